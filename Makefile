@@ -1,0 +1,45 @@
+# Set-up, build and test in one step each: `make run` and `make test`.
+PACKAGES := cmake g++ make pkg-config libsqlite3-dev libssl-dev libcairo2-dev libpango1.0-dev \
+	libsdl2-dev libjpeg-dev uuid-dev nlohmann-json3-dev libcurl4-openssl-dev \
+	fonts-noto-core fonts-noto-cjk fonts-dejavu-core xvfb xauth googletest libgtest-dev \
+	libgmock-dev libbenchmark-dev
+JOBS ?= $(shell nproc)
+BUILD := build
+ASAN_BUILD := build-asan
+
+.PHONY: deps build run test test-plain test-asan bench clean
+
+deps:
+	@bash .ci/deps.sh $(PACKAGES)
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display found. Run the app headless with a driver script, for example:"; \
+	  echo "  $(BUILD)/pelun --headless --script tests/scenarios/start.pls"; \
+	  echo "or start it under a virtual X server: xvfb-run -a $(BUILD)/pelun"; \
+	else $(BUILD)/pelun $(ARGS); fi
+
+test: deps test-plain test-asan
+
+test-plain:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPELUN_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

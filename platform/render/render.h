@@ -1,0 +1,47 @@
+/*
+ * Drawing the display tree with Cairo and Pango, and the pictures taken of it:
+ * the whole screen, a rectangle of it or one object, written as PNG or JPEG
+ * at the device's pixel size. The rest of the platform measures texts and
+ * reads image sizes through the functions here, so that only this folder
+ * knows Cairo and Pango.
+ */
+#pragma once
+
+#include "platform/display/display.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Premultiplied ARGB32 pixels, row by row (Cairo's image format).
+struct Pixmap {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// Measures a text in content units, wrapping at box_width when it is > 0.
+TextSize measure_text(const std::string& text, const std::string& font, double size, double box_width, TextAlign align);
+// Pixel size of a PNG or JPEG file; false when it cannot be read.
+bool image_file_size(const std::string& path, double& width, double& height);
+
+// Installs measure_text and image_file_size as the display tree's services.
+void install_render_services();
+
+// Renders the stage at the device's pixel size.
+Pixmap render_screen();
+// Renders the part of the screen inside bounds (content units) at pixel size.
+Pixmap render_bounds(const Bounds& bounds);
+// Renders one object on a transparent background, at pixel size.
+Pixmap render_object(const DisplayObject& object);
+
+enum class ImageFormat { png, jpeg };
+// Writes a pixmap; format from the argument. quality 0..1 for JPEG.
+bool write_image(const Pixmap& pixmap, const std::string& path, ImageFormat format, double quality = 0.9);
+// display.save: writes one object; the format follows the file name (".jpg"/".jpeg" → JPEG, else PNG).
+bool save_object(const DisplayObject& object, const std::string& path, double quality = 0.9);
+// The colour at a point of the screen (content units), 0-255 scale.
+Rgba color_at(double x, double y);
+
+} // namespace platform
