@@ -1046,7 +1046,7 @@ TEST_F(DisplayTest, TheCanvasIsStretchedOntoTheDevice)
         {"tablet", 768, 1024, 0, 768, 1024, 0},
         {"tall phone", 1080, 2160, 0, 768, 1024, 0},
         {"notched phone", 1170, 2532, 141, 768, 1024, 141.0 * 1024 / 2532},
-        {"landscape", 2160, 1080, 0, 1024, 768, 0},
+        {"wider than high", 2160, 1080, 0, 768, 1024, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
