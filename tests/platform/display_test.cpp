@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -728,6 +729,26 @@ TEST_F(DisplayTest, ObjectRemovedInsideItsListenerPassesTheTouchOn)
     EXPECT_EQ(Display::stage().numChildren(), 1);
 }
 
+TEST_F(DisplayTest, AListenerThatThrowsStopsTheTouchAndReportsTheError)
+{
+    auto below = Display::newRect(nullptr, 0, 0, 100, 100);
+    auto above = Display::newRect(nullptr, 0, 0, 100, 100);
+    int below_got = 0;
+    std::string error;
+    Runtime::get().add_listener("unhandledError", [&](const Event& e) {
+        error = e.text("errorMessage");
+        return true;
+    });
+    below->addTouchListener([&](const TouchEvent&) {
+        ++below_got;
+        return true;
+    });
+    above->addTouchListener([](const TouchEvent&) -> bool { throw std::runtime_error("broken row"); });
+    EXPECT_TRUE(touch(TouchPhase::began, 50, 50));
+    EXPECT_EQ(error, "broken row");
+    EXPECT_EQ(below_got, 0);
+}
+
 // ---- removal ------------------------------------------------------------------------
 
 TEST_F(DisplayTest, RemovedObjectsAreInert)
@@ -887,6 +908,9 @@ TEST_F(DisplayTest, GroupsKeepTheirChildrenInOrder)
     other->insert(other);
     EXPECT_EQ(other->parent(), &Display::stage());
     EXPECT_EQ(inner->numChildren(), 0);
+    // Nor can the stage go into a group.
+    inner->insert(Display::stage_ptr());
+    EXPECT_EQ(Display::stage().parent(), nullptr);
 }
 
 TEST_F(DisplayTest, ResetEmptiesTheStage)
