@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace platform {
 
@@ -402,10 +403,12 @@ private:
         double tint_alpha = 1;
         if (image.fill.kind == Paint::Kind::Solid && !is_white(image.fill.top)) {
             const Rgba& t = image.fill.top;
-            surface = cached_tinted_image(image.path(), int(std::lround(channel(t.r) * 255)),
-                                          int(std::lround(channel(t.g) * 255)), int(std::lround(channel(t.b) * 255)));
+            const int r = int(std::lround(channel(t.r) * 255)), g = int(std::lround(channel(t.g) * 255)),
+                      bl = int(std::lround(channel(t.b) * 255));
+            surface = frame_image(image.path() + '\n' + std::to_string((r << 16) | (g << 8) | bl),
+                                  [&] { return cached_tinted_image(image.path(), r, g, bl); });
         } else {
-            surface = cached_image(image.path());
+            surface = frame_image(image.path(), [&] { return cached_image(image.path()); });
         }
         if (image.fill.kind == Paint::Kind::Solid)
             tint_alpha = channel(image.fill.top.a);
@@ -471,8 +474,20 @@ private:
         cairo_restore(m_cr);
     }
 
+    // The caches check the file on every look-up; within one frame a
+    // picture drawn many times is looked up once.
+    template <class Load>
+    SharedSurface frame_image(const std::string& key, Load load)
+    {
+        auto it = m_frame_images.find(key);
+        if (it == m_frame_images.end())
+            it = m_frame_images.emplace(key, load()).first;
+        return it->second;
+    }
+
     cairo_t* m_cr;
     double m_dev_w, m_dev_h;
+    std::unordered_map<std::string, SharedSurface> m_frame_images;
 };
 
 // Draws the stage into a target whose pixel (0, 0) shows the device pixel
