@@ -252,6 +252,11 @@ LruCache<SurfaceEntry>& tint_cache()
     static LruCache<SurfaceEntry> cache(std::size_t(48) << 20);
     return cache;
 }
+LruCache<SurfaceEntry>& reduced_cache()
+{
+    static LruCache<SurfaceEntry> cache(std::size_t(64) << 20);
+    return cache;
+}
 LruCache<SurfaceEntry>& mask_cache()
 {
     static LruCache<SurfaceEntry> cache(std::size_t(32) << 20);
@@ -390,6 +395,36 @@ SharedSurface cached_tinted_image(const std::string& path, int r, int g, int b)
     });
 }
 
+SharedSurface cached_reduced(const std::string& key, const std::string& path, const SharedSurface& base, int level)
+{
+    if (level <= 0 || !base)
+        return base;
+    const std::string reduced_key = key + "\n@" + std::to_string(level);
+    return cached_surface(reduced_cache(), reduced_key, path, [&]() -> SharedSurface {
+        SharedSurface larger = cached_reduced(key, path, base, level - 1);
+        if (!larger)
+            return {};
+        const int w = cairo_image_surface_get_width(larger.get()), h = cairo_image_surface_get_height(larger.get());
+        if (w <= 1 && h <= 1)
+            return larger;
+        SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (w + 1) / 2, (h + 1) / 2));
+        if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
+            return {};
+        CairoPtr cr(cairo_create(out.get()));
+        // At exactly half size each bilinear sample falls between four
+        // pixels, so this is their average.
+        cairo_scale(cr.get(), double((w + 1) / 2) / w, double((h + 1) / 2) / h);
+        cairo_set_source_surface(cr.get(), larger.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr.get());
+        cr.reset();
+        cairo_surface_flush(out.get());
+        return share_surface(out.release());
+    });
+}
+
 SharedSurface cached_mask(const std::string& path)
 {
     return cached_surface(mask_cache(), path, path, [&]() -> SharedSurface {
@@ -424,6 +459,7 @@ void clear_image_caches()
     size_cache().clear();
     image_cache().clear();
     tint_cache().clear();
+    reduced_cache().clear();
     mask_cache().clear();
 }
 

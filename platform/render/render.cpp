@@ -400,15 +400,16 @@ private:
         // A fill colour other than white tints the picture: each channel is
         // multiplied by it, and its alpha by the fill's alpha.
         SharedSurface surface;
+        std::string key = image.path();
         double tint_alpha = 1;
         if (image.fill.kind == Paint::Kind::Solid && !is_white(image.fill.top)) {
             const Rgba& t = image.fill.top;
             const int r = int(std::lround(channel(t.r) * 255)), g = int(std::lround(channel(t.g) * 255)),
                       bl = int(std::lround(channel(t.b) * 255));
-            surface = frame_image(image.path() + '\n' + std::to_string((r << 16) | (g << 8) | bl),
-                                  [&] { return cached_tinted_image(image.path(), r, g, bl); });
+            key += '\n' + std::to_string((r << 16) | (g << 8) | bl);
+            surface = frame_image(key, [&] { return cached_tinted_image(image.path(), r, g, bl); });
         } else {
-            surface = frame_image(image.path(), [&] { return cached_image(image.path()); });
+            surface = frame_image(key, [&] { return cached_image(image.path()); });
         }
         if (image.fill.kind == Paint::Kind::Solid)
             tint_alpha = channel(image.fill.top.a);
@@ -432,14 +433,31 @@ private:
         cairo_clip(m_cr);
         cairo_translate(m_cr, b.xMin, b.yMin);
         cairo_scale(m_cr, b.width() / src.width(), b.height() / src.height());
-        cairo_set_source_surface(m_cr, surface.get(), -src.xMin, -src.yMin);
-        // Bilinear filtering is exact enough unless the picture shrinks to
-        // less than half its pixels, where the slower filter avoids aliasing.
+        // How many device pixels one pixel of the file covers, along each
+        // of the file's axes. A picture drawn at under half its size is
+        // drawn from a copy halved often enough, so that bilinear filtering
+        // (much cheaper than a full resampling filter) does not alias.
         double ux = 1, uy = 0, vx = 0, vy = 1;
         cairo_user_to_device_distance(m_cr, &ux, &uy);
         cairo_user_to_device_distance(m_cr, &vx, &vy);
-        const bool shrinks = std::hypot(ux, uy) < 0.5 || std::hypot(vx, vy) < 0.5;
-        cairo_pattern_set_filter(cairo_get_source(m_cr), shrinks ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+        const double coverage = std::max(std::hypot(ux, uy), std::hypot(vx, vy));
+        int level = 0;
+        for (double c = coverage; c < 0.5 && level < 12; c *= 2)
+            ++level;
+        if (level > 0) {
+            SharedSurface reduced = frame_image(key + "\n@" + std::to_string(level), [&] {
+                return cached_reduced(key, image.path(), surface, level);
+            });
+            if (reduced) {
+                const double fx = cairo_image_surface_get_width(reduced.get()) / iw;
+                const double fy = cairo_image_surface_get_height(reduced.get()) / ih;
+                cairo_scale(m_cr, 1 / fx, 1 / fy);
+                src = {src.xMin * fx, src.yMin * fy, src.xMax * fx, src.yMax * fy};
+                surface = reduced;
+            }
+        }
+        cairo_set_source_surface(m_cr, surface.get(), -src.xMin, -src.yMin);
+        cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_BILINEAR);
         cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
         cairo_paint_with_alpha(m_cr, alpha * tint_alpha);
         cairo_restore(m_cr);

@@ -453,6 +453,35 @@ TEST_F(RenderTest, ImagesAreScaledCroppedTintedAndMirrored)
     }
 }
 
+TEST_F(RenderTest, PicturesDrawnMuchSmallerKeepTheirPlaceAndColours)
+{
+    // Drawn at an eighth of its size, and the green quarter of it at a
+    // sixteenth, on a phone screen where the canvas is stretched unevenly.
+    Display::configure(1080, 2160, 0);
+    auto small = Display::newImage(nullptr, "test/quad.png", Folder::Resource, 100, 100);
+    small->xScale = 8 / 64.0 / Display::metrics().xScale();
+    small->yScale = 8 / 64.0 / Display::metrics().yScale();
+    auto crop = Display::newImageRect(nullptr, "test/quad.png", Folder::Resource, 4, 4);
+    crop->source_rect = Bounds{32, 0, 64, 32};
+    crop->x = 300;
+    crop->y = 300;
+    auto tinted = Display::newImageRect(nullptr, "test/quad.png", Folder::Resource, 8, 8);
+    tinted->setFillColor(255, 0, 0);
+    tinted->x = 400;
+    tinted->y = 400;
+    const Pixmap pm = render_screen();
+    const Bounds b = small->contentBounds();
+    const auto& m = Display::metrics();
+    const int left = int(std::lround(b.xMin * m.xScale())), top = int(std::lround(b.yMin * m.yScale()));
+    EXPECT_TRUE(near(pixel(pm, left + 1, top + 1), {255, 0, 0, 255}, 24)) << pixel(pm, left + 1, top + 1);
+    EXPECT_TRUE(near(pixel(pm, left + 6, top + 1), {0, 255, 0, 255}, 24)) << pixel(pm, left + 6, top + 1);
+    EXPECT_TRUE(near(pixel(pm, left + 1, top + 6), {0, 0, 255, 255}, 24)) << pixel(pm, left + 1, top + 6);
+    EXPECT_TRUE(near(pixel(pm, left + 6, top + 6), {255, 255, 255, 255}, 24)) << pixel(pm, left + 6, top + 6);
+    EXPECT_TRUE(near(at(pm, 300, 300), {0, 255, 0, 255}, 8)) << at(pm, 300, 300);
+    EXPECT_TRUE(near(at(pm, 398, 398), {255, 0, 0, 255}, 24)) << "red stays red under a red tint";
+    EXPECT_TRUE(near(at(pm, 402, 402), {255, 0, 0, 255}, 24)) << "white turns red";
+}
+
 TEST_F(RenderTest, MissingImageDrawsAPlaceholderBox)
 {
     auto img = Display::newImageRect(nullptr, "test/no-such-picture.png", Folder::Resource, 200, 200);
