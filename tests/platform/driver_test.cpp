@@ -212,10 +212,12 @@ TEST(DriverBinary, ScriptsOnTheStartScreen)
             args.insert(args.end(), {"--docs", (dir.path() / "docs").string()});
         RunResult r = run_pelun(dir, c.script, args);
         EXPECT_EQ(r.status, c.status) << "stdout:\n" << r.out << "stderr:\n" << r.err;
-        if (!c.in_out.empty())
+        if (!c.in_out.empty()) {
             EXPECT_NE(r.out.find(c.in_out), std::string::npos) << r.out;
-        if (!c.in_err.empty())
+        }
+        if (!c.in_err.empty()) {
             EXPECT_NE(r.err.find(c.in_err), std::string::npos) << r.err;
+        }
     }
 }
 
@@ -565,8 +567,10 @@ TEST_F(DriverInProcess, ServiceCommandsComeFromTheRegistry)
         return true;
     });
     register_driver_command("expect alert", [](const std::vector<std::string>& args, std::string& out) {
+        if (args[0] == "Error")
+            return true;
         out = "the open alert is \"Error\", not \"" + args[0] + "\"";
-        return args[0] == "Error";
+        return false;
     });
     EXPECT_TRUE(has_driver_command("alert"));
 
