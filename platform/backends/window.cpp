@@ -4,7 +4,8 @@
  * button is a finger; Esc is the back key, F2 the menu key, F5 and F6
  * suspend and resume the app, and F8 turns the device to landscape and back.
  * The loop sleeps in SDL until the next timer or frame is due or input
- * arrives, so an idle app costs next to nothing.
+ * arrives, and draws only frames in which the screen changed, so an idle app
+ * costs little.
  */
 #include "platform/backends/window.h"
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -55,6 +57,110 @@ public:
 private:
     bool m_ok;
 };
+
+// A fingerprint of everything that decides how the screen looks. The loop
+// compares it frame by frame and draws only when it changed, because
+// rendering the whole device screen costs far more than walking the tree.
+class Fingerprint {
+public:
+    void add(const void* data, std::size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            m_hash ^= bytes[i];
+            m_hash *= 1099511628211ull;
+        }
+    }
+    void add(double v) { add(&v, sizeof v); }
+    void add(bool v) { add(static_cast<double>(v)); }
+    void add(const std::string& s)
+    {
+        add(static_cast<double>(s.size()));
+        add(s.data(), s.size());
+    }
+    void add(const Rgba& c)
+    {
+        add(c.r);
+        add(c.g);
+        add(c.b);
+        add(c.a);
+    }
+    void add(const DisplayObject& object)
+    {
+        add(static_cast<double>(static_cast<int>(object.kind())));
+        add(object.isVisible);
+        if (!object.isVisible)
+            return;
+        for (double v : {object.x, object.y, object.anchorX, object.anchorY, object.xScale, object.yScale,
+                         object.rotation, object.alpha, object.strokeWidth, object.width(), object.height()})
+            add(v);
+        add(static_cast<double>(static_cast<int>(object.fill.kind)));
+        add(object.fill.top);
+        add(object.fill.bottom);
+        add(object.stroke);
+        switch (object.kind()) {
+        case DisplayObject::Kind::Group: {
+            const auto& group = static_cast<const Group&>(object);
+            if (const auto& mask = group.mask()) {
+                add(mask->path);
+                for (double v : {group.maskX, group.maskY, group.maskScaleX, group.maskScaleY})
+                    add(v);
+            }
+            add(static_cast<double>(group.numChildren()));
+            for (const auto& child : group.children())
+                if (child)
+                    add(*child);
+            break;
+        }
+        case DisplayObject::Kind::Image: {
+            const auto& image = static_cast<const ImageObject&>(object);
+            add(image.path());
+            add(image.missing());
+            if (image.source_rect)
+                for (double v : {image.source_rect->xMin, image.source_rect->yMin, image.source_rect->xMax,
+                                 image.source_rect->yMax})
+                    add(v);
+            break;
+        }
+        case DisplayObject::Kind::Text:
+        case DisplayObject::Kind::EmbossedText: {
+            const auto& text = static_cast<const TextObject&>(object);
+            add(text.text());
+            add(text.font());
+            for (double v : {text.size(), text.box_width(), text.box_height(),
+                             static_cast<double>(static_cast<int>(text.align))})
+                add(v);
+            add(text.emboss_highlight);
+            add(text.emboss_shadow);
+            break;
+        }
+        default: {
+            const auto& shape = static_cast<const ShapeObject&>(object);
+            add(shape.cornerRadius);
+            add(shape.path_radius);
+            for (const auto& p : shape.points) {
+                add(p.x);
+                add(p.y);
+            }
+            break;
+        }
+        }
+    }
+    std::uint64_t value() const { return m_hash; }
+
+private:
+    std::uint64_t m_hash = 14695981039346656037ull;
+};
+
+std::uint64_t screen_fingerprint()
+{
+    Fingerprint f;
+    const auto& m = Display::metrics();
+    f.add(static_cast<double>(m.pixelWidth));
+    f.add(static_cast<double>(m.pixelHeight));
+    f.add(Display::stage());
+    return f.value();
+}
 
 const char* key_name_of(SDL_Keycode key)
 {
@@ -112,8 +218,16 @@ public:
             rt.step();
             if (m_frame_ran || m_exposed) {
                 m_frame_ran = false;
-                m_exposed = false;
-                draw();
+                // Once a second the screen is drawn anyway, for changes the
+                // fingerprint cannot see (an image file rewritten in place).
+                const double now = rt.getTimer();
+                std::uint64_t fingerprint = screen_fingerprint();
+                if (m_exposed || fingerprint != m_drawn || now - m_drawn_at >= 1000) {
+                    m_exposed = false;
+                    m_drawn = fingerprint;
+                    m_drawn_at = now;
+                    draw();
+                }
             }
         }
         rt.remove_listener(frames);
@@ -281,6 +395,8 @@ private:
     bool m_key_handled = false;
     std::uint64_t m_touch_id = 0;
     int m_expected_w = -1, m_expected_h = -1;
+    std::uint64_t m_drawn = 0;
+    double m_drawn_at = 0;
 };
 
 } // namespace

@@ -245,11 +245,15 @@ TEST(Window, TakesAClickAndLeavesOnEscape)
     TempDir dir;
     const fs::path out = dir.path() / "stdout.txt";
     const fs::path err = dir.path() / "stderr.txt";
+    // SDL draws in software and shows the result without OpenGL: a virtual
+    // X server has no graphics card, and Mesa's software driver leaks at exit,
+    // which the sanitizer build would report as ours.
     Child pelun;
     ASSERT_TRUE(pelun.start({PELUN_BINARY, "--docs", (dir.path() / "docs").string()},
                             environment_with({{"DISPLAY", display.name()},
                                               {"WAYLAND_DISPLAY", ""},
                                               {"SDL_RENDER_DRIVER", "software"},
+                                              {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
                                               {"SDL_AUDIODRIVER", "dummy"}}),
                             out, err));
 
