@@ -266,7 +266,7 @@ int launch(int argc, char** argv) {
     install_render_services();
 
     if (app_hooks().start)
-        rt.guarded([&] { app_hooks().start(options); });
+        rt.guarded([&] { app_hooks().start(options); }, "start");
     Event started;
     started.name = "system";
     started.data["type"] = "applicationStart";

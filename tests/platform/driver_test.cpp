@@ -459,6 +459,8 @@ class DriverInProcess : public ::testing::Test {
     }
     void TearDown() override {
         Display::reset();
+        // Listeners of a test capture its locals; none may outlive it.
+        Runtime::get().reset(std::make_unique<VirtualClock>(0));
         for (const char* name : {"alert", "expect alert", "print alerts"})
             unregister_driver_command(name);
     }
