@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace platform {
 
@@ -402,10 +403,12 @@ private:
         double tint_alpha = 1;
         if (image.fill.kind == Paint::Kind::Solid && !is_white(image.fill.top)) {
             const Rgba& t = image.fill.top;
-            surface = cached_tinted_image(image.path(), int(std::lround(channel(t.r) * 255)),
-                                          int(std::lround(channel(t.g) * 255)), int(std::lround(channel(t.b) * 255)));
+            const int r = int(std::lround(channel(t.r) * 255)), g = int(std::lround(channel(t.g) * 255)),
+                      bl = int(std::lround(channel(t.b) * 255));
+            surface = frame_image(image.path() + '\n' + std::to_string((r << 16) | (g << 8) | bl),
+                                  [&] { return cached_tinted_image(image.path(), r, g, bl); });
         } else {
-            surface = cached_image(image.path());
+            surface = frame_image(image.path(), [&] { return cached_image(image.path()); });
         }
         if (image.fill.kind == Paint::Kind::Solid)
             tint_alpha = channel(image.fill.top.a);
@@ -430,7 +433,13 @@ private:
         cairo_translate(m_cr, b.xMin, b.yMin);
         cairo_scale(m_cr, b.width() / src.width(), b.height() / src.height());
         cairo_set_source_surface(m_cr, surface.get(), -src.xMin, -src.yMin);
-        cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
+        // Bilinear filtering is exact enough unless the picture shrinks to
+        // less than half its pixels, where the slower filter avoids aliasing.
+        double ux = 1, uy = 0, vx = 0, vy = 1;
+        cairo_user_to_device_distance(m_cr, &ux, &uy);
+        cairo_user_to_device_distance(m_cr, &vx, &vy);
+        const bool shrinks = std::hypot(ux, uy) < 0.5 || std::hypot(vx, vy) < 0.5;
+        cairo_pattern_set_filter(cairo_get_source(m_cr), shrinks ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
         cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
         cairo_paint_with_alpha(m_cr, alpha * tint_alpha);
         cairo_restore(m_cr);
@@ -471,8 +480,20 @@ private:
         cairo_restore(m_cr);
     }
 
+    // The caches check the file on every look-up; within one frame a
+    // picture drawn many times is looked up once.
+    template <class Load>
+    SharedSurface frame_image(const std::string& key, Load load)
+    {
+        auto it = m_frame_images.find(key);
+        if (it == m_frame_images.end())
+            it = m_frame_images.emplace(key, load()).first;
+        return it->second;
+    }
+
     cairo_t* m_cr;
     double m_dev_w, m_dev_h;
+    std::unordered_map<std::string, SharedSurface> m_frame_images;
 };
 
 // Draws the stage into a target whose pixel (0, 0) shows the device pixel

@@ -105,6 +105,18 @@ std::string read_bytes(const std::string& path, std::size_t n)
     return s;
 }
 
+// The first bytes of a PNG file whose header claims the given size.
+std::string png_header(std::uint32_t w, std::uint32_t h)
+{
+    std::string s("\x89PNG\r\n\x1a\n", 8);
+    s += std::string("\0\0\0\x0dIHDR", 8);
+    for (std::uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            s += char((v >> shift) & 0xff);
+    s += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+    return s;
+}
+
 class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -462,34 +474,40 @@ TEST_F(RenderTest, MissingImageDrawsAPlaceholderBox)
 
 TEST_F(RenderTest, DamagedImageFilesCountAsMissing)
 {
+    // Some damage shows only when the pixels are read: the size in the
+    // header may still be fine.
+    enum class Header { unreadable, readable };
     struct Case {
         const char* name;
         std::string bytes;
+        Header header;
     } cases[] = {
-        {"empty.png", ""},
-        {"text.png", "this is no picture at all"},
-        {"truncated.png", read_bytes(resources + "/test/quad.png", 40)},
-        {"header-only.jpg", "\xff\xd8\xff\xe0garbage"},
-        {"cut.jpg", read_bytes(resources + "/test/quad.jpg", 120)},
+        {"empty.png", "", Header::unreadable},
+        {"text.png", "this is no picture at all", Header::unreadable},
+        {"truncated.png", read_bytes(resources + "/test/quad.png", 40), Header::readable},
+        {"header-only.jpg", "\xff\xd8\xff\xe0garbage", Header::unreadable},
+        {"enormous.png", png_header(100000, 100000), Header::unreadable},
+        {"zero.png", png_header(0, 10), Header::unreadable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = temp(std::string("tmp/") + c.name);
         std::ofstream(path, std::ios::binary) << c.bytes;
         double w = 0, h = 0;
-        const bool sized = image_file_size(path, w, h);
-        // A file whose header can be read may still fail to decode; either
-        // way nothing crashes and a box shows.
+        EXPECT_EQ(image_file_size(path, w, h), c.header == Header::readable);
+        EXPECT_TRUE(read_image(path).pixels.empty());
         Display::reset();
         auto img = Display::newImageRect(nullptr, c.name, Folder::Temporary, 100, 100);
         img->x = 100;
         img->y = 100;
         const Pixmap pm = render_screen();
         EXPECT_GT(at(pm, 100, 75).g, 180) << "a placeholder box shows";
-        if (!sized) {
-            EXPECT_TRUE(read_image(path).pixels.empty());
-        }
     }
+    // A JPEG cut short decodes what is there, and never crashes.
+    const std::string cut = temp("tmp/cut.jpg");
+    std::ofstream(cut, std::ios::binary) << read_bytes(resources + "/test/quad.jpg", 200);
+    const Pixmap partial = read_image(cut);
+    EXPECT_TRUE(partial.pixels.empty() || partial.width == 64);
 }
 
 TEST_F(RenderTest, GroupMaskShowsOnlyWhereTheMaskIsLight)
