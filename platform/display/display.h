@@ -145,6 +145,10 @@ public:
 protected:
     explicit DisplayObject(Kind kind) : m_kind(kind) {}
     friend class Group;
+    friend struct Display;
+    // Marks this object (and a group's children) removed: transitions,
+    // listeners and touch focus go, and the object is inert from then on.
+    void mark_removed();
     Kind m_kind;
     Group* m_parent = nullptr;
     bool m_removed = false;
@@ -182,10 +186,17 @@ public:
     double width() const override { return local_bounds().width(); }
     double height() const override { return local_bounds().height(); }
     Bounds local_bounds() const override;
+    // The mask's rectangle in the group's own coordinates.
+    std::optional<Bounds> mask_bounds() const;
+
+    ~Group() override;
 
 protected:
     Group() : DisplayObject(Kind::Group) {}
+    friend class DisplayObject;
     void on_removed() override;
+    // Takes a child out of the list without removing it (it moves elsewhere).
+    void detach(DisplayObject* child);
     std::vector<ObjectPtr> m_children;
     std::optional<Mask> m_mask;
 };
@@ -196,14 +207,19 @@ class ShapeObject : public DisplayObject {
 public:
     double cornerRadius = 0; // rounded rectangles
     double path_radius = 0;  // circles
-    // Lines and polygons: points relative to the object's origin.
+    // Lines and polygons: points relative to the object's origin. The
+    // anchor does not apply to them: the points are drawn as they stand.
+    // A line's origin is its first point; a polygon's points are centred on
+    // the middle of their bounding box, which sits at x, y.
     std::vector<Point> points;
-    void append(double px, double py); // lines: adds a point
+    // Lines: adds a point given in the coordinates the line was created in.
+    void append(double px, double py);
     Bounds local_bounds() const override;
 
 protected:
     using DisplayObject::DisplayObject;
     friend struct Display;
+    Point m_line_origin; // the first point, in the parent's coordinates at creation
 };
 
 class ImageObject : public DisplayObject {
@@ -313,6 +329,8 @@ struct Display {
     // A null object clears the focus of that touch (id 0 clears all).
     static void setFocus(const ObjectPtr& obj, std::uint64_t touch_id = 0);
     static ObjectPtr focus(std::uint64_t touch_id);
+    // Drops every touch focus that obj holds (removeSelf calls it).
+    static void release_focus_of(const DisplayObject* obj);
 
     // Feeds one touch from a backend, in content coordinates. Returns true
     // when some listener handled it.
