@@ -439,7 +439,7 @@ private:
     void deliver(const NetworkListener& listener, const Event& ev)
     {
         if (listener)
-            Runtime::get().guarded([&] { listener(ev); });
+            Runtime::get().guarded([&] { listener(ev); }, "network listener");
     }
 
     Event failure_event(const Transfer& t, const std::string& message) const
