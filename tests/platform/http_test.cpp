@@ -14,7 +14,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -287,6 +290,33 @@ TEST_F(HttpTest, FailedDownloadKeepsTheOldFile)
         EXPECT_EQ(read_file(docs() / "imported.xml"), "the user's file");
         EXPECT_EQ(std::distance(fs::directory_iterator(docs()), fs::directory_iterator()), 1);
     }
+}
+
+TEST_F(HttpTest, DiskFullDuringDownloadEndsAsAnErrorAndKeepsTheOldFile)
+{
+    // A file size limit for the process makes writes fail the way a full
+    // disk does (without the signal, which is ignored here).
+    write_file(docs() / "imported.xml", "the user's file");
+    m_server.route("GET", "/big", FakeResponse{200, std::string(500000, 'd'), {}, 0, "", false});
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    network::RequestParams params;
+    params.response_file = network::FileRef{"imported.xml", Folder::Documents};
+    auto events = run(m_server.base_url() + "/big", "GET", params);
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].data["isError"].get<bool>());
+    EXPECT_NE(events[0].text("errorMessage").find("cannot be written"), std::string::npos)
+        << events[0].text("errorMessage");
+    EXPECT_EQ(read_file(docs() / "imported.xml"), "the user's file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(docs()), fs::directory_iterator()), 1);
 }
 
 TEST_F(HttpTest, ResponseFileOutsideItsFolderIsRefused)
