@@ -377,7 +377,7 @@ void Group::insert(ObjectPtr child) { insert(numChildren() + 1, std::move(child)
 
 void Group::insert(int index, ObjectPtr child)
 {
-    if (!child || m_removed || child->m_removed)
+    if (!child || m_removed || child->m_removed || child.get() == &Display::stage())
         return;
     // A group cannot go into itself or into one of its own descendants.
     for (const Group* g = this; g; g = g->m_parent)
