@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -517,6 +518,23 @@ TEST_F(HttpTest, ClientSurvivesARuntimeReset)
     testsupport::use_real_clock(); // drops every poller, ours included
     events = run(m_server.base_url() + "/one", "GET");
     EXPECT_EQ(events.back().text("response"), "1");
+}
+
+TEST_F(HttpTest, AnswersArriveOnAVirtualClockWithRealWaiting)
+{
+    // The headless app's clock moves only when driven; transfers and their
+    // time-outs run in real time beside it.
+    Runtime::get().reset(std::make_unique<VirtualClock>(1700000000.0));
+    m_server.route("GET", "/!extras/plxconfig.php", FakeResponse{200, "{\"use_mas\":true}", {}, 0, "", false});
+    std::optional<Event> answer;
+    network::request(m_server.base_url() + "/!extras/plxconfig.php", "GET", [&](const Event& e) { answer = e; });
+    EXPECT_TRUE(testsupport::run_loop_until([&] {
+        Runtime::get().advance(Runtime::frame_ms);
+        return answer.has_value();
+    }));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->text("response"), "{\"use_mas\":true}");
+    EXPECT_FALSE(Runtime::get().io_in_flight());
 }
 
 TEST(HttpServerAddress, BaseUrlIsSetWithoutClosingSlash)
