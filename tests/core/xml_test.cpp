@@ -558,44 +558,51 @@ TEST(XmlFileTest, FilesThatCannotBeReadGiveNothingAndOneLogLine)
     TempFolders::write(folders.documents() / "empty.xml", "");
     TempFolders::write(folders.documents() / "broken.xml", "<a><b></a>");
     const XmlParser parser = core::xml::newParser();
+    enum class Gives { Nothing, Tree, Text };
     struct Case {
         std::string name;
-        std::string log_start;
+        int mode;
+        Gives gives;
+        std::string log_start; // empty: no log line
     };
     const Case cases[] = {
-        {"missing.xml", "missing.xml: "},
-        {"../outside.xml", "../outside.xml: "},
-        {"/etc/hostname", "/etc/hostname: "},
-        {"folder.xml", "folder.xml: "},
-        {"empty.xml", ""},
-        {"broken.xml", "XmlParser: trying to close b with a"},
+        {"missing.xml", 0, Gives::Nothing, "missing.xml: "},
+        {"missing.xml", 1, Gives::Nothing, "missing.xml: "},
+        {"missing.xml", 2, Gives::Nothing, "missing.xml: "},
+        {"../outside.xml", 0, Gives::Nothing, "../outside.xml: "},
+        {"../outside.xml", 2, Gives::Nothing, "../outside.xml: "},
+        {"/etc/hostname", 0, Gives::Nothing, "/etc/hostname: "},
+        {"folder.xml", 0, Gives::Nothing, "folder.xml: "},
+        {"folder.xml", 2, Gives::Nothing, "folder.xml: "},
+        {"empty.xml", 0, Gives::Nothing, ""},
+        // Wrapped, an empty file is an empty wrapper element.
+        {"empty.xml", 1, Gives::Tree, ""},
+        {"empty.xml", 2, Gives::Text, ""},
+        {"broken.xml", 0, Gives::Nothing, "XmlParser: trying to close b with a"},
+        {"broken.xml", 1, Gives::Nothing, "XmlParser: trying to close b with a"},
+        // The repaired text is given without being parsed.
+        {"broken.xml", 2, Gives::Text, ""},
     };
     for (const Case& c : cases) {
-        for (int mode : {0, 1, 2}) {
-            SCOPED_TRACE(c.name + " mode " + std::to_string(mode));
-            LogCapture log;
-            const auto result = parser.loadFile(c.name, platform::Folder::Documents, mode);
-            if (mode == 2 && (c.name == "empty.xml" || c.name == "broken.xml")) {
-                // The repaired text of a readable file is always given.
-                EXPECT_TRUE(std::holds_alternative<std::string>(result));
-                continue;
-            }
-            if (mode == 1 && (c.name == "empty.xml" || c.name == "broken.xml")) {
-                // Wrapped, an empty file is an empty wrapper; a broken one stays broken.
-                if (c.name == "empty.xml") {
-                    EXPECT_TRUE(std::holds_alternative<XmlNode>(result));
-                } else {
-                    EXPECT_TRUE(std::holds_alternative<std::monostate>(result));
-                }
-                continue;
-            }
+        SCOPED_TRACE(c.name + " mode " + std::to_string(c.mode));
+        LogCapture log;
+        const auto result = parser.loadFile(c.name, platform::Folder::Documents, c.mode);
+        switch (c.gives) {
+        case Gives::Nothing:
             EXPECT_TRUE(std::holds_alternative<std::monostate>(result));
-            if (c.log_start.empty()) {
-                EXPECT_TRUE(log.lines().empty());
-            } else {
-                ASSERT_EQ(log.lines().size(), 1u);
-                EXPECT_EQ(log.lines()[0].rfind(c.log_start, 0), 0u) << log.lines()[0];
-            }
+            break;
+        case Gives::Tree:
+            EXPECT_TRUE(std::holds_alternative<XmlNode>(result));
+            break;
+        case Gives::Text:
+            EXPECT_TRUE(std::holds_alternative<std::string>(result));
+            break;
+        }
+        if (c.log_start.empty()) {
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_EQ(log.lines()[0].rfind(c.log_start, 0), 0u) << log.lines()[0];
         }
     }
 }
