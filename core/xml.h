@@ -26,7 +26,7 @@ namespace core::xml {
 // One element.
 struct XmlNode {
     std::string name;
-    // The element's own text, decoded; the pieces of text around its children
+    // The element's own text, decoded; the runs of text around its children
     // are joined in order. Absent when it holds nothing but white space.
     std::optional<std::string> value;
     // Attribute name to decoded attribute value.

@@ -64,11 +64,11 @@ void check_tree(const std::optional<XmlNode>& tree)
     }
 }
 
-TEST(XmlRobustnessTest, RandomTextsFromMarkupPieces)
+TEST(XmlRobustnessTest, RandomTextsFromMarkupFragments)
 {
     QuietLog quiet;
     std::mt19937 rng(4242);
-    const std::string pieces[] = {"<",  ">",   "/",  "</", "/>",     "<a>",  "</a>",  "<b x='1'>", "</b>",
+    const std::string fragments[] = {"<",  ">",   "/",  "</", "/>",     "<a>",  "</a>",  "<b x='1'>", "</b>",
                                   "=",  "\"",  "'",  "&",  "&#x",    "&#",   ";",     "&amp;",     "&lt",
                                   " ",  "\n",  "a",  "1",  ":",      "<?xml", "<!--", "-->",       "\xff",
                                   "\xc3", std::string("\0", 1), "<reserve <", "<cyclelength", "<cyclefixed 1/>"};
@@ -77,7 +77,7 @@ TEST(XmlRobustnessTest, RandomTextsFromMarkupPieces)
         std::string text;
         const int len = static_cast<int>(rng() % 60);
         for (int j = 0; j < len; ++j)
-            text += pieces[rng() % std::size(pieces)];
+            text += fragments[rng() % std::size(fragments)];
         SCOPED_TRACE("input " + std::to_string(i));
         check_tree(parser.ParseXmlText(text));
         check_tree(parser.ParseXmlText(XmlParser::repair_legacy_backup(text)));

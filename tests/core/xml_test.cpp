@@ -200,13 +200,13 @@ TEST(XmlEscapeTest, DecodingUndoesEscapingByteForByte)
     for (int b = 0; b < 256; ++b)
         texts.emplace_back(1, static_cast<char>(b));
     std::mt19937 rng(20140101);
-    const std::string pieces[] = {"&", "#", "x", ";", "amp", "lt", "gt", "quot", "apos", "41", "A", "\n", "\xc3", "<"};
+    const std::string fragments[] = {"&", "#", "x", ";", "amp", "lt", "gt", "quot", "apos", "41", "A", "\n", "\xc3", "<"};
     for (int i = 0; i < 500; ++i) {
         std::string s;
         const int len = static_cast<int>(rng() % 40);
         for (int j = 0; j < len; ++j) {
             if (rng() % 2)
-                s += pieces[rng() % std::size(pieces)];
+                s += fragments[rng() % std::size(fragments)];
             else
                 s.push_back(static_cast<char>(rng() % 256));
         }
