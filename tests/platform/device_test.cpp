@@ -341,10 +341,11 @@ TEST_F(DeviceInfoTest, TrackingAuthorisationAndAdvertisingId)
         EXPECT_EQ(tracking_status(), c.answer) << "the phone keeps the owner's choice";
         AdvertisingInfo info = advertising_info();
         EXPECT_EQ(info.trackingEnabled, c.tracking);
-        if (c.tracking)
+        if (c.tracking) {
             EXPECT_EQ(info.id, device().advertisingId);
-        else
+        } else {
             EXPECT_EQ(info.id, "00000000-0000-0000-0000-000000000000");
+        }
     }
 }
 
