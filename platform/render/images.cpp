@@ -294,9 +294,13 @@ struct FileClose {
 
 SurfacePtr decode_image_file(const std::string& path)
 {
-    const auto head = read_file(path, 8);
+    const auto head = read_file(path, 24);
     switch (sniff(head)) {
     case FileKind::png:
+        // The header tells the size; a picture too large is refused before
+        // any pixel memory is taken for it.
+        if (head.size() < 24 || !acceptable_size(long(be32(&head[16])), long(be32(&head[20]))))
+            return {};
         return decode_png(path);
     case FileKind::jpeg:
         return decode_jpeg(read_file(path));

@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace platform {
 
@@ -64,22 +65,40 @@ cairo_matrix_t to_cairo(const Affine& t)
     return m;
 }
 
-// A paint target: an image surface and its drawing context.
+// A paint target: a Cairo surface drawing straight into a pixmap's pixels,
+// so nothing is copied after drawing and a reused pixmap keeps its memory.
 struct Target {
     SurfacePtr surface;
     CairoPtr cr;
     int width = 0, height = 0;
     bool ok() const { return cr && cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS; }
+    // Ends drawing; the pixels are complete in the pixmap afterwards.
+    void finish()
+    {
+        cr.reset();
+        if (surface)
+            cairo_surface_flush(surface.get());
+        surface.reset();
+    }
 };
 
-Target make_target(int width, int height)
+Target make_target(Pixmap& pm, int width, int height)
 {
     Target t;
-    if (width <= 0 || height <= 0 || width > max_capture_side || height > max_capture_side)
+    if (width <= 0 || height <= 0 || width > max_capture_side || height > max_capture_side ||
+        cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) != width * 4) {
+        pm = {};
         return t;
-    t.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    if (cairo_surface_status(t.surface.get()) != CAIRO_STATUS_SUCCESS)
+    }
+    pm.width = width;
+    pm.height = height;
+    pm.pixels.resize(std::size_t(width) * std::size_t(height));
+    t.surface.reset(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pm.pixels.data()),
+                                                        CAIRO_FORMAT_ARGB32, width, height, width * 4));
+    if (cairo_surface_status(t.surface.get()) != CAIRO_STATUS_SUCCESS) {
+        pm = {};
         return {};
+    }
     t.cr.reset(cairo_create(t.surface.get()));
     t.width = width;
     t.height = height;
@@ -384,10 +403,12 @@ private:
         double tint_alpha = 1;
         if (image.fill.kind == Paint::Kind::Solid && !is_white(image.fill.top)) {
             const Rgba& t = image.fill.top;
-            surface = cached_tinted_image(image.path(), int(std::lround(channel(t.r) * 255)),
-                                          int(std::lround(channel(t.g) * 255)), int(std::lround(channel(t.b) * 255)));
+            const int r = int(std::lround(channel(t.r) * 255)), g = int(std::lround(channel(t.g) * 255)),
+                      bl = int(std::lround(channel(t.b) * 255));
+            surface = frame_image(image.path() + '\n' + std::to_string((r << 16) | (g << 8) | bl),
+                                  [&] { return cached_tinted_image(image.path(), r, g, bl); });
         } else {
-            surface = cached_image(image.path());
+            surface = frame_image(image.path(), [&] { return cached_image(image.path()); });
         }
         if (image.fill.kind == Paint::Kind::Solid)
             tint_alpha = channel(image.fill.top.a);
@@ -412,7 +433,13 @@ private:
         cairo_translate(m_cr, b.xMin, b.yMin);
         cairo_scale(m_cr, b.width() / src.width(), b.height() / src.height());
         cairo_set_source_surface(m_cr, surface.get(), -src.xMin, -src.yMin);
-        cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
+        // Bilinear filtering is exact enough unless the picture shrinks to
+        // less than half its pixels, where the slower filter avoids aliasing.
+        double ux = 1, uy = 0, vx = 0, vy = 1;
+        cairo_user_to_device_distance(m_cr, &ux, &uy);
+        cairo_user_to_device_distance(m_cr, &vx, &vy);
+        const bool shrinks = std::hypot(ux, uy) < 0.5 || std::hypot(vx, vy) < 0.5;
+        cairo_pattern_set_filter(cairo_get_source(m_cr), shrinks ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
         cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
         cairo_paint_with_alpha(m_cr, alpha * tint_alpha);
         cairo_restore(m_cr);
@@ -453,8 +480,20 @@ private:
         cairo_restore(m_cr);
     }
 
+    // The caches check the file on every look-up; within one frame a
+    // picture drawn many times is looked up once.
+    template <class Load>
+    SharedSurface frame_image(const std::string& key, Load load)
+    {
+        auto it = m_frame_images.find(key);
+        if (it == m_frame_images.end())
+            it = m_frame_images.emplace(key, load()).first;
+        return it->second;
+    }
+
     cairo_t* m_cr;
     double m_dev_w, m_dev_h;
+    std::unordered_map<std::string, SharedSurface> m_frame_images;
 };
 
 // Draws the stage into a target whose pixel (0, 0) shows the device pixel
@@ -462,8 +501,10 @@ private:
 void paint_stage(Target& t, double origin_x, double origin_y)
 {
     const DisplayMetrics& m = Display::metrics();
+    cairo_set_operator(t.cr.get(), CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgb(t.cr.get(), 0, 0, 0);
     cairo_paint(t.cr.get());
+    cairo_set_operator(t.cr.get(), CAIRO_OPERATOR_OVER);
     cairo_matrix_t base;
     cairo_matrix_init(&base, m.xScale(), 0, 0, m.yScale(), -origin_x, -origin_y);
     if (!finite_matrix(base))
@@ -502,15 +543,23 @@ void install_render_services()
     services.image_size = image_file_size;
 }
 
-Pixmap render_screen()
+void render_screen(Pixmap& into)
 {
     const DisplayMetrics& m = Display::metrics();
-    Target t = make_target(m.pixelWidth, m.pixelHeight);
-    if (!t.ok())
-        return {};
+    Target t = make_target(into, m.pixelWidth, m.pixelHeight);
+    if (!t.ok()) {
+        into = {};
+        return;
+    }
     paint_stage(t, 0, 0);
-    t.cr.reset();
-    return to_pixmap(t.surface.get());
+    t.finish();
+}
+
+Pixmap render_screen()
+{
+    Pixmap pm;
+    render_screen(pm);
+    return pm;
 }
 
 Pixmap render_bounds(const Bounds& bounds)
@@ -525,12 +574,13 @@ Pixmap render_bounds(const Bounds& bounds)
     const int y0 = std::clamp(static_cast<int>(std::floor(bounds.yMin * ys + 1e-9)), 0, m.pixelHeight);
     const int x1 = std::clamp(static_cast<int>(std::ceil(bounds.xMax * xs - 1e-9)), 0, m.pixelWidth);
     const int y1 = std::clamp(static_cast<int>(std::ceil(bounds.yMax * ys - 1e-9)), 0, m.pixelHeight);
-    Target t = make_target(x1 - x0, y1 - y0);
+    Pixmap pm;
+    Target t = make_target(pm, x1 - x0, y1 - y0);
     if (!t.ok())
         return {};
     paint_stage(t, x0, y0);
-    t.cr.reset();
-    return to_pixmap(t.surface.get());
+    t.finish();
+    return pm;
 }
 
 Pixmap render_object(const DisplayObject& object)
@@ -545,9 +595,13 @@ Pixmap render_object(const DisplayObject& object)
     if (!std::isfinite(fx0) || !std::isfinite(fy0) || !std::isfinite(fx1) || !std::isfinite(fy1) ||
         fx1 - fx0 > max_capture_side || fy1 - fy0 > max_capture_side)
         return {};
-    Target t = make_target(static_cast<int>(fx1 - fx0), static_cast<int>(fy1 - fy0));
+    Pixmap pm;
+    Target t = make_target(pm, static_cast<int>(fx1 - fx0), static_cast<int>(fy1 - fy0));
     if (!t.ok())
         return {};
+    cairo_set_operator(t.cr.get(), CAIRO_OPERATOR_CLEAR);
+    cairo_paint(t.cr.get());
+    cairo_set_operator(t.cr.get(), CAIRO_OPERATOR_OVER);
     // The object is drawn as it sits on the screen, through its parents'
     // transforms but without their opacity, on a transparent background.
     cairo_matrix_t base;
@@ -562,8 +616,8 @@ Pixmap render_object(const DisplayObject& object)
         cairo_set_matrix(t.cr.get(), &base);
         Painter(t.cr.get(), t.width, t.height).draw(object, 1.0);
     }
-    t.cr.reset();
-    return to_pixmap(t.surface.get());
+    t.finish();
+    return pm;
 }
 
 bool write_image(const Pixmap& pixmap, const std::string& path, ImageFormat format, double quality)
@@ -588,14 +642,13 @@ Rgba color_at(double x, double y)
     if (!(px >= 0 && py >= 0 && px < m.pixelWidth && py < m.pixelHeight))
         return {0, 0, 0, 0};
     // Only the one pixel is drawn.
-    Target t = make_target(1, 1);
+    Pixmap pm;
+    Target t = make_target(pm, 1, 1);
     if (!t.ok())
         return {0, 0, 0, 0};
     paint_stage(t, px, py);
-    t.cr.reset();
-    cairo_surface_flush(t.surface.get());
-    std::uint32_t p = 0;
-    std::memcpy(&p, cairo_image_surface_get_data(t.surface.get()), 4);
+    t.finish();
+    const std::uint32_t p = pm.pixels[0];
     const double a = (p >> 24) & 0xff;
     auto unpremultiply = [a](std::uint32_t c) { return a > 0 ? std::min(255.0, std::round(c * 255.0 / a)) : 0.0; };
     return {unpremultiply((p >> 16) & 0xff), unpremultiply((p >> 8) & 0xff), unpremultiply(p & 0xff), a};

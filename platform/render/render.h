@@ -39,6 +39,9 @@ void install_render_services();
 
 // Renders the stage at the device's pixel size.
 Pixmap render_screen();
+// The same into a pixmap the caller keeps from frame to frame, so that its
+// memory is reused (a window redraws this way).
+void render_screen(Pixmap& into);
 // Renders the part of the screen inside bounds (content units) at pixel size.
 Pixmap render_bounds(const Bounds& bounds);
 // Renders one object on a transparent background, at pixel size.
