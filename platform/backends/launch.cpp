@@ -4,6 +4,7 @@
  * screen, and then hands over to the headless driver or the desktop window.
  */
 #include "platform/backends/launch.h"
+#include "platform/device/device_services.h"
 
 #include "platform/backends/driver.h"
 #include "platform/backends/window.h"
@@ -264,6 +265,7 @@ int launch(int argc, char** argv) {
         rt.reset(std::make_unique<RealClock>());
     }
     install_render_services();
+    install_device_services();
 
     if (app_hooks().start)
         rt.guarded([&] { app_hooks().start(options); }, "start");
