@@ -10,8 +10,10 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -97,13 +99,34 @@ std::string move_aside(const std::string& path)
     return target.string();
 }
 
+// A file that does not begin with the SQLite header is not a database. It is
+// recognised before SQLite opens it, because SQLite would otherwise treat a
+// journal beside it as its own and roll it back or delete it.
+bool lacks_database_header(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return false;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size == 0)
+        return false; // an empty file is a new, empty database
+    static const char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    char head[16] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(head, sizeof head))
+        return true;
+    return std::memcmp(head, magic, sizeof magic) != 0;
+}
+
 void open_checked(Store& s, const std::string& path)
 {
-    if (!s.db.open(path))
-        return;
-    if (check_database(s.db) != Soundness::Damaged)
-        return;
-    s.db.close();
+    if (!lacks_database_header(path)) {
+        if (!s.db.open(path))
+            return;
+        if (check_database(s.db) != Soundness::Damaged)
+            return;
+        s.db.close();
+    }
     DamagedDatabase notice;
     notice.pending = true;
     notice.original = path;
