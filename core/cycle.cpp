@@ -122,11 +122,15 @@ std::string db_getlastperiod(std::string_view day, int noOvulationRule)
     if (noOvulationRule != 1 && globals().calcnpfrommanovulation == "1") {
         const std::string V = db_getlastmanov();
         if (!V.empty() && S < V) {
+            // The start lies (Lh - C) days before the ovulation mark, where Lh
+            // is half the cycle unrounded for the luteal setting "4". Counting
+            // whole calendar days (a half day rounds upward) keeps the result
+            // on the same day as with the rounded luteal length also where a
+            // daylight-saving change lies in between.
             const double C = effective_cyclelength();
             double setting = 0;
             const double Lh = luteal_is_half_cycle(setting) ? C / 2.0 : luteal_days();
-            const double instant = static_cast<double>(day_to_dayts(V)) + (Lh - C) * seconds_per_day;
-            S = day_key_of(static_cast<double>(round_half_up(instant)));
+            S = add_days(V, round_half_up(Lh - C));
         }
     }
     return S;

@@ -150,6 +150,22 @@ std::string day_key_of(double epoch_seconds)
     return date_to_string(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday);
 }
 
+std::string add_days(std::string_view key, long long days)
+{
+    int year = 0, month = 0, day = 0;
+    if (key.size() < 10 || !parse_int(key.substr(0, 4), year) || !parse_int(key.substr(5, 2), month) ||
+        !parse_int(key.substr(8, 2), day))
+        return {};
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = static_cast<int>(day + days);
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    std::mktime(&t);
+    return date_to_string(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+}
+
 std::string today_key()
 {
     const auto& p = prefs();

@@ -55,6 +55,10 @@ long get_timezone();
 // order; the piece after the last separator is always appended.
 std::vector<std::string> decodeCommunication(std::string_view text, std::string_view separator);
 
+// The key of the day that lies `days` calendar days after the day key (before
+// it for negative days); "" for a key that does not hold numbers.
+std::string add_days(std::string_view key, long long days);
+
 // The current time in seconds since the epoch (the app's clock).
 double now_seconds();
 // The day key of the local date of an instant.
