@@ -40,6 +40,12 @@ public:
     double epoch_seconds() const override { return m_start_epoch + m_elapsed_ms / 1000.0; }
     bool is_virtual() const override { return true; }
     void advance(double ms) { m_elapsed_ms += ms; }
+    // Sets the elapsed time directly; the runtime steps to exact due times with it.
+    void advance_to(double elapsed_ms)
+    {
+        if (elapsed_ms > m_elapsed_ms)
+            m_elapsed_ms = elapsed_ms;
+    }
 
 private:
     double m_start_epoch;

@@ -10,8 +10,10 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/event.h"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -67,8 +69,12 @@ public:
     void remove_listener(ListenerId id);
     bool dispatch(const Event& event);
 
-    // Runs fn; an exception it throws goes to the unhandledError listeners.
-    void guarded(const std::function<void()>& fn);
+    // Runs fn; an exception it throws goes to the unhandledError listeners
+    // (fields errorMessage and stackTrace, the latter naming where it was
+    // thrown); when none of them handles it, it is written to stderr.
+    void guarded(const std::function<void()>& fn, const char* where = "callback");
+    // Hands an error to the unhandledError listeners as guarded does.
+    void report_error(const std::string& message, const std::string& where);
 
     // I/O services register a poller that runs every loop turn. It returns
     // true while it has work in flight (settle waits for that).
@@ -98,7 +104,12 @@ private:
     struct Timer;
     struct Transition;
     void run_timers();
-    void run_frame();
+    void run_pollers();
+    void run_frame(double now);
+    void advance_until(double target_ms);
+    double next_timer_due() const;
+    double frame_time(std::uint64_t index) const { return m_frame_base + (static_cast<double>(index) * 1000.0) / 60.0; }
+    bool listener_exists(ListenerId id) const;
 
     std::unique_ptr<Clock> m_clock;
     std::uint64_t m_next_id = 1;
@@ -107,6 +118,11 @@ private:
     std::vector<std::pair<ListenerId, std::pair<std::string, Listener>>> m_listeners;
     std::vector<std::pair<ListenerId, std::function<bool()>>> m_pollers;
     double m_next_frame_ms = 0;
+    // Frames fall at exact multiples of 1000/60 ms after m_frame_base, so that
+    // sixty of them make exactly one second on the virtual clock.
+    double m_frame_base = 0;
+    std::uint64_t m_frame_index = 1;
+    bool m_reporting = false;
     bool m_io_busy = false;
     bool m_exit_requested = false;
 };
