@@ -4,6 +4,7 @@
 #include "core/dates.h"
 
 #include "core/state.h"
+#include "platform/runtime/runtime.h"
 
 #include <charconv>
 #include <cmath>
@@ -137,9 +138,9 @@ std::vector<std::string> decodeCommunication(std::string_view text, std::string_
 
 double now_seconds()
 {
-    // CLOCK HOOK: the runtime's clock (virtual in headless runs) becomes the
-    // source here once the platform runtime is part of the build.
-    return static_cast<double>(std::time(nullptr));
+    // The runtime's clock is the app's time: real on the desktop, virtual in
+    // headless runs, so that a driver script sees repeatable dates.
+    return platform::Runtime::get().clock().epoch_seconds();
 }
 
 std::string day_key_of(double epoch_seconds)

@@ -8,6 +8,7 @@
 #include "core/db.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/theme.h"
 
 #include <openssl/rand.h>
 
@@ -263,8 +264,7 @@ void loadbasicprefs()
     if (p.cyclelength < 1)
         p.cyclelength = 1;
 
-    // THEME COLOURS: setglobalcolors() is called here once the theme module
-    // is part of the build.
+    setglobalcolors(p.acttheme);
 
     if (auto* ga = services().googleAnalytics)
         ga->logEvent({{"category", "Theme"}, {"label", "CurrentTheme"}, {"action", p.acttheme}, {"value", p.acttheme}});

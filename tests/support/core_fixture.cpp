@@ -5,6 +5,8 @@
 
 #include "core/db.h"
 #include "core/state.h"
+#include "core/theme.h"
+#include "platform/runtime/runtime.h"
 #include "platform/device/files.h"
 
 #include <cstdlib>
@@ -59,7 +61,15 @@ void reset_core_state()
     core::store() = core::Store{};
     core::prefs() = core::Prefs{};
     core::globals() = core::CoreGlobals{};
+    core::theme() = core::ThemeColours{};
 }
+
+void use_virtual_clock(double epoch_seconds)
+{
+    platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(epoch_seconds));
+}
+
+void use_real_clock() { platform::Runtime::get().reset(std::make_unique<platform::RealClock>()); }
 
 void CoreFixture::SetUp()
 {
@@ -74,6 +84,7 @@ void CoreFixture::SetUp()
 void CoreFixture::TearDown()
 {
     reset_core_state();
+    use_real_clock();
     m_docs.reset();
     m_zone.reset();
 }
