@@ -82,9 +82,9 @@ void show_start_screen(const LaunchOptions&)
     background->setFillGradient({255, 246, 249, 255}, {247, 214, 227, 255});
 
     centred_text(view, "Pelun", h * 0.30, "Helvetica-Bold", 128, k_rose);
-    centred_text(view, "A diary for your cycle", h * 0.30 + 100, "Helvetica", 36, k_ink);
+    centred_text(view, "A diary for your cycle", h * 0.30 + 112, "Helvetica", 36, k_ink);
 
-    auto rule = Display::newRect(view, cx - 60, h * 0.30 + 150, 120, 4);
+    auto rule = Display::newRect(view, cx - 60, h * 0.30 + 162, 120, 4);
     rule->setFillColor(k_rose.r, k_rose.g, k_rose.b, 120);
 
     const double button_w = 360, button_h = 96;

@@ -122,7 +122,12 @@ bool parse_launch_options(int argc, char** argv, LaunchOptions& options, std::st
                     error = arg + " needs a value";
                     return false;
                 }
-                value = argv[++i];
+                value = argv[i + 1];
+                if (value.rfind("--", 0) == 0) {
+                    error = arg + " needs a value";
+                    return false;
+                }
+                ++i;
             }
             if (value.empty()) {
                 error = arg + " needs a value that is not empty";

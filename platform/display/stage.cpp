@@ -83,7 +83,9 @@ bool collect_hits(const ObjectPtr& obj, Point p, std::vector<ObjectPtr>& out)
         auto* group = static_cast<Group*>(obj.get());
         if (auto mask = group->mask_bounds(); mask && !mask->contains(local.x, local.y))
             return false;
-        auto kids = group->children();
+        // No listener runs while the hits are collected, so the list can be
+        // walked in place.
+        const auto& kids = group->children();
         bool any = false;
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
             any = collect_hits(*it, local, out) || any;
@@ -140,10 +142,10 @@ void Display::configure(int pixel_width, int pixel_height, double safe_top_px)
     m.pixelHeight = pixel_height > 0 ? pixel_height : 1024;
     // The canvas is stretched onto the whole screen, each direction by
     // itself: the screen origin is the canvas origin and all of the canvas is
-    // visible. Turned to landscape, the canvas turns with the screen.
-    bool landscape = m.pixelWidth > m.pixelHeight;
-    m.contentWidth = landscape ? 1024 : 768;
-    m.contentHeight = landscape ? 768 : 1024;
+    // visible. The canvas stays upright whatever the pixel size; a screen
+    // that shows itself turned rotates its own view.
+    m.contentWidth = 768;
+    m.contentHeight = 1024;
     m.screenOriginX = 0;
     m.screenOriginY = 0;
     m.viewableContentWidth = m.contentWidth;

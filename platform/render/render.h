@@ -21,7 +21,15 @@ struct Pixmap {
     std::vector<std::uint32_t> pixels;
 };
 
+// The names under which the app asks for the platform's system fonts
+// (native.systemFont and native.systemFontBold). Like every other font name
+// they map onto the installed sans face; a name containing "Bold" is bold.
+inline constexpr const char* system_font = "native.systemFont";
+inline constexpr const char* system_font_bold = "native.systemFontBold";
+
 // Measures a text in content units, wrapping at box_width when it is > 0.
+// With a box width the width reported is the box width; the height is that
+// of all lines. Drawing uses the same layout, so the two always agree.
 TextSize measure_text(const std::string& text, const std::string& font, double size, double box_width, TextAlign align);
 // Pixel size of a PNG or JPEG file; false when it cannot be read.
 bool image_file_size(const std::string& path, double& width, double& height);
@@ -43,5 +51,13 @@ bool write_image(const Pixmap& pixmap, const std::string& path, ImageFormat form
 bool save_object(const DisplayObject& object, const std::string& path, double quality = 0.9);
 // The colour at a point of the screen (content units), 0-255 scale.
 Rgba color_at(double x, double y);
+
+// Reads a PNG or JPEG file into a pixmap; an empty pixmap when unreadable.
+Pixmap read_image(const std::string& path);
+// How many glyphs of text the installed fonts cannot show in the given font
+// (0 when every character, of whatever script, has a face).
+int count_missing_glyphs(const std::string& text, const std::string& font);
+// Forgets the decoded images and shaped texts kept between frames.
+void clear_render_caches();
 
 } // namespace platform

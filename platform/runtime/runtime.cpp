@@ -18,6 +18,14 @@
 
 namespace platform {
 
+namespace {
+
+// Rounding slack for due times: advancing by 1000/60 sixty times must reach
+// the sixtieth frame.
+constexpr double time_epsilon = 1e-6;
+
+} // namespace
+
 double ease(Easing easing, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
@@ -246,7 +254,7 @@ void Runtime::run_timers()
     double now = m_clock->now_ms();
     std::vector<std::shared_ptr<Timer>> due;
     for (const auto& [id, timer] : m_timers)
-        if (timer->due <= now)
+        if (timer->due <= now + time_epsilon)
             due.push_back(timer);
     std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
         return a->due != b->due ? a->due < b->due : a->id < b->id;
@@ -286,9 +294,8 @@ void Runtime::run_pollers()
     m_io_busy = busy;
 }
 
-void Runtime::run_frame()
+void Runtime::run_frame(double now)
 {
-    double now = m_clock->now_ms();
     std::vector<std::shared_ptr<Transition>> snapshot;
     snapshot.reserve(m_transitions.size());
     for (const auto& [id, tr] : m_transitions)
@@ -332,12 +339,15 @@ void Runtime::step()
     run_timers();
     run_pollers();
     double now = m_clock->now_ms();
-    if (now >= frame_time(m_frame_index)) {
+    double due = frame_time(m_frame_index);
+    if (now + time_epsilon >= due) {
         m_frame_index += 1;
         while (frame_time(m_frame_index) <= now) // frames missed by a busy real loop are dropped
             m_frame_index += 1;
         m_next_frame_ms = frame_time(m_frame_index);
-        run_frame();
+        // On the virtual clock a frame carries its exact time, so that a
+        // driver stepping by 1000/60 ms does not collect rounding errors.
+        run_frame(m_clock->is_virtual() ? std::max(now, due) : now);
     }
 }
 
@@ -350,7 +360,7 @@ void Runtime::advance_until(double target_ms)
     }
     for (;;) {
         double next = std::min(next_timer_due(), frame_time(m_frame_index));
-        if (!(next <= target_ms))
+        if (!(next <= target_ms + time_epsilon))
             break;
         clock->advance_to(next);
         step();

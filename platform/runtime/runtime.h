@@ -105,7 +105,7 @@ private:
     struct Transition;
     void run_timers();
     void run_pollers();
-    void run_frame();
+    void run_frame(double now);
     void advance_until(double target_ms);
     double next_timer_due() const;
     double frame_time(std::uint64_t index) const { return m_frame_base + (static_cast<double>(index) * 1000.0) / 60.0; }

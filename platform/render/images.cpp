@@ -1,0 +1,492 @@
+/*
+ * Reading and writing image files for the renderer, and the caches of
+ * decoded pixels. PNG goes through Cairo; JPEG through libjpeg, whose error
+ * handler jumps back to the function that started the work (libjpeg is C and
+ * reports fatal errors no other way), so each decoder keeps its C++ objects
+ * in the frame that calls setjmp.
+ */
+#include "platform/render/images.h"
+
+#include "platform/render/cache.h"
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace platform::render_detail {
+
+namespace {
+
+// Decoded images larger than this are refused rather than allocated.
+constexpr int max_side = 16384;
+constexpr std::int64_t max_pixels = 64LL * 1024 * 1024;
+
+bool acceptable_size(long w, long h) { return w > 0 && h > 0 && w <= max_side && h <= max_side && std::int64_t(w) * h <= max_pixels; }
+
+// What identifies one version of a file: its modification time and size.
+struct FileStamp {
+    std::int64_t mtime = 0;
+    std::uintmax_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stamp_of(const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(path, ec))
+        return std::nullopt;
+    FileStamp s;
+    s.size = fs::file_size(path, ec);
+    if (ec)
+        return std::nullopt;
+    auto t = fs::last_write_time(path, ec);
+    if (ec)
+        return std::nullopt;
+    s.mtime = t.time_since_epoch().count();
+    return s;
+}
+
+std::vector<unsigned char> read_file(const std::string& path, std::size_t limit = SIZE_MAX)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::vector<unsigned char> data;
+    std::array<char, 65536> chunk{};
+    while (data.size() < limit) {
+        const std::size_t want = std::min(chunk.size(), limit - data.size());
+        in.read(chunk.data(), static_cast<std::streamsize>(want));
+        const auto got = in.gcount();
+        if (got <= 0)
+            break;
+        data.insert(data.end(), chunk.begin(), chunk.begin() + got);
+    }
+    return data;
+}
+
+enum class FileKind { unknown, png, jpeg };
+
+FileKind sniff(const std::vector<unsigned char>& head)
+{
+    static constexpr unsigned char png_sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (head.size() >= 8 && std::equal(png_sig, png_sig + 8, head.begin()))
+        return FileKind::png;
+    if (head.size() >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
+        return FileKind::jpeg;
+    return FileKind::unknown;
+}
+
+std::uint32_t be32(const unsigned char* p) { return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]; }
+
+// libjpeg reports a fatal error by calling error_exit, which must not return.
+struct JpegError {
+    jpeg_error_mgr mgr{};
+    std::jmp_buf jump{};
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+
+void jpeg_quiet(j_common_ptr) {}
+
+void install_error_handler(JpegError& err, jpeg_error_mgr*& slot)
+{
+    slot = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpeg_fail;
+    err.mgr.output_message = jpeg_quiet;
+}
+
+// Cairo's ARGB32 is a native-endian 32-bit word; libjpeg-turbo writes bytes.
+constexpr J_COLOR_SPACE native_argb = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+constexpr J_COLOR_SPACE native_xrgb = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
+bool jpeg_size(const std::vector<unsigned char>& data, int& width, int& height)
+{
+    jpeg_decompress_struct cinfo{};
+    JpegError err;
+    install_error_handler(err, cinfo.err);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    width = static_cast<int>(cinfo.image_width);
+    height = static_cast<int>(cinfo.image_height);
+    jpeg_destroy_decompress(&cinfo);
+    return width > 0 && height > 0;
+}
+
+SurfacePtr decode_jpeg(const std::vector<unsigned char>& data)
+{
+    jpeg_decompress_struct cinfo{};
+    JpegError err;
+    // Only objects that stay untouched after setjmp live here; the CMYK row
+    // buffer comes from libjpeg's own pool, which jpeg_destroy frees.
+    cairo_surface_t* volatile surface = nullptr;
+    install_error_handler(err, cinfo.err);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        if (surface)
+            cairo_surface_destroy(surface);
+        return {};
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : native_argb;
+    if (!acceptable_size(long(cinfo.image_width), long(cinfo.image_height))) {
+        jpeg_destroy_decompress(&cinfo);
+        return {};
+    }
+    jpeg_start_decompress(&cinfo);
+    JSAMPARRAY cmyk_row = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                          cinfo.output_width * 4, 1)
+                               : nullptr;
+    const int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        jpeg_destroy_decompress(&cinfo);
+        cairo_surface_destroy(surface);
+        return {};
+    }
+    unsigned char* base = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        unsigned char* dest = base + std::size_t(stride) * cinfo.output_scanline;
+        JSAMPROW row = cmyk ? cmyk_row[0] : dest;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+        if (cmyk) {
+            // Adobe writes CMYK JPEGs inverted: each byte is 255 - ink.
+            auto* out = reinterpret_cast<std::uint32_t*>(dest);
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = cmyk_row[0] + std::size_t(x) * 4;
+                const std::uint32_t r = p[0] * p[3] / 255, g = p[1] * p[3] / 255, b = p[2] * p[3] / 255;
+                out[x] = 0xff000000u | r << 16 | g << 8 | b;
+            }
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    cairo_surface_mark_dirty(surface);
+    return SurfacePtr(surface);
+}
+
+// Cairo reads PNGs into ARGB32 or RGB24; the renderer wants ARGB32 always.
+SurfacePtr as_argb32(SurfacePtr surface)
+{
+    if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return {};
+    if (cairo_image_surface_get_format(surface.get()) == CAIRO_FORMAT_ARGB32)
+        return surface;
+    const int w = cairo_image_surface_get_width(surface.get()), h = cairo_image_surface_get_height(surface.get());
+    SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
+        return {};
+    CairoPtr cr(cairo_create(out.get()));
+    cairo_set_source_surface(cr.get(), surface.get(), 0, 0);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
+    cr.reset();
+    cairo_surface_flush(out.get());
+    return out;
+}
+
+SurfacePtr decode_png(const std::string& path)
+{
+    SurfacePtr s(cairo_image_surface_create_from_png(path.c_str()));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
+        return {};
+    if (!acceptable_size(cairo_image_surface_get_width(s.get()), cairo_image_surface_get_height(s.get())))
+        return {};
+    return as_argb32(std::move(s));
+}
+
+std::size_t surface_bytes(cairo_surface_t* s)
+{
+    if (!s)
+        return 64;
+    return std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s)) + 64;
+}
+
+struct SizeEntry {
+    FileStamp stamp;
+    bool ok = false;
+    int width = 0, height = 0;
+};
+
+struct SurfaceEntry {
+    FileStamp stamp;
+    SharedSurface surface; // null: the file could not be decoded
+};
+
+LruCache<SizeEntry>& size_cache()
+{
+    static LruCache<SizeEntry> cache(4096);
+    return cache;
+}
+LruCache<SurfaceEntry>& image_cache()
+{
+    static LruCache<SurfaceEntry> cache(std::size_t(192) << 20);
+    return cache;
+}
+LruCache<SurfaceEntry>& tint_cache()
+{
+    static LruCache<SurfaceEntry> cache(std::size_t(48) << 20);
+    return cache;
+}
+LruCache<SurfaceEntry>& mask_cache()
+{
+    static LruCache<SurfaceEntry> cache(std::size_t(32) << 20);
+    return cache;
+}
+
+// Looks a derived surface up by key, building it from the decoded file when
+// the entry is absent or older than the file.
+template <class Build>
+SharedSurface cached_surface(LruCache<SurfaceEntry>& cache, const std::string& key, const std::string& path, Build build)
+{
+    auto stamp = stamp_of(path);
+    if (!stamp) {
+        cache.erase(key);
+        return {};
+    }
+    if (auto* e = cache.find(key); e && e->stamp == *stamp)
+        return e->surface;
+    SharedSurface s = build();
+    cache.put(key, SurfaceEntry{*stamp, s}, surface_bytes(s.get()));
+    return s;
+}
+
+bool move_into_place(const std::string& tmp, const std::string& path)
+{
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+struct FileClose {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
+
+SurfacePtr decode_image_file(const std::string& path)
+{
+    const auto head = read_file(path, 8);
+    switch (sniff(head)) {
+    case FileKind::png:
+        return decode_png(path);
+    case FileKind::jpeg:
+        return decode_jpeg(read_file(path));
+    case FileKind::unknown:
+        break;
+    }
+    return {};
+}
+
+bool cached_image_size(const std::string& path, int& width, int& height)
+{
+    auto stamp = stamp_of(path);
+    if (!stamp) {
+        size_cache().erase(path);
+        return false;
+    }
+    auto* e = size_cache().find(path);
+    if (!e || e->stamp != *stamp) {
+        SizeEntry entry{*stamp, false, 0, 0};
+        const auto head = read_file(path, 32);
+        switch (sniff(head)) {
+        case FileKind::png:
+            if (head.size() >= 24 && std::equal(head.begin() + 12, head.begin() + 16, "IHDR")) {
+                const std::uint32_t w = be32(&head[16]), h = be32(&head[20]);
+                entry.ok = acceptable_size(long(w), long(h));
+                entry.width = static_cast<int>(w);
+                entry.height = static_cast<int>(h);
+            }
+            break;
+        case FileKind::jpeg:
+            entry.ok = jpeg_size(read_file(path), entry.width, entry.height) &&
+                       acceptable_size(entry.width, entry.height);
+            break;
+        case FileKind::unknown:
+            break;
+        }
+        e = &size_cache().put(path, entry, 1);
+    }
+    if (!e->ok)
+        return false;
+    width = e->width;
+    height = e->height;
+    return true;
+}
+
+SharedSurface cached_image(const std::string& path)
+{
+    return cached_surface(image_cache(), path, path, [&] {
+        SurfacePtr s = decode_image_file(path);
+        return s ? share_surface(s.release()) : SharedSurface{};
+    });
+}
+
+SharedSurface cached_tinted_image(const std::string& path, int r, int g, int b)
+{
+    r = std::clamp(r, 0, 255);
+    g = std::clamp(g, 0, 255);
+    b = std::clamp(b, 0, 255);
+    const std::string key = path + '\n' + std::to_string(r) + ',' + std::to_string(g) + ',' + std::to_string(b);
+    return cached_surface(tint_cache(), key, path, [&]() -> SharedSurface {
+        SharedSurface src = cached_image(path);
+        if (!src)
+            return {};
+        const int w = cairo_image_surface_get_width(src.get()), h = cairo_image_surface_get_height(src.get());
+        SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+        if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
+            return {};
+        cairo_surface_flush(src.get());
+        const int ss = cairo_image_surface_get_stride(src.get()), ds = cairo_image_surface_get_stride(out.get());
+        const unsigned char* sp = cairo_image_surface_get_data(src.get());
+        unsigned char* dp = cairo_image_surface_get_data(out.get());
+        // Premultiplied channels stay below alpha when scaled down, so the
+        // result is still valid premultiplied data.
+        for (int y = 0; y < h; ++y) {
+            const auto* in = reinterpret_cast<const std::uint32_t*>(sp + std::size_t(ss) * y);
+            auto* o = reinterpret_cast<std::uint32_t*>(dp + std::size_t(ds) * y);
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t p = in[x];
+                const std::uint32_t pr = ((p >> 16) & 0xff) * std::uint32_t(r) / 255;
+                const std::uint32_t pg = ((p >> 8) & 0xff) * std::uint32_t(g) / 255;
+                const std::uint32_t pb = (p & 0xff) * std::uint32_t(b) / 255;
+                o[x] = (p & 0xff000000u) | pr << 16 | pg << 8 | pb;
+            }
+        }
+        cairo_surface_mark_dirty(out.get());
+        return share_surface(out.release());
+    });
+}
+
+SharedSurface cached_mask(const std::string& path)
+{
+    return cached_surface(mask_cache(), path, path, [&]() -> SharedSurface {
+        SharedSurface src = cached_image(path);
+        if (!src)
+            return {};
+        const int w = cairo_image_surface_get_width(src.get()), h = cairo_image_surface_get_height(src.get());
+        SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
+        if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
+            return {};
+        cairo_surface_flush(src.get());
+        const int ss = cairo_image_surface_get_stride(src.get()), ds = cairo_image_surface_get_stride(out.get());
+        const unsigned char* sp = cairo_image_surface_get_data(src.get());
+        unsigned char* dp = cairo_image_surface_get_data(out.get());
+        for (int y = 0; y < h; ++y) {
+            const auto* in = reinterpret_cast<const std::uint32_t*>(sp + std::size_t(ss) * y);
+            unsigned char* o = dp + std::size_t(ds) * y;
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t p = in[x];
+                // Rec. 601 luminance of the premultiplied colour, in 1/1000.
+                const std::uint32_t lum = (299 * ((p >> 16) & 0xff) + 587 * ((p >> 8) & 0xff) + 114 * (p & 0xff) + 500) / 1000;
+                o[x] = static_cast<unsigned char>(std::min<std::uint32_t>(lum, 255));
+            }
+        }
+        cairo_surface_mark_dirty(out.get());
+        return share_surface(out.release());
+    });
+}
+
+void clear_image_caches()
+{
+    size_cache().clear();
+    image_cache().clear();
+    tint_cache().clear();
+    mask_cache().clear();
+}
+
+bool write_png_file(cairo_surface_t* surface, const std::string& path)
+{
+    if (!surface || path.empty())
+        return false;
+    const std::string tmp = path + ".part";
+    if (cairo_surface_write_to_png(surface, tmp.c_str()) != CAIRO_STATUS_SUCCESS) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return move_into_place(tmp, path);
+}
+
+bool write_jpeg_file(cairo_surface_t* surface, const std::string& path, double quality)
+{
+    if (!surface || path.empty() || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+        return false;
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    if (w <= 0 || h <= 0)
+        return false;
+    cairo_surface_flush(surface);
+    const unsigned char* base = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int q = std::clamp(static_cast<int>(std::lround((quality == quality ? quality : 0.9) * 100)), 1, 100);
+
+    const std::string tmp = path + ".part";
+    std::unique_ptr<std::FILE, FileClose> file(std::fopen(tmp.c_str(), "wb"));
+    if (!file)
+        return false;
+    jpeg_compress_struct cinfo{};
+    JpegError err;
+    install_error_handler(err, cinfo.err);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        file.reset();
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file.get());
+    cinfo.image_width = static_cast<JDIMENSION>(w);
+    cinfo.image_height = static_cast<JDIMENSION>(h);
+    cinfo.input_components = 4;
+    // Premultiplied pixels read as colour without alpha are the pixels
+    // composed over black.
+    cinfo.in_color_space = native_xrgb;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, q, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<unsigned char*>(base + std::size_t(stride) * cinfo.next_scanline);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const bool flushed = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+    file.reset();
+    if (!flushed) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return move_into_place(tmp, path);
+}
+
+} // namespace platform::render_detail

@@ -1,0 +1,39 @@
+/*
+ * Image files for the renderer: PNG read and written through Cairo, JPEG
+ * through libjpeg, the pixel size read from a file's header, and caches of
+ * decoded, tinted and mask surfaces keyed by path. Every cache entry records
+ * the file's modification time and size, so a file rewritten by the app (a
+ * photo, a saved capture) is read again. Private to the render folder.
+ */
+#pragma once
+
+#include "platform/render/handles.h"
+
+#include <string>
+
+namespace platform::render_detail {
+
+// Reads a PNG or JPEG (told apart by their first bytes) into a premultiplied
+// ARGB32 surface; null when the file is missing, damaged or too large.
+SurfacePtr decode_image_file(const std::string& path);
+
+// Pixel size from the file's header, without decoding the pixels. Cached.
+bool cached_image_size(const std::string& path, int& width, int& height);
+
+// The decoded image, shared with the cache; null when unreadable.
+SharedSurface cached_image(const std::string& path);
+// The image with its colours multiplied by (r, g, b) on the 0-255 scale.
+SharedSurface cached_tinted_image(const std::string& path, int r, int g, int b);
+// An A8 surface whose alpha is the luminance of the image (transparent
+// parts count as black), for group masks.
+SharedSurface cached_mask(const std::string& path);
+
+void clear_image_caches();
+
+// Writers for premultiplied ARGB32 data. They write to a temporary file next
+// to path and move it into place, so a failed write leaves an older file intact.
+bool write_png_file(cairo_surface_t* surface, const std::string& path);
+// JPEG has no alpha: the pixels are composed over black, as the screen is.
+bool write_jpeg_file(cairo_surface_t* surface, const std::string& path, double quality);
+
+} // namespace platform::render_detail

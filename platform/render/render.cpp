@@ -1,0 +1,616 @@
+/*
+ * Drawing the display tree with Cairo, and the captures made from it.
+ *
+ * The 768 x 1024 design canvas is stretched onto the device's pixels, each
+ * direction by its own factor, with the canvas's top-left corner at the
+ * screen's top-left corner. Every object is drawn in its own local space:
+ * the painter multiplies its local transform (anchor, position, scale,
+ * rotation) onto Cairo's matrix, so shapes, images and texts rotate and
+ * mirror with it. Opacity is multiplied down the tree and applied to each
+ * drawable, as the phone engine does, rather than composing whole groups.
+ * Only masked groups are composed off-screen, to apply the mask's luminance.
+ */
+#include "platform/render/render.h"
+
+#include "platform/render/images.h"
+#include "platform/render/text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+namespace platform {
+
+using namespace render_detail;
+
+namespace {
+
+// Captures larger than this on either side are refused.
+constexpr int max_capture_side = 16384;
+
+double channel(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return std::clamp(v / 255.0, 0.0, 1.0);
+}
+
+double unit(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return std::clamp(v, 0.0, 1.0);
+}
+
+void set_colour(cairo_t* cr, const Rgba& c, double alpha)
+{
+    cairo_set_source_rgba(cr, channel(c.r), channel(c.g), channel(c.b), channel(c.a) * alpha);
+}
+
+bool is_white(const Rgba& c) { return c.r >= 255 && c.g >= 255 && c.b >= 255; }
+
+bool finite_matrix(const cairo_matrix_t& m)
+{
+    const double det = m.xx * m.yy - m.yx * m.xy;
+    return std::isfinite(m.xx) && std::isfinite(m.yx) && std::isfinite(m.xy) && std::isfinite(m.yy) &&
+           std::isfinite(m.x0) && std::isfinite(m.y0) && std::isfinite(det) && std::fabs(det) > 1e-18;
+}
+
+cairo_matrix_t to_cairo(const Affine& t)
+{
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.e, t.f);
+    return m;
+}
+
+// A paint target: an image surface and its drawing context.
+struct Target {
+    SurfacePtr surface;
+    CairoPtr cr;
+    int width = 0, height = 0;
+    bool ok() const { return cr && cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS; }
+};
+
+Target make_target(int width, int height)
+{
+    Target t;
+    if (width <= 0 || height <= 0 || width > max_capture_side || height > max_capture_side)
+        return t;
+    t.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(t.surface.get()) != CAIRO_STATUS_SUCCESS)
+        return {};
+    t.cr.reset(cairo_create(t.surface.get()));
+    t.width = width;
+    t.height = height;
+    return t;
+}
+
+Pixmap to_pixmap(cairo_surface_t* surface)
+{
+    Pixmap pm;
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+        return pm;
+    cairo_surface_flush(surface);
+    pm.width = cairo_image_surface_get_width(surface);
+    pm.height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    pm.pixels.resize(std::size_t(pm.width) * std::size_t(pm.height));
+    for (int y = 0; y < pm.height; ++y)
+        std::memcpy(&pm.pixels[std::size_t(y) * pm.width], data + std::size_t(stride) * y, std::size_t(pm.width) * 4);
+    return pm;
+}
+
+SurfacePtr to_surface(const Pixmap& pm)
+{
+    if (pm.width <= 0 || pm.height <= 0 || pm.pixels.size() != std::size_t(pm.width) * std::size_t(pm.height))
+        return {};
+    SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pm.width, pm.height));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
+        return {};
+    cairo_surface_flush(s.get());
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    for (int y = 0; y < pm.height; ++y)
+        std::memcpy(data + std::size_t(stride) * y, &pm.pixels[std::size_t(y) * pm.width], std::size_t(pm.width) * 4);
+    cairo_surface_mark_dirty(s.get());
+    return s;
+}
+
+// Walks the tree and draws it into one Cairo context. The device rectangle
+// is the target's pixel area; objects wholly outside it are skipped.
+class Painter {
+public:
+    Painter(cairo_t* cr, double device_width, double device_height)
+        : m_cr(cr), m_dev_w(device_width), m_dev_h(device_height)
+    {
+    }
+
+    void draw(const DisplayObject& object, double parent_alpha)
+    {
+        if (object.removed() || !object.isVisible)
+            return;
+        const double alpha = parent_alpha * unit(object.alpha);
+        if (!(alpha > 0))
+            return;
+        cairo_matrix_t outer;
+        cairo_get_matrix(m_cr, &outer);
+        const cairo_matrix_t local = to_cairo(object.local_transform());
+        cairo_matrix_t combined;
+        cairo_matrix_multiply(&combined, &local, &outer);
+        // A scale of zero (or a value that is not a number) leaves nothing to
+        // draw; Cairo would refuse the matrix and stop drawing altogether.
+        if (!finite_matrix(combined))
+            return;
+        cairo_save(m_cr);
+        cairo_set_matrix(m_cr, &combined);
+        draw_local(object, alpha);
+        cairo_restore(m_cr);
+    }
+
+private:
+    void draw_local(const DisplayObject& object, double alpha)
+    {
+        switch (object.kind()) {
+        case DisplayObject::Kind::Group:
+            if (auto* g = dynamic_cast<const Group*>(&object))
+                draw_group(*g, alpha);
+            break;
+        case DisplayObject::Kind::Rect:
+        case DisplayObject::Kind::RoundedRect:
+        case DisplayObject::Kind::Circle:
+        case DisplayObject::Kind::Line:
+        case DisplayObject::Kind::Polygon:
+            if (auto* s = dynamic_cast<const ShapeObject*>(&object))
+                draw_shape(*s, alpha);
+            break;
+        case DisplayObject::Kind::Image:
+            if (auto* i = dynamic_cast<const ImageObject*>(&object))
+                draw_image(*i, alpha);
+            break;
+        case DisplayObject::Kind::Text:
+        case DisplayObject::Kind::EmbossedText:
+            if (auto* t = dynamic_cast<const TextObject*>(&object))
+                draw_text(*t, alpha);
+            break;
+        }
+    }
+
+    // True when the local box, grown by pad on each side, reaches into the
+    // device rectangle under the current matrix.
+    bool in_view(const Bounds& b, double pad) const
+    {
+        if (!std::isfinite(pad) || pad < 0)
+            pad = 0;
+        const double xs[2] = {b.xMin - pad, b.xMax + pad}, ys[2] = {b.yMin - pad, b.yMax + pad};
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        for (double x : xs)
+            for (double y : ys) {
+                double dx = x, dy = y;
+                cairo_user_to_device(m_cr, &dx, &dy);
+                x0 = std::min(x0, dx);
+                y0 = std::min(y0, dy);
+                x1 = std::max(x1, dx);
+                y1 = std::max(y1, dy);
+            }
+        return x1 >= 0 && y1 >= 0 && x0 <= m_dev_w && y0 <= m_dev_h;
+    }
+
+    void draw_group(const Group& group, double alpha)
+    {
+        SharedSurface mask;
+        if (const auto& m = group.mask())
+            mask = cached_mask(m->path);
+        if (!mask) {
+            for (const auto& child : group.children())
+                if (child)
+                    draw(*child, alpha);
+            return;
+        }
+        // The mask image is centred on the group's origin moved by maskX and
+        // maskY and scaled by maskScaleX and maskScaleY; everything outside it
+        // is hidden, and inside it the image's luminance is the opacity.
+        const double mw = cairo_image_surface_get_width(mask.get());
+        const double mh = cairo_image_surface_get_height(mask.get());
+        cairo_matrix_t group_m, mask_m;
+        cairo_get_matrix(m_cr, &group_m);
+        mask_m = group_m;
+        cairo_matrix_translate(&mask_m, group.maskX, group.maskY);
+        cairo_matrix_scale(&mask_m, group.maskScaleX, group.maskScaleY);
+        cairo_matrix_translate(&mask_m, -mw / 2, -mh / 2);
+        if (!finite_matrix(mask_m))
+            return;
+        cairo_set_matrix(m_cr, &mask_m);
+        if (!in_view({0, 0, mw, mh}, 0)) {
+            cairo_set_matrix(m_cr, &group_m);
+            return;
+        }
+        cairo_rectangle(m_cr, 0, 0, mw, mh);
+        cairo_set_matrix(m_cr, &group_m);
+        cairo_clip(m_cr); // keeps the off-screen layer no larger than the mask
+
+        cairo_push_group(m_cr);
+        for (const auto& child : group.children())
+            if (child)
+                draw(*child, alpha);
+        PatternPtr content(cairo_pop_group(m_cr));
+        cairo_set_source(m_cr, content.get());
+        cairo_set_matrix(m_cr, &mask_m);
+        cairo_mask_surface(m_cr, mask.get(), 0, 0);
+        cairo_set_matrix(m_cr, &group_m);
+    }
+
+    // Sets the fill as the source: one colour, or the vertical gradient from
+    // the top of the box to its bottom. False when there is nothing to fill.
+    bool set_fill(const Paint& fill, const Bounds& box, double alpha)
+    {
+        switch (fill.kind) {
+        case Paint::Kind::None:
+            return false;
+        case Paint::Kind::Solid:
+            set_colour(m_cr, fill.top, alpha);
+            return true;
+        case Paint::Kind::Gradient: {
+            PatternPtr g(cairo_pattern_create_linear(0, box.yMin, 0, box.yMax));
+            cairo_pattern_add_color_stop_rgba(g.get(), 0, channel(fill.top.r), channel(fill.top.g),
+                                              channel(fill.top.b), channel(fill.top.a) * alpha);
+            cairo_pattern_add_color_stop_rgba(g.get(), 1, channel(fill.bottom.r), channel(fill.bottom.g),
+                                              channel(fill.bottom.b), channel(fill.bottom.a) * alpha);
+            cairo_set_source(m_cr, g.get());
+            return true;
+        }
+        }
+        return false;
+    }
+
+    bool stroked(const DisplayObject& o) const
+    {
+        return std::isfinite(o.strokeWidth) && o.strokeWidth > 0 && channel(o.stroke.a) > 0;
+    }
+
+    // Fills and then strokes the current path.
+    void fill_and_stroke(const DisplayObject& o, const Bounds& box, double alpha)
+    {
+        if (set_fill(o.fill, box, alpha))
+            cairo_fill_preserve(m_cr);
+        if (stroked(o)) {
+            set_colour(m_cr, o.stroke, alpha);
+            cairo_set_line_width(m_cr, o.strokeWidth);
+            cairo_stroke_preserve(m_cr);
+        }
+        cairo_new_path(m_cr);
+    }
+
+    void rounded_rect_path(const Bounds& b, double radius)
+    {
+        const double r = std::clamp(std::isfinite(radius) ? radius : 0.0, 0.0, std::min(b.width(), b.height()) / 2);
+        if (r <= 0) {
+            cairo_rectangle(m_cr, b.xMin, b.yMin, b.width(), b.height());
+            return;
+        }
+        cairo_new_sub_path(m_cr);
+        cairo_arc(m_cr, b.xMax - r, b.yMin + r, r, -M_PI / 2, 0);
+        cairo_arc(m_cr, b.xMax - r, b.yMax - r, r, 0, M_PI / 2);
+        cairo_arc(m_cr, b.xMin + r, b.yMax - r, r, M_PI / 2, M_PI);
+        cairo_arc(m_cr, b.xMin + r, b.yMin + r, r, M_PI, 3 * M_PI / 2);
+        cairo_close_path(m_cr);
+    }
+
+    void draw_shape(const ShapeObject& s, double alpha)
+    {
+        const Bounds b = s.local_bounds();
+        const double pad = stroked(s) ? s.strokeWidth : 0;
+        if (!in_view(b, pad + 1))
+            return;
+        switch (s.kind()) {
+        case DisplayObject::Kind::Rect:
+            cairo_rectangle(m_cr, b.xMin, b.yMin, b.width(), b.height());
+            fill_and_stroke(s, b, alpha);
+            break;
+        case DisplayObject::Kind::RoundedRect:
+            rounded_rect_path(b, s.cornerRadius);
+            fill_and_stroke(s, b, alpha);
+            break;
+        case DisplayObject::Kind::Circle: {
+            const double r = s.path_radius > 0 ? s.path_radius : std::min(b.width(), b.height()) / 2;
+            cairo_new_sub_path(m_cr);
+            cairo_arc(m_cr, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, r, 0, 2 * M_PI);
+            cairo_close_path(m_cr);
+            fill_and_stroke(s, b, alpha);
+            break;
+        }
+        case DisplayObject::Kind::Line:
+            // A line has no fill: its colour is the stroke and its width the
+            // stroke width.
+            if (s.points.size() < 2 || !stroked(s))
+                break;
+            cairo_move_to(m_cr, s.points[0].x, s.points[0].y);
+            for (std::size_t i = 1; i < s.points.size(); ++i)
+                cairo_line_to(m_cr, s.points[i].x, s.points[i].y);
+            set_colour(m_cr, s.stroke, alpha);
+            cairo_set_line_width(m_cr, s.strokeWidth);
+            cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke(m_cr);
+            break;
+        case DisplayObject::Kind::Polygon:
+            if (s.points.size() < 3)
+                break;
+            cairo_move_to(m_cr, s.points[0].x, s.points[0].y);
+            for (std::size_t i = 1; i < s.points.size(); ++i)
+                cairo_line_to(m_cr, s.points[i].x, s.points[i].y);
+            cairo_close_path(m_cr);
+            fill_and_stroke(s, b, alpha);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A missing picture shows as a light grey box with a red cross and a
+    // dark border, so it is plain to see on any screen.
+    void draw_placeholder(const Bounds& b, double alpha)
+    {
+        if (b.width() <= 0 || b.height() <= 0)
+            return;
+        cairo_rectangle(m_cr, b.xMin, b.yMin, b.width(), b.height());
+        cairo_set_source_rgba(m_cr, 0.86, 0.86, 0.86, alpha);
+        cairo_fill(m_cr);
+        const double w = std::clamp(std::min(b.width(), b.height()) / 24, 1.0, 4.0);
+        cairo_set_line_width(m_cr, w);
+        cairo_move_to(m_cr, b.xMin, b.yMin);
+        cairo_line_to(m_cr, b.xMax, b.yMax);
+        cairo_move_to(m_cr, b.xMax, b.yMin);
+        cairo_line_to(m_cr, b.xMin, b.yMax);
+        cairo_set_source_rgba(m_cr, 0.86, 0.08, 0.08, alpha);
+        cairo_stroke(m_cr);
+        cairo_rectangle(m_cr, b.xMin + w / 2, b.yMin + w / 2, b.width() - w, b.height() - w);
+        cairo_set_source_rgba(m_cr, 0.3, 0.3, 0.3, alpha);
+        cairo_stroke(m_cr);
+    }
+
+    void draw_image(const ImageObject& image, double alpha)
+    {
+        const Bounds b = image.local_bounds();
+        if (!in_view(b, 1))
+            return;
+        if (image.missing()) {
+            draw_placeholder(b, alpha);
+            return;
+        }
+        // A fill colour other than white tints the picture: each channel is
+        // multiplied by it, and its alpha by the fill's alpha.
+        SharedSurface surface;
+        double tint_alpha = 1;
+        if (image.fill.kind == Paint::Kind::Solid && !is_white(image.fill.top)) {
+            const Rgba& t = image.fill.top;
+            surface = cached_tinted_image(image.path(), int(std::lround(channel(t.r) * 255)),
+                                          int(std::lround(channel(t.g) * 255)), int(std::lround(channel(t.b) * 255)));
+        } else {
+            surface = cached_image(image.path());
+        }
+        if (image.fill.kind == Paint::Kind::Solid)
+            tint_alpha = channel(image.fill.top.a);
+        if (!surface) {
+            // The file went away or was damaged after the object was made.
+            draw_placeholder(b, alpha);
+            return;
+        }
+        const double iw = cairo_image_surface_get_width(surface.get());
+        const double ih = cairo_image_surface_get_height(surface.get());
+        Bounds src{0, 0, iw, ih};
+        if (image.source_rect) {
+            const Bounds& r = *image.source_rect;
+            src = {std::clamp(r.xMin, 0.0, iw), std::clamp(r.yMin, 0.0, ih), std::clamp(r.xMax, 0.0, iw),
+                   std::clamp(r.yMax, 0.0, ih)};
+        }
+        if (!(src.width() > 0 && src.height() > 0 && b.width() > 0 && b.height() > 0))
+            return;
+        cairo_save(m_cr);
+        cairo_rectangle(m_cr, b.xMin, b.yMin, b.width(), b.height());
+        cairo_clip(m_cr);
+        cairo_translate(m_cr, b.xMin, b.yMin);
+        cairo_scale(m_cr, b.width() / src.width(), b.height() / src.height());
+        cairo_set_source_surface(m_cr, surface.get(), -src.xMin, -src.yMin);
+        cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
+        cairo_paint_with_alpha(m_cr, alpha * tint_alpha);
+        cairo_restore(m_cr);
+    }
+
+    void show_layout_at(const ShapedText& shaped, double x, double y)
+    {
+        cairo_move_to(m_cr, x, y);
+        pango_cairo_show_layout(m_cr, shaped.layout.get());
+        cairo_new_path(m_cr);
+    }
+
+    void draw_text(const TextObject& text, double alpha)
+    {
+        const Bounds b = text.local_bounds();
+        const bool embossed = text.kind() == DisplayObject::Kind::EmbossedText;
+        // Glyphs may reach a little past the measured box (accents, Thai
+        // vowel marks), so the visibility test allows for it.
+        if (!in_view(b, text.size() * 0.5 + 2) || text.text().empty())
+            return;
+        auto shaped = shaped_text(text.text(), text.font(), text.size(), text.box_width(), text.align);
+        cairo_save(m_cr);
+        if (text.box_height() > 0) {
+            cairo_rectangle(m_cr, b.xMin, b.yMin, b.width(), b.height());
+            cairo_clip(m_cr);
+        }
+        const double x = b.xMin + shaped->origin_x, y = b.yMin + shaped->origin_y;
+        if (embossed) {
+            // A dark copy one unit up and left, a light one one unit down and
+            // right, then the text itself: it looks pressed into the surface.
+            set_colour(m_cr, text.emboss_shadow, alpha);
+            show_layout_at(*shaped, x - 1, y - 1);
+            set_colour(m_cr, text.emboss_highlight, alpha);
+            show_layout_at(*shaped, x + 1, y + 1);
+        }
+        if (set_fill(text.fill, b, alpha))
+            show_layout_at(*shaped, x, y);
+        cairo_restore(m_cr);
+    }
+
+    cairo_t* m_cr;
+    double m_dev_w, m_dev_h;
+};
+
+// Draws the stage into a target whose pixel (0, 0) shows the device pixel
+// (origin_x, origin_y), over the screen's black background.
+void paint_stage(Target& t, double origin_x, double origin_y)
+{
+    const DisplayMetrics& m = Display::metrics();
+    cairo_set_source_rgb(t.cr.get(), 0, 0, 0);
+    cairo_paint(t.cr.get());
+    cairo_matrix_t base;
+    cairo_matrix_init(&base, m.xScale(), 0, 0, m.yScale(), -origin_x, -origin_y);
+    if (!finite_matrix(base))
+        return;
+    cairo_set_matrix(t.cr.get(), &base);
+    Painter(t.cr.get(), t.width, t.height).draw(Display::stage(), 1.0);
+}
+
+bool ends_with_ci(const std::string& s, const char* suffix)
+{
+    const std::size_t n = std::strlen(suffix);
+    if (s.size() < n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool image_file_size(const std::string& path, double& width, double& height)
+{
+    int w = 0, h = 0;
+    if (!cached_image_size(path, w, h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+void install_render_services()
+{
+    auto& services = display_services();
+    services.measure_text = measure_text;
+    services.image_size = image_file_size;
+}
+
+Pixmap render_screen()
+{
+    const DisplayMetrics& m = Display::metrics();
+    Target t = make_target(m.pixelWidth, m.pixelHeight);
+    if (!t.ok())
+        return {};
+    paint_stage(t, 0, 0);
+    t.cr.reset();
+    return to_pixmap(t.surface.get());
+}
+
+Pixmap render_bounds(const Bounds& bounds)
+{
+    const DisplayMetrics& m = Display::metrics();
+    const double xs = m.xScale(), ys = m.yScale();
+    if (!std::isfinite(bounds.xMin * xs) || !std::isfinite(bounds.xMax * xs) || !std::isfinite(bounds.yMin * ys) ||
+        !std::isfinite(bounds.yMax * ys))
+        return {};
+    // The capture covers the part of the screen inside the rectangle.
+    const int x0 = std::clamp(static_cast<int>(std::floor(bounds.xMin * xs + 1e-9)), 0, m.pixelWidth);
+    const int y0 = std::clamp(static_cast<int>(std::floor(bounds.yMin * ys + 1e-9)), 0, m.pixelHeight);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(bounds.xMax * xs - 1e-9)), 0, m.pixelWidth);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(bounds.yMax * ys - 1e-9)), 0, m.pixelHeight);
+    Target t = make_target(x1 - x0, y1 - y0);
+    if (!t.ok())
+        return {};
+    paint_stage(t, x0, y0);
+    t.cr.reset();
+    return to_pixmap(t.surface.get());
+}
+
+Pixmap render_object(const DisplayObject& object)
+{
+    if (object.removed())
+        return {};
+    const DisplayMetrics& m = Display::metrics();
+    const double xs = m.xScale(), ys = m.yScale();
+    const Bounds cb = object.contentBounds();
+    const double fx0 = std::floor(cb.xMin * xs + 1e-9), fy0 = std::floor(cb.yMin * ys + 1e-9);
+    const double fx1 = std::ceil(cb.xMax * xs - 1e-9), fy1 = std::ceil(cb.yMax * ys - 1e-9);
+    if (!std::isfinite(fx0) || !std::isfinite(fy0) || !std::isfinite(fx1) || !std::isfinite(fy1) ||
+        fx1 - fx0 > max_capture_side || fy1 - fy0 > max_capture_side)
+        return {};
+    Target t = make_target(static_cast<int>(fx1 - fx0), static_cast<int>(fy1 - fy0));
+    if (!t.ok())
+        return {};
+    // The object is drawn as it sits on the screen, through its parents'
+    // transforms but without their opacity, on a transparent background.
+    cairo_matrix_t base;
+    cairo_matrix_init(&base, xs, 0, 0, ys, -fx0, -fy0);
+    if (const Group* parent = object.parent()) {
+        const cairo_matrix_t pm = to_cairo(parent->content_transform());
+        cairo_matrix_t combined;
+        cairo_matrix_multiply(&combined, &pm, &base);
+        base = combined;
+    }
+    if (finite_matrix(base)) {
+        cairo_set_matrix(t.cr.get(), &base);
+        Painter(t.cr.get(), t.width, t.height).draw(object, 1.0);
+    }
+    t.cr.reset();
+    return to_pixmap(t.surface.get());
+}
+
+bool write_image(const Pixmap& pixmap, const std::string& path, ImageFormat format, double quality)
+{
+    SurfacePtr s = to_surface(pixmap);
+    if (!s)
+        return false;
+    return format == ImageFormat::jpeg ? write_jpeg_file(s.get(), path, quality) : write_png_file(s.get(), path);
+}
+
+bool save_object(const DisplayObject& object, const std::string& path, double quality)
+{
+    const ImageFormat format =
+        ends_with_ci(path, ".jpg") || ends_with_ci(path, ".jpeg") ? ImageFormat::jpeg : ImageFormat::png;
+    return write_image(render_object(object), path, format, quality);
+}
+
+Rgba color_at(double x, double y)
+{
+    const DisplayMetrics& m = Display::metrics();
+    const double px = std::floor(x * m.xScale()), py = std::floor(y * m.yScale());
+    if (!(px >= 0 && py >= 0 && px < m.pixelWidth && py < m.pixelHeight))
+        return {0, 0, 0, 0};
+    // Only the one pixel is drawn.
+    Target t = make_target(1, 1);
+    if (!t.ok())
+        return {0, 0, 0, 0};
+    paint_stage(t, px, py);
+    t.cr.reset();
+    cairo_surface_flush(t.surface.get());
+    std::uint32_t p = 0;
+    std::memcpy(&p, cairo_image_surface_get_data(t.surface.get()), 4);
+    const double a = (p >> 24) & 0xff;
+    auto unpremultiply = [a](std::uint32_t c) { return a > 0 ? std::min(255.0, std::round(c * 255.0 / a)) : 0.0; };
+    return {unpremultiply((p >> 16) & 0xff), unpremultiply((p >> 8) & 0xff), unpremultiply(p & 0xff), a};
+}
+
+Pixmap read_image(const std::string& path)
+{
+    SurfacePtr s = decode_image_file(path);
+    return s ? to_pixmap(s.get()) : Pixmap{};
+}
+
+void clear_render_caches()
+{
+    clear_image_caches();
+    clear_text_cache();
+}
+
+} // namespace platform

@@ -1,0 +1,202 @@
+/*
+ * Fonts and text layouts. The app names fonts as the phone engine does
+ * ("Helvetica", "Helvetica-Bold", the system font and its bold, font files
+ * such as "Roboto-Bold.ttf"); all of them become the installed sans face,
+ * bold when the name says so. The family list names the Noto faces for
+ * Arabic, Thai and the CJK scripts after it, so Pango's per-character
+ * fallback finds the same face on every machine with the same fonts.
+ *
+ * Layouts are shaped once in a context with hinting off, so that their size
+ * in content units does not depend on the scale they are later drawn at.
+ */
+#include "platform/render/text.h"
+
+#include "platform/render/cache.h"
+#include "platform/render/render.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace platform::render_detail {
+
+namespace {
+
+// Limits that keep absurd values from reaching Pango.
+constexpr double min_size = 0.1, max_size = 4096, max_box = 100000;
+constexpr std::size_t layout_budget = 2048;
+
+PangoContext* shaping_context()
+{
+    static PangoContextPtr ctx = [] {
+        PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        FontOptionsPtr opts(cairo_font_options_create());
+        cairo_font_options_set_hint_style(opts.get(), CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(opts.get(), CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(opts.get(), CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(c, opts.get());
+        pango_context_set_round_glyph_positions(c, FALSE);
+        pango_context_set_language(c, pango_language_from_string("en"));
+        return PangoContextPtr(c);
+    }();
+    return ctx.get();
+}
+
+LruCache<std::shared_ptr<const ShapedText>>& layout_cache()
+{
+    static LruCache<std::shared_ptr<const ShapedText>> cache(layout_budget);
+    return cache;
+}
+
+bool contains_ci(const std::string& haystack, const char* needle)
+{
+    std::string lower(haystack);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower.find(needle) != std::string::npos;
+}
+
+// Han characters look different in Japanese, Korean and Chinese faces; kana
+// or hangul in the same text tell which face the reader expects.
+enum class CjkFace { sc, jp, kr };
+
+CjkFace cjk_face_for(const std::string& valid_utf8)
+{
+    for (const char* p = valid_utf8.c_str(); *p; p = g_utf8_next_char(p)) {
+        const gunichar c = g_utf8_get_char(p);
+        if ((c >= 0x3040 && c <= 0x30ff) || (c >= 0x31f0 && c <= 0x31ff) || (c >= 0xff66 && c <= 0xff9f))
+            return CjkFace::jp;
+        if ((c >= 0xac00 && c <= 0xd7af) || (c >= 0x1100 && c <= 0x11ff) || (c >= 0x3130 && c <= 0x318f))
+            return CjkFace::kr;
+    }
+    return CjkFace::sc;
+}
+
+std::string valid_utf8(const std::string& text)
+{
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) &&
+        text.find('\0') == std::string::npos)
+        return text;
+    GCharPtr fixed(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+    std::string out(fixed.get());
+    return out;
+}
+
+double sane(double v, double lo, double hi, double fallback)
+{
+    if (!std::isfinite(v))
+        return fallback;
+    return std::clamp(v, lo, hi);
+}
+
+std::string cache_key(const std::string& text, const std::string& font, double size, double box_width, TextAlign align)
+{
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, "\x1f%a\x1f%a\x1f%d\x1f", size, box_width, static_cast<int>(align));
+    std::string key;
+    key.reserve(text.size() + font.size() + sizeof numbers);
+    key.append(font).append(numbers).append(text);
+    return key;
+}
+
+std::shared_ptr<const ShapedText> shape(const std::string& raw_text, const std::string& font, double size,
+                                        double box_width, TextAlign align)
+{
+    const std::string text = valid_utf8(raw_text);
+    const FontChoice choice = choose_font(font, text);
+    auto shaped = std::make_shared<ShapedText>();
+    shaped->layout.reset(pango_layout_new(shaping_context()));
+    PangoLayout* layout = shaped->layout.get();
+
+    FontDescriptionPtr desc(pango_font_description_new());
+    pango_font_description_set_family(desc.get(), choice.families.c_str());
+    pango_font_description_set_weight(desc.get(), choice.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(desc.get(), size * PANGO_SCALE);
+    pango_layout_set_font_description(layout, desc.get());
+    pango_layout_set_text(layout, text.c_str(), -1);
+
+    if (box_width > 0) {
+        pango_layout_set_width(layout, static_cast<int>(std::lround(box_width * PANGO_SCALE)));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    // Each paragraph keeps its natural direction, so Arabic punctuation ends
+    // up where an Arabic reader expects it; but an alignment means the same
+    // edge for every text, as on the phone, so it is mirrored in advance for
+    // a right-to-left text (Pango mirrors it again).
+    PangoAlignment pa = align == TextAlign::center ? PANGO_ALIGN_CENTER
+                        : align == TextAlign::right ? PANGO_ALIGN_RIGHT
+                                                    : PANGO_ALIGN_LEFT;
+    pango_layout_set_alignment(layout, pa);
+    if (pa != PANGO_ALIGN_CENTER) {
+        PangoLayoutLine* first = pango_layout_get_line_readonly(layout, 0);
+        if (first && first->resolved_dir == PANGO_DIRECTION_RTL)
+            pango_layout_set_alignment(layout, pa == PANGO_ALIGN_LEFT ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+    }
+
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const double lx = double(logical.x) / PANGO_SCALE, ly = double(logical.y) / PANGO_SCALE;
+    shaped->height = double(logical.height) / PANGO_SCALE;
+    if (box_width > 0) {
+        shaped->width = box_width;
+        shaped->origin_x = 0;
+    } else {
+        shaped->width = double(logical.width) / PANGO_SCALE;
+        shaped->origin_x = -lx;
+    }
+    shaped->origin_y = -ly;
+    return shaped;
+}
+
+} // namespace
+
+FontChoice choose_font(const std::string& font, const std::string& text)
+{
+    FontChoice choice;
+    choice.bold = contains_ci(font, "bold");
+    const char* cjk = "Noto Sans CJK SC";
+    switch (cjk_face_for(text)) {
+    case CjkFace::jp:
+        cjk = "Noto Sans CJK JP";
+        break;
+    case CjkFace::kr:
+        cjk = "Noto Sans CJK KR";
+        break;
+    case CjkFace::sc:
+        break;
+    }
+    choice.families = std::string("Noto Sans,Noto Sans Arabic,Noto Sans Thai,") + cjk + ",DejaVu Sans,sans-serif";
+    return choice;
+}
+
+std::shared_ptr<const ShapedText> shaped_text(const std::string& text, const std::string& font, double size,
+                                              double box_width, TextAlign align)
+{
+    size = sane(size, min_size, max_size, 24);
+    box_width = sane(box_width, 0, max_box, 0);
+    const std::string key = cache_key(text, font, size, box_width, align);
+    auto& cache = layout_cache();
+    if (auto* hit = cache.find(key))
+        return *hit;
+    return cache.put(key, shape(text, font, size, box_width, align), 1);
+}
+
+void clear_text_cache() { layout_cache().clear(); }
+
+} // namespace platform::render_detail
+
+namespace platform {
+
+TextSize measure_text(const std::string& text, const std::string& font, double size, double box_width, TextAlign align)
+{
+    auto shaped = render_detail::shaped_text(text, font, size, box_width, align);
+    return {shaped->width, shaped->height};
+}
+
+int count_missing_glyphs(const std::string& text, const std::string& font)
+{
+    auto shaped = render_detail::shaped_text(text, font, 24, 0, TextAlign::left);
+    return pango_layout_get_unknown_glyphs_count(shaped->layout.get());
+}
+
+} // namespace platform
