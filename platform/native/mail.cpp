@@ -247,16 +247,17 @@ std::string encode_header_text(const std::string& utf8)
     const std::string text = one_line(utf8);
     if (is_ascii_printable(text))
         return text;
-    // Encoded words of at most 45 bytes of text stay within 75 characters,
-    // and each word ends on a whole character.
+    // Encoded words of at most 39 bytes of text are 64 characters long, so
+    // that even the first, behind the field's name, keeps its line within
+    // 78 characters; each word ends on a whole character.
     std::string out;
     std::size_t i = 0;
     while (i < text.size()) {
-        std::size_t n = std::min<std::size_t>(45, text.size() - i);
+        std::size_t n = std::min<std::size_t>(39, text.size() - i);
         while (i + n < text.size() && n > 0 && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
             --n;
         if (n == 0)
-            n = std::min<std::size_t>(45, text.size() - i);
+            n = std::min<std::size_t>(39, text.size() - i);
         if (!out.empty())
             out += "\r\n ";
         out += "=?UTF-8?B?" + base64_encode(text.substr(i, n)) + "?=";
