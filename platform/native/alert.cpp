@@ -64,8 +64,6 @@ TextPtr dialog_text(Group* parent, const std::string& text, double width, double
     return t;
 }
 
-void finish(Alert alert, Json data);
-
 // Draws the dialog of the oldest alert, unless it is on screen already.
 void show_front()
 {
@@ -254,6 +252,12 @@ void alerts_frame()
     // waiting for an answer, so it is drawn again.
     if (!state().queue.empty())
         show_front();
+}
+
+void alerts_relayout()
+{
+    close_dialog();
+    show_front();
 }
 
 void reset_alerts()

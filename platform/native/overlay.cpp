@@ -19,6 +19,7 @@ struct OverlayState {
     std::array<std::weak_ptr<Group>, 3> layers;
     ListenerId frame_listener = 0;
     ListenerId key_listener = 0;
+    ListenerId resize_listener = 0;
 };
 
 OverlayState& state()
@@ -81,6 +82,8 @@ void ensure_listeners()
         rt.remove_listener(s.frame_listener);
     if (s.key_listener)
         rt.remove_listener(s.key_listener);
+    if (s.resize_listener)
+        rt.remove_listener(s.resize_listener);
     s.frame_listener = rt.add_listener("enterFrame", [](const Event&) {
         on_frame();
         return false;
@@ -88,6 +91,12 @@ void ensure_listeners()
     s.key_listener = rt.add_listener("key", [](const Event& e) {
         return intercept_key(e.text("keyName"), e.text("phase"));
     });
+    s.resize_listener = rt.add_listener("resize", [](const Event&) {
+        alerts_relayout();
+        indicator_relayout();
+        return false;
+    });
+    auto_install();
 }
 
 void on_frame()

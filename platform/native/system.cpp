@@ -199,16 +199,17 @@ bool driver_print_mails(const std::vector<std::string>&, std::string& out)
     return true;
 }
 
+const std::pair<const char*, DriverCommand> k_commands[] = {
+    {"alert", driver_alert},         {"expect alert", driver_expect_alert}, {"print alerts", driver_print_alerts},
+    {"type", driver_type},           {"navigate", driver_navigate},         {"print mails", driver_print_mails},
+};
+
 } // namespace
 
 void install()
 {
-    register_driver_command("alert", driver_alert);
-    register_driver_command("expect alert", driver_expect_alert);
-    register_driver_command("print alerts", driver_print_alerts);
-    register_driver_command("type", driver_type);
-    register_driver_command("navigate", driver_navigate);
-    register_driver_command("print mails", driver_print_mails);
+    for (const auto& [name, handler] : k_commands)
+        register_driver_command(name, handler);
 }
 
 void setActivityIndicator(Indicator on)
@@ -283,6 +284,19 @@ bool intercept_key(const std::string& key_name, const std::string& phase)
 }
 
 namespace detail {
+
+void auto_install()
+{
+    for (const auto& [name, handler] : k_commands)
+        if (!has_driver_command(name))
+            register_driver_command(name, handler);
+}
+
+void indicator_relayout()
+{
+    if (state().indicator_on)
+        setActivityIndicator(Indicator::on);
+}
 
 void indicator_frame()
 {

@@ -417,6 +417,14 @@ void WebView::stop()
 {
     ++m_load; // a later answer of the load under way is dropped
     m_loading = false;
+    cancel_request();
+}
+
+void WebView::cancel_request()
+{
+    if (m_request)
+        network::cancel(m_request);
+    m_request = 0;
 }
 
 void WebView::reload()
@@ -447,6 +455,7 @@ void WebView::start(const std::string& url, Kind kind)
         return;
     std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
     const std::uint64_t load = ++m_load;
+    cancel_request();
     std::erase_if(m_timers, [](TimerId id) { return !Runtime::get().timer_pending(id); });
     m_timers.push_back(Runtime::get().perform_with_delay(0, [weak, load, url, kind](const Event&) {
         auto self = weak.lock();
@@ -504,11 +513,14 @@ void WebView::load(const std::string& url, Kind kind)
     }
     if (scheme == "http" || scheme == "https") {
         m_loading = true;
+        cancel_request();
         std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
-        network::request(url, "GET", [weak, load, url](const Event& e) {
+        m_request = network::request(url, "GET", [weak, load, url](const Event& e) {
             auto self = weak.lock();
             if (!self || e.text("phase") != "ended")
                 return;
+            if (load == self->m_load)
+                self->m_request = 0;
             auto err = e.data.find("isError");
             if (err != e.data.end() && err->is_boolean() && err->get<bool>()) {
                 self->failed(load, url, k_error_network, e.text("errorMessage"));
@@ -652,6 +664,7 @@ void WebView::draw()
 void WebView::on_removed()
 {
     ++m_load;
+    cancel_request();
     for (auto id : m_timers)
         Runtime::get().cancel_timer(id);
     m_timers.clear();

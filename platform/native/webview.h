@@ -90,6 +90,8 @@ private:
     std::optional<std::string> m_base_folder; // a folder that file links must stay in
     std::vector<std::pair<ListenerId, Listener>> m_listeners;
     std::uint64_t m_load = 0; // the load under way; older answers are dropped
+    std::uint64_t m_request = 0; // the HTTP request of that load, 0 when none
+    void cancel_request();
     bool m_loading = false;
     std::vector<std::uint64_t> m_timers;
     GroupPtr m_page;

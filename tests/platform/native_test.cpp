@@ -382,6 +382,40 @@ TEST_F(NativeTest, AlertOutlivesSceneChangesAndAClearedStage)
     EXPECT_EQ(answers[0].index, 1);
 }
 
+TEST_F(NativeTest, AlertFollowsATurnOfTheScreen)
+{
+    native::showAlert("Turned", "", {"OK"});
+    Runtime::get().advance(Runtime::frame_ms);
+    ObjectPtr panel = find_named(Display::stage_ptr(), "alert panel");
+    ASSERT_TRUE(panel);
+    const Bounds before = panel->contentBounds();
+    EXPECT_NEAR((before.xMin + before.xMax) / 2, 384, 1);
+
+    // A landscape screen: the canvas is wider, and the dialog is centred on it.
+    Display::configure(1024, 768, 0);
+    Event resized;
+    resized.name = "resize";
+    Runtime::get().dispatch(resized);
+    panel = find_named(Display::stage_ptr(), "alert panel");
+    ASSERT_TRUE(panel);
+    const auto& m = Display::metrics();
+    const Bounds after = panel->contentBounds();
+    EXPECT_NEAR((after.xMin + after.xMax) / 2, m.screenOriginX + m.viewableContentWidth / 2, 1);
+    EXPECT_NEAR((after.yMin + after.yMax) / 2, m.screenOriginY + m.viewableContentHeight / 2, 1);
+}
+
+TEST_F(NativeTest, DriverCommandsArriveWithTheFirstNativeView)
+{
+    for (const char* name : {"alert", "type", "navigate", "print mails"})
+        unregister_driver_command(name);
+    EXPECT_FALSE(has_driver_command("alert"));
+    native::newTextField(0, 0, 100, 40);
+    for (const char* name : {"alert", "type", "navigate", "print mails"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(has_driver_command(name));
+    }
+}
+
 TEST_F(NativeTest, TappingAButtonAnswersWithItsIndex)
 {
     for (int button = 1; button <= 3; ++button) {
