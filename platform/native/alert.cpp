@@ -120,15 +120,29 @@ void show_front()
     ShapePtr rule = Display::newRect(panel.get(), 0, y, panel_w, 2);
     rule->setFillColor(k_rule.r, k_rule.g, k_rule.b);
 
+    // Buttons stand side by side while their labels fit; otherwise one
+    // under the other across the whole panel, as phones do with long labels.
     const double button_h = 84;
     const auto n = static_cast<double>(a.buttons.size());
-    const double button_w = panel_w / n;
+    bool stacked = false;
+    std::vector<TextPtr> labels;
+    for (const auto& text : a.buttons) {
+        labels.push_back(dialog_text(panel.get(), text, 0, 30, "Helvetica-Bold", k_button, TextAlign::center));
+        if (labels.back()->width() > panel_w / n - 16)
+            stacked = true;
+    }
+    const double button_w = stacked ? panel_w : panel_w / n;
     const AlertId id = a.id;
+    double bottom = y + 2;
     for (std::size_t i = 0; i < a.buttons.size(); ++i) {
-        const double left = button_w * static_cast<double>(i);
-        ShapePtr area = Display::newRect(panel.get(), left, y + 2, button_w, button_h);
-        area->setFillColor(k_panel.r, k_panel.g, k_panel.b);
+        const double left = stacked ? 0 : button_w * static_cast<double>(i);
+        const double top = stacked ? y + 2 + button_h * static_cast<double>(i) : y + 2;
+        // The area is clear, so that the panel's rounded corners show.
+        ShapePtr area = Display::newRect(panel.get(), left, top, button_w, button_h);
+        area->setFillColor(0, 0, 0, 0);
         area->name = "alert button " + std::to_string(i + 1);
+        area->toBack();
+        back->toBack();
         const int index = static_cast<int>(i) + 1;
         area->addTapListener([id, index](const TapEvent&) {
             auto& st = state();
@@ -137,18 +151,19 @@ void show_front()
             return true;
         });
         if (i > 0) {
-            ShapePtr sep = Display::newRect(panel.get(), left - 1, y + 2, 2, button_h);
+            ShapePtr sep = stacked ? Display::newRect(panel.get(), 0, top - 1, panel_w, 2)
+                                   : Display::newRect(panel.get(), left - 1, top, 2, button_h);
             sep->setFillColor(k_rule.r, k_rule.g, k_rule.b);
         }
-        TextPtr label =
-            dialog_text(panel.get(), a.buttons[i], 0, 30, "Helvetica-Bold", k_button, TextAlign::center);
+        TextPtr label = labels[i];
         label->x = left + button_w / 2;
-        label->y = y + 2 + button_h / 2;
-        // A long label shrinks to fit its button.
+        label->y = top + button_h / 2;
+        // A label too long even for a whole row shrinks to fit it.
         if (label->width() > button_w - 16 && label->width() > 0)
             label->xScale = label->yScale = (button_w - 16) / label->width();
+        bottom = top + button_h;
     }
-    const double panel_h = y + 2 + button_h;
+    const double panel_h = bottom;
     back->set_size(panel_w, panel_h);
     back->x = panel_w / 2;
     back->y = panel_h / 2;
