@@ -3,14 +3,17 @@
  * plain start screen so that both backends can be tried: a background, the
  * app's name, a line of text, and a button that answers a tap by changing the
  * line below it (and by writing a line to standard output, which lets a test
- * of the desktop window see that a click arrived).
+ * of the desktop window see that a click arrived). It is built anew when the
+ * screen changes size, as when the device turns.
  */
 #include "app/app.h"
 
 #include "platform/backends/launch.h"
 #include "platform/device/profile.h"
 #include "platform/display/display.h"
+#include "platform/runtime/runtime.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -34,15 +37,13 @@ struct StartScreen {
     int taps = 0;
 };
 
-StartScreen& start_screen()
-{
+StartScreen& start_screen() {
     static StartScreen screen;
     return screen;
 }
 
 TextPtr centred_text(Group* parent, const std::string& text, double y, const std::string& font, double size,
-                     Rgba colour)
-{
+                     Rgba colour) {
     TextOptions options;
     options.text = text;
     options.font = font;
@@ -55,21 +56,27 @@ TextPtr centred_text(Group* parent, const std::string& text, double y, const std
     return t;
 }
 
-void button_tapped()
-{
+std::string status_text(int taps) {
+    if (taps == 0)
+        return "Nothing tapped yet";
+    return taps == 1 ? "Tapped once" : "Tapped " + std::to_string(taps) + " times";
+}
+
+void button_tapped() {
     auto& screen = start_screen();
     ++screen.taps;
     if (auto status = screen.status.lock()) {
-        status->setText(screen.taps == 1 ? "Tapped once" : "Tapped " + std::to_string(screen.taps) + " times");
+        status->setText(status_text(screen.taps));
         status->setTextColor(k_rose.r, k_rose.g, k_rose.b);
     }
     std::cout << "start screen: button tapped (" << screen.taps << ")" << std::endl;
 }
 
-void show_start_screen(const LaunchOptions&)
-{
+// Builds the screen for the current canvas size, which turns with the device.
+void build_start_screen() {
     auto& screen = start_screen();
-    screen = StartScreen{};
+    if (auto old = screen.view.lock())
+        old->removeSelf();
     const double w = Display::metrics().contentWidth;
     const double h = Display::metrics().contentHeight;
     const double cx = w / 2;
@@ -81,24 +88,28 @@ void show_start_screen(const LaunchOptions&)
     auto background = Display::newRect(view, 0, 0, w, h);
     background->setFillGradient({255, 246, 249, 255}, {247, 214, 227, 255});
 
-    centred_text(view, "Pelun", h * 0.30, "Helvetica-Bold", 128, k_rose);
-    centred_text(view, "A diary for your cycle", h * 0.30 + 112, "Helvetica", 36, k_ink);
+    const double title_y = h * 0.30;
+    centred_text(view, "Pelun", title_y, "Helvetica-Bold", 128, k_rose);
+    centred_text(view, "A diary for your cycle", title_y + 112, "Helvetica", 36, k_ink);
 
-    auto rule = Display::newRect(view, cx - 60, h * 0.30 + 162, 120, 4);
+    auto rule = Display::newRect(view, cx - 60, title_y + 162, 120, 4);
     rule->setFillColor(k_rose.r, k_rose.g, k_rose.b, 120);
 
     const double button_w = 360, button_h = 96;
-    auto button = Display::newRoundedRect(view, cx - button_w / 2, h * 0.58 - button_h / 2, button_w, button_h, 48);
+    const double button_y = std::max(h * 0.58, title_y + 240);
+    auto button =
+        Display::newRoundedRect(view, cx - button_w / 2, button_y - button_h / 2, button_w, button_h, 48);
     button->setFillColor(k_rose.r, k_rose.g, k_rose.b);
     screen.button = button;
-    centred_text(view, "Tap here", h * 0.58, "Helvetica-Bold", 40, {255, 255, 255, 255});
+    centred_text(view, "Tap here", button_y, "Helvetica-Bold", 40, {255, 255, 255, 255});
 
-    auto status = centred_text(view, "Nothing tapped yet", h * 0.58 + 100, "Helvetica", 30, k_muted);
+    auto status = centred_text(view, status_text(screen.taps), button_y + 100, "Helvetica", 30,
+                               screen.taps ? k_rose : k_muted);
     screen.status = status;
 
     const DeviceProfile& dev = device();
-    std::string footer = dev.platformName + " \u00b7 " + dev.model + " \u00b7 " + std::to_string(dev.pixelWidth) +
-                         " \u00d7 " + std::to_string(dev.pixelHeight);
+    std::string footer = dev.platformName + " \u00b7 " + dev.model + " \u00b7 " +
+                         std::to_string(dev.pixelWidth) + " \u00d7 " + std::to_string(dev.pixelHeight);
     if (dev.environment == "simulator")
         footer += " \u00b7 simulator";
     centred_text(view, footer, h - 60, "Helvetica", 24, k_muted);
@@ -129,10 +140,18 @@ void show_start_screen(const LaunchOptions&)
     });
 }
 
+void show_start_screen(const LaunchOptions&) {
+    start_screen() = StartScreen{};
+    build_start_screen();
+    Runtime::get().add_listener("resize", [](const Event&) {
+        build_start_screen();
+        return false;
+    });
+}
+
 } // namespace
 
-void install()
-{
+void install() {
     auto& hooks = platform::app_hooks();
     if (!hooks.start)
         hooks.start = show_start_screen;

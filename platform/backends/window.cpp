@@ -4,7 +4,8 @@
  * button is a finger; Esc is the back key, F2 the menu key, F5 and F6
  * suspend and resume the app, and F8 turns the device to landscape and back.
  * The loop sleeps in SDL until the next timer or frame is due or input
- * arrives, so an idle app costs next to nothing.
+ * arrives, and draws only frames in which the screen changed, so an idle app
+ * costs little.
  */
 #include "platform/backends/window.h"
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -41,23 +43,120 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 // SDL's video subsystem for the lifetime of the window.
 class SdlVideo {
-public:
+  public:
     SdlVideo() : m_ok(SDL_Init(SDL_INIT_VIDEO) == 0) {}
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
-    ~SdlVideo()
-    {
+    ~SdlVideo() {
         if (m_ok)
             SDL_Quit();
     }
     bool ok() const { return m_ok; }
 
-private:
+  private:
     bool m_ok;
 };
 
-const char* key_name_of(SDL_Keycode key)
-{
+// A fingerprint of everything that decides how the screen looks. The loop
+// compares it frame by frame and draws only when it changed, because
+// rendering the whole device screen costs far more than walking the tree.
+class Fingerprint {
+  public:
+    void add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            m_hash ^= bytes[i];
+            m_hash *= 1099511628211ull;
+        }
+    }
+    void add(double v) { add(&v, sizeof v); }
+    void add(bool v) { add(static_cast<double>(v)); }
+    void add(const std::string& s) {
+        add(static_cast<double>(s.size()));
+        add(s.data(), s.size());
+    }
+    void add(const Rgba& c) {
+        add(c.r);
+        add(c.g);
+        add(c.b);
+        add(c.a);
+    }
+    void add(const DisplayObject& object) {
+        add(static_cast<double>(static_cast<int>(object.kind())));
+        add(object.isVisible);
+        if (!object.isVisible)
+            return;
+        for (double v : {object.x, object.y, object.anchorX, object.anchorY, object.xScale, object.yScale,
+                         object.rotation, object.alpha, object.strokeWidth, object.width(), object.height()})
+            add(v);
+        add(static_cast<double>(static_cast<int>(object.fill.kind)));
+        add(object.fill.top);
+        add(object.fill.bottom);
+        add(object.stroke);
+        switch (object.kind()) {
+        case DisplayObject::Kind::Group: {
+            const auto& group = static_cast<const Group&>(object);
+            if (const auto& mask = group.mask()) {
+                add(mask->path);
+                for (double v : {group.maskX, group.maskY, group.maskScaleX, group.maskScaleY})
+                    add(v);
+            }
+            add(static_cast<double>(group.numChildren()));
+            for (const auto& child : group.children())
+                if (child)
+                    add(*child);
+            break;
+        }
+        case DisplayObject::Kind::Image: {
+            const auto& image = static_cast<const ImageObject&>(object);
+            add(image.path());
+            add(image.missing());
+            if (image.source_rect)
+                for (double v : {image.source_rect->xMin, image.source_rect->yMin, image.source_rect->xMax,
+                                 image.source_rect->yMax})
+                    add(v);
+            break;
+        }
+        case DisplayObject::Kind::Text:
+        case DisplayObject::Kind::EmbossedText: {
+            const auto& text = static_cast<const TextObject&>(object);
+            add(text.text());
+            add(text.font());
+            for (double v : {text.size(), text.box_width(), text.box_height(),
+                             static_cast<double>(static_cast<int>(text.align))})
+                add(v);
+            add(text.emboss_highlight);
+            add(text.emboss_shadow);
+            break;
+        }
+        default: {
+            const auto& shape = static_cast<const ShapeObject&>(object);
+            add(shape.cornerRadius);
+            add(shape.path_radius);
+            for (const auto& p : shape.points) {
+                add(p.x);
+                add(p.y);
+            }
+            break;
+        }
+        }
+    }
+    std::uint64_t value() const { return m_hash; }
+
+  private:
+    std::uint64_t m_hash = 14695981039346656037ull;
+};
+
+std::uint64_t screen_fingerprint() {
+    Fingerprint f;
+    const auto& m = Display::metrics();
+    f.add(static_cast<double>(m.pixelWidth));
+    f.add(static_cast<double>(m.pixelHeight));
+    f.add(Display::stage());
+    return f.value();
+}
+
+const char* key_name_of(SDL_Keycode key) {
     switch (key) {
     case SDLK_ESCAPE:
         return "back";
@@ -69,9 +168,8 @@ const char* key_name_of(SDL_Keycode key)
 }
 
 class Window {
-public:
-    bool open(std::string& error)
-    {
+  public:
+    bool open(std::string& error) {
         const DeviceProfile& dev = device();
         int w = 0, h = 0;
         initial_size(dev.pixelWidth, dev.pixelHeight, w, h);
@@ -92,8 +190,7 @@ public:
         return fit_screen(error);
     }
 
-    int run()
-    {
+    int run() {
         Runtime& rt = Runtime::get();
         ListenerId frames = rt.add_listener("enterFrame", [this](const Event&) {
             m_frame_ran = true;
@@ -112,8 +209,16 @@ public:
             rt.step();
             if (m_frame_ran || m_exposed) {
                 m_frame_ran = false;
-                m_exposed = false;
-                draw();
+                // Once a second the screen is drawn anyway, for changes the
+                // fingerprint cannot see (an image file rewritten in place).
+                const double now = rt.getTimer();
+                std::uint64_t fingerprint = screen_fingerprint();
+                if (m_exposed || fingerprint != m_drawn || now - m_drawn_at >= 1000) {
+                    m_exposed = false;
+                    m_drawn = fingerprint;
+                    m_drawn_at = now;
+                    draw();
+                }
             }
         }
         rt.remove_listener(frames);
@@ -122,10 +227,9 @@ public:
         return 0;
     }
 
-private:
+  private:
     // Fits the device's screen into most of the desktop, keeping its shape.
-    static void initial_size(int pixel_w, int pixel_h, int& w, int& h)
-    {
+    static void initial_size(int pixel_w, int pixel_h, int& w, int& h) {
         SDL_Rect usable{0, 0, 1280, 800};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
             usable = {0, 0, 1280, 800};
@@ -136,11 +240,10 @@ private:
 
     // Sets the drawing size to the device's pixels; SDL scales and centres
     // it in the window and hands mouse positions back in those pixels.
-    bool fit_screen(std::string& error)
-    {
+    bool fit_screen(std::string& error) {
         const auto& m = Display::metrics();
-        m_texture.reset(SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                          m.pixelWidth, m.pixelHeight));
+        m_texture.reset(SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, m.pixelWidth, m.pixelHeight));
         if (!m_texture) {
             error = std::string("cannot make the screen texture: ") + SDL_GetError();
             return false;
@@ -149,8 +252,7 @@ private:
         return true;
     }
 
-    void draw()
-    {
+    void draw() {
         Pixmap pixmap = render_screen();
         const auto& m = Display::metrics();
         if (pixmap.width == m.pixelWidth && pixmap.height == m.pixelHeight && !pixmap.pixels.empty())
@@ -163,20 +265,17 @@ private:
     }
 
     // Device pixels (what SDL reports under the logical size) to content units.
-    static Point to_content(int px, int py)
-    {
+    static Point to_content(int px, int py) {
         const auto& m = Display::metrics();
         return {m.screenOriginX + px / m.xScale(), m.screenOriginY + py / m.yScale()};
     }
 
-    void touch(TouchPhase phase, int px, int py)
-    {
+    void touch(TouchPhase phase, int px, int py) {
         Point p = to_content(px, py);
         Display::touch(phase, p.x, p.y, m_touch_id, Runtime::get().getTimer());
     }
 
-    void handle(const SDL_Event& event)
-    {
+    void handle(const SDL_Event& event) {
         switch (event.type) {
         case SDL_QUIT:
             m_closed = true;
@@ -223,8 +322,7 @@ private:
         }
     }
 
-    void key(const SDL_KeyboardEvent& k)
-    {
+    void key(const SDL_KeyboardEvent& k) {
         const bool down = k.type == SDL_KEYDOWN;
         if (k.repeat)
             return;
@@ -253,8 +351,7 @@ private:
     }
 
     // Turns the device to landscape and back, and the window with it.
-    void turn()
-    {
+    void turn() {
         rotate_screen(is_landscape(device().orientation) ? "portrait" : "landscapeLeft");
         std::string error;
         if (!fit_screen(error)) {
@@ -281,12 +378,13 @@ private:
     bool m_key_handled = false;
     std::uint64_t m_touch_id = 0;
     int m_expected_w = -1, m_expected_h = -1;
+    std::uint64_t m_drawn = 0;
+    double m_drawn_at = 0;
 };
 
 } // namespace
 
-bool window_available(std::string& why)
-{
+bool window_available(std::string& why) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((x11 && *x11) || (wayland && *wayland))
@@ -299,8 +397,7 @@ bool window_available(std::string& why)
     return false;
 }
 
-int run_window()
-{
+int run_window() {
     SdlVideo video;
     if (!video.ok()) {
         std::cerr << "pelun: cannot start the window system: " << SDL_GetError() << "\n"

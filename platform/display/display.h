@@ -93,7 +93,9 @@ public:
     double rotation = 0;           // degrees, clockwise
     double alpha = 1;              // 0..1
     bool isVisible = true;
-    bool isHitTestable = false; // takes touches even while invisible
+    // Takes touches even while invisible or at alpha 0. On a hidden group it
+    // lets touches reach the children, which follow their own flags.
+    bool isHitTestable = false;
     Paint fill = Paint::solid({255, 255, 255, 255});
     Rgba stroke{0, 0, 0, 0};
     double strokeWidth = 0;
@@ -319,23 +321,33 @@ struct Display {
     static ShapePtr newCircle(Group* parent, double cx, double cy, double radius);
     static ShapePtr newLine(Group* parent, double x1, double y1, double x2, double y2);
     static ShapePtr newPolygon(Group* parent, double cx, double cy, const std::vector<Point>& vertices);
-    // Natural size of the file, or the given size when w and h are > 0.
+    // newImage: the file's natural size, top-left at left, top. newImageRect:
+    // the given size when w and h are > 0 (else the natural size), top-left at
+    // 0, 0. A file that cannot be read gives missing() with that size, or a
+    // 100 x 100 box when there is none; each such path is logged once.
     static ImagePtr newImage(Group* parent, const std::string& file, Folder folder, double left = 0, double top = 0);
     static ImagePtr newImageRect(Group* parent, const std::string& file, Folder folder, double w, double h);
     static TextPtr newText(Group* parent, const TextOptions& options);
     static TextPtr newEmbossedText(Group* parent, const TextOptions& options);
 
     // Per-touch focus: every later event of that touch goes to obj only.
+    // The focus of a touch id ends with that touch's ended or cancelled phase.
     // A null object clears the focus of that touch (id 0 clears all).
     static void setFocus(const ObjectPtr& obj, std::uint64_t touch_id = 0);
     static ObjectPtr focus(std::uint64_t touch_id);
     // Drops every touch focus that obj holds (removeSelf calls it).
     static void release_focus_of(const DisplayObject* obj);
 
-    // Feeds one touch from a backend, in content coordinates. Returns true
+    // Feeds one touch from a backend, in content coordinates. With a focus
+    // the focus object alone gets it; otherwise the objects under the point,
+    // topmost first, until a listener returns true, and then the stage. An
+    // ended phase within 10 units of where the touch began also sends a tap
+    // to the objects under the release point, in the same way. Returns true
     // when some listener handled it.
     static bool touch(TouchPhase phase, double x, double y, std::uint64_t id, double time);
-    // Topmost-first list of on-screen objects whose box contains the point.
+    // Topmost-first list of on-screen objects whose box contains the point;
+    // a group follows its children in the list when one of them is hit. A
+    // group's mask rectangle clips the hits of its children.
     static std::vector<ObjectPtr> hit_test(double x, double y);
 };
 

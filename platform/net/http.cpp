@@ -48,13 +48,11 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // without bound.
 constexpr std::size_t max_log_lines = 2000;
 
-bool has_line_break(const std::string& text)
-{
+bool has_line_break(const std::string& text) {
     return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-bool valid_header_name(const std::string& name)
-{
+bool valid_header_name(const std::string& name) {
     if (name.empty())
         return false;
     // A header name is an HTTP token: visible characters without separators.
@@ -64,8 +62,7 @@ bool valid_header_name(const std::string& name)
     });
 }
 
-bool valid_url(const std::string& url)
-{
+bool valid_url(const std::string& url) {
     auto starts = [&](const char* prefix) {
         std::size_t n = std::char_traits<char>::length(prefix);
         if (url.size() <= n)
@@ -83,15 +80,13 @@ bool valid_url(const std::string& url)
     });
 }
 
-std::string lower(std::string text)
-{
+std::string lower(std::string text) {
     for (auto& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-std::string trim(const std::string& text)
-{
+std::string trim(const std::string& text) {
     auto begin = text.find_first_not_of(" \t\r\n");
     if (begin == std::string::npos)
         return {};
@@ -131,8 +126,7 @@ struct Transfer {
     curl_off_t last_reported = -1;
     char errbuf[CURL_ERROR_SIZE] = {};
 
-    ~Transfer()
-    {
+    ~Transfer() {
         // A temporary download that did not complete must not stay behind.
         if (!tmp_path.empty()) {
             out_fp.reset();
@@ -142,15 +136,13 @@ struct Transfer {
     }
 
     curl_off_t bytes_now() const { return params.progress == Progress::upload ? ul_now : dl_now; }
-    curl_off_t bytes_total() const
-    {
+    curl_off_t bytes_total() const {
         curl_off_t total = params.progress == Progress::upload ? ul_total : dl_total;
         return total > 0 ? total : -1;
     }
 };
 
-size_t on_write(char* data, size_t size, size_t count, void* user)
-{
+size_t on_write(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::size_t n = size * count;
     if (n > t->limit - std::min(t->limit, t->received)) {
@@ -169,8 +161,7 @@ size_t on_write(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-size_t on_header(char* data, size_t size, size_t count, void* user)
-{
+size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::size_t n = size * count;
     std::string line(data, n);
@@ -185,15 +176,15 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
         std::string name = lower(trim(line.substr(0, colon)));
         std::string value = trim(line.substr(colon + 1));
         // Only text that JSON can hold goes into the event.
-        bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 128; });
+        bool ascii = std::all_of(value.begin(), value.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 128; });
         if (ascii && !name.empty())
             t->response_headers[name] = value;
     }
     return n;
 }
 
-size_t on_read(char* buffer, size_t size, size_t count, void* user)
-{
+size_t on_read(char* buffer, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::size_t n = std::fread(buffer, 1, size * count, t->body_fp.get());
     if (n == 0 && std::ferror(t->body_fp.get()))
@@ -201,14 +192,13 @@ size_t on_read(char* buffer, size_t size, size_t count, void* user)
     return n;
 }
 
-int on_seek(void* user, curl_off_t offset, int origin)
-{
+int on_seek(void* user, curl_off_t offset, int origin) {
     auto* t = static_cast<Transfer*>(user);
-    return fseeko(t->body_fp.get(), static_cast<off_t>(offset), origin) == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+    return fseeko(t->body_fp.get(), static_cast<off_t>(offset), origin) == 0 ? CURL_SEEKFUNC_OK
+                                                                             : CURL_SEEKFUNC_FAIL;
 }
 
-int on_progress(void* user, curl_off_t dl_total, curl_off_t dl_now, curl_off_t ul_total, curl_off_t ul_now)
-{
+int on_progress(void* user, curl_off_t dl_total, curl_off_t dl_now, curl_off_t ul_total, curl_off_t ul_now) {
     auto* t = static_cast<Transfer*>(user);
     t->dl_total = dl_total;
     t->dl_now = dl_now;
@@ -218,22 +208,20 @@ int on_progress(void* user, curl_off_t dl_total, curl_off_t dl_now, curl_off_t u
 }
 
 class Client {
-public:
-    Client()
-    {
+  public:
+    Client() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         m_multi.reset(curl_multi_init());
     }
-    ~Client()
-    {
+    ~Client() {
         // Easy handles leave the multi handle before either is cleaned up.
         cancel_all();
     }
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    RequestId request(const std::string& url, const std::string& method, NetworkListener listener, RequestParams params)
-    {
+    RequestId request(const std::string& url, const std::string& method, NetworkListener listener,
+                      RequestParams params) {
         auto t = std::make_unique<Transfer>();
         t->id = m_next_id++;
         t->url = url;
@@ -242,7 +230,8 @@ public:
         t->params = std::move(params);
         RequestId id = t->id;
         if (auto problem = prepare(*t)) {
-            std::fprintf(stderr, "network: %s %s refused: %s\n", method.c_str(), url.c_str(), problem->c_str());
+            std::fprintf(stderr, "network: %s %s refused: %s\n", method.c_str(), url.c_str(),
+                         problem->c_str());
             t->refused = std::move(*problem);
         } else if (curl_multi_add_handle(m_multi.get(), t->easy.get()) != CURLM_OK) {
             t->refused = "the request could not be started";
@@ -257,8 +246,7 @@ public:
         return id;
     }
 
-    bool cancel(RequestId id)
-    {
+    bool cancel(RequestId id) {
         auto it = m_transfers.find(id);
         if (it == m_transfers.end())
             return false;
@@ -267,8 +255,7 @@ public:
         return true;
     }
 
-    void cancel_all()
-    {
+    void cancel_all() {
         for (auto& [id, t] : m_transfers)
             detach(*t);
         m_transfers.clear();
@@ -281,11 +268,10 @@ public:
 
     std::string base_url = "https://pelun.example";
 
-private:
+  private:
     // Checks the request and sets up its curl handle. Returns the reason
     // when the request must not be sent.
-    std::optional<std::string> prepare(Transfer& t)
-    {
+    std::optional<std::string> prepare(Transfer& t) {
         if (t.method != "GET" && t.method != "POST" && t.method != "PUT")
             return "unsupported method";
         if (!valid_url(t.url))
@@ -383,9 +369,9 @@ private:
                 return "response file name is a folder";
             // The answer goes to a hidden file beside the target and replaces
             // it only once complete, so a failed download leaves the old file.
-            t.tmp_path = (target.parent_path() /
-                          ("." + target.filename().string() + ".part" + std::to_string(t.id)))
-                             .string();
+            t.tmp_path =
+                (target.parent_path() / ("." + target.filename().string() + ".part" + std::to_string(t.id)))
+                    .string();
             t.out_fp.reset(std::fopen(t.tmp_path.c_str(), "wb"));
             if (!t.out_fp) {
                 t.tmp_path.clear();
@@ -402,8 +388,7 @@ private:
         return std::nullopt;
     }
 
-    void detach(Transfer& t)
-    {
+    void detach(Transfer& t) {
         if (t.in_multi) {
             curl_multi_remove_handle(m_multi.get(), t.easy.get());
             t.in_multi = false;
@@ -412,16 +397,14 @@ private:
 
     // The runtime drops its pollers when it is reset; the mark shared with
     // the poller tells whether ours still exists.
-    void ensure_poller()
-    {
+    void ensure_poller() {
         if (m_poller_mark && m_poller_mark.use_count() > 1)
             return;
         m_poller_mark = std::make_shared<int>(0);
         m_poller = Runtime::get().add_poller([this, mark = m_poller_mark] { return poll(); });
     }
 
-    Event make_event(const Transfer& t, const char* phase) const
-    {
+    Event make_event(const Transfer& t, const char* phase) const {
         Event ev;
         ev.name = "networkRequest";
         ev.data["isError"] = false;
@@ -436,14 +419,12 @@ private:
         return ev;
     }
 
-    void deliver(const NetworkListener& listener, const Event& ev)
-    {
+    void deliver(const NetworkListener& listener, const Event& ev) {
         if (listener)
             Runtime::get().guarded([&] { listener(ev); }, "network listener");
     }
 
-    Event failure_event(const Transfer& t, const std::string& message) const
-    {
+    Event failure_event(const Transfer& t, const std::string& message) const {
         Event ev = make_event(t, "ended");
         ev.data["isError"] = true;
         ev.data["response"] = message;
@@ -451,8 +432,7 @@ private:
         return ev;
     }
 
-    Event finish(Transfer& t, CURLcode code)
-    {
+    Event finish(Transfer& t, CURLcode code) {
         long status = 0;
         curl_easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &status);
         std::string problem;
@@ -476,7 +456,8 @@ private:
             }
         }
         if (!problem.empty()) {
-            std::fprintf(stderr, "network: %s %s failed: %s\n", t.method.c_str(), t.url.c_str(), problem.c_str());
+            std::fprintf(stderr, "network: %s %s failed: %s\n", t.method.c_str(), t.url.c_str(),
+                         problem.c_str());
             return failure_event(t, problem);
         }
         Event ev = make_event(t, "ended");
@@ -488,8 +469,7 @@ private:
         return ev;
     }
 
-    bool poll()
-    {
+    bool poll() {
         // Refusals first: they were decided when the request was made.
         std::vector<RequestId> refused;
         for (const auto& [id, t] : m_transfers)
@@ -564,33 +544,43 @@ private:
     ListenerId m_poller = 0;
 };
 
-Client& client()
-{
+Client& client() {
     static Client c;
     return c;
 }
 
 } // namespace
 
-RequestId request(const std::string& url, const std::string& method, NetworkListener listener, RequestParams params)
-{
+RequestId request(const std::string& url, const std::string& method, NetworkListener listener,
+                  RequestParams params) {
     return client().request(url, method, std::move(listener), std::move(params));
 }
 
-bool cancel(RequestId id) { return client().cancel(id); }
-void cancel_all() { client().cancel_all(); }
-std::size_t in_flight() { return client().in_flight(); }
-std::vector<std::string> request_log() { return client().log(); }
-void clear_request_log() { client().clear_log(); }
+bool cancel(RequestId id) {
+    return client().cancel(id);
+}
+void cancel_all() {
+    client().cancel_all();
+}
+std::size_t in_flight() {
+    return client().in_flight();
+}
+std::vector<std::string> request_log() {
+    return client().log();
+}
+void clear_request_log() {
+    client().clear_log();
+}
 
-void set_server_base_url(const std::string& url)
-{
+void set_server_base_url(const std::string& url) {
     std::string base = url;
     while (!base.empty() && base.back() == '/')
         base.pop_back();
     client().base_url = base;
 }
 
-const std::string& server_base_url() { return client().base_url; }
+const std::string& server_base_url() {
+    return client().base_url;
+}
 
 } // namespace platform::network

@@ -41,21 +41,22 @@ constexpr std::size_t read_per_turn = 256 * 1024;
 constexpr double linger_ms = 1000;
 constexpr std::size_t linger_bytes = 256 * 1024;
 
-std::string errno_text(int err) { return std::strerror(err); }
+std::string errno_text(int err) {
+    return std::strerror(err);
+}
 
-TimePoint after(TimePoint from, double ms)
-{
-    return from + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double, std::milli>(ms));
+TimePoint after(TimePoint from, double ms) {
+    return from +
+           std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double, std::milli>(ms));
 }
 
 class UniqueFd {
-public:
+  public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : m_fd(fd) {}
     ~UniqueFd() { reset(); }
     UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept
-    {
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
         if (this != &other) {
             reset();
             m_fd = std::exchange(other.m_fd, -1);
@@ -64,19 +65,17 @@ public:
     }
     int get() const { return m_fd; }
     int release() { return std::exchange(m_fd, -1); }
-    void reset()
-    {
+    void reset() {
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
     }
 
-private:
+  private:
     int m_fd = -1;
 };
 
-bool parse_address(const std::string& address, int port, sockaddr_storage& out, socklen_t& len)
-{
+bool parse_address(const std::string& address, int port, sockaddr_storage& out, socklen_t& len) {
     std::memset(&out, 0, sizeof out);
     if (port < 0 || port > 65535)
         return false;
@@ -98,8 +97,7 @@ bool parse_address(const std::string& address, int port, sockaddr_storage& out, 
     return false;
 }
 
-void describe(const sockaddr_storage& addr, std::string& host, int& port)
-{
+void describe(const sockaddr_storage& addr, std::string& host, int& port) {
     char buffer[INET6_ADDRSTRLEN] = {};
     if (addr.ss_family == AF_INET) {
         const auto* v4 = reinterpret_cast<const sockaddr_in*>(&addr);
@@ -167,37 +165,32 @@ namespace {
 using detail::Connection;
 
 class SocketService {
-public:
-    void add(std::shared_ptr<Connection> c)
-    {
+  public:
+    void add(std::shared_ptr<Connection> c) {
         m_connections.push_back(std::move(c));
         ensure_poller();
     }
 
-    void ensure_poller()
-    {
+    void ensure_poller() {
         if (m_poller_mark && m_poller_mark.use_count() > 1)
             return;
         m_poller_mark = std::make_shared<int>(0);
         Runtime::get().add_poller([this, mark = m_poller_mark] { return poll(); });
     }
 
-    std::size_t busy_count() const
-    {
-        return static_cast<std::size_t>(
-            std::count_if(m_connections.begin(), m_connections.end(), [](const auto& c) { return c->busy(); }));
+    std::size_t busy_count() const {
+        return static_cast<std::size_t>(std::count_if(m_connections.begin(), m_connections.end(),
+                                                      [](const auto& c) { return c->busy(); }));
     }
 
-private:
-    static void finish(const SocketCallback& callback, SocketResult result)
-    {
+  private:
+    static void finish(const SocketCallback& callback, SocketResult result) {
         if (callback)
             Runtime::get().guarded([&] { callback(result); }, "socket callback");
     }
 
     // Reads what the kernel has, up to what the pending call may still need.
-    static void fill_input(Connection& c)
-    {
+    static void fill_input(Connection& c) {
         std::size_t taken = 0;
         char buffer[16384];
         while (!c.peer_closed && !c.failed && taken < read_per_turn) {
@@ -207,7 +200,8 @@ private:
             std::size_t want = std::min(sizeof buffer, room);
             if (c.read && c.read->kind == Connection::ReadKind::line) {
                 // A line never needs more than its limit in the buffer.
-                std::size_t line_room = c.limits.max_line + 2 - std::min(c.limits.max_line + 2, c.input.size());
+                std::size_t line_room =
+                    c.limits.max_line + 2 - std::min(c.limits.max_line + 2, c.input.size());
                 if (line_room == 0)
                     return;
                 want = std::min(want, line_room);
@@ -237,8 +231,7 @@ private:
     }
 
     // Ends the pending read when it can end; returns its result.
-    static std::optional<SocketResult> try_read(Connection& c, TimePoint now)
-    {
+    static std::optional<SocketResult> try_read(Connection& c, TimePoint now) {
         auto& call = *c.read;
         SocketResult result;
         if (c.failed && c.failure == SocketStatus::deadline) {
@@ -293,8 +286,7 @@ private:
         return result;
     }
 
-    static std::optional<SocketResult> try_send(Connection& c, TimePoint now)
-    {
+    static std::optional<SocketResult> try_send(Connection& c, TimePoint now) {
         auto& call = *c.send;
         SocketResult result;
         while (!c.failed && call.offset < call.data.size()) {
@@ -310,7 +302,8 @@ private:
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 break;
             c.failed = true;
-            c.failure = (n < 0 && (errno == EPIPE || errno == ECONNRESET)) ? SocketStatus::closed : SocketStatus::error;
+            c.failure = (n < 0 && (errno == EPIPE || errno == ECONNRESET)) ? SocketStatus::closed
+                                                                           : SocketStatus::error;
             c.failure_text = n < 0 ? errno_text(errno) : std::string("send failed");
         }
         result.bytes_sent = call.offset;
@@ -330,8 +323,7 @@ private:
 
     // Drops input of a closed connection until the peer closes, the linger
     // time passes or enough was dropped; true when the socket can go.
-    static bool linger(Connection& c, TimePoint now)
-    {
+    static bool linger(Connection& c, TimePoint now) {
         char buffer[16384];
         for (;;) {
             if (now >= c.linger_until || c.lingered >= linger_bytes)
@@ -347,8 +339,7 @@ private:
         }
     }
 
-    void poll_one(const std::shared_ptr<Connection>& c, TimePoint now)
-    {
+    void poll_one(const std::shared_ptr<Connection>& c, TimePoint now) {
         if (c->closing || c->fd.get() < 0)
             return;
         if (now >= c->deadline && !c->failed) {
@@ -382,8 +373,7 @@ private:
         }
     }
 
-    bool poll()
-    {
+    bool poll() {
         auto now = SteadyClock::now();
         auto snapshot = m_connections;
         for (const auto& c : snapshot)
@@ -404,29 +394,30 @@ private:
     std::shared_ptr<int> m_poller_mark;
 };
 
-SocketService& service()
-{
+SocketService& service() {
     static SocketService s;
     return s;
 }
 
-void start_call(Connection&) { service().ensure_poller(); }
+void start_call(Connection&) {
+    service().ensure_poller();
+}
 
 // Why a new call on this connection cannot run, if it cannot.
-std::optional<SocketResult> refuse_call(const Connection& c)
-{
+std::optional<SocketResult> refuse_call(const Connection& c) {
     if (c.closing)
         return SocketResult{SocketStatus::closed, {}, 0, "connection closed"};
     if (c.fd.get() < 0)
-        return SocketResult{c.failed ? c.failure : SocketStatus::closed, {}, 0,
+        return SocketResult{c.failed ? c.failure : SocketStatus::closed,
+                            {},
+                            0,
                             c.failed ? c.failure_text : std::string("connection closed")};
     return std::nullopt;
 }
 
 // Hands a result to a callback on the next loop turn, for calls that cannot
 // start; callbacks never run inside the call that asked.
-void fail_later(SocketCallback callback, SocketResult result)
-{
+void fail_later(SocketCallback callback, SocketResult result) {
     if (!callback)
         return;
     Runtime::get().perform_with_delay(
@@ -435,8 +426,7 @@ void fail_later(SocketCallback callback, SocketResult result)
 
 } // namespace
 
-const char* to_string(SocketStatus status)
-{
+const char* to_string(SocketStatus status) {
     switch (status) {
     case SocketStatus::ok:
         return "ok";
@@ -461,10 +451,11 @@ const char* to_string(SocketStatus status)
 
 TcpConnection::TcpConnection(std::shared_ptr<detail::Connection> state) : m_state(std::move(state)) {}
 
-TcpConnection::~TcpConnection() { close(); }
+TcpConnection::~TcpConnection() {
+    close();
+}
 
-void TcpConnection::receive_line(double idle_ms, SocketCallback callback)
-{
+void TcpConnection::receive_line(double idle_ms, SocketCallback callback) {
     auto& c = *m_state;
     if (auto refusal = refuse_call(c)) {
         fail_later(std::move(callback), std::move(*refusal));
@@ -479,8 +470,7 @@ void TcpConnection::receive_line(double idle_ms, SocketCallback callback)
     start_call(c);
 }
 
-void TcpConnection::receive(std::size_t max_bytes, double idle_ms, SocketCallback callback)
-{
+void TcpConnection::receive(std::size_t max_bytes, double idle_ms, SocketCallback callback) {
     auto& c = *m_state;
     if (auto refusal = refuse_call(c)) {
         fail_later(std::move(callback), std::move(*refusal));
@@ -490,13 +480,13 @@ void TcpConnection::receive(std::size_t max_bytes, double idle_ms, SocketCallbac
         fail_later(std::move(callback), {SocketStatus::busy, {}, 0, "a read is running"});
         return;
     }
-    c.read = Connection::ReadCall{Connection::ReadKind::bytes, std::max<std::size_t>(1, max_bytes),
-                                  std::isfinite(idle_ms) ? idle_ms : 0, SteadyClock::now(), std::move(callback)};
+    c.read =
+        Connection::ReadCall{Connection::ReadKind::bytes, std::max<std::size_t>(1, max_bytes),
+                             std::isfinite(idle_ms) ? idle_ms : 0, SteadyClock::now(), std::move(callback)};
     start_call(c);
 }
 
-void TcpConnection::send(std::string data, double idle_ms, SocketCallback callback)
-{
+void TcpConnection::send(std::string data, double idle_ms, SocketCallback callback) {
     auto& c = *m_state;
     if (auto refusal = refuse_call(c)) {
         fail_later(std::move(callback), std::move(*refusal));
@@ -506,13 +496,12 @@ void TcpConnection::send(std::string data, double idle_ms, SocketCallback callba
         fail_later(std::move(callback), {SocketStatus::busy, {}, 0, "a send is running"});
         return;
     }
-    c.send = Connection::SendCall{std::move(data), 0, std::isfinite(idle_ms) ? idle_ms : 0, SteadyClock::now(),
-                                  std::move(callback)};
+    c.send = Connection::SendCall{std::move(data), 0, std::isfinite(idle_ms) ? idle_ms : 0,
+                                  SteadyClock::now(), std::move(callback)};
     start_call(c);
 }
 
-void TcpConnection::close()
-{
+void TcpConnection::close() {
     auto& c = *m_state;
     if (c.closing)
         return;
@@ -532,18 +521,23 @@ void TcpConnection::close()
     service().ensure_poller();
 }
 
-bool TcpConnection::is_open() const { return m_state->open() && !m_state->failed; }
+bool TcpConnection::is_open() const {
+    return m_state->open() && !m_state->failed;
+}
 
-std::string TcpConnection::peer_address() const { return m_state->peer_host; }
+std::string TcpConnection::peer_address() const {
+    return m_state->peer_host;
+}
 
-int TcpConnection::peer_port() const { return m_state->peer_port; }
+int TcpConnection::peer_port() const {
+    return m_state->peer_port;
+}
 
 // ---------------------------------------------------------------------------
 // TcpServer
 
-std::unique_ptr<TcpServer> TcpServer::listen(const std::string& address, int port, int backlog, std::string& error,
-                                             ConnectionLimits limits)
-{
+std::unique_ptr<TcpServer> TcpServer::listen(const std::string& address, int port, int backlog,
+                                             std::string& error, ConnectionLimits limits) {
     sockaddr_storage addr{};
     socklen_t len = 0;
     if (!parse_address(address, port, addr, len)) {
@@ -572,17 +566,17 @@ std::unique_ptr<TcpServer> TcpServer::listen(const std::string& address, int por
     return std::make_unique<TcpServer>(Private{}, fd.release(), limits);
 }
 
-TcpServer::~TcpServer() { close(); }
+TcpServer::~TcpServer() {
+    close();
+}
 
-void TcpServer::close()
-{
+void TcpServer::close() {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
 }
 
-std::unique_ptr<TcpConnection> TcpServer::accept()
-{
+std::unique_ptr<TcpConnection> TcpServer::accept() {
     if (m_fd < 0)
         return nullptr;
     sockaddr_storage peer{};
@@ -596,16 +590,16 @@ std::unique_ptr<TcpConnection> TcpServer::accept()
     auto state = std::make_shared<detail::Connection>();
     state->fd = UniqueFd(fd);
     state->limits = m_limits;
-    double deadline = std::isfinite(m_limits.deadline_ms) && m_limits.deadline_ms > 0 ? m_limits.deadline_ms
-                                                                                      : ConnectionLimits{}.deadline_ms;
+    double deadline = std::isfinite(m_limits.deadline_ms) && m_limits.deadline_ms > 0
+                          ? m_limits.deadline_ms
+                          : ConnectionLimits{}.deadline_ms;
     state->deadline = after(SteadyClock::now(), deadline);
     describe(peer, state->peer_host, state->peer_port);
     service().add(state);
     return std::make_unique<TcpConnection>(std::move(state));
 }
 
-std::string TcpServer::address() const
-{
+std::string TcpServer::address() const {
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
@@ -616,8 +610,7 @@ std::string TcpServer::address() const
     return host;
 }
 
-int TcpServer::port() const
-{
+int TcpServer::port() const {
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
@@ -630,8 +623,7 @@ int TcpServer::port() const
 
 // ---------------------------------------------------------------------------
 
-std::string local_network_address(const std::string& probe_address, int probe_port)
-{
+std::string local_network_address(const std::string& probe_address, int probe_port) {
     sockaddr_storage addr{};
     socklen_t len = 0;
     if (!parse_address(probe_address, probe_port, addr, len) || addr.ss_family != AF_INET)
@@ -652,6 +644,8 @@ std::string local_network_address(const std::string& probe_address, int probe_po
     return host.empty() ? "0.0.0.0" : host;
 }
 
-std::size_t sockets_in_flight() { return service().busy_count(); }
+std::size_t sockets_in_flight() {
+    return service().busy_count();
+}
 
 } // namespace platform::network

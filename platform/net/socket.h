@@ -40,9 +40,9 @@ struct SocketResult {
 using SocketCallback = std::function<void(const SocketResult&)>;
 
 struct ConnectionLimits {
-    double deadline_ms = 60000;            // from accept to the last byte
-    std::size_t max_line = 8192;           // longest line receive_line takes
-    std::size_t max_received = 64u << 20;  // bytes taken from the peer in all
+    double deadline_ms = 60000;           // from accept to the last byte
+    std::size_t max_line = 8192;          // longest line receive_line takes
+    std::size_t max_received = 64u << 20; // bytes taken from the peer in all
 };
 
 namespace detail {
@@ -50,7 +50,7 @@ struct Connection;
 }
 
 class TcpConnection {
-public:
+  public:
     explicit TcpConnection(std::shared_ptr<detail::Connection> state);
     ~TcpConnection();
     TcpConnection(const TcpConnection&) = delete;
@@ -71,19 +71,19 @@ public:
     std::string peer_address() const;
     int peer_port() const;
 
-private:
+  private:
     std::shared_ptr<detail::Connection> m_state;
 };
 
 class TcpServer {
     struct Private {};
 
-public:
+  public:
     // Makes a TCP socket with address reuse, binds it to address and port
     // (port 0 picks a free one) and listens. On failure returns nothing and
     // the failing step's error text in error.
-    static std::unique_ptr<TcpServer> listen(const std::string& address, int port, int backlog, std::string& error,
-                                             ConnectionLimits limits = {});
+    static std::unique_ptr<TcpServer> listen(const std::string& address, int port, int backlog,
+                                             std::string& error, ConnectionLimits limits = {});
     ~TcpServer();
     TcpServer(const TcpServer&) = delete;
     TcpServer& operator=(const TcpServer&) = delete;
@@ -100,7 +100,7 @@ public:
     // Made only by listen.
     TcpServer(Private, int fd, ConnectionLimits limits) : m_fd(fd), m_limits(limits) {}
 
-private:
+  private:
     int m_fd = -1;
     ConnectionLimits m_limits;
 };

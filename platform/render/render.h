@@ -30,7 +30,8 @@ inline constexpr const char* system_font_bold = "native.systemFontBold";
 // Measures a text in content units, wrapping at box_width when it is > 0.
 // With a box width the width reported is the box width; the height is that
 // of all lines. Drawing uses the same layout, so the two always agree.
-TextSize measure_text(const std::string& text, const std::string& font, double size, double box_width, TextAlign align);
+TextSize measure_text(const std::string& text, const std::string& font, double size, double box_width,
+                      TextAlign align);
 // Pixel size of a PNG or JPEG file; false when it cannot be read.
 bool image_file_size(const std::string& path, double& width, double& height);
 
@@ -39,6 +40,9 @@ void install_render_services();
 
 // Renders the stage at the device's pixel size.
 Pixmap render_screen();
+// The same into a pixmap the caller keeps from frame to frame, so that its
+// memory is reused (a window redraws this way).
+void render_screen(Pixmap& into);
 // Renders the part of the screen inside bounds (content units) at pixel size.
 Pixmap render_bounds(const Bounds& bounds);
 // Renders one object on a transparent background, at pixel size.

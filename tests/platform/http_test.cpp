@@ -13,14 +13,18 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -30,27 +34,23 @@ using testsupport::FakeServer;
 
 namespace {
 
-std::string read_file(const fs::path& path)
-{
+std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void write_file(const fs::path& path, const std::string& data)
-{
+void write_file(const fs::path& path, const std::string& data) {
     std::ofstream out(path, std::ios::binary);
     out << data;
 }
 
-std::string lower(std::string text)
-{
+std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
 // A port on 127.0.0.1 where nothing listens.
-int closed_port()
-{
+int closed_port() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -63,9 +63,8 @@ int closed_port()
 }
 
 class HttpTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         testsupport::use_real_clock();
         m_saved = folders();
         char pattern[] = "/tmp/pelun-http-XXXXXX";
@@ -75,8 +74,7 @@ protected:
         network::clear_request_log();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         network::cancel_all();
         folders() = m_saved;
         std::error_code ec;
@@ -87,9 +85,8 @@ protected:
 
     // Sends a request and runs the loop until its final event; returns every
     // event it got.
-    std::vector<Event> run(const std::string& url, const std::string& method, network::RequestParams params = {},
-                           double wait_ms = 8000)
-    {
+    std::vector<Event> run(const std::string& url, const std::string& method,
+                           network::RequestParams params = {}, double wait_ms = 8000) {
         std::vector<Event> events;
         bool ended = false;
         network::RequestId id = network::request(
@@ -100,7 +97,8 @@ protected:
                     ended = true;
             },
             std::move(params));
-        EXPECT_TRUE(testsupport::run_loop_until([&] { return ended; }, wait_ms)) << "no final event for " << url;
+        EXPECT_TRUE(testsupport::run_loop_until([&] { return ended; }, wait_ms))
+            << "no final event for " << url;
         for (const auto& e : events)
             EXPECT_EQ(e.data.value("requestId", std::uint64_t{0}), id);
         return events;
@@ -111,8 +109,7 @@ protected:
     fs::path m_root;
 };
 
-TEST_F(HttpTest, MethodsHeadersAndTextBodiesReachTheServer)
-{
+TEST_F(HttpTest, MethodsHeadersAndTextBodiesReachTheServer) {
     m_server.route("*", "/echo", [](const FakeRequest& r) {
         FakeResponse answer;
         answer.status = r.method == "PUT" ? 201 : 200;
@@ -166,8 +163,7 @@ TEST_F(HttpTest, MethodsHeadersAndTextBodiesReachTheServer)
     EXPECT_EQ(lines[4], "PUT " + m_server.base_url() + "/echo?al=2&x=y");
 }
 
-TEST_F(HttpTest, HttpErrorStatusIsAnAnswerNotANetworkError)
-{
+TEST_F(HttpTest, HttpErrorStatusIsAnAnswerNotANetworkError) {
     m_server.route("GET", "/broken", FakeResponse{500, "<html>oops</html>", {}, 0, "", false});
     auto events = run(m_server.base_url() + "/broken", "GET");
     ASSERT_EQ(events.size(), 1u);
@@ -180,8 +176,7 @@ TEST_F(HttpTest, HttpErrorStatusIsAnAnswerNotANetworkError)
     EXPECT_EQ(events.back().number("status"), 404);
 }
 
-TEST_F(HttpTest, FileBodyIsSentByteForByte)
-{
+TEST_F(HttpTest, FileBodyIsSentByteForByte) {
     std::string bytes("\xff\xd8\xff\xe0", 4);
     bytes += std::string("\0\r\n", 3);
     for (int i = 0; i < 200000; ++i)
@@ -211,8 +206,7 @@ TEST_F(HttpTest, FileBodyIsSentByteForByte)
     EXPECT_TRUE(log[0].body == bytes);
 }
 
-TEST_F(HttpTest, BadBodyFilesAreRefusedWithAnErrorEvent)
-{
+TEST_F(HttpTest, BadBodyFilesAreRefusedWithAnErrorEvent) {
     const char* names[] = {"missing.pel", "../outside.pel", "/etc/passwd", ""};
     write_file(m_root / "outside.pel", "secret");
     for (const char* name : names) {
@@ -228,8 +222,7 @@ TEST_F(HttpTest, BadBodyFilesAreRefusedWithAnErrorEvent)
     EXPECT_EQ(m_server.request_count(), 0u);
 }
 
-TEST_F(HttpTest, DownloadToFileWithProgress)
-{
+TEST_F(HttpTest, DownloadToFileWithProgress) {
     std::string backup = "<?xml version=\"1.0\"?><pelun>";
     while (backup.size() < 300000)
         backup += "<day d=\"2024-03-07\" k=\"p\" v=\"1\"/>";
@@ -263,8 +256,7 @@ TEST_F(HttpTest, DownloadToFileWithProgress)
     EXPECT_EQ(names, std::vector<std::string>{"imported.xml"});
 }
 
-TEST_F(HttpTest, FailedDownloadKeepsTheOldFile)
-{
+TEST_F(HttpTest, FailedDownloadKeepsTheOldFile) {
     write_file(docs() / "imported.xml", "the user's file");
     struct Case {
         const char* what;
@@ -289,8 +281,33 @@ TEST_F(HttpTest, FailedDownloadKeepsTheOldFile)
     }
 }
 
-TEST_F(HttpTest, ResponseFileOutsideItsFolderIsRefused)
-{
+TEST_F(HttpTest, DiskFullDuringDownloadEndsAsAnErrorAndKeepsTheOldFile) {
+    // A file size limit for the process makes writes fail the way a full
+    // disk does (without the signal, which is ignored here).
+    write_file(docs() / "imported.xml", "the user's file");
+    m_server.route("GET", "/big", FakeResponse{200, std::string(500000, 'd'), {}, 0, "", false});
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    network::RequestParams params;
+    params.response_file = network::FileRef{"imported.xml", Folder::Documents};
+    auto events = run(m_server.base_url() + "/big", "GET", params);
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].data["isError"].get<bool>());
+    EXPECT_NE(events[0].text("errorMessage").find("cannot be written"), std::string::npos)
+        << events[0].text("errorMessage");
+    EXPECT_EQ(read_file(docs() / "imported.xml"), "the user's file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(docs()), fs::directory_iterator()), 1);
+}
+
+TEST_F(HttpTest, ResponseFileOutsideItsFolderIsRefused) {
     network::RequestParams params;
     params.response_file = network::FileRef{"../escaped.xml", Folder::Documents};
     auto events = run(m_server.base_url() + "/x", "GET", params);
@@ -300,8 +317,7 @@ TEST_F(HttpTest, ResponseFileOutsideItsFolderIsRefused)
     EXPECT_EQ(m_server.request_count(), 0u);
 }
 
-TEST_F(HttpTest, SlowServerEndsInATimeOut)
-{
+TEST_F(HttpTest, SlowServerEndsInATimeOut) {
     m_server.route("GET", "/slow", FakeResponse{200, "late", {}, 3000, "", false});
     network::RequestParams params;
     params.timeout = 0.3;
@@ -313,8 +329,7 @@ TEST_F(HttpTest, SlowServerEndsInATimeOut)
         << events[0].text("errorMessage");
 }
 
-TEST_F(HttpTest, HeaderWithLineBreakIsRefusedAndNeverSent)
-{
+TEST_F(HttpTest, HeaderWithLineBreakIsRefusedAndNeverSent) {
     struct Case {
         std::string name;
         std::string value;
@@ -352,8 +367,7 @@ TEST_F(HttpTest, HeaderWithLineBreakIsRefusedAndNeverSent)
     EXPECT_TRUE(network::request_log().empty());
 }
 
-TEST_F(HttpTest, UnknownMethodsAndAddressesAreRefused)
-{
+TEST_F(HttpTest, UnknownMethodsAndAddressesAreRefused) {
     struct Case {
         std::string url;
         std::string method;
@@ -376,8 +390,7 @@ TEST_F(HttpTest, UnknownMethodsAndAddressesAreRefused)
     EXPECT_EQ(m_server.request_count(), 0u);
 }
 
-TEST_F(HttpTest, SelfSignedServerFailsVerification)
-{
+TEST_F(HttpTest, SelfSignedServerFailsVerification) {
     FakeServer tls_server(FakeServer::Tls::self_signed);
     tls_server.route("GET", "/!extras/plxconfig.php", FakeResponse{200, "{}", {}, 0, "", false});
     auto events = run(tls_server.base_url() + "/!extras/plxconfig.php", "GET");
@@ -390,8 +403,7 @@ TEST_F(HttpTest, SelfSignedServerFailsVerification)
     EXPECT_EQ(tls_server.request_count(), 0u);
 }
 
-TEST_F(HttpTest, RefusedConnectionIsANetworkError)
-{
+TEST_F(HttpTest, RefusedConnectionIsANetworkError) {
     auto events = run("http://127.0.0.1:" + std::to_string(closed_port()) + "/", "GET");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_TRUE(events[0].data["isError"].get<bool>());
@@ -399,8 +411,7 @@ TEST_F(HttpTest, RefusedConnectionIsANetworkError)
     EXPECT_FALSE(events[0].text("response").empty());
 }
 
-TEST_F(HttpTest, OversizeAnswerEndsAsAnError)
-{
+TEST_F(HttpTest, OversizeAnswerEndsAsAnError) {
     std::string body(300000, 'z');
     m_server.route("GET", "/sized", FakeResponse{200, body, {}, 0, "", false});
     m_server.route("GET", "/chunked", FakeResponse{200, body, {}, 0, "", true});
@@ -427,8 +438,7 @@ TEST_F(HttpTest, OversizeAnswerEndsAsAnError)
     EXPECT_EQ(events.back().text("response").size(), body.size());
 }
 
-TEST_F(HttpTest, DefaultLimitRefusesAnAnnouncedHugeAnswer)
-{
+TEST_F(HttpTest, DefaultLimitRefusesAnAnnouncedHugeAnswer) {
     // The announced length alone ends the request; the body is not taken in.
     m_server.route("GET", "/huge", [](const FakeRequest&) {
         return FakeResponse{200, std::string(network::default_max_text_response + 1, 'h'), {}, 0, "", false};
@@ -439,8 +449,7 @@ TEST_F(HttpTest, DefaultLimitRefusesAnAnnouncedHugeAnswer)
     EXPECT_NE(events[0].text("errorMessage").find("too large"), std::string::npos);
 }
 
-TEST_F(HttpTest, CancelledRequestGetsNoEvent)
-{
+TEST_F(HttpTest, CancelledRequestGetsNoEvent) {
     m_server.route("GET", "/slow", FakeResponse{200, "late", {}, 400, "", false});
     int calls = 0;
     auto id = network::request(m_server.base_url() + "/slow", "GET", [&](const Event&) { ++calls; });
@@ -455,8 +464,7 @@ TEST_F(HttpTest, CancelledRequestGetsNoEvent)
     EXPECT_FALSE(Runtime::get().io_in_flight());
 }
 
-TEST_F(HttpTest, ListenersMayChainRequestsAndThrowingOnesAreReported)
-{
+TEST_F(HttpTest, ListenersMayChainRequestsAndThrowingOnesAreReported) {
     m_server.route("GET", "/one", FakeResponse{200, "1", {}, 0, "", false});
     m_server.route("GET", "/two", FakeResponse{200, "2", {}, 0, "", false});
     std::string errors;
@@ -480,8 +488,7 @@ TEST_F(HttpTest, ListenersMayChainRequestsAndThrowingOnesAreReported)
     EXPECT_EQ(events.back().text("response"), "1");
 }
 
-TEST_F(HttpTest, ClientSurvivesARuntimeReset)
-{
+TEST_F(HttpTest, ClientSurvivesARuntimeReset) {
     m_server.route("GET", "/one", FakeResponse{200, "1", {}, 0, "", false});
     auto events = run(m_server.base_url() + "/one", "GET");
     testsupport::use_real_clock(); // drops every poller, ours included
@@ -489,8 +496,25 @@ TEST_F(HttpTest, ClientSurvivesARuntimeReset)
     EXPECT_EQ(events.back().text("response"), "1");
 }
 
-TEST(HttpServerAddress, BaseUrlIsSetWithoutClosingSlash)
-{
+TEST_F(HttpTest, AnswersArriveOnAVirtualClockWithRealWaiting) {
+    // The headless app's clock moves only when driven; transfers and their
+    // time-outs run in real time beside it.
+    Runtime::get().reset(std::make_unique<VirtualClock>(1700000000.0));
+    m_server.route("GET", "/!extras/plxconfig.php",
+                   FakeResponse{200, "{\"use_mas\":true}", {}, 0, "", false});
+    std::optional<Event> answer;
+    network::request(m_server.base_url() + "/!extras/plxconfig.php", "GET",
+                     [&](const Event& e) { answer = e; });
+    EXPECT_TRUE(testsupport::run_loop_until([&] {
+        Runtime::get().advance(Runtime::frame_ms);
+        return answer.has_value();
+    }));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->text("response"), "{\"use_mas\":true}");
+    EXPECT_FALSE(Runtime::get().io_in_flight());
+}
+
+TEST(HttpServerAddress, BaseUrlIsSetWithoutClosingSlash) {
     std::string saved = network::server_base_url();
     EXPECT_EQ(saved.rfind("https://", 0), 0u);
     network::set_server_base_url("http://127.0.0.1:8123/");

@@ -27,9 +27,8 @@ namespace {
 
 // A blocking client socket for the test side.
 class Client {
-public:
-    explicit Client(int port)
-    {
+  public:
+    explicit Client(int port) {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -39,8 +38,7 @@ public:
         timeval limit{5, 0};
         ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     }
-    ~Client()
-    {
+    ~Client() {
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -48,11 +46,12 @@ public:
     Client& operator=(const Client&) = delete;
 
     bool connected() const { return m_connected; }
-    bool send(const std::string& data) { return ::send(m_fd, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size()); }
+    bool send(const std::string& data) {
+        return ::send(m_fd, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
+    }
     void shutdown_write() { ::shutdown(m_fd, SHUT_WR); }
     // Everything until the server closes (or 5 s pass).
-    std::string read_all()
-    {
+    std::string read_all() {
         std::string data;
         char buffer[4096];
         for (;;) {
@@ -63,17 +62,16 @@ public:
         }
     }
 
-private:
+  private:
     int m_fd = -1;
     bool m_connected = false;
 };
 
 class SocketTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { testsupport::use_real_clock(); }
 
-    std::unique_ptr<TcpServer> listen(ConnectionLimits limits = {})
-    {
+    std::unique_ptr<TcpServer> listen(ConnectionLimits limits = {}) {
         std::string error;
         auto server = TcpServer::listen("127.0.0.1", 0, 0, error, limits);
         EXPECT_TRUE(server) << error;
@@ -81,23 +79,20 @@ protected:
     }
 
     // Accepts the next connection, running the loop while none is pending.
-    std::unique_ptr<TcpConnection> accept(TcpServer& server)
-    {
+    std::unique_ptr<TcpConnection> accept(TcpServer& server) {
         std::unique_ptr<TcpConnection> c;
         testsupport::run_loop_until([&] { return (c = server.accept()) != nullptr; }, 3000);
         return c;
     }
 
     // Runs the loop until the callback of one call arrived.
-    static std::optional<SocketResult> wait(std::optional<SocketResult>& slot, double ms = 5000)
-    {
+    static std::optional<SocketResult> wait(std::optional<SocketResult>& slot, double ms = 5000) {
         testsupport::run_loop_until([&] { return slot.has_value(); }, ms);
         return slot;
     }
 };
 
-TEST_F(SocketTest, ListensOnAFreePortAndAcceptsWithoutWaiting)
-{
+TEST_F(SocketTest, ListensOnAFreePortAndAcceptsWithoutWaiting) {
     auto server = listen();
     ASSERT_TRUE(server);
     EXPECT_EQ(server->address(), "127.0.0.1");
@@ -114,8 +109,7 @@ TEST_F(SocketTest, ListensOnAFreePortAndAcceptsWithoutWaiting)
     EXPECT_GT(c->peer_port(), 0);
 }
 
-TEST_F(SocketTest, ServesARequestLineAndTheClientGetsTheWholeAnswer)
-{
+TEST_F(SocketTest, ServesARequestLineAndTheClientGetsTheWholeAnswer) {
     auto server = listen();
     Client client(server->port());
     // Headers after the request line stay unread by the server.
@@ -148,8 +142,7 @@ TEST_F(SocketTest, ServesARequestLineAndTheClientGetsTheWholeAnswer)
     EXPECT_TRUE(received == answer);
 }
 
-TEST_F(SocketTest, ReceiveTakesAtMostNBytesUntilThePeerCloses)
-{
+TEST_F(SocketTest, ReceiveTakesAtMostNBytesUntilThePeerCloses) {
     auto server = listen();
     Client client(server->port());
     std::string upload = "POST / HTTP/1.1\r\nContent-Type: multipart/form-data\r\n\r\n";
@@ -185,8 +178,7 @@ TEST_F(SocketTest, ReceiveTakesAtMostNBytesUntilThePeerCloses)
     EXPECT_EQ(rest, upload.substr(upload.find('\n') + 1));
 }
 
-TEST_F(SocketTest, LineReadsEndOnCloseSilenceOrLength)
-{
+TEST_F(SocketTest, LineReadsEndOnCloseSilenceOrLength) {
     struct Case {
         const char* what;
         std::string sent;
@@ -203,7 +195,8 @@ TEST_F(SocketTest, LineReadsEndOnCloseSilenceOrLength)
         {"peer closes first", "GET / HT", true, {}, SocketStatus::closed, "GET / HT"},
         {"silence", "GET", false, {}, SocketStatus::timeout, "GET"},
         {"line too long", std::string(300, 'a') + "\n", false, short_lines, SocketStatus::too_large, ""},
-        {"at the limit", std::string(100, 'b') + "\r\n", false, short_lines, SocketStatus::ok, std::string(100, 'b')},
+        {"at the limit", std::string(100, 'b') + "\r\n", false, short_lines, SocketStatus::ok,
+         std::string(100, 'b')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,8 +217,7 @@ TEST_F(SocketTest, LineReadsEndOnCloseSilenceOrLength)
     }
 }
 
-TEST_F(SocketTest, PeerSendingOneByteASecondIsCutOffByTheDeadline)
-{
+TEST_F(SocketTest, PeerSendingOneByteASecondIsCutOffByTheDeadline) {
     ConnectionLimits limits;
     limits.deadline_ms = 2500;
     auto server = listen(limits);
@@ -262,8 +254,7 @@ TEST_F(SocketTest, PeerSendingOneByteASecondIsCutOffByTheDeadline)
     EXPECT_EQ(again->status, SocketStatus::deadline);
 }
 
-TEST_F(SocketTest, TotalReceivedIsLimited)
-{
+TEST_F(SocketTest, TotalReceivedIsLimited) {
     ConnectionLimits limits;
     limits.max_received = 4000;
     auto server = listen(limits);
@@ -289,8 +280,7 @@ TEST_F(SocketTest, TotalReceivedIsLimited)
     EXPECT_EQ(total, 4000u);
 }
 
-TEST_F(SocketTest, SendToAPeerThatTakesNothingTimesOut)
-{
+TEST_F(SocketTest, SendToAPeerThatTakesNothingTimesOut) {
     auto server = listen();
     Client client(server->port());
     auto conn = accept(*server);
@@ -303,8 +293,7 @@ TEST_F(SocketTest, SendToAPeerThatTakesNothingTimesOut)
     EXPECT_LT(sent->bytes_sent, big.size());
 }
 
-TEST_F(SocketTest, CallsOnAClosedOrBusyConnectionFailOnTheLoop)
-{
+TEST_F(SocketTest, CallsOnAClosedOrBusyConnectionFailOnTheLoop) {
     auto server = listen();
     Client client(server->port());
     auto conn = accept(*server);
@@ -331,8 +320,7 @@ TEST_F(SocketTest, CallsOnAClosedOrBusyConnectionFailOnTheLoop)
     EXPECT_EQ(client.read_all(), "");
 }
 
-TEST_F(SocketTest, ListenErrorsAndAddressReuse)
-{
+TEST_F(SocketTest, ListenErrorsAndAddressReuse) {
     std::string error;
     EXPECT_FALSE(TcpServer::listen("not an address", 0, 0, error));
     EXPECT_FALSE(error.empty());
@@ -357,8 +345,7 @@ TEST_F(SocketTest, ListenErrorsAndAddressReuse)
     EXPECT_TRUE(again) << error;
 }
 
-TEST(LocalNetworkAddress, FoundThroughAConnectedUdpSocket)
-{
+TEST(LocalNetworkAddress, FoundThroughAConnectedUdpSocket) {
     EXPECT_EQ(local_network_address("127.0.0.1", 3102), "127.0.0.1");
     EXPECT_EQ(local_network_address("not an address", 3102), "0.0.0.0");
     EXPECT_EQ(local_network_address("::1", 3102), "0.0.0.0");

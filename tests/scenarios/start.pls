@@ -29,8 +29,16 @@ suspend
 wait 500
 resume
 key menu
+
+# Turned on its side the screen is built anew for the wider canvas and
+# keeps its count.
 rotate landscapeLeft
+expect text "Tapped 3 times"
+expect text "Android · Pixel 5 · 2160 × 1080"
+tap "Tap here"
+expect text "Tapped 4 times"
 rotate portrait
+expect text "Tapped 4 times"
 expect text "Pelun"
 dump
 

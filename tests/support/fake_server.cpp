@@ -41,15 +41,13 @@ namespace testsupport {
 
 namespace {
 
-std::string lower(std::string text)
-{
+std::string lower(std::string text) {
     for (auto& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-const char* reason_phrase(int status)
-{
+const char* reason_phrase(int status) {
     switch (status) {
     case 200:
         return "OK";
@@ -91,15 +89,13 @@ struct SslApi {
     decltype(&::SSL_write) write = nullptr;
     decltype(&::SSL_shutdown) shutdown = nullptr;
 
-    static const SslApi& get()
-    {
+    static const SslApi& get() {
         static const SslApi api = load();
         return api;
     }
 
-private:
-    static SslApi load()
-    {
+  private:
+    static SslApi load() {
         void* lib = dlopen("libssl.so.3", RTLD_NOW | RTLD_NOLOAD);
         if (!lib)
             lib = dlopen("libssl.so.3", RTLD_NOW);
@@ -130,8 +126,7 @@ private:
 struct SslContext {
     SSL_CTX* ctx = nullptr;
 
-    SslContext()
-    {
+    SslContext() {
         const auto& api = SslApi::get();
         std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
         std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
@@ -143,8 +138,8 @@ struct SslContext {
         X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
         X509_set_pubkey(cert.get(), key.get());
         X509_NAME* name = X509_get_subject_name(cert.get());
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                                   -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
         X509_set_issuer_name(cert.get(), name);
         if (X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0)
             throw std::runtime_error("fake server: cannot sign");
@@ -152,8 +147,7 @@ struct SslContext {
         if (!ctx || api.use_certificate(ctx, cert.get()) != 1 || api.use_private_key(ctx, key.get()) != 1)
             throw std::runtime_error("fake server: TLS set-up failed");
     }
-    ~SslContext()
-    {
+    ~SslContext() {
         if (ctx)
             SslApi::get().ctx_free(ctx);
     }
@@ -163,9 +157,8 @@ struct SslContext {
 
 // One accepted connection, plain or TLS.
 class Stream {
-public:
-    Stream(int fd, SSL_CTX* ctx) : m_fd(fd)
-    {
+  public:
+    Stream(int fd, SSL_CTX* ctx) : m_fd(fd) {
         if (ctx) {
             const auto& api = SslApi::get();
             m_ssl = api.ssl_new(ctx);
@@ -173,8 +166,7 @@ public:
                 api.set_fd(m_ssl, fd);
         }
     }
-    ~Stream()
-    {
+    ~Stream() {
         if (m_ssl) {
             SslApi::get().shutdown(m_ssl);
             SslApi::get().ssl_free(m_ssl);
@@ -185,15 +177,13 @@ public:
 
     bool handshake() { return !m_ssl || SslApi::get().accept(m_ssl) == 1; }
 
-    long read(char* buffer, int size)
-    {
+    long read(char* buffer, int size) {
         if (m_ssl)
             return SslApi::get().read(m_ssl, buffer, size);
         return ::recv(m_fd, buffer, static_cast<std::size_t>(size), 0);
     }
 
-    bool write_all(const std::string& data)
-    {
+    bool write_all(const std::string& data) {
         std::size_t done = 0;
         while (done < data.size()) {
             int chunk = static_cast<int>(std::min<std::size_t>(data.size() - done, 1 << 20));
@@ -206,15 +196,14 @@ public:
         return true;
     }
 
-private:
+  private:
     int m_fd;
     SSL* m_ssl = nullptr;
 };
 
 } // namespace
 
-std::string FakeRequest::header(const std::string& name) const
-{
+std::string FakeRequest::header(const std::string& name) const {
     std::string wanted = lower(name);
     for (const auto& [key, value] : headers)
         if (lower(key) == wanted)
@@ -222,10 +211,10 @@ std::string FakeRequest::header(const std::string& name) const
     return {};
 }
 
-bool FakeRequest::has_header(const std::string& name) const
-{
+bool FakeRequest::has_header(const std::string& name) const {
     std::string wanted = lower(name);
-    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return lower(h.first) == wanted; });
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& h) { return lower(h.first) == wanted; });
 }
 
 struct FakeServer::Impl {
@@ -241,8 +230,7 @@ struct FakeServer::Impl {
     std::set<int> open_fds;
     std::vector<std::thread> workers;
 
-    void accept_loop()
-    {
+    void accept_loop() {
         while (!stopping) {
             pollfd p{listen_fd, POLLIN, 0};
             int ready = ::poll(&p, 1, 50);
@@ -261,11 +249,11 @@ struct FakeServer::Impl {
         }
     }
 
-    FakeHandler find_route(const std::string& method, const std::string& path)
-    {
+    FakeHandler find_route(const std::string& method, const std::string& path) {
         std::lock_guard lock(mutex);
-        for (const auto& key : {std::pair{method, path}, std::pair{std::string("*"), path},
-                                std::pair{method, std::string("*")}, std::pair{std::string("*"), std::string("*")}}) {
+        for (const auto& key :
+             {std::pair{method, path}, std::pair{std::string("*"), path}, std::pair{method, std::string("*")},
+              std::pair{std::string("*"), std::string("*")}}) {
             auto it = routes.find(key);
             if (it != routes.end())
                 return it->second;
@@ -275,8 +263,7 @@ struct FakeServer::Impl {
 
     // Reads one request; false when the connection ended first or the
     // request is malformed.
-    static bool read_request(Stream& stream, FakeRequest& request)
-    {
+    static bool read_request(Stream& stream, FakeRequest& request) {
         std::string data;
         char buffer[16384];
         std::size_t header_end = std::string::npos;
@@ -327,8 +314,7 @@ struct FakeServer::Impl {
         return true;
     }
 
-    void serve(int fd)
-    {
+    void serve(int fd) {
         // A connection that says nothing does not hold its thread for ever.
         timeval limit{10, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -357,8 +343,7 @@ struct FakeServer::Impl {
             ::close(fd);
     }
 
-    void answer(Stream& stream, const FakeResponse& response)
-    {
+    void answer(Stream& stream, const FakeResponse& response) {
         if (response.delay_ms > 0) {
             std::unique_lock lock(mutex);
             wake.wait_for(lock, std::chrono::duration<double, std::milli>(response.delay_ms),
@@ -398,8 +383,7 @@ struct FakeServer::Impl {
     }
 };
 
-FakeServer::FakeServer(Tls tls) : m_impl(std::make_unique<Impl>())
-{
+FakeServer::FakeServer(Tls tls) : m_impl(std::make_unique<Impl>()) {
     if (tls == Tls::self_signed)
         m_impl->tls = std::make_unique<SslContext>();
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -422,8 +406,7 @@ FakeServer::FakeServer(Tls tls) : m_impl(std::make_unique<Impl>())
     m_impl->acceptor = std::thread([impl = m_impl.get()] { impl->accept_loop(); });
 }
 
-FakeServer::~FakeServer()
-{
+FakeServer::~FakeServer() {
     {
         std::lock_guard lock(m_impl->mutex);
         m_impl->stopping = true;
@@ -443,44 +426,39 @@ FakeServer::~FakeServer()
     ::close(m_impl->listen_fd);
 }
 
-std::string FakeServer::base_url() const
-{
+std::string FakeServer::base_url() const {
     return std::string(m_impl->tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port);
 }
 
-void FakeServer::route(const std::string& method, const std::string& path, FakeResponse response)
-{
+void FakeServer::route(const std::string& method, const std::string& path, FakeResponse response) {
     route(method, path, [response](const FakeRequest&) { return response; });
 }
 
-void FakeServer::route(const std::string& method, const std::string& path, FakeHandler handler)
-{
+void FakeServer::route(const std::string& method, const std::string& path, FakeHandler handler) {
     std::lock_guard lock(m_impl->mutex);
     m_impl->routes[{method, path}] = std::move(handler);
 }
 
-std::vector<FakeRequest> FakeServer::requests() const
-{
+std::vector<FakeRequest> FakeServer::requests() const {
     std::lock_guard lock(m_impl->mutex);
     return m_impl->log;
 }
 
-std::size_t FakeServer::request_count() const
-{
+std::size_t FakeServer::request_count() const {
     std::lock_guard lock(m_impl->mutex);
     return m_impl->log.size();
 }
 
-void FakeServer::clear_requests()
-{
+void FakeServer::clear_requests() {
     std::lock_guard lock(m_impl->mutex);
     m_impl->log.clear();
 }
 
-void use_real_clock() { platform::Runtime::get().reset(std::make_unique<platform::RealClock>()); }
+void use_real_clock() {
+    platform::Runtime::get().reset(std::make_unique<platform::RealClock>());
+}
 
-bool run_loop_until(const std::function<bool()>& done, double timeout_ms)
-{
+bool run_loop_until(const std::function<bool()>& done, double timeout_ms) {
     auto& rt = platform::Runtime::get();
     auto start = std::chrono::steady_clock::now();
     while (!done()) {
@@ -494,11 +472,13 @@ bool run_loop_until(const std::function<bool()>& done, double timeout_ms)
     return true;
 }
 
-void run_loop_for(double ms)
-{
+void run_loop_for(double ms) {
     auto start = std::chrono::steady_clock::now();
     run_loop_until(
-        [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= ms; },
+        [&] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                       .count() >= ms;
+        },
         ms + 1000);
 }
 

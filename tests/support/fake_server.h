@@ -13,9 +13,7 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,15 +37,15 @@ struct FakeResponse {
     int status = 200;
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
-    double delay_ms = 0;     // wait before answering
-    std::string file;        // when set, the file's bytes are the body
-    bool chunked = false;    // send without Content-Length, in chunks
+    double delay_ms = 0;  // wait before answering
+    std::string file;     // when set, the file's bytes are the body
+    bool chunked = false; // send without Content-Length, in chunks
 };
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;
 
 class FakeServer {
-public:
+  public:
     enum class Tls { off, self_signed };
 
     explicit FakeServer(Tls tls = Tls::off);
@@ -71,7 +69,7 @@ public:
     std::size_t request_count() const;
     void clear_requests();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     int m_port = 0;
