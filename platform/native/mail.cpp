@@ -427,6 +427,11 @@ bool showMailPopup(const MailOptions& options)
     return true;
 }
 
+bool showPopup(const std::string& name, const MailOptions& options)
+{
+    return canShowPopup(name) && showMailPopup(options);
+}
+
 std::vector<MailRecord> outbox()
 {
     std::vector<MailRecord> out;

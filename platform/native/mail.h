@@ -42,6 +42,9 @@ bool canShowPopup(const std::string& name);
 // not be written. An attachment whose file is missing is left out, with a
 // line on standard error, as a mail program would refuse only that file.
 bool showMailPopup(const MailOptions& options);
+// native.showPopup under its own name: "mail" writes the message as above;
+// every other name shows nothing and gives false.
+bool showPopup(const std::string& name, const MailOptions& options);
 
 // The sender written into From (the user's own address is not known here).
 std::string& mail_sender();

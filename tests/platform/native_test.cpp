@@ -810,7 +810,8 @@ TEST_F(NativeTest, MailHeadersCannotBeInjectedAndMissingAttachmentsAreLeftOut)
     ASSERT_TRUE(native::showMailPopup(mail));
     native::MailOptions second;
     second.subject = "Second";
-    ASSERT_TRUE(native::showMailPopup(second)); // same second: a file of its own
+    ASSERT_TRUE(native::showPopup("mail", second)); // same second: a file of its own
+    EXPECT_FALSE(native::showPopup("sms", second));
 
     auto box = native::outbox();
     ASSERT_EQ(box.size(), 2u);
