@@ -29,8 +29,7 @@ struct AlertState {
     std::weak_ptr<Group> dialog;
 };
 
-AlertState& state()
-{
+AlertState& state() {
     static AlertState s;
     return s;
 }
@@ -41,8 +40,7 @@ constexpr Rgba k_message{70, 70, 70, 255};
 constexpr Rgba k_button{0, 110, 200, 255};
 constexpr Rgba k_rule{210, 210, 210, 255};
 
-void close_dialog()
-{
+void close_dialog() {
     auto& s = state();
     if (auto d = s.dialog.lock())
         d->removeSelf();
@@ -50,9 +48,8 @@ void close_dialog()
     s.drawn_id = 0;
 }
 
-TextPtr dialog_text(Group* parent, const std::string& text, double width, double size, const char* font, Rgba c,
-                    TextAlign align)
-{
+TextPtr dialog_text(Group* parent, const std::string& text, double width, double size, const char* font,
+                    Rgba c, TextAlign align) {
     TextOptions o;
     o.text = text;
     o.width = width;
@@ -65,8 +62,7 @@ TextPtr dialog_text(Group* parent, const std::string& text, double width, double
 }
 
 // Draws the dialog of the oldest alert, unless it is on screen already.
-void show_front()
-{
+void show_front() {
     auto& s = state();
     if (s.queue.empty()) {
         close_dialog();
@@ -101,7 +97,8 @@ void show_front()
 
     double y = pad;
     if (!a.title.empty()) {
-        TextPtr title = dialog_text(panel.get(), a.title, text_w, 34, "Helvetica-Bold", k_title, TextAlign::center);
+        TextPtr title =
+            dialog_text(panel.get(), a.title, text_w, 34, "Helvetica-Bold", k_title, TextAlign::center);
         title->anchorX = 0;
         title->anchorY = 0;
         title->x = pad;
@@ -109,7 +106,8 @@ void show_front()
         y += title->height() + 16;
     }
     if (!a.message.empty()) {
-        TextPtr msg = dialog_text(panel.get(), a.message, text_w, 28, "Helvetica", k_message, TextAlign::center);
+        TextPtr msg =
+            dialog_text(panel.get(), a.message, text_w, 28, "Helvetica", k_message, TextAlign::center);
         msg->anchorX = 0;
         msg->anchorY = 0;
         msg->x = pad;
@@ -127,7 +125,8 @@ void show_front()
     bool stacked = false;
     std::vector<TextPtr> labels;
     for (const auto& text : a.buttons) {
-        labels.push_back(dialog_text(panel.get(), text, 0, 30, "Helvetica-Bold", k_button, TextAlign::center));
+        labels.push_back(
+            dialog_text(panel.get(), text, 0, 30, "Helvetica-Bold", k_button, TextAlign::center));
         if (labels.back()->width() > panel_w / n - 16)
             stacked = true;
     }
@@ -173,8 +172,7 @@ void show_front()
 
 // Takes an alert out of the queue (the caller did), shows the next one and
 // tells the listener how this one ended.
-void finish(Alert alert, Json data)
-{
+void finish(Alert alert, Json data) {
     show_front();
     if (!alert.listener)
         return;
@@ -188,9 +186,8 @@ void finish(Alert alert, Json data)
 
 } // namespace
 
-AlertId showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
-                  Listener listener)
-{
+AlertId showAlert(const std::string& title, const std::string& message,
+                  const std::vector<std::string>& buttons, Listener listener) {
     auto& s = state();
     Alert a;
     a.id = s.next_id++;
@@ -208,8 +205,7 @@ AlertId showAlert(const std::string& title, const std::string& message, const st
     return s.queue.back().id;
 }
 
-bool cancelAlert(AlertId id)
-{
+bool cancelAlert(AlertId id) {
     auto& s = state();
     auto it = std::find_if(s.queue.begin(), s.queue.end(), [id](const Alert& a) { return a.id == id; });
     if (it == s.queue.end())
@@ -220,16 +216,14 @@ bool cancelAlert(AlertId id)
     return true;
 }
 
-std::vector<AlertInfo> alerts()
-{
+std::vector<AlertInfo> alerts() {
     std::vector<AlertInfo> out;
     for (const auto& a : state().queue)
         out.push_back({a.id, a.title, a.message, a.buttons});
     return out;
 }
 
-bool answerAlert(int index)
-{
+bool answerAlert(int index) {
     auto& s = state();
     if (s.queue.empty() || index < 1 || index > static_cast<int>(s.queue.front().buttons.size()))
         return false;
@@ -239,8 +233,7 @@ bool answerAlert(int index)
     return true;
 }
 
-bool cancelShownAlert()
-{
+bool cancelShownAlert() {
     auto& s = state();
     if (s.queue.empty())
         return false;
@@ -249,8 +242,7 @@ bool cancelShownAlert()
 
 namespace detail {
 
-bool alert_key(const std::string& key_name, const std::string& phase)
-{
+bool alert_key(const std::string& key_name, const std::string& phase) {
     if (state().queue.empty())
         return false;
     // The dialog has the key focus: it takes every key while it is open.
@@ -261,22 +253,19 @@ bool alert_key(const std::string& key_name, const std::string& phase)
     return true;
 }
 
-void alerts_frame()
-{
+void alerts_frame() {
     // A cleared stage took the dialog with it; the alert itself is still
     // waiting for an answer, so it is drawn again.
     if (!state().queue.empty())
         show_front();
 }
 
-void alerts_relayout()
-{
+void alerts_relayout() {
     close_dialog();
     show_front();
 }
 
-void reset_alerts()
-{
+void reset_alerts() {
     auto& s = state();
     s.queue.clear();
     close_dialog();

@@ -61,7 +61,7 @@ std::vector<MailRecord> outbox();
 // Building blocks, exposed for tests.
 std::string base64_encode(const std::string& bytes);
 std::string encode_header_text(const std::string& utf8); // RFC 2047 when needed
-std::string quoted_printable(const std::string& text);    // CRLF line ends
+std::string quoted_printable(const std::string& text);   // CRLF line ends
 std::string compose_message(const MailOptions& options, double epoch_seconds, std::string& error);
 
 } // namespace platform::native

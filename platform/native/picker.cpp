@@ -12,16 +12,14 @@
 
 namespace platform::native {
 
-PickerWheel::PickerWheel(Passkey, PickerOptions options) : m_options(std::move(options))
-{
+PickerWheel::PickerWheel(Passkey, PickerOptions options) : m_options(std::move(options)) {
     name = "picker wheel";
     m_options.width = std::max(1.0, m_options.width);
     m_options.height = std::max(1.0, m_options.height);
     m_options.rowHeight = std::max(1.0, m_options.rowHeight);
 }
 
-void PickerWheel::build()
-{
+void PickerWheel::build() {
     const double w = m_options.width, h = m_options.height;
     ShapePtr back = Display::newRect(this, 0, 0, w, h);
     back->setFillGradient({205, 208, 214, 255}, {245, 246, 248, 255});
@@ -84,8 +82,7 @@ void PickerWheel::build()
     }
 }
 
-void PickerWheel::layout_column(Column& c)
-{
+void PickerWheel::layout_column(Column& c) {
     const double h = m_options.height, row = m_options.rowHeight;
     const double pad = 10;
     for (std::size_t k = 0; k < c.labels.size(); ++k) {
@@ -114,8 +111,7 @@ void PickerWheel::layout_column(Column& c)
     }
 }
 
-bool PickerWheel::column_touch(std::size_t which, const TouchEvent& e)
-{
+bool PickerWheel::column_touch(std::size_t which, const TouchEvent& e) {
     if (which >= m_columns.size())
         return false;
     Column& c = m_columns[which];
@@ -151,8 +147,7 @@ bool PickerWheel::column_touch(std::size_t which, const TouchEvent& e)
     return true;
 }
 
-std::vector<PickerValue> PickerWheel::getValues() const
-{
+std::vector<PickerValue> PickerWheel::getValues() const {
     std::vector<PickerValue> out;
     for (const auto& c : m_columns) {
         PickerValue v;
@@ -165,8 +160,7 @@ std::vector<PickerValue> PickerWheel::getValues() const
     return out;
 }
 
-void PickerWheel::selectValue(int column, int row)
-{
+void PickerWheel::selectValue(int column, int row) {
     if (column < 1 || column > numColumns())
         return;
     Column& c = m_columns[static_cast<std::size_t>(column - 1)];
@@ -176,8 +170,7 @@ void PickerWheel::selectValue(int column, int row)
     layout_column(c);
 }
 
-PickerWheelPtr newPickerWheel(Group* parent, const PickerOptions& options)
-{
+PickerWheelPtr newPickerWheel(Group* parent, const PickerOptions& options) {
     auto picker = std::make_shared<PickerWheel>(PickerWheel::Passkey{}, options);
     (parent ? *parent : Display::stage()).insert(picker);
     picker->x = options.left;

@@ -37,7 +37,7 @@ struct PickerValue {
 };
 
 class PickerWheel : public Group {
-public:
+  public:
     struct Passkey {
         explicit Passkey() = default;
     };
@@ -51,7 +51,7 @@ public:
     // Internal: builds the drawing after construction.
     void build();
 
-private:
+  private:
     struct Column {
         PickerColumn spec;
         double left = 0, width = 0;
