@@ -53,7 +53,7 @@ class PickerWheel : public Group {
 
   private:
     struct Column {
-        PickerColumn spec;
+        PickerColumn setup;
         double left = 0, width = 0;
         int index = 0;         // selected row, 0 when the column is empty
         double drag_shift = 0; // rows the finger has moved the column by
