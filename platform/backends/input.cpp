@@ -5,6 +5,7 @@
 
 #include "platform/device/profile.h"
 #include "platform/display/display.h"
+#include "platform/native/native.h"
 #include "platform/runtime/runtime.h"
 
 #include <utility>
@@ -26,6 +27,9 @@ double orientation_angle(const std::string& orientation) {
 } // namespace
 
 bool send_key(const std::string& key_name, const char* phase) {
+    // An open alert or a focused text field takes its keys before any scene does.
+    if (native::intercept_key(key_name, phase))
+        return true;
     Event e;
     e.name = "key";
     e.data["keyName"] = key_name;

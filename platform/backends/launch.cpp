@@ -5,6 +5,7 @@
  */
 #include "platform/backends/launch.h"
 #include "platform/device/device_services.h"
+#include "platform/native/native.h"
 
 #include "platform/backends/driver.h"
 #include "platform/backends/window.h"
@@ -266,6 +267,7 @@ int launch(int argc, char** argv) {
     }
     install_render_services();
     install_device_services();
+    native::install();
 
     if (app_hooks().start)
         rt.guarded([&] { app_hooks().start(options); }, "start");

@@ -12,6 +12,7 @@
 #include "platform/backends/input.h"
 #include "platform/device/profile.h"
 #include "platform/display/display.h"
+#include "platform/native/native.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 
@@ -313,6 +314,9 @@ class Window {
                 touch(TouchPhase::ended, event.button.x, event.button.y);
             }
             break;
+        case SDL_TEXTINPUT:
+            native::text_input(event.text.text);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             key(event.key);
@@ -327,6 +331,16 @@ class Window {
         if (k.repeat)
             return;
         SDL_Keycode code = k.keysym.sym;
+        // While a text field has the keyboard, editing keys go to it; Escape
+        // then drops the keyboard instead of acting as the back key.
+        if (down && native::keyboard_wanted()) {
+            const char* edit = code == SDLK_BACKSPACE                        ? "deleteBack"
+                               : (code == SDLK_RETURN || code == SDLK_KP_ENTER) ? "enter"
+                               : code == SDLK_ESCAPE                           ? "escape"
+                                                                               : nullptr;
+            if (edit && native::key_input(edit))
+                return;
+        }
         if (const char* name = key_name_of(code)) {
             if (down) {
                 m_key_handled = send_key(name, "down");
