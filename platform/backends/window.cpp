@@ -9,6 +9,8 @@
  */
 #include "platform/backends/window.h"
 
+#include "platform/backends/audio.h"
+#include "platform/backends/banner.h"
 #include "platform/backends/input.h"
 #include "platform/device/profile.h"
 #include "platform/display/display.h"
@@ -425,7 +427,12 @@ int run_window() {
         std::cerr << "pelun: " << error << "\n";
         return 1;
     }
-    return window.run();
+    start_window_audio();
+    start_notification_banner();
+    const int status = window.run();
+    stop_notification_banner();
+    stop_window_audio();
+    return status;
 }
 
 } // namespace platform

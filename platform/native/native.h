@@ -18,6 +18,7 @@
 #include "platform/runtime/event.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,13 @@ bool activityIndicatorOn();
 bool openURL(const std::string& url);
 const std::vector<std::string>& openedURLs();
 
-// Sounds are recorded, not played: the name of the file as the app gave it.
+// Sounds are recorded (the name of the file as the app gave it) and, when a
+// backend installed a player (the desktop window does), played.
 void playSound(const std::string& file, Folder folder = Folder::Resource);
 const std::vector<std::string>& playedSounds();
+// The player gets the full path of the sound file.
+using SoundPlayer = std::function<void(const std::string& path)>;
+void set_sound_player(SoundPlayer player);
 
 // Forgets the recorded URLs and sounds, the alert queue and the native
 // views (used between test runs, beside Display::reset).

@@ -4,6 +4,7 @@
  * native layer (alerts, typing, web navigation, the outbox).
  */
 #include "platform/backends/driver.h"
+#include "platform/device/files.h"
 #include "platform/native/mail.h"
 #include "platform/native/native.h"
 #include "platform/native/overlay.h"
@@ -247,8 +248,24 @@ const std::vector<std::string>& openedURLs() {
     return state().urls;
 }
 
-void playSound(const std::string& file, Folder) {
+namespace {
+SoundPlayer& sound_player() {
+    static SoundPlayer player;
+    return player;
+}
+} // namespace
+
+void playSound(const std::string& file, Folder folder) {
     state().sounds.push_back(file);
+    if (sound_player()) {
+        const std::string path = path_for_file(file, folder);
+        if (file_exists(path))
+            sound_player()(path);
+    }
+}
+
+void set_sound_player(SoundPlayer player) {
+    sound_player() = std::move(player);
 }
 
 const std::vector<std::string>& playedSounds() {
