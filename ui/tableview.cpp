@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 namespace ui::tableView {
 
@@ -622,32 +623,51 @@ void ListView::build(std::vector<Json>* order)
         probe->removeSelf();
     }
 
-    double running = 0, previous = 0;
-    auto lay_rows = [&](const Json* category) {
+    // The rows of each pass, in data order: one walk over the data.
+    std::vector<std::vector<int>> pass_rows(with_cat ? passes.size() : 1);
+    if (!with_cat) {
+        for (std::size_t i = 0; i < m_options.data.size(); ++i)
+            pass_rows[0].push_back(static_cast<int>(i) + 1);
+    } else {
+        // An order that names a category twice shows its rows under both headers.
+        std::map<Json, std::vector<std::size_t>> pass_of;
+        for (std::size_t p = 0; p < passes.size(); ++p)
+            pass_of[passes[p]].push_back(p);
         for (std::size_t i = 0; i < m_options.data.size(); ++i) {
             const Json& row = m_options.data[i];
-            if (category) {
-                if (!row.is_object() || !row.contains(*m_options.cat) || !(row[*m_options.cat] == *category))
-                    continue;
-            }
+            if (!row.is_object())
+                continue;
+            auto field = row.find(*m_options.cat);
+            if (field == row.end())
+                continue;
+            if (auto it = pass_of.find(*field); it != pass_of.end())
+                for (std::size_t p : it->second)
+                    pass_rows[p].push_back(static_cast<int>(i) + 1);
+        }
+    }
+
+    double running = 0, previous = 0;
+    auto lay_rows = [&](const std::vector<int>& ids) {
+        for (int id : ids) {
             double y = running + previous;
-            m_rows.push_back(RowSlot{static_cast<int>(i) + 1, y, nullptr});
+            m_rows.push_back(RowSlot{id, y, nullptr});
             running = y;
             previous = m_row_height;
         }
     };
+    m_rows.reserve(m_options.data.size());
     if (!with_cat) {
-        lay_rows(nullptr);
+        lay_rows(pass_rows[0]);
     } else {
-        for (const auto& entry : passes) {
-            auto header = make_header(entry);
+        for (std::size_t p = 0; p < passes.size(); ++p) {
+            auto header = make_header(passes[p]);
             header->x = 0;
             header->y = running + previous;
             running = header->y;
             previous = header->height();
             header->tag["yInit"] = header->y;
             c.push_back(header);
-            lay_rows(&entry);
+            lay_rows(pass_rows[p]);
         }
     }
     m_layout_end = running + previous;
