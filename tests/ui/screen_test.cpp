@@ -9,11 +9,13 @@
 
 #include "ui/joystick.h"
 #include "ui/justify.h"
+#include "ui/button.h"
 #include "ui/navbar.h"
 #include "ui/picker.h"
 #include "ui/slider.h"
 #include "ui/tableview.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace uitest {
@@ -157,6 +159,47 @@ TEST_F(ScreenTest, EveryControlOnOneScreen)
     // Latin starts at the left edge of its block, Arabic ends at the right edge.
     EXPECT_DOUBLE_EQ(latin_block.group->child(1)->contentBounds().xMin, 20);
     EXPECT_DOUBLE_EQ(arabic_block.group->child(1)->contentBounds().xMax, 748);
+}
+
+// The title bar with its back button under the modern theme, and the bar of
+// a classic theme with a screen's own back button beside it, written as
+// "pelun-ui-bar-50.png" and "pelun-ui-bar-0.png".
+TEST_F(ScreenTest, TitleBarsUnderTheModernAndTheClassicThemes)
+{
+    for (int theme : {50, 0}) {
+        SCOPED_TRACE(theme);
+        Display::reset();
+        set_theme(theme);
+        auto view = Display::newGroup(nullptr);
+        auto back = Display::newRect(view.get(), 0, 0, 768, 1024);
+        ui::fill_with(*back, core::theme().listbackcolor);
+        auto made = ui::navbar::create(*view, "Cycle history");
+        if (theme == 50) {
+            // As the screens do: a title rectangle over the left third is the back button.
+            auto title_rect = Display::newRect(view.get(), 0, 0, ui::visible_width() / 3, 101);
+            ui::fill_with(*title_rect, ui::derir().titleRect);
+            made.title->toFront();
+            made.title->x = title_rect->x;
+            made.title->y = title_rect->y + 10;
+            if (made.title->width() > title_rect->width())
+                made.title->xScale = made.title->yScale = 0.95 * title_rect->width() / made.title->width();
+            ui::backButton::create(*view, *title_rect, [](const TouchEvent&) {});
+        } else {
+            ui::ButtonOptions b;
+            b.parent = view.get();
+            b.defaultFile = core::theme().listbackbtn;
+            auto button = ui::newImageButton(b);
+            button->x = std::floor(button->width() / 2) + button->width() - 95;
+            button->y = 40 + 5;
+        }
+        Pixmap picture = render_screen();
+        fs::path out = fs::temp_directory_path() / ("pelun-ui-bar-" + std::to_string(theme) + ".png");
+        ASSERT_TRUE(write_image(picture, out.string(), ImageFormat::png));
+        if (theme == 50) {
+            expect_colour(picture, 700, 20, core::theme().listpageback);
+            expect_colour(picture, 250, 95, ui::derir().titleRect);
+        }
+    }
 }
 
 } // namespace
