@@ -22,8 +22,7 @@ using namespace platform;
 
 namespace {
 
-void set_up()
-{
+void set_up() {
     static bool done = false;
     if (!done) {
         const auto tmp = (std::filesystem::temp_directory_path() / "pelun-bench").string();
@@ -38,8 +37,7 @@ void set_up()
     core::setglobalcolors(19);
 }
 
-std::vector<Json> history_rows(int n)
-{
+std::vector<Json> history_rows(int n) {
     std::vector<Json> rows;
     rows.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
@@ -50,8 +48,7 @@ std::vector<Json> history_rows(int n)
     return rows;
 }
 
-ui::tableView::ListOptions history_options(int n)
-{
+ui::tableView::ListOptions history_options(int n) {
     ui::tableView::ListOptions o;
     o.data = history_rows(n);
     o.cat = "category";
@@ -73,8 +70,7 @@ ui::tableView::ListOptions history_options(int n)
     return o;
 }
 
-void BM_BuildList5000(benchmark::State& state)
-{
+void BM_BuildList5000(benchmark::State& state) {
     set_up();
     for (auto _ : state) {
         // The screen's own row records are made outside the measured time.
@@ -94,8 +90,7 @@ BENCHMARK(BM_BuildList5000)->Unit(benchmark::kMillisecond);
 
 // One screen (1024 units) of finger travel, delivered as the moves of one
 // frame, and the frame that follows.
-void BM_ScrollOneScreen(benchmark::State& state)
-{
+void BM_ScrollOneScreen(benchmark::State& state) {
     set_up();
     auto list = ui::tableView::newList(history_options(5000));
     auto& rt = Runtime::get();
@@ -118,8 +113,7 @@ void BM_ScrollOneScreen(benchmark::State& state)
 BENCHMARK(BM_ScrollOneScreen)->Unit(benchmark::kMillisecond);
 
 // A frame of a fling through the middle of the list, drawn at phone size.
-void BM_FlingFrameDrawn(benchmark::State& state)
-{
+void BM_FlingFrameDrawn(benchmark::State& state) {
     set_up();
     auto list = ui::tableView::newList(history_options(5000));
     auto& rt = Runtime::get();

@@ -21,16 +21,14 @@ namespace ui::devtests {
 
 using namespace platform;
 
-std::string& test_mail_address()
-{
+std::string& test_mail_address() {
     static std::string address = PELUN_TEST_MAIL_TO;
     return address;
 }
 
 namespace {
 
-bool database_readable()
-{
+bool database_readable() {
     std::string path = path_for_file("pelun.db", Folder::Documents);
     if (path.empty())
         return false;
@@ -38,8 +36,7 @@ bool database_readable()
     return in.good();
 }
 
-TextPtr black_label(Group* parent, const std::string& text, double x, double y)
-{
+TextPtr black_label(Group* parent, const std::string& text, double x, double y) {
     TextOptions t;
     t.text = text;
     t.font = system_font_bold;
@@ -51,8 +48,7 @@ TextPtr black_label(Group* parent, const std::string& text, double x, double y)
     return label;
 }
 
-void send_test_mail()
-{
+void send_test_mail() {
     if (!native::canShowPopup("mail")) {
         native::showAlert("Error", "This device does not allow this app to send emails.", {"OK"});
         return;
@@ -67,14 +63,14 @@ void send_test_mail()
 
 } // namespace
 
-GroupPtr main_testEmail(Group* parent)
-{
+GroupPtr main_testEmail(Group* parent) {
     auto screen = Display::newGroup(parent);
     screen->name = "main_testEmail";
     const double cw = content_width();
     const double cx = min_vis_x() + visible_width() / 2;
     const double cy = min_vis_y() + visible_height() / 2;
-    auto background = Display::newRect(screen.get(), min_vis_x(), min_vis_y(), visible_width(), visible_height());
+    auto background =
+        Display::newRect(screen.get(), min_vis_x(), min_vis_y(), visible_width(), visible_height());
     background->setFillColor(255, 255, 255);
 
     if (!database_readable()) {

@@ -19,7 +19,8 @@ namespace ui::devtests {
 std::string& test_mail_address();
 
 inline constexpr const char* test_mail_subject = "PelunX_Test";
-inline constexpr const char* test_mail_body = "This is a test email including information for PelunX developers.";
+inline constexpr const char* test_mail_body =
+    "This is a test email including information for PelunX developers.";
 
 // Builds the screen into parent (the stage when null) and returns its group.
 platform::GroupPtr main_testEmail(platform::Group* parent = nullptr);

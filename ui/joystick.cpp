@@ -19,8 +19,7 @@ using namespace platform;
 
 namespace {
 
-std::optional<double> as_number(const Json& v)
-{
+std::optional<double> as_number(const Json& v) {
     if (v.is_number())
         return v.get<double>();
     if (v.is_string())
@@ -28,8 +27,7 @@ std::optional<double> as_number(const Json& v)
     return std::nullopt;
 }
 
-std::string shown_day()
-{
+std::string shown_day() {
     if (kit().shown_day_key)
         return kit().shown_day_key();
     const auto& p = core::prefs();
@@ -38,8 +36,7 @@ std::string shown_day()
 
 } // namespace
 
-std::shared_ptr<Joystick> Joystick::create(JoystickOptions& options)
-{
+std::shared_ptr<Joystick> Joystick::create(JoystickOptions& options) {
     if (!options.height)
         options.height = visible_height() * 0.5;
     auto j = std::make_shared<Joystick>(Key{});
@@ -61,16 +58,16 @@ std::shared_ptr<Joystick> Joystick::create(JoystickOptions& options)
     return j;
 }
 
-void Joystick::updateValue(std::optional<double> v)
-{
+void Joystick::updateValue(std::optional<double> v) {
     if (v)
         m_options.currentValue = *v;
 }
 
-bool Joystick::step_pending() const { return m_timer && Runtime::get().timer_pending(m_timer); }
+bool Joystick::step_pending() const {
+    return m_timer && Runtime::get().timer_pending(m_timer);
+}
 
-void Joystick::schedule(double delay)
-{
+void Joystick::schedule(double delay) {
     std::weak_ptr<Joystick> weak = weak_from_this();
     m_timer = Runtime::get().perform_with_delay(delay, [weak](const Event&) {
         if (auto self = weak.lock())
@@ -78,8 +75,7 @@ void Joystick::schedule(double delay)
     });
 }
 
-void Joystick::step()
-{
+void Joystick::step() {
     m_timer = 0;
     if (m_group->removed())
         return;
@@ -117,8 +113,7 @@ void Joystick::step()
         schedule(m_interval);
 }
 
-bool Joystick::touch(const TouchEvent& e)
-{
+bool Joystick::touch(const TouchEvent& e) {
     auto& rt = Runtime::get();
     auto& knob = *m_look.knob;
     const double half = *m_options.height / 2;

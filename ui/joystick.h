@@ -34,7 +34,7 @@ struct JoystickOptions {
 class Joystick : public std::enable_shared_from_this<Joystick> {
     struct Key {};
 
-public:
+  public:
     explicit Joystick(Key) {}
     // joystick.new: completes options with the defaults; the joystick keeps
     // its own copy, with the current value in it.
@@ -49,7 +49,7 @@ public:
     const KnobLook& look() const { return m_look; }
     bool step_pending() const;
 
-private:
+  private:
     bool touch(const platform::TouchEvent& e);
     void schedule(double delay);
     void step();

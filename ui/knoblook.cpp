@@ -10,8 +10,7 @@ namespace ui {
 
 using namespace platform;
 
-void KnobLook::place_arrows()
-{
+void KnobLook::place_arrows() {
     double x = knob->x - knob->width();
     upper_arrow->x = x;
     lower_arrow->x = x;
@@ -21,9 +20,8 @@ void KnobLook::place_arrows()
 
 namespace {
 
-ObjectPtr end_mark(Group& group, const std::string& label, const std::string& icon, double icon_w, double icon_h,
-                   double x, double y)
-{
+ObjectPtr end_mark(Group& group, const std::string& label, const std::string& icon, double icon_w,
+                   double icon_h, double x, double y) {
     ObjectPtr mark;
     if (!label.empty()) {
         TextOptions t;
@@ -47,8 +45,7 @@ ObjectPtr end_mark(Group& group, const std::string& label, const std::string& ic
 
 } // namespace
 
-KnobLook build_knob_look(Group& group, double width, double height, double knob_y, const EndMarks& marks)
-{
+KnobLook build_knob_look(Group& group, double width, double height, double knob_y, const EndMarks& marks) {
     KnobLook look;
     look.track = Display::newRect(&group, -width / 2, -height / 2, width, height);
     fill_with(*look.track, derir().sliderLineBG);
@@ -60,9 +57,8 @@ KnobLook build_knob_look(Group& group, double width, double height, double knob_
     look.knob->yScale = unstretch_scale();
 
     auto arrow = [&](double rotation) {
-        auto img =
-            Display::newImageRect(&group, theme50_folder() + "cal_arrow.png", Folder::Resource, KnobLook::arrow_w,
-                                  KnobLook::arrow_h);
+        auto img = Display::newImageRect(&group, theme50_folder() + "cal_arrow.png", Folder::Resource,
+                                         KnobLook::arrow_w, KnobLook::arrow_h);
         fill_with(*img, derir().sliderArrows);
         img->xScale = unstretch_scale();
         img->rotation = rotation;
@@ -73,9 +69,10 @@ KnobLook build_knob_look(Group& group, double width, double height, double knob_
     look.place_arrows();
 
     double mark_x = look.knob->x + look.knob->width();
-    look.top_mark = end_mark(group, marks.topString, marks.topIcon, marks.topIconW, marks.topIconH, mark_x, -height / 2);
-    look.bottom_mark =
-        end_mark(group, marks.bottomStr, marks.bottomIcon, marks.bottomIconW, marks.bottomIconH, mark_x, height / 2);
+    look.top_mark =
+        end_mark(group, marks.topString, marks.topIcon, marks.topIconW, marks.topIconH, mark_x, -height / 2);
+    look.bottom_mark = end_mark(group, marks.bottomStr, marks.bottomIcon, marks.bottomIconW,
+                                marks.bottomIconH, mark_x, height / 2);
     return look;
 }
 

@@ -32,6 +32,7 @@ struct KnobLook {
 
 // Builds the track, then (with with_fill) the filled bar, the knob at knob_y,
 // the arrows and the end marks into group, whose origin is the track's centre.
-KnobLook build_knob_look(platform::Group& group, double width, double height, double knob_y, const EndMarks& marks);
+KnobLook build_knob_look(platform::Group& group, double width, double height, double knob_y,
+                         const EndMarks& marks);
 
 } // namespace ui

@@ -18,8 +18,7 @@ using namespace platform;
 
 namespace {
 
-std::string text_form(const Json& v)
-{
+std::string text_form(const Json& v) {
     if (v.is_string())
         return v.get<std::string>();
     if (v.is_number())
@@ -29,8 +28,7 @@ std::string text_form(const Json& v)
     return v.is_null() ? std::string("nil") : v.dump();
 }
 
-std::string lower(std::string s)
-{
+std::string lower(std::string s) {
     for (auto& ch : s)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return s;
@@ -38,15 +36,13 @@ std::string lower(std::string s)
 
 } // namespace
 
-double WheelPicker::entry_centre(int i) const
-{
+double WheelPicker::entry_centre(int i) const {
     if (i < 1 || i > static_cast<int>(objs.size()))
         return 0;
     return objs[static_cast<std::size_t>(i - 1)]->y;
 }
 
-PickerPtr WheelPicker::create(Group& parent_group, const ShapePtr& box, PickerOptions options)
-{
+PickerPtr WheelPicker::create(Group& parent_group, const ShapePtr& box, PickerOptions options) {
     auto p = std::make_shared<WheelPicker>(Key{});
     p->box = box;
     p->params = std::move(options);
@@ -94,12 +90,12 @@ PickerPtr WheelPicker::create(Group& parent_group, const ShapePtr& box, PickerOp
     return p;
 }
 
-void WheelPicker::appendEntry(const Json& v)
-{
+void WheelPicker::appendEntry(const Json& v) {
     int index = static_cast<int>(objs.size()) + 1;
     ObjectPtr obj;
     if (params.entriesAreImages) {
-        auto img = Display::newImageRect(group.get(), text_form(v), Folder::Resource, params.imgW, params.imgH);
+        auto img =
+            Display::newImageRect(group.get(), text_form(v), Folder::Resource, params.imgW, params.imgH);
         img->x = 0;
         img->y = (index - 1) * (params.entrySpacing + params.imgH);
         obj = img;
@@ -129,21 +125,18 @@ void WheelPicker::appendEntry(const Json& v)
     entries[static_cast<std::size_t>(index - 1)] = v;
 }
 
-bool WheelPicker::out_of_bounds() const
-{
+bool WheelPicker::out_of_bounds() const {
     if (objs.empty())
         return false;
     return objs.front()->y >= params.maxDist || objs.back()->y <= -params.maxDist;
 }
 
-void WheelPicker::move_all(double by)
-{
+void WheelPicker::move_all(double by) {
     for (const auto& o : objs)
         o->y += by;
 }
 
-bool WheelPicker::touch(const TouchEvent& e)
-{
+bool WheelPicker::touch(const TouchEvent& e) {
     double now = Runtime::get().getTimer();
     switch (e.phase) {
     case TouchPhase::began:
@@ -181,8 +174,7 @@ bool WheelPicker::touch(const TouchEvent& e)
     return true;
 }
 
-void WheelPicker::frame()
-{
+void WheelPicker::frame() {
     if (box->removed()) {
         Runtime::get().remove_listener(m_frame_listener);
         m_frame_listener = 0;
@@ -202,8 +194,7 @@ void WheelPicker::frame()
     }
 }
 
-void WheelPicker::snap()
-{
+void WheelPicker::snap() {
     if (objs.empty())
         return;
     std::size_t best = 0;
@@ -229,8 +220,7 @@ void WheelPicker::snap()
     }
 }
 
-Json WheelPicker::getValue()
-{
+Json WheelPicker::getValue() {
     for (std::size_t i = 0; i < objs.size(); ++i) {
         if (std::abs(objs[i]->y) <= params.minDelta) {
             lastValue = entries[i];
@@ -241,14 +231,12 @@ Json WheelPicker::getValue()
     return lastValue;
 }
 
-int WheelPicker::getIndex()
-{
+int WheelPicker::getIndex() {
     getValue();
     return lastIndex;
 }
 
-void WheelPicker::jump_to(int i)
-{
+void WheelPicker::jump_to(int i) {
     auto& rt = Runtime::get();
     for (const auto& o : objs)
         rt.cancel_transitions_of(o.get());
@@ -258,8 +246,7 @@ void WheelPicker::jump_to(int i)
         params.onSpin(*this);
 }
 
-bool WheelPicker::setValue(const Json& v)
-{
+bool WheelPicker::setValue(const Json& v) {
     std::string wanted = lower(text_form(v));
     int match = 0;
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -271,8 +258,7 @@ bool WheelPicker::setValue(const Json& v)
     return true;
 }
 
-bool WheelPicker::setIndex(double i)
-{
+bool WheelPicker::setIndex(double i) {
     if (!(i >= 1) || i > static_cast<double>(objs.size()) || std::floor(i) != i)
         return false;
     jump_to(static_cast<int>(i));
@@ -281,9 +267,8 @@ bool WheelPicker::setIndex(double i)
 
 namespace newPicker {
 
-Made create(Group* parent, double left, double top, double width, double height, const std::vector<Json>& entries,
-            std::function<void(WheelPicker&)> onSpin)
-{
+Made create(Group* parent, double left, double top, double width, double height,
+            const std::vector<Json>& entries, std::function<void(WheelPicker&)> onSpin) {
     Made made;
     made.group = Display::newGroup(parent);
     made.group->name = "newPicker";

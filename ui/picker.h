@@ -45,7 +45,7 @@ struct PickerOptions {
 class WheelPicker : public std::enable_shared_from_this<WheelPicker> {
     struct Key {};
 
-public:
+  public:
     explicit WheelPicker(Key) {}
     // OrbEasyPicker.create: turns box into a picker; the wheel's group goes
     // into the box's parent.
@@ -72,7 +72,7 @@ public:
     // The centre of entry i (1-based) relative to the centre line.
     double entry_centre(int i) const;
 
-private:
+  private:
     bool touch(const platform::TouchEvent& e);
     void frame();
     bool out_of_bounds() const;

@@ -11,8 +11,7 @@ namespace ui {
 
 using namespace platform;
 
-std::shared_ptr<Slider> Slider::create(SliderOptions& options)
-{
+std::shared_ptr<Slider> Slider::create(SliderOptions& options) {
     if (!options.height)
         options.height = visible_height() * 0.5;
     auto s = std::make_shared<Slider>(Key{});
@@ -33,22 +32,19 @@ std::shared_ptr<Slider> Slider::create(SliderOptions& options)
     return s;
 }
 
-double Slider::position() const
-{
+double Slider::position() const {
     const double h = *m_options.height;
     const double top = -h / 2, bottom = h / 2;
     return 1 - (m_look.knob->y - top) / (bottom - top);
 }
 
-void Slider::redraw_fill()
-{
+void Slider::redraw_fill() {
     const double h = *m_options.height;
     m_fill->set_size(m_options.width, std::max(0.0, h / 2 - m_look.knob->y));
     m_fill->y = h / 2;
 }
 
-bool Slider::touch(const TouchEvent& e)
-{
+bool Slider::touch(const TouchEvent& e) {
     auto& knob = *m_look.knob;
     const double half = *m_options.height / 2;
     switch (e.phase) {

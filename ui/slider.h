@@ -28,7 +28,7 @@ struct SliderOptions {
 class Slider : public std::enable_shared_from_this<Slider> {
     struct Key {};
 
-public:
+  public:
     explicit Slider(Key) {}
     // slider.new: completes options with the defaults.
     static std::shared_ptr<Slider> create(SliderOptions& options);
@@ -38,7 +38,7 @@ public:
     const KnobLook& look() const { return m_look; }
     const platform::ShapePtr& filled_bar() const { return m_fill; }
 
-private:
+  private:
     bool touch(const platform::TouchEvent& e);
     void redraw_fill();
 

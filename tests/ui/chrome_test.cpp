@@ -16,10 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 
 class ChromeTest : public UiTest {
-protected:
+  protected:
     // A rectangle below everything that counts the touches reaching it.
-    ShapePtr floor_catcher()
-    {
+    ShapePtr floor_catcher() {
         auto r = Display::newRect(nullptr, 0, 0, 768, 1024);
         r->toBack();
         r->addTouchListener([this](const TouchEvent&) {
@@ -31,8 +30,7 @@ protected:
     int below = 0;
 };
 
-TEST_F(ChromeTest, BarUnderTheModernTheme)
-{
+TEST_F(ChromeTest, BarUnderTheModernTheme) {
     set_theme(50);
     auto view = Display::newGroup(nullptr);
     floor_catcher();
@@ -62,8 +60,7 @@ TEST_F(ChromeTest, BarUnderTheModernTheme)
     EXPECT_EQ(below, 0);
 }
 
-TEST_F(ChromeTest, ModernBarWithoutHandlerStillSwallowsTouches)
-{
+TEST_F(ChromeTest, ModernBarWithoutHandlerStillSwallowsTouches) {
     set_theme(50);
     auto view = Display::newGroup(nullptr);
     floor_catcher();
@@ -73,8 +70,7 @@ TEST_F(ChromeTest, ModernBarWithoutHandlerStillSwallowsTouches)
     EXPECT_EQ(below, 0);
 }
 
-TEST_F(ChromeTest, BarUnderTheClassicThemes)
-{
+TEST_F(ChromeTest, BarUnderTheClassicThemes) {
     for (int theme : {0, 16, 19}) {
         SCOPED_TRACE(theme);
         set_theme(theme);
@@ -99,8 +95,7 @@ TEST_F(ChromeTest, BarUnderTheClassicThemes)
     }
 }
 
-TEST_F(ChromeTest, TitleSizeIsTheSameOnPhoneAndTablet)
-{
+TEST_F(ChromeTest, TitleSizeIsTheSameOnPhoneAndTablet) {
     for (auto [w, h] : {std::pair{768, 1024}, std::pair{1080, 1920}, std::pair{1536, 2048}}) {
         SCOPED_TRACE(w);
         Display::configure(w, h, 0);
@@ -111,8 +106,7 @@ TEST_F(ChromeTest, TitleSizeIsTheSameOnPhoneAndTablet)
     }
 }
 
-TEST_F(ChromeTest, BackButtonOverItsAnchor)
-{
+TEST_F(ChromeTest, BackButtonOverItsAnchor) {
     set_theme(50);
     auto view = Display::newGroup(nullptr);
     auto anchor = Display::newRect(view.get(), 0, 0, 256, 101);
@@ -154,8 +148,7 @@ TEST_F(ChromeTest, BackButtonOverItsAnchor)
     EXPECT_EQ(second, 1);
 }
 
-TEST_F(ChromeTest, ImageButtonPressedLookAndRelease)
-{
+TEST_F(ChromeTest, ImageButtonPressedLookAndRelease) {
     int presses = 0, releases = 0;
     ui::ButtonOptions o;
     o.defaultFile = "test/quad.png";
@@ -187,8 +180,7 @@ TEST_F(ChromeTest, ImageButtonPressedLookAndRelease)
     }
 }
 
-TEST_F(ChromeTest, TouchBlockerIsOneRectangleForTheWholeApp)
-{
+TEST_F(ChromeTest, TouchBlockerIsOneRectangleForTheWholeApp) {
     floor_catcher();
     auto first = Display::newGroup(nullptr);
     auto second = Display::newGroup(nullptr);
@@ -233,8 +225,7 @@ TEST_F(ChromeTest, TouchBlockerIsOneRectangleForTheWholeApp)
     EXPECT_EQ(below, 1);
 }
 
-TEST_F(ChromeTest, TouchBlockerToFrontAndAfterItsParentWentAway)
-{
+TEST_F(ChromeTest, TouchBlockerToFrontAndAfterItsParentWentAway) {
     auto view = Display::newGroup(nullptr);
     ui::touchBlocker::show(view.get());
     Display::newRect(view.get(), 0, 0, 10, 10);
@@ -246,8 +237,7 @@ TEST_F(ChromeTest, TouchBlockerToFrontAndAfterItsParentWentAway)
     EXPECT_EQ(ui::touchBlocker::rectangle()->parent(), &Display::stage());
 }
 
-TEST_F(ChromeTest, ScreenCaptureWritesAfterAHundredMilliseconds)
-{
+TEST_F(ChromeTest, ScreenCaptureWritesAfterAHundredMilliseconds) {
     Display::configure(1080, 1920, 0);
     auto r = Display::newRect(nullptr, 0, 0, 768, 1024);
     r->setFillColor(200, 30, 30);

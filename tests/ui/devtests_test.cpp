@@ -16,19 +16,16 @@ namespace uitest {
 namespace {
 
 class DevTestsTest : public UiTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         UiTest::SetUp();
         native::reset();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         native::reset();
         UiTest::TearDown();
     }
-    static std::vector<std::string> texts(const Group& g)
-    {
+    static std::vector<std::string> texts(const Group& g) {
         std::vector<std::string> out;
         for (const auto& c : g.children())
             if (auto t = std::dynamic_pointer_cast<TextObject>(c))
@@ -37,8 +34,7 @@ protected:
     }
 };
 
-TEST_F(DevTestsTest, WithoutDatabaseOnlyATextShows)
-{
+TEST_F(DevTestsTest, WithoutDatabaseOnlyATextShows) {
     auto screen = ui::devtests::main_testEmail();
     EXPECT_EQ(texts(*screen), std::vector<std::string>{"No data found"});
     EXPECT_EQ(screen->numChildren(), 2);
@@ -47,8 +43,7 @@ TEST_F(DevTestsTest, WithoutDatabaseOnlyATextShows)
     EXPECT_TRUE(native::outbox().empty());
 }
 
-TEST_F(DevTestsTest, WithDatabaseTheButtonMailsIt)
-{
+TEST_F(DevTestsTest, WithDatabaseTheButtonMailsIt) {
     {
         std::ofstream db(documents() + "/pelun.db", std::ios::binary);
         db << "SQLite format 3";

@@ -16,13 +16,12 @@ namespace {
 using ui::justify::JustifyOptions;
 
 class JustifyTest : public UiTest {
-protected:
+  protected:
     struct Word {
         std::string text;
         double left, right, y;
     };
-    static std::vector<Word> words(const ui::justify::Justified& j)
-    {
+    static std::vector<Word> words(const ui::justify::Justified& j) {
         std::vector<Word> out;
         for (const auto& child : j.group->children()) {
             auto t = std::dynamic_pointer_cast<TextObject>(child);
@@ -31,14 +30,12 @@ protected:
         }
         return out;
     }
-    static double width_of(const std::string& s, double size = 20)
-    {
+    static double width_of(const std::string& s, double size = 20) {
         return measure_text(s, system_font, size, 0, TextAlign::left).width;
     }
 };
 
-TEST_F(JustifyTest, DefaultsAreWrittenIntoTheOptions)
-{
+TEST_F(JustifyTest, DefaultsAreWrittenIntoTheOptions) {
     JustifyOptions o;
     o.text = "Hello";
     auto j = ui::justify::justifyFull(o);
@@ -51,8 +48,7 @@ TEST_F(JustifyTest, DefaultsAreWrittenIntoTheOptions)
     EXPECT_DOUBLE_EQ(j.group->children()[0]->fill.top.g, 1);
 }
 
-TEST_F(JustifyTest, OneLineIsNotStretched)
-{
+TEST_F(JustifyTest, OneLineIsNotStretched) {
     JustifyOptions o;
     o.text = "one two three";
     o.fontSize = 20;
@@ -69,8 +65,7 @@ TEST_F(JustifyTest, OneLineIsNotStretched)
     EXPECT_DOUBLE_EQ(w[0].y, lh / 2);
 }
 
-TEST_F(JustifyTest, FullLinesEndExactlyAtTheWidth)
-{
+TEST_F(JustifyTest, FullLinesEndExactlyAtTheWidth) {
     const std::string text =
         "Pelun keeps the diary of the cycle on this device and shows the days ahead as the "
         "calendar predicts them, line after line of words that must be spread evenly.";
@@ -126,8 +121,7 @@ TEST_F(JustifyTest, FullLinesEndExactlyAtTheWidth)
     }
 }
 
-TEST_F(JustifyTest, WhiteSpaceRunsCountAsOneSpace)
-{
+TEST_F(JustifyTest, WhiteSpaceRunsCountAsOneSpace) {
     auto place = [](const std::string& text) {
         JustifyOptions o;
         o.text = text;
@@ -147,8 +141,7 @@ TEST_F(JustifyTest, WhiteSpaceRunsCountAsOneSpace)
     }
 }
 
-TEST_F(JustifyTest, ALongWordStandsAlone)
-{
+TEST_F(JustifyTest, ALongWordStandsAlone) {
     JustifyOptions o;
     o.text = "a Supercalifragilisticexpialidocious b";
     o.fontSize = 20;
@@ -163,8 +156,7 @@ TEST_F(JustifyTest, ALongWordStandsAlone)
     EXPECT_DOUBLE_EQ(w[2].left, 0);
 }
 
-TEST_F(JustifyTest, ArabicRightToLeft)
-{
+TEST_F(JustifyTest, ArabicRightToLeft) {
     JustifyOptions o;
     o.text = "هذا نص عربي قصير يملأ السطر ثم يبدأ سطر جديد عند الحاجة إلى ذلك";
     o.fontSize = 24;
@@ -179,8 +171,7 @@ TEST_F(JustifyTest, ArabicRightToLeft)
     EXPECT_EQ(count_missing_glyphs(o.text.value(), system_font), 0);
 }
 
-TEST_F(JustifyTest, TextIsRequired)
-{
+TEST_F(JustifyTest, TextIsRequired) {
     JustifyOptions o;
     try {
         ui::justify::justifyFull(o);

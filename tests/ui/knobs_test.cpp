@@ -18,14 +18,12 @@ struct Call {
 };
 
 class JoystickTest : public UiTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         UiTest::SetUp();
         set_theme(50);
     }
-    std::shared_ptr<ui::Joystick> make(double start, double min = 0, double max = 1000)
-    {
+    std::shared_ptr<ui::Joystick> make(double start, double min = 0, double max = 1000) {
         ui::JoystickOptions o;
         o.startValue = start;
         o.minValue = min;
@@ -37,8 +35,7 @@ protected:
         return j;
     }
     // A finger on the knob wherever it stands, moved by offset.
-    void press(double offset, const std::shared_ptr<ui::Joystick>& j = nullptr)
-    {
+    void press(double offset, const std::shared_ptr<ui::Joystick>& j = nullptr) {
         began_at = now();
         double y = 512 + (j ? j->look().knob->y : 0);
         touch(TouchPhase::began, 384, y);
@@ -49,8 +46,7 @@ protected:
     double began_at = 0;
 };
 
-TEST_F(JoystickTest, ZonesChooseStepAndInterval)
-{
+TEST_F(JoystickTest, ZonesChooseStepAndInterval) {
     // The track is 512 high: z = 512 / 12.
     struct Case {
         const char* what;
@@ -58,9 +54,9 @@ TEST_F(JoystickTest, ZonesChooseStepAndInterval)
         double step;
         double interval;
     } cases[] = {
-        {"top end", -256, 10, 50}, {"five zones", -214, 10, 50}, {"four zones", -180, 5, 100},
-        {"three zones", -130, 1, 150}, {"two zones", -90, 0.5, 250}, {"a quarter zone", -20, 0.1, 500},
-        {"below the centre", 20, -0.1, 500}, {"far below", 250, -10, 50}, {"dead zone", -5, 0, 250},
+        {"top end", -256, 10, 50},           {"five zones", -214, 10, 50}, {"four zones", -180, 5, 100},
+        {"three zones", -130, 1, 150},       {"two zones", -90, 0.5, 250}, {"a quarter zone", -20, 0.1, 500},
+        {"below the centre", 20, -0.1, 500}, {"far below", 250, -10, 50},  {"dead zone", -5, 0, 250},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,8 +78,7 @@ TEST_F(JoystickTest, ZonesChooseStepAndInterval)
     }
 }
 
-TEST_F(JoystickTest, HoldingAtTheTopStopsAtTheHighestValue)
-{
+TEST_F(JoystickTest, HoldingAtTheTopStopsAtTheHighestValue) {
     auto j = make(480, 55, 500);
     press(-300);
     EXPECT_DOUBLE_EQ(j->look().knob->y, -256);
@@ -96,8 +91,7 @@ TEST_F(JoystickTest, HoldingAtTheTopStopsAtTheHighestValue)
     EXPECT_DOUBLE_EQ(j->currentValue(), 500);
 }
 
-TEST_F(JoystickTest, ATapGivesOneStepWithTheKnobBackAtTheCentre)
-{
+TEST_F(JoystickTest, ATapGivesOneStepWithTheKnobBackAtTheCentre) {
     auto j = make(150.5);
     press(0);
     touch(TouchPhase::ended, 384, 512);
@@ -107,8 +101,7 @@ TEST_F(JoystickTest, ATapGivesOneStepWithTheKnobBackAtTheCentre)
     EXPECT_DOUBLE_EQ(calls[0].value, 150.5);
 }
 
-TEST_F(JoystickTest, ReleaseSpringsBackAndThePendingStepStillRuns)
-{
+TEST_F(JoystickTest, ReleaseSpringsBackAndThePendingStepStillRuns) {
     auto j = make(100);
     press(-250);
     advance(270); // the first step at 250, the next one due at 300
@@ -128,23 +121,21 @@ TEST_F(JoystickTest, ReleaseSpringsBackAndThePendingStepStillRuns)
     EXPECT_EQ(calls.size(), 2u);
 }
 
-TEST_F(JoystickTest, SecondTouchDuringTheSpringBackStartsANewChain)
-{
+TEST_F(JoystickTest, SecondTouchDuringTheSpringBackStartsANewChain) {
     auto j = make(100);
     press(-250);
     advance(100);
     touch(TouchPhase::ended, 384, 262);
     advance(50);
     ASSERT_LT(j->look().knob->y, -50); // still on its way back
-    press(0, j); // at 150: the step due at 250 is dropped
+    press(0, j);                       // at 150: the step due at 250 is dropped
     advance(300);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_NEAR(calls[0].at, 250, 1e-6); // 250 after the second touch began
     touch(TouchPhase::ended, 384, 512 + j->look().knob->y);
 }
 
-TEST_F(JoystickTest, UpdateValueIsNotClampedUntilTheNextStep)
-{
+TEST_F(JoystickTest, UpdateValueIsNotClampedUntilTheNextStep) {
     auto j = make(100, 55, 500);
     j->updateValue(700);
     EXPECT_DOUBLE_EQ(j->currentValue(), 700);
@@ -158,8 +149,7 @@ TEST_F(JoystickTest, UpdateValueIsNotClampedUntilTheNextStep)
     EXPECT_DOUBLE_EQ(calls[0].value, 500);
 }
 
-TEST_F(JoystickTest, StepsOfATenthCarryFloatingPointRemainders)
-{
+TEST_F(JoystickTest, StepsOfATenthCarryFloatingPointRemainders) {
     auto j = make(0);
     press(-20);
     advance(250 + 500 * 9 + 10);
@@ -167,8 +157,7 @@ TEST_F(JoystickTest, StepsOfATenthCarryFloatingPointRemainders)
     EXPECT_NEAR(calls.back().value, 1.0, 1e-9);
 }
 
-TEST_F(JoystickTest, StartValueFallsBackToTheLatestWeight)
-{
+TEST_F(JoystickTest, StartValueFallsBackToTheLatestWeight) {
     struct Case {
         const char* what;
         Json start;
@@ -190,8 +179,7 @@ TEST_F(JoystickTest, StartValueFallsBackToTheLatestWeight)
     }
 }
 
-TEST_F(JoystickTest, LooksAndLabels)
-{
+TEST_F(JoystickTest, LooksAndLabels) {
     ui::JoystickOptions o;
     o.startValue = 1;
     o.marks.topString = "+";
@@ -217,14 +205,12 @@ TEST_F(JoystickTest, LooksAndLabels)
 // ---- slider ------------------------------------------------------------------------
 
 class SliderTest : public UiTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         UiTest::SetUp();
         set_theme(50);
     }
-    std::shared_ptr<ui::Slider> make(double start)
-    {
+    std::shared_ptr<ui::Slider> make(double start) {
         ui::SliderOptions o;
         o.startPos = start;
         o.height = 400;
@@ -238,8 +224,7 @@ protected:
     std::vector<double> moves, releases;
 };
 
-TEST_F(SliderTest, StartPositionPlacesTheKnobAndTheLevel)
-{
+TEST_F(SliderTest, StartPositionPlacesTheKnobAndTheLevel) {
     struct Case {
         double start, knob_y, fill;
     } cases[] = {{0, 200, 0}, {1, -200, 400}, {0.25, 100, 100}, {0.5, 0, 200}};
@@ -254,14 +239,16 @@ TEST_F(SliderTest, StartPositionPlacesTheKnobAndTheLevel)
     }
 }
 
-TEST_F(SliderTest, DraggingReportsThePositionWithinTheRange)
-{
+TEST_F(SliderTest, DraggingReportsThePositionWithinTheRange) {
     struct Case {
         const char* what;
         double move;
         double expected;
     } cases[] = {
-        {"a quarter up", -100, 0.75}, {"beyond the top", -900, 1}, {"beyond the bottom", 900, 0}, {"a little down", 40, 0.4},
+        {"a quarter up", -100, 0.75},
+        {"beyond the top", -900, 1},
+        {"beyond the bottom", 900, 0},
+        {"a little down", 40, 0.4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,8 +269,7 @@ TEST_F(SliderTest, DraggingReportsThePositionWithinTheRange)
     }
 }
 
-TEST_F(SliderTest, TouchWithoutMoveReportsOnlyOnRelease)
-{
+TEST_F(SliderTest, TouchWithoutMoveReportsOnlyOnRelease) {
     auto s = make(0.3);
     double y = 512 + s->look().knob->y;
     touch(TouchPhase::began, 384, y);
@@ -293,8 +279,7 @@ TEST_F(SliderTest, TouchWithoutMoveReportsOnlyOnRelease)
     EXPECT_NEAR(releases[0], 0.3, 1e-12);
 }
 
-TEST_F(SliderTest, TheKnobStaysWhereItIsLeft)
-{
+TEST_F(SliderTest, TheKnobStaysWhereItIsLeft) {
     auto s = make(0.5);
     touch(TouchPhase::began, 384, 512);
     touch(TouchPhase::moved, 384, 412);

@@ -13,22 +13,19 @@ namespace {
 
 using ui::WheelPicker;
 
-std::vector<Json> months()
-{
-    return {"January", "February", "March", "April", "May", "June",
-            "July", "August", "September", "October", "November", "December"};
+std::vector<Json> months() {
+    return {"January", "February", "March",     "April",   "May",      "June",
+            "July",    "August",   "September", "October", "November", "December"};
 }
 
 class PickerTest : public UiTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         UiTest::SetUp();
         set_theme(50);
     }
     // A picker at left 200, top 300, 300 by 300: its centre line is y 450.
-    ui::newPicker::Made make(std::vector<Json> entries = months())
-    {
+    ui::newPicker::Made make(std::vector<Json> entries = months()) {
         auto made = ui::newPicker::create(nullptr, 200, 300, 300, 300, entries, [this](WheelPicker& p) {
             spins.push_back(now());
             (void)p;
@@ -36,8 +33,7 @@ protected:
         return made;
     }
     // The index of the entry nearest the centre line.
-    static int nearest(const WheelPicker& p)
-    {
+    static int nearest(const WheelPicker& p) {
         int best = 1;
         for (int i = 2; i <= int(p.objs.size()); ++i)
             if (std::abs(p.entry_centre(i)) < std::abs(p.entry_centre(best)))
@@ -47,8 +43,7 @@ protected:
     std::vector<double> spins;
 };
 
-TEST_F(PickerTest, BuildsTheFrameAroundTheWheel)
-{
+TEST_F(PickerTest, BuildsTheFrameAroundTheWheel) {
     auto made = make();
     auto& p = *made.picker;
     ASSERT_EQ(p.objs.size(), 12u);
@@ -80,8 +75,7 @@ TEST_F(PickerTest, BuildsTheFrameAroundTheWheel)
     EXPECT_DOUBLE_EQ(p.params.spdBump, 1000);
 }
 
-TEST_F(PickerTest, MaskSpansTheBox)
-{
+TEST_F(PickerTest, MaskSpansTheBox) {
     auto box = Display::newRect(nullptr, 0, 0, 256, 140);
     ui::PickerOptions o;
     o.maskImg = "test/mask.png";
@@ -96,16 +90,14 @@ TEST_F(PickerTest, MaskSpansTheBox)
     EXPECT_EQ(p->entries.back(), 12);
 }
 
-TEST_F(PickerTest, WideEntriesShrinkToTheBox)
-{
+TEST_F(PickerTest, WideEntriesShrinkToTheBox) {
     auto made = ui::newPicker::create(nullptr, 0, 0, 100, 300, {"A much too long entry for the box", "B"});
     auto wide = made.picker->objs[0];
     EXPECT_NEAR(wide->contentBounds().width(), 95, 1e-6);
     EXPECT_DOUBLE_EQ(made.picker->objs[1]->xScale, 1);
 }
 
-TEST_F(PickerTest, SetIndexAndSetValue)
-{
+TEST_F(PickerTest, SetIndexAndSetValue) {
     auto made = make();
     auto& p = *made.picker;
     struct Case {
@@ -113,8 +105,8 @@ TEST_F(PickerTest, SetIndexAndSetValue)
         double index;
         bool ok;
     } index_cases[] = {
-        {"zero", 0, false}, {"past the end", 13, false}, {"negative", -1, false},
-        {"not whole", 2.5, false}, {"third", 3, true}, {"last", 12, true}, {"first", 1, true},
+        {"zero", 0, false}, {"past the end", 13, false}, {"negative", -1, false}, {"not whole", 2.5, false},
+        {"third", 3, true}, {"last", 12, true},          {"first", 1, true},
     };
     for (const auto& c : index_cases) {
         SCOPED_TRACE(c.what);
@@ -154,8 +146,7 @@ TEST_F(PickerTest, SetIndexAndSetValue)
     EXPECT_EQ(numbers.picker->getValue(), 2);
 }
 
-TEST_F(PickerTest, FirstReadingAfterFiftyMilliseconds)
-{
+TEST_F(PickerTest, FirstReadingAfterFiftyMilliseconds) {
     auto made = make();
     made.picker->setIndex(4);
     EXPECT_EQ(made.picker->lastIndex, 0);
@@ -164,8 +155,7 @@ TEST_F(PickerTest, FirstReadingAfterFiftyMilliseconds)
     EXPECT_EQ(made.picker->lastValue, "April");
 }
 
-TEST_F(PickerTest, FingerThatRestsBeforeLiftingGivesNoFling)
-{
+TEST_F(PickerTest, FingerThatRestsBeforeLiftingGivesNoFling) {
     auto made = make();
     auto& p = *made.picker;
     p.setIndex(1);
@@ -179,8 +169,7 @@ TEST_F(PickerTest, FingerThatRestsBeforeLiftingGivesNoFling)
     ASSERT_EQ(spins.size(), 1u);
 }
 
-TEST_F(PickerTest, FlingSpeedIsLimited)
-{
+TEST_F(PickerTest, FlingSpeedIsLimited) {
     auto made = make();
     made.picker->setIndex(1);
     flick(350, 500, -100, 3);
@@ -188,8 +177,7 @@ TEST_F(PickerTest, FlingSpeedIsLimited)
     EXPECT_TRUE(made.picker->scrolling);
 }
 
-TEST_F(PickerTest, FlingsEndOnTheEntryTheirSpeedCarriesThemTo)
-{
+TEST_F(PickerTest, FlingsEndOnTheEntryTheirSpeedCarriesThemTo) {
     struct Case {
         const char* what;
         int from;
@@ -236,8 +224,7 @@ TEST_F(PickerTest, FlingsEndOnTheEntryTheirSpeedCarriesThemTo)
     }
 }
 
-TEST_F(PickerTest, WheelStopsFollowingPastEitherEnd)
-{
+TEST_F(PickerTest, WheelStopsFollowingPastEitherEnd) {
     auto made = make();
     auto& p = *made.picker;
     p.setIndex(1);
@@ -266,8 +253,7 @@ TEST_F(PickerTest, WheelStopsFollowingPastEitherEnd)
     EXPECT_NEAR(p.entry_centre(12), 0, 1e-9);
 }
 
-TEST_F(PickerTest, ReadingDuringAFlingGivesTheLastRecordedEntry)
-{
+TEST_F(PickerTest, ReadingDuringAFlingGivesTheLastRecordedEntry) {
     auto made = make();
     auto& p = *made.picker;
     p.setIndex(2);
@@ -279,8 +265,7 @@ TEST_F(PickerTest, ReadingDuringAFlingGivesTheLastRecordedEntry)
     EXPECT_EQ(p.getValue(), "February");
 }
 
-TEST_F(PickerTest, TouchDuringAFlingStopsIt)
-{
+TEST_F(PickerTest, TouchDuringAFlingStopsIt) {
     auto made = make();
     auto& p = *made.picker;
     p.setIndex(1);
@@ -298,8 +283,7 @@ TEST_F(PickerTest, TouchDuringAFlingStopsIt)
     EXPECT_NEAR(p.entry_centre(expect), 0, 1e-9);
 }
 
-TEST_F(PickerTest, RemovedBoxEndsThePicker)
-{
+TEST_F(PickerTest, RemovedBoxEndsThePicker) {
     auto made = make();
     made.group->removeSelf();
     frames(3);

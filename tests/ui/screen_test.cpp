@@ -7,9 +7,9 @@
  */
 #include "ui_fixture.h"
 
+#include "ui/button.h"
 #include "ui/joystick.h"
 #include "ui/justify.h"
-#include "ui/button.h"
 #include "ui/navbar.h"
 #include "ui/picker.h"
 #include "ui/slider.h"
@@ -24,8 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A 128 x 32 wheel mask: opaque white with the top and bottom rows fading to black.
-void write_wheel_mask(const fs::path& file)
-{
+void write_wheel_mask(const fs::path& file) {
     Pixmap mask;
     mask.width = 128;
     mask.height = 32;
@@ -40,14 +39,12 @@ void write_wheel_mask(const fs::path& file)
     ASSERT_TRUE(write_image(mask, file.string(), ImageFormat::png));
 }
 
-Rgba pixel(const Pixmap& p, int x, int y)
-{
+Rgba pixel(const Pixmap& p, int x, int y) {
     std::uint32_t v = p.pixels.at(std::size_t(y * p.width + x));
     return {double((v >> 16) & 0xff), double((v >> 8) & 0xff), double(v & 0xff), double(v >> 24)};
 }
 
-void expect_colour(const Pixmap& p, int x, int y, const core::Colour& c)
-{
+void expect_colour(const Pixmap& p, int x, int y, const core::Colour& c) {
     SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
     Rgba got = pixel(p, x, y);
     EXPECT_NEAR(got.r, c.r, 3);
@@ -57,8 +54,7 @@ void expect_colour(const Pixmap& p, int x, int y, const core::Colour& c)
 
 class ScreenTest : public UiTest {};
 
-TEST_F(ScreenTest, EveryControlOnOneScreen)
-{
+TEST_F(ScreenTest, EveryControlOnOneScreen) {
     set_theme(50);
     // Resources of this screen: the wheel's mask; every other picture is
     // missing here and draws as a placeholder.
@@ -164,8 +160,7 @@ TEST_F(ScreenTest, EveryControlOnOneScreen)
 // The title bar with its back button under the modern theme, and the bar of
 // a classic theme with a screen's own back button beside it, written as
 // "pelun-ui-bar-50.png" and "pelun-ui-bar-0.png".
-TEST_F(ScreenTest, TitleBarsUnderTheModernAndTheClassicThemes)
-{
+TEST_F(ScreenTest, TitleBarsUnderTheModernAndTheClassicThemes) {
     for (int theme : {50, 0}) {
         SCOPED_TRACE(theme);
         Display::reset();

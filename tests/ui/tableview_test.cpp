@@ -20,8 +20,7 @@ using ui::tableView::ListPtr;
 constexpr double row_h = 90;
 
 // Rows of plain records {"name": ..., "category": ...}.
-std::vector<Json> rows(int n, const char* cat = nullptr)
-{
+std::vector<Json> rows(int n, const char* cat = nullptr) {
     std::vector<Json> out;
     for (int i = 1; i <= n; ++i) {
         Json r = {{"name", "row " + std::to_string(i)}};
@@ -33,8 +32,7 @@ std::vector<Json> rows(int n, const char* cat = nullptr)
 }
 
 // Each row is a 768 x 90 block with its name.
-ObjectPtr row_callback(const Json& row)
-{
+ObjectPtr row_callback(const Json& row) {
     auto g = Display::newGroup(nullptr);
     auto r = Display::newRect(g.get(), 0, 0, 768, row_h);
     r->setFillColor(40, 40, 40);
@@ -49,9 +47,8 @@ ObjectPtr row_callback(const Json& row)
 }
 
 class ListViewTest : public UiTest {
-protected:
-    ListPtr make(int n, double top = 20, double bottom = 48)
-    {
+  protected:
+    ListPtr make(int n, double top = 20, double bottom = 48) {
         ListOptions o;
         o.data = rows(n);
         o.callback = row_callback;
@@ -69,8 +66,7 @@ protected:
 // The resting place of a list released at y with velocity v (units per ms)
 // at time t, stepped frame by frame as the momentum rule says, before any
 // spring-back. Frames fall at whole sixtieths of a second.
-double momentum_rest(double y, double v, double t)
-{
+double momentum_rest(double y, double v, double t) {
     auto frame = std::llround(t * 60 / 1000);
     for (int i = 0; i < 10000; ++i) {
         ++frame;
@@ -88,8 +84,7 @@ double momentum_rest(double y, double v, double t)
     return y;
 }
 
-TEST_F(ListViewTest, RowsFollowDataOrderWithoutCategories)
-{
+TEST_F(ListViewTest, RowsFollowDataOrderWithoutCategories) {
     auto list = make(5);
     EXPECT_EQ(list->group()->y, 20);
     EXPECT_TRUE(list->c.empty());
@@ -106,8 +101,7 @@ TEST_F(ListViewTest, RowsFollowDataOrderWithoutCategories)
     EXPECT_DOUBLE_EQ(list->height(), 5 * row_h);
 }
 
-TEST_F(ListViewTest, CategoryOrderRule)
-{
+TEST_F(ListViewTest, CategoryOrderRule) {
     struct Case {
         const char* what;
         std::vector<const char*> cats;
@@ -132,11 +126,12 @@ TEST_F(ListViewTest, CategoryOrderRule)
     }
 }
 
-TEST_F(ListViewTest, CategoriesGatherRowsUnderHeadersAndEditTheOrder)
-{
+TEST_F(ListViewTest, CategoriesGatherRowsUnderHeadersAndEditTheOrder) {
     ListOptions o;
-    o.data = {{{"name", "a1"}, {"category", "A"}}, {{"name", "b1"}, {"category", "B"}},
-              {{"name", "a2"}, {"category", "A"}}, {{"name", "x"}}};
+    o.data = {{{"name", "a1"}, {"category", "A"}},
+              {{"name", "b1"}, {"category", "B"}},
+              {{"name", "a2"}, {"category", "A"}},
+              {{"name", "x"}}};
     o.callback = row_callback;
     o.cat = "category";
     std::vector<Json> order = {"B", "Q", "A", "E"};
@@ -162,8 +157,7 @@ TEST_F(ListViewTest, CategoriesGatherRowsUnderHeadersAndEditTheOrder)
     EXPECT_EQ(kids.back(), list->c.back());
 }
 
-TEST_F(ListViewTest, HeaderLooks)
-{
+TEST_F(ListViewTest, HeaderLooks) {
     struct Case {
         const char* what;
         int theme;
@@ -218,8 +212,7 @@ TEST_F(ListViewTest, HeaderLooks)
     }
 }
 
-TEST_F(ListViewTest, HeaderTextsFollowTheTextSizeFactorAndMirrorForRightToLeft)
-{
+TEST_F(ListViewTest, HeaderTextsFollowTheTextSizeFactorAndMirrorForRightToLeft) {
     ui::kit().font_resize = 1.2;
     core::prefs().actlanguage = "3";
     ListOptions o;
@@ -234,8 +227,7 @@ TEST_F(ListViewTest, HeaderTextsFollowTheTextSizeFactorAndMirrorForRightToLeft)
     EXPECT_DOUBLE_EQ(shadow->contentBounds().xMax, 768 - 33);
 }
 
-TEST_F(ListViewTest, PreventedHeadersLeaveFiveUnitGaps)
-{
+TEST_F(ListViewTest, PreventedHeadersLeaveFiveUnitGaps) {
     ListOptions o;
     o.data = {{{"name", "a"}, {"category", "A"}}, {{"name", "b"}, {"category", "B"}}};
     o.callback = row_callback;
@@ -249,8 +241,7 @@ TEST_F(ListViewTest, PreventedHeadersLeaveFiveUnitGaps)
     EXPECT_DOUBLE_EQ(list->row_at(2)->y, 10 + row_h);
 }
 
-TEST_F(ListViewTest, TapsAgainstDragsByTravel)
-{
+TEST_F(ListViewTest, TapsAgainstDragsByTravel) {
     struct Case {
         const char* what;
         double dx, dy;
@@ -285,8 +276,7 @@ TEST_F(ListViewTest, TapsAgainstDragsByTravel)
     }
 }
 
-TEST_F(ListViewTest, ADragThatComesBackIsATapAndASlowDragIsNot)
-{
+TEST_F(ListViewTest, ADragThatComesBackIsATapAndASlowDragIsNot) {
     auto list = make(10);
     touch(TouchPhase::began, 100, 300);
     for (int i = 0; i < 10; ++i) {
@@ -306,8 +296,7 @@ TEST_F(ListViewTest, ADragThatComesBackIsATapAndASlowDragIsNot)
     EXPECT_TRUE(taps.empty());
 }
 
-TEST_F(ListViewTest, PressedLookShowsAfterAHundredMilliseconds)
-{
+TEST_F(ListViewTest, PressedLookShowsAfterAHundredMilliseconds) {
     set_theme(19);
     struct Case {
         const char* what;
@@ -350,8 +339,7 @@ TEST_F(ListViewTest, PressedLookShowsAfterAHundredMilliseconds)
     }
 }
 
-TEST_F(ListViewTest, FlicksComeToRestWhereTheMomentumRuleSays)
-{
+TEST_F(ListViewTest, FlicksComeToRestWhereTheMomentumRuleSays) {
     struct Case {
         const char* what;
         double step; // units per frame
@@ -386,8 +374,7 @@ TEST_F(ListViewTest, FlicksComeToRestWhereTheMomentumRuleSays)
     }
 }
 
-TEST_F(ListViewTest, AFlickOfFortyUnitsAFrameShowsRowEightFirst)
-{
+TEST_F(ListViewTest, AFlickOfFortyUnitsAFrameShowsRowEightFirst) {
     auto list = make(400);
     flick(300, 900, -40, 6);
     // Released at 20 - 240 with 2.4 units a millisecond; momentum carries it
@@ -399,8 +386,7 @@ TEST_F(ListViewTest, AFlickOfFortyUnitsAFrameShowsRowEightFirst)
     EXPECT_DOUBLE_EQ(row->contentBounds().yMin, 21);
 }
 
-TEST_F(ListViewTest, MomentumKeepsLittleAfterOneSecond)
-{
+TEST_F(ListViewTest, MomentumKeepsLittleAfterOneSecond) {
     auto list = make(400);
     flick(300, 900, -40, 3);
     double v0 = ui::tableView::scroll_state().velocity;
@@ -409,8 +395,7 @@ TEST_F(ListViewTest, MomentumKeepsLittleAfterOneSecond)
     EXPECT_LT(std::abs(v), std::abs(v0) * 0.002);
 }
 
-TEST_F(ListViewTest, RubberBandPastTheFirstRowAndSpringBack)
-{
+TEST_F(ListViewTest, RubberBandPastTheFirstRowAndSpringBack) {
     auto list = make(40);
     touch(TouchPhase::began, 300, 300);
     for (int i = 0; i < 10; ++i) {
@@ -429,8 +414,7 @@ TEST_F(ListViewTest, RubberBandPastTheFirstRowAndSpringBack)
     EXPECT_FALSE(ui::tableView::scroll_state().momentum);
 }
 
-TEST_F(ListViewTest, SpringBackTargetsByListHeight)
-{
+TEST_F(ListViewTest, SpringBackTargetsByListHeight) {
     const double H = 1024;
     struct Case {
         const char* what;
@@ -455,8 +439,7 @@ TEST_F(ListViewTest, SpringBackTargetsByListHeight)
     }
 }
 
-TEST_F(ListViewTest, ListSlightlyTallerThanTheViewportReturnsToItsTop)
-{
+TEST_F(ListViewTest, ListSlightlyTallerThanTheViewportReturnsToItsTop) {
     // Viewport 1024 - 20 - 48 = 956; a height of 960 lies between it and 976.
     ListOptions o;
     o.data = rows(12);
@@ -473,8 +456,7 @@ TEST_F(ListViewTest, ListSlightlyTallerThanTheViewportReturnsToItsTop)
     EXPECT_DOUBLE_EQ(list->group()->y, 20);
 }
 
-TEST_F(ListViewTest, ShortListDragsAtHalfSpeedEverywhere)
-{
+TEST_F(ListViewTest, ShortListDragsAtHalfSpeedEverywhere) {
     auto list = make(3);
     list->setYPos(20);
     touch(TouchPhase::began, 300, 100);
@@ -489,8 +471,7 @@ TEST_F(ListViewTest, ShortListDragsAtHalfSpeedEverywhere)
     EXPECT_DOUBLE_EQ(list->group()->y, 20);
 }
 
-TEST_F(ListViewTest, ScrollToRunsAtTwoUnitsAMillisecondTowardTheFirstRow)
-{
+TEST_F(ListViewTest, ScrollToRunsAtTwoUnitsAMillisecondTowardTheFirstRow) {
     auto list = make(100);
     list->setYPos(-1000);
     list->scrollTo(19);
@@ -507,8 +488,7 @@ TEST_F(ListViewTest, ScrollToRunsAtTwoUnitsAMillisecondTowardTheFirstRow)
     EXPECT_FALSE(ui::tableView::scroll_state().scrolling_to);
 }
 
-TEST_F(ListViewTest, SetYPosMovesAtOnce)
-{
+TEST_F(ListViewTest, SetYPosMovesAtOnce) {
     auto list = make(100);
     list->setYPos(-700);
     EXPECT_DOUBLE_EQ(list->group()->y, -700);
@@ -518,8 +498,7 @@ TEST_F(ListViewTest, SetYPosMovesAtOnce)
     EXPECT_DOUBLE_EQ(*list->yVal, -700);
 }
 
-TEST_F(ListViewTest, LockedListDoesNotScrollButTaps)
-{
+TEST_F(ListViewTest, LockedListDoesNotScrollButTaps) {
     ListOptions o;
     o.data = rows(30);
     o.callback = row_callback;
@@ -537,8 +516,7 @@ TEST_F(ListViewTest, LockedListDoesNotScrollButTaps)
     EXPECT_EQ(taps, std::vector<int>{2});
 }
 
-TEST_F(ListViewTest, SecondListTakesOverTheScrolling)
-{
+TEST_F(ListViewTest, SecondListTakesOverTheScrolling) {
     auto first = make(30);
     ListOptions o;
     o.data = rows(30);
@@ -554,8 +532,7 @@ TEST_F(ListViewTest, SecondListTakesOverTheScrolling)
     touch(TouchPhase::ended, 300, 400);
 }
 
-TEST_F(ListViewTest, ScrollBarSizeAndPlace)
-{
+TEST_F(ListViewTest, ScrollBarSizeAndPlace) {
     auto list = make(40); // 3600 high
     list->addScrollBar(255, 0, 0);
     ASSERT_TRUE(list->scrollBar);
@@ -582,15 +559,13 @@ TEST_F(ListViewTest, ScrollBarSizeAndPlace)
     EXPECT_DOUBLE_EQ(list->scrollBar->y, y);
 }
 
-TEST_F(ListViewTest, ScrollBarOfAVeryShortListIsNotMade)
-{
+TEST_F(ListViewTest, ScrollBarOfAVeryShortListIsNotMade) {
     auto list = make(2);
     list->addScrollBar();
     EXPECT_FALSE(list->scrollBar);
 }
 
-TEST_F(ListViewTest, CellLooksUnderTheModernTheme)
-{
+TEST_F(ListViewTest, CellLooksUnderTheModernTheme) {
     set_theme(50);
     struct Case {
         const char* what;
@@ -629,8 +604,7 @@ TEST_F(ListViewTest, CellLooksUnderTheModernTheme)
     }
 }
 
-TEST_F(ListViewTest, BackgroundSpansTheList)
-{
+TEST_F(ListViewTest, BackgroundSpansTheList) {
     ListOptions o;
     o.data = rows(4);
     o.callback = row_callback;
@@ -644,8 +618,7 @@ TEST_F(ListViewTest, BackgroundSpansTheList)
     EXPECT_DOUBLE_EQ(bg->fill.top.a, 255);
 }
 
-TEST_F(ListViewTest, AddOnTopMovesEverythingDown)
-{
+TEST_F(ListViewTest, AddOnTopMovesEverythingDown) {
     auto list = make(3);
     auto banner = Display::newRect(nullptr, 0, 0, 768, 50);
     list->addOnTop(banner, 384, 25);
@@ -654,8 +627,7 @@ TEST_F(ListViewTest, AddOnTopMovesEverythingDown)
     EXPECT_DOUBLE_EQ(list->height(), 50 + 3 * row_h);
 }
 
-TEST_F(ListViewTest, CleanUpEmptiesTheListAndStopsItsSteps)
-{
+TEST_F(ListViewTest, CleanUpEmptiesTheListAndStopsItsSteps) {
     auto list = make(40);
     list->addScrollBar();
     flick(300, 800, -30, 3);
@@ -669,8 +641,7 @@ TEST_F(ListViewTest, CleanUpEmptiesTheListAndStopsItsSteps)
     EXPECT_EQ(list->group()->numChildren(), 0);
 }
 
-TEST_F(ListViewTest, RowsOffScreenAreNotKept)
-{
+TEST_F(ListViewTest, RowsOffScreenAreNotKept) {
     auto list = make(5000);
     EXPECT_EQ(list->row_count(), 5000);
     EXPECT_LT(list->built_rows(), 20);
@@ -692,8 +663,7 @@ TEST_F(ListViewTest, RowsOffScreenAreNotKept)
     EXPECT_LT(list->built_rows(), 20);
 }
 
-TEST_F(ListViewTest, ARowThatHoldsTheTouchStaysUntilTheTouchEnds)
-{
+TEST_F(ListViewTest, ARowThatHoldsTheTouchStaysUntilTheTouchEnds) {
     auto list = make(200);
     touch(TouchPhase::began, 300, 65); // row 1
     auto held = list->row_at(1);
@@ -711,8 +681,7 @@ TEST_F(ListViewTest, ARowThatHoldsTheTouchStaysUntilTheTouchEnds)
     EXPECT_TRUE(held->removed());
 }
 
-TEST_F(ListViewTest, HeadersScrollWithTheRows)
-{
+TEST_F(ListViewTest, HeadersScrollWithTheRows) {
     ListOptions o;
     for (int i = 0; i < 30; ++i)
         o.data.push_back({{"name", "r"}, {"category", i < 15 ? "A" : "B"}});
@@ -728,8 +697,7 @@ TEST_F(ListViewTest, HeadersScrollWithTheRows)
 
 // ---- the older form -----------------------------------------------------------
 
-TEST_F(ListViewTest, OlderFormTapsUpToFiftyUnits)
-{
+TEST_F(ListViewTest, OlderFormTapsUpToFiftyUnits) {
     for (auto [travel, tap] : {std::pair{49.0, true}, std::pair{50.0, false}, std::pair{-49.0, true}}) {
         SCOPED_TRACE(travel);
         ListOptions o;
@@ -754,8 +722,7 @@ TEST_F(ListViewTest, OlderFormTapsUpToFiftyUnits)
     }
 }
 
-TEST_F(ListViewTest, OlderFormKeepsGreyHeadersUnderTheModernTheme)
-{
+TEST_F(ListViewTest, OlderFormKeepsGreyHeadersUnderTheModernTheme) {
     set_theme(50);
     ListOptions o;
     o.data = {{{"name", "r"}, {"category", "A"}}};

@@ -30,9 +30,8 @@ using namespace platform;
 inline constexpr double start_epoch = 1704445387;
 
 class UiTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         m_zone = std::make_unique<testsupport::ScopedTimeZone>("Europe/Berlin");
         m_docs = std::make_unique<testsupport::TempFolder>();
         testsupport::reset_core_state();
@@ -48,8 +47,7 @@ protected:
         ui::kit() = ui::KitGlobals{};
         set_theme(19);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ui::touchBlocker::hide();
         Display::reset();
         ui::tableView::reset_module();
@@ -61,8 +59,7 @@ protected:
         m_zone.reset();
     }
 
-    static void set_theme(int theme)
-    {
+    static void set_theme(int theme) {
         core::prefs().acttheme = std::to_string(theme);
         core::setglobalcolors(theme);
     }
@@ -71,14 +68,12 @@ protected:
     static double now() { return Runtime::get().getTimer(); }
     static void advance(double ms) { Runtime::get().advance(ms); }
     static void frames(int n) { Runtime::get().advance(n * Runtime::frame_ms); }
-    static bool touch(TouchPhase phase, double x, double y, std::uint64_t id = 1)
-    {
+    static bool touch(TouchPhase phase, double x, double y, std::uint64_t id = 1) {
         return Display::touch(phase, x, y, id, now());
     }
     // A finger that goes down at (x, y0), moves by step units every frame for
     // n frames (the move comes before each frame), and lifts at once after the last frame.
-    static void flick(double x, double y0, double step, int n, std::uint64_t id = 1)
-    {
+    static void flick(double x, double y0, double step, int n, std::uint64_t id = 1) {
         touch(TouchPhase::began, x, y0, id);
         double y = y0;
         for (int i = 0; i < n; ++i) {
@@ -89,8 +84,7 @@ protected:
         touch(TouchPhase::ended, x, y, id);
     }
     // The same finger held still for hold_ms before it lifts.
-    static void drag_and_hold(double x, double y0, double step, int n, double hold_ms, std::uint64_t id = 1)
-    {
+    static void drag_and_hold(double x, double y0, double step, int n, double hold_ms, std::uint64_t id = 1) {
         touch(TouchPhase::began, x, y0, id);
         double y = y0;
         for (int i = 0; i < n; ++i) {
@@ -102,7 +96,7 @@ protected:
         touch(TouchPhase::ended, x, y, id);
     }
 
-private:
+  private:
     std::unique_ptr<testsupport::ScopedTimeZone> m_zone;
     std::unique_ptr<testsupport::TempFolder> m_docs;
 };
