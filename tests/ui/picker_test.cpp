@@ -283,6 +283,18 @@ TEST_F(PickerTest, TouchDuringAFlingStopsIt) {
     EXPECT_NEAR(p.entry_centre(expect), 0, 1e-9);
 }
 
+TEST_F(PickerTest, AnEmptyWheelDoesNothing)
+{
+    auto made = ui::newPicker::create(nullptr, 0, 0, 200, 200, {});
+    auto& p = *made.picker;
+    EXPECT_FALSE(p.setIndex(1));
+    EXPECT_FALSE(p.setValue("x"));
+    flick(100, 100, -20, 3);
+    advance(500);
+    EXPECT_EQ(p.getIndex(), 0);
+    EXPECT_TRUE(p.getValue().is_null());
+}
+
 TEST_F(PickerTest, RemovedBoxEndsThePicker) {
     auto made = make();
     made.group->removeSelf();
