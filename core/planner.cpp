@@ -309,10 +309,13 @@ std::vector<PlannedNotification> plan_notifications() {
 
 void setNotifications() {
     std::vector<PlannedNotification> plan = plan_notifications();
-    platform::LocalNotifications& phone = platform::notifications();
-    phone.cancel_all();
-    for (const auto& n : plan)
-        phone.schedule_in(n.delay, n.options);
+    std::vector<std::pair<double, platform::NotificationOptions>> batch;
+    batch.reserve(plan.size());
+    for (auto& n : plan)
+        batch.emplace_back(n.delay, std::move(n.options));
+    // Cancelling and scheduling in one change of the phone's plan: a run
+    // that is cut short leaves the previous plan, never half of the new one.
+    platform::notifications().replace_all(batch);
 }
 
 } // namespace core
