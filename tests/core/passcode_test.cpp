@@ -50,6 +50,12 @@ int closed_port() {
     return ntohs(addr.sin_port);
 }
 
+FakeResponse ok_response() {
+    FakeResponse r;
+    r.body = "OK";
+    return r;
+}
+
 // The analytics client of the app shell, reduced to the hits it was given.
 class RecordingAnalytics final : public AnalyticsClient {
   public:
@@ -135,8 +141,8 @@ TEST_F(StatusTest, CountryCheck) {
         bool expected;
     };
     const Case cases[] = {
-        {"de-DE", false, true}, {"en-US", false, false}, {"en", false, false},  {"", false, false},
-        {"de-DE", true, false}, {"fr-GP", false, true},  {"en-GB", false, true}, {"nl-AW", false, true},
+        {"de-DE", false, true}, {"en-US", false, false}, {"en", false, false},    {"", false, false},
+        {"de-DE", true, false}, {"fr-GP", false, true},  {"en-GB", false, true},  {"nl-AW", false, true},
         {"sv-AX", false, true}, {"en-GI", false, true},  {"de-CH", false, false}, {"es-419", false, false},
         {"sr-ME", false, true}, {"en-TC", false, true},  {"no-NO", false, false},
     };
@@ -187,7 +193,7 @@ TEST_F(StatusTest, ReminderReport) {
 
 TEST_F(StatusTest, ConsentRecordHeaders) {
     FakeServer server;
-    server.route("GET", k_terms_accept_path, FakeResponse{200, "OK"});
+    server.route("GET", k_terms_accept_path, ok_response());
     platform::network::set_server_base_url(server.base_url());
     use_iphone_with_tracking("authorized");
     platform::set_interface_language("de-AT");
@@ -228,7 +234,7 @@ TEST_F(StatusTest, ConsentRecordHeaders) {
 
 TEST_F(StatusTest, ConsentRecordOnlyWhereTrackingIsAllowed) {
     FakeServer server;
-    server.route("GET", k_terms_accept_path, FakeResponse{200, "OK"});
+    server.route("GET", k_terms_accept_path, ok_response());
     platform::network::set_server_base_url(server.base_url());
     struct Case {
         const char* device;
@@ -266,7 +272,7 @@ TEST_F(StatusTest, AFailedConsentRecordKeepsTheMainVersion) {
 
 TEST_F(StatusTest, ConsentTextsThatAreNotUtf8AreSentReplaced) {
     FakeServer server;
-    server.route("GET", k_terms_accept_path, FakeResponse{200, "OK"});
+    server.route("GET", k_terms_accept_path, ok_response());
     platform::network::set_server_base_url(server.base_url());
     use_iphone_with_tracking("authorized");
     recordTermsAcceptanceTime(1, {std::string("bad \xff byte"), "line\nbreak"});
