@@ -18,7 +18,7 @@ namespace {
 using platform::native::Indicator;
 
 void send_newsletter_request(const std::string& path, platform::network::RequestParams params,
-                             Callback onSuccess, Callback onFailure) {
+                             RequestCallback onSuccess, RequestCallback onFailure) {
     platform::native::setActivityIndicator(Indicator::on);
     params.body = "data=null";
     platform::network::request(
@@ -44,20 +44,20 @@ void send_newsletter_request(const std::string& path, platform::network::Request
 
 } // namespace
 
-void uploadSubscriptionEmail(const std::string& email, Callback onSuccess, Callback onFailure) {
+void uploadSubscriptionEmail(const std::string& email, RequestCallback onSuccess, RequestCallback onFailure) {
     platform::network::RequestParams params;
     params.headers = {{"eMail", email}, {"platform", platform_code()}, {"slang", prefs().actlanguage}};
     send_newsletter_request(k_subscribe_path, std::move(params), std::move(onSuccess), std::move(onFailure));
 }
 
-void removeSubscriptionEmail(const std::string& email, Callback onSuccess, Callback onFailure) {
+void removeSubscriptionEmail(const std::string& email, RequestCallback onSuccess, RequestCallback onFailure) {
     platform::network::RequestParams params;
     params.headers = {{"eMail", email}};
     send_newsletter_request(k_unsubscribe_path, std::move(params), std::move(onSuccess),
                             std::move(onFailure));
 }
 
-void sendAutoBackupID(const std::string& email, const std::string& backupId, Callback done) {
+void sendAutoBackupID(const std::string& email, const std::string& backupId, RequestCallback done) {
     platform::network::RequestParams params;
     params.headers = {{"Content-Type", "text/plain"}, {"eMail", email}, {"id", backupId}};
     params.body = "data=null";
