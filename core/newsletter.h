@@ -21,9 +21,11 @@ using RequestCallback = std::function<void()>;
 // runs; an answer that is exactly "success" calls onSuccess, any other
 // answer onFailure (each only when given). A network error shows the alert
 // `lg_subscribe_title` / `lg_pwr_network` / `lg_ok` and calls neither.
-void uploadSubscriptionEmail(const std::string& email, RequestCallback onSuccess = {}, RequestCallback onFailure = {});
+void uploadSubscriptionEmail(const std::string& email, RequestCallback onSuccess = {},
+                             RequestCallback onFailure = {});
 // Removes the address, in the same way.
-void removeSubscriptionEmail(const std::string& email, RequestCallback onSuccess = {}, RequestCallback onFailure = {});
+void removeSubscriptionEmail(const std::string& email, RequestCallback onSuccess = {},
+                             RequestCallback onFailure = {});
 // Reports the pair of address and backup id. Any complete answer switches
 // the activity indicator off and calls done; a network error only switches
 // the indicator off.
