@@ -126,7 +126,12 @@ TEST_F(Showcase, FlatIconsTintedOnTheFlatBackground) {
     lay_out(
         pictures,
         [&](ImageObject& img, int i) {
-            if (img.path().find("moonphases") == std::string::npos)
+            // The moon phases and the pictures with colours of their own stay untinted.
+            const std::string& path = img.path();
+            const bool own_colours = path.find("moonphases") != std::string::npos ||
+                                     path.find("selectb_") != std::string::npos ||
+                                     path.find("list_facebook") != std::string::npos;
+            if (!own_colours)
                 img.fill = Paint::solid(tints[i % 5]);
         },
         "flat_theme50.png");

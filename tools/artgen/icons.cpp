@@ -400,9 +400,18 @@ void cervix_glyph(Pen& p, Rect r) {
     const double cx = c.x + c.w / 2, cy = c.y + c.h / 2;
     solid(
         p, [&] { sh::ellipse(cr, cx, cy, c.w / 2, c.h / 2); }, rgb(240, 160, 170));
-    // The opening in the middle.
-    sh::ellipse(cr, cx, cy, c.w * 0.14, c.h * 0.09);
-    p.detail(rgb(150, 60, 80));
+    // The opening: a short slit in the middle, dark enough to show through any tint.
+    cairo_move_to(cr, cx - c.w * 0.13, cy + c.h * 0.02);
+    cairo_curve_to(cr, cx - c.w * 0.05, cy + c.h * 0.04, cx + c.w * 0.05, cy + c.h * 0.04, cx + c.w * 0.13,
+                   cy + c.h * 0.02);
+    if (p.flat()) {
+        p.detail_line(white, c.h * 0.09);
+    } else {
+        cairo_set_line_width(cr, c.h * 0.09);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_source_rgba(cr, 0.35, 0.1, 0.15, 0.75);
+        cairo_stroke(cr);
+    }
     cairo_new_sub_path(cr);
     cairo_arc(cr, cx, cy, c.w * 0.34, M_PI * 1.1, M_PI * 1.45);
     p.detail_line(lighter(rgb(240, 160, 170), 0.6), c.w * 0.05);
@@ -460,34 +469,40 @@ enum class Ring { Plain, In, Out };
 
 void ring_glyph(Pen& p, Rect r, Ring kind) {
     cairo_t* cr = p.cr();
-    const double cx = r.x + r.w / 2, cy = r.y + r.h / 2, rad = std::fmin(r.w, r.h) * 0.4;
+    // With an arrow the ring moves to the left to make room for it.
+    const bool arrow = kind != Ring::Plain;
+    const double size = std::fmin(r.w, r.h);
+    const double rad = arrow ? size * 0.34 : size * 0.4;
+    const double cx = arrow ? r.x + rad + size * 0.04 : r.x + r.w / 2, cy = r.y + r.h / 2;
     auto ring = [&] {
         cairo_new_sub_path(cr);
         cairo_arc(cr, cx, cy, rad, 0, 2 * M_PI);
         cairo_close_path(cr);
         cairo_new_sub_path(cr);
-        cairo_arc_negative(cr, cx, cy, rad * 0.66, 2 * M_PI, 0);
+        cairo_arc_negative(cr, cx, cy, rad * 0.64, 2 * M_PI, 0);
         cairo_close_path(cr);
     };
     solid(p, ring, purple);
-    if (kind == Ring::Plain)
+    if (!arrow)
         return;
-    // An arrow into the ring or out of it, across its lower right.
-    const double a0 = kind == Ring::In ? 1.2 : 0.35, a1 = kind == Ring::In ? 0.35 : 1.2;
-    const double s = rad * 0.55;
-    const double tx = cx + rad * a0, ty = cy + rad * a0, hx = cx + rad * a1, hy = cy + rad * a1;
-    cairo_move_to(cr, tx, ty);
-    cairo_line_to(cr, hx, hy);
-    p.gap(s * 0.22);
-    cairo_move_to(cr, tx, ty);
-    cairo_line_to(cr, hx, hy);
-    const Colour ac = kind == Ring::In ? green : red;
-    p.line(ac, s * 0.3);
-    const double dir = kind == Ring::In ? -1 : 1;
-    cairo_move_to(cr, hx + dir * s * 0.6, hy);
-    cairo_line_to(cr, hx, hy);
-    cairo_line_to(cr, hx, hy + dir * s * 0.6);
-    p.line(ac, s * 0.3);
+    // A level arrow across the ring's right side: pointing into the middle
+    // when the ring goes in, pointing out of it when it comes out.
+    const double len = size * 0.56, thick = size * 0.3;
+    auto arrow_shape = [&] {
+        cairo_save(cr);
+        if (kind == Ring::In) {
+            cairo_translate(cr, r.x + r.w - len / 2 - size * 0.02, cy);
+            cairo_rotate(cr, -M_PI / 2);
+        } else {
+            cairo_translate(cr, r.x + r.w - len / 2 - size * 0.02, cy);
+            cairo_rotate(cr, M_PI / 2);
+        }
+        sh::arrow_up(cr, -thick / 2, -len / 2, thick, len);
+        cairo_restore(cr);
+    };
+    arrow_shape();
+    p.gap(size * 0.03);
+    solid(p, arrow_shape, kind == Ring::In ? green : red);
 }
 
 void gender_glyph(Pen& p, Rect r, bool male) {
@@ -1192,12 +1207,15 @@ const std::map<std::string, Draw>& table() {
             1.1, 0.08);
         m["community"] = [](Pen& p, Box b, const Job&) {
             // People and a speech bubble, left-aligned in the wide box.
-            const Rect r = fit(whole(b), 1.9, 0.08);
-            const Rect left{r.x, r.y + r.h * 0.15, r.h * 1.1, r.h * 0.85};
+            const Rect r = fit(whole(b), 2.4, 0.04);
+            const Rect left{r.x, r.y + r.h * 0.12, r.h * 1.35, r.h * 0.88};
             people_glyph(p, left, 3);
-            const Rect bub{left.x + left.w * 0.95, r.y, r.h * 0.7, r.h * 0.6};
-            solid(
-                p, [&] { shape::bubble(p.cr(), bub.x, bub.y, bub.w, bub.h); }, classic::yellow);
+            const Rect bub{left.x + left.w + r.h * 0.08, r.y, r.w - left.w - r.h * 0.08, r.h * 0.72};
+            auto bubble = [&] { shape::bubble(p.cr(), bub.x, bub.y, bub.w, bub.h); };
+            solid(p, bubble, classic::yellow);
+            for (int i = 0; i < 3; ++i)
+                shape::circle(p.cr(), bub.x + bub.w * (0.3 + i * 0.2), bub.y + bub.h * 0.4, bub.h * 0.08);
+            p.detail(classic::dark);
         };
         m["communitybutton_only"] = m["community"];
         // Controls.
