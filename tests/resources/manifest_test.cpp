@@ -181,7 +181,7 @@ const std::set<std::string> run_time_files = {
 
 // The string literals of a C++ source that end in a resource extension.
 std::vector<std::string> resource_literals(const std::string& text) {
-    static const std::regex literal(R"re("([^"\\\n]*\.(png|jpg|jpeg|mp3|wav|css|html|htm|xml))")re");
+    static const std::regex literal(R"re("([A-Za-z0-9_./!-]*\.(png|jpg|jpeg|mp3|wav|css|html|htm|xml))")re");
     std::vector<std::string> out;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator();
          ++it)
@@ -224,7 +224,8 @@ TEST(ResourceManifest, EveryResourceNameInTheSourcesHasAFile) {
                 // completed at run time; it names no file by itself.
                 if (name.empty() || name[0] == '.' || name.back() == '/')
                     continue;
-                if (run_time_files.count(name) || starts_with(name, "Images/"))
+                // Documents files, and pages of the app's servers ("/!extras/...").
+                if (run_time_files.count(name) || starts_with(name, "Images/") || starts_with(name, "/!"))
                     continue;
                 SCOPED_TRACE(item.path().string());
                 EXPECT_TRUE(found(name)) << "\"" << name << "\" names no file in resources/";
@@ -237,9 +238,11 @@ TEST(ResourceManifest, EveryResourceNameInTheSourcesHasAFile) {
 TEST(ResourceManifest, SourceScanFindsTheLiteralsItChecks) {
     // The scan of the test above, on a text with the forms the code uses.
     const std::string code = R"(img("graphics/theme0/pill.png"); f(folder + "/bg_days.png");
-        ext(".png"); s = "not a resource"; p("www/blog.html"); snd("tapsound.mp3");)";
-    const std::vector<std::string> want = {"graphics/theme0/pill.png", "/bg_days.png", ".png",
-                                           "www/blog.html", "tapsound.mp3"};
+        ext(".png"); s = "not a resource"; p("www/blog.html"); snd("tapsound.mp3");
+        html("<img src='a.png'> b.png"); web("/!extras/frames/surveyframe.htm");)";
+    const std::vector<std::string> want = {
+        "graphics/theme0/pill.png",       "/bg_days.png", ".png", "www/blog.html", "tapsound.mp3",
+        "/!extras/frames/surveyframe.htm"};
     EXPECT_EQ(resource_literals(code), want);
 }
 

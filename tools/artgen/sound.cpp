@@ -24,7 +24,7 @@ std::vector<double> click() {
         const double n = (noise >> 8) / double(1 << 24) * 2 - 1;
         const double env = std::exp(-t * 160);
         const double attack = std::min(1.0, t * 4000);
-        s[i] = attack * env * (0.55 * std::sin(2 * M_PI * 2400 * t) + 0.2 * n);
+        s[i] = attack * env * (0.32 * std::sin(2 * M_PI * 2400 * t) + 0.1 * n);
     }
     return s;
 }
