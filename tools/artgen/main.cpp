@@ -7,7 +7,10 @@
  * before an app without its art is built.
  *
  * Usage: artgen MANIFEST PAGES_DIR OUTPUT_DIR WORK_DIR [LAME]
- * Without LAME the MP3 files already in OUTPUT_DIR are kept.
+ * Without LAME the MP3 files already in OUTPUT_DIR are kept. The build runs
+ * the generator every time; it makes the files only when one of them is
+ * missing or older than the manifest, the pages or the generator itself,
+ * and otherwise returns at once.
  */
 #include "art.h"
 #include "sound.h"
@@ -104,11 +107,39 @@ bool run(const std::vector<std::string>& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The newest of the inputs: the manifest, the page sources and this program.
+fs::file_time_type newest_input(const fs::path& manifest, const fs::path& pages) {
+    std::error_code ec;
+    auto newest = fs::last_write_time(manifest, ec);
+    const auto self = fs::last_write_time("/proc/self/exe", ec);
+    if (!ec && self > newest)
+        newest = self;
+    for (const auto& item : fs::recursive_directory_iterator(pages, ec))
+        if (item.is_regular_file() && item.last_write_time() > newest)
+            newest = item.last_write_time();
+    return newest;
+}
+
+bool up_to_date(const std::vector<Entry>& entries, const fs::path& output, fs::file_time_type newest) {
+    for (const Entry& e : entries) {
+        std::error_code ec;
+        const auto t = fs::last_write_time(output / e.path, ec);
+        if (ec || t < newest)
+            return false;
+    }
+    return true;
+}
+
 bool sound(const Entry& e, const fs::path& out, const fs::path& work, const std::string& lame) {
     const std::string name = fs::path(e.path).stem().string();
     if (lame.empty()) {
-        if (fs::exists(out))
+        // Keep the file, and mark it as current so that the next build does
+        // not try again.
+        std::error_code ec;
+        if (fs::exists(out)) {
+            fs::last_write_time(out, fs::file_time_type::clock::now(), ec);
             return true;
+        }
         std::cerr << "artgen: " << e.path << " is missing and no MP3 encoder was given\n";
         return false;
     }
@@ -142,9 +173,16 @@ int main(int argc, char** argv) {
     }
     const fs::path pages = argv[2], output = argv[3], work = argv[4];
     const std::string lame = argc > 5 ? argv[5] : "";
+    const auto entries = read_manifest(argv[1]);
+    if (entries.empty()) {
+        std::cerr << "artgen: the manifest " << argv[1] << " lists nothing\n";
+        return 1;
+    }
+    if (up_to_date(entries, output, newest_input(argv[1], pages)))
+        return 0;
     fs::create_directories(work);
     int failures = 0, made = 0;
-    for (const Entry& e : read_manifest(argv[1])) {
+    for (const Entry& e : entries) {
         const fs::path out = output / e.path;
         fs::create_directories(out.parent_path());
         bool ok = false;
