@@ -6,8 +6,7 @@
 #include "app/app.h"
 #include "platform/backends/launch.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     app::install();
     return platform::launch(argc, argv);
 }

@@ -29,15 +29,13 @@ namespace platform {
 
 namespace {
 
-std::map<std::string, DriverCommand>& registry()
-{
+std::map<std::string, DriverCommand>& registry() {
     static std::map<std::string, DriverCommand> commands;
     return commands;
 }
 
 // Shows a text the way a script writes it, so that messages can be pasted back.
-std::string quote(const std::string& text)
-{
+std::string quote(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '\n')
@@ -52,8 +50,7 @@ std::string quote(const std::string& text)
     return out + "\"";
 }
 
-std::string number(double v)
-{
+std::string number(double v) {
     char buf[32];
     double r = std::round(v * 10) / 10;
     if (r == 0)
@@ -62,13 +59,11 @@ std::string number(double v)
     return buf;
 }
 
-std::string bounds_text(const Bounds& b)
-{
+std::string bounds_text(const Bounds& b) {
     return "(" + number(b.xMin) + "," + number(b.yMin) + ")-(" + number(b.xMax) + "," + number(b.yMax) + ")";
 }
 
-const char* kind_name(DisplayObject::Kind kind)
-{
+const char* kind_name(DisplayObject::Kind kind) {
     switch (kind) {
     case DisplayObject::Kind::Group:
         return "group";
@@ -92,30 +87,28 @@ const char* kind_name(DisplayObject::Kind kind)
     return "object";
 }
 
-bool is_text(const DisplayObject& object)
-{
+bool is_text(const DisplayObject& object) {
     return object.kind() == DisplayObject::Kind::Text || object.kind() == DisplayObject::Kind::EmbossedText;
 }
 
-bool shown(const DisplayObject& object) { return object.isVisible && object.alpha > 0; }
+bool shown(const DisplayObject& object) {
+    return object.isVisible && object.alpha > 0;
+}
 
 // The device screen in content units.
-Bounds screen_bounds()
-{
+Bounds screen_bounds() {
     const auto& m = Display::metrics();
     return {m.screenOriginX, m.screenOriginY, m.screenOriginX + m.viewableContentWidth,
             m.screenOriginY + m.viewableContentHeight};
 }
 
-bool overlaps(const Bounds& a, const Bounds& b)
-{
+bool overlaps(const Bounds& a, const Bounds& b) {
     return a.xMin < b.xMax && a.xMax > b.xMin && a.yMin < b.yMax && a.yMax > b.yMin;
 }
 
 // Every visible text whose box reaches onto the screen, bottom first (the
 // order they are drawn in), so the last match is the topmost one.
-void collect_texts(const DisplayObject& object, const Bounds& screen, std::vector<TextPtr>& out)
-{
+void collect_texts(const DisplayObject& object, const Bounds& screen, std::vector<TextPtr>& out) {
     if (!shown(object))
         return;
     if (object.kind() == DisplayObject::Kind::Group) {
@@ -126,20 +119,18 @@ void collect_texts(const DisplayObject& object, const Bounds& screen, std::vecto
         return;
     }
     if (is_text(object) && overlaps(object.contentBounds(), screen))
-        out.push_back(std::static_pointer_cast<TextObject>(std::const_pointer_cast<DisplayObject>(
-            object.shared_from_this())));
+        out.push_back(std::static_pointer_cast<TextObject>(
+            std::const_pointer_cast<DisplayObject>(object.shared_from_this())));
 }
 
-std::vector<TextPtr> texts_on_screen()
-{
+std::vector<TextPtr> texts_on_screen() {
     std::vector<TextPtr> texts;
     collect_texts(Display::stage(), screen_bounds(), texts);
     return texts;
 }
 
 // A text matches when the whole of it, or one of its lines, is the wanted text.
-bool text_matches(const std::string& shown_text, const std::string& wanted)
-{
+bool text_matches(const std::string& shown_text, const std::string& wanted) {
     if (shown_text == wanted)
         return true;
     std::size_t start = 0;
@@ -154,8 +145,7 @@ bool text_matches(const std::string& shown_text, const std::string& wanted)
     }
 }
 
-TextPtr find_text(const std::string& wanted)
-{
+TextPtr find_text(const std::string& wanted) {
     auto texts = texts_on_screen();
     for (auto it = texts.rbegin(); it != texts.rend(); ++it)
         if (text_matches((*it)->text(), wanted))
@@ -164,8 +154,7 @@ TextPtr find_text(const std::string& wanted)
 }
 
 // "texts on screen: ..." for failure messages; long lists are cut.
-std::string what_is_on_screen()
-{
+std::string what_is_on_screen() {
     auto texts = texts_on_screen();
     if (texts.empty())
         return "no text is on screen";
@@ -183,8 +172,7 @@ std::string what_is_on_screen()
     return out;
 }
 
-void dump_object(const DisplayObject& object, int depth, std::ostream& out)
-{
+void dump_object(const DisplayObject& object, int depth, std::ostream& out) {
     if (!shown(object))
         return;
     out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << kind_name(object.kind()) << ' '
@@ -207,8 +195,7 @@ void dump_object(const DisplayObject& object, int depth, std::ostream& out)
 }
 
 // Which service a registry command waits for, for the message shown until it exists.
-std::string service_of(const std::string& command)
-{
+std::string service_of(const std::string& command) {
     if (command == "alert" || command == "expect alert" || command == "print alerts")
         return "the alerts service";
     if (command == "type")
@@ -231,11 +218,10 @@ std::string service_of(const std::string& command)
 enum class Outcome { next, failed, left };
 
 class Driver {
-public:
+  public:
     explicit Driver(std::string script_name) : m_script(std::move(script_name)) {}
 
-    Outcome run(const ScriptCommand& command)
-    {
+    Outcome run(const ScriptCommand& command) {
         m_command = &command;
         std::vector<std::string> args;
         for (std::size_t i = 1; i < command.words.size(); ++i)
@@ -248,9 +234,9 @@ public:
         }
     }
 
-private:
-    Outcome dispatch(const std::string& name, const std::vector<ScriptWord>& w, const std::vector<std::string>& args)
-    {
+  private:
+    Outcome dispatch(const std::string& name, const std::vector<ScriptWord>& w,
+                     const std::vector<std::string>& args) {
         Runtime& rt = Runtime::get();
         if (name == "wait") {
             rt.advance(num(w[1]));
@@ -258,7 +244,8 @@ private:
         }
         if (name == "settle") {
             if (!rt.settle(10000))
-                std::cerr << where() << "\n  note: still busy after 10 s (a transition runs or a request is in "
+                std::cerr << where()
+                          << "\n  note: still busy after 10 s (a transition runs or a request is in "
                           << "flight); going on\n";
             return Outcome::next;
         }
@@ -267,7 +254,8 @@ private:
             if (w.size() == 2) {
                 TextPtr text = find_text(w[1].text);
                 if (!text)
-                    return fail("no visible text on screen is " + quote(w[1].text) + "; " + what_is_on_screen());
+                    return fail("no visible text on screen is " + quote(w[1].text) + "; " +
+                                what_is_on_screen());
                 Bounds b = text->contentBounds();
                 x = (b.xMin + b.xMax) / 2;
                 y = (b.yMin + b.yMax) / 2;
@@ -315,14 +303,12 @@ private:
 
     static double num(const ScriptWord& w) { return std::strtod(w.text.c_str(), nullptr); }
 
-    static void touch(TouchPhase phase, double x, double y, std::uint64_t id)
-    {
+    static void touch(TouchPhase phase, double x, double y, std::uint64_t id) {
         Display::touch(phase, x, y, id, Runtime::get().getTimer());
     }
 
     // A finger down at a point, held for ms (at least one frame), then lifted there.
-    void press(double x, double y, double ms)
-    {
+    void press(double x, double y, double ms) {
         std::uint64_t id = m_next_touch++;
         touch(TouchPhase::began, x, y, id);
         Runtime::get().advance(std::max(ms, Runtime::frame_ms));
@@ -331,8 +317,7 @@ private:
 
     // A finger moving in a straight line, one moved event a frame, lifted a
     // frame after it arrived.
-    void drag(double x1, double y1, double x2, double y2, double ms)
-    {
+    void drag(double x1, double y1, double x2, double y2, double ms) {
         std::uint64_t id = m_next_touch++;
         Runtime& rt = Runtime::get();
         touch(TouchPhase::began, x1, y1, id);
@@ -347,8 +332,7 @@ private:
     }
 
     // A key pressed and let go one frame later.
-    Outcome key(const std::string& key_name)
-    {
+    Outcome key(const std::string& key_name) {
         bool handled = send_key(key_name, "down");
         Runtime::get().advance(Runtime::frame_ms);
         handled = send_key(key_name, "up") || handled;
@@ -360,11 +344,11 @@ private:
         return Outcome::next;
     }
 
-    Outcome service(const std::string& name, const std::vector<std::string>& args)
-    {
+    Outcome service(const std::string& name, const std::vector<std::string>& args) {
         auto it = registry().find(name);
         if (it == registry().end() || !it->second)
-            return fail("nothing in this build handles \"" + name + "\" yet (it needs " + service_of(name) + ")");
+            return fail("nothing in this build handles \"" + name + "\" yet (it needs " + service_of(name) +
+                        ")");
         std::string out;
         DriverCommand handler = it->second; // a handler may replace itself while it runs
         if (!handler(args, out))
@@ -378,8 +362,7 @@ private:
         return Outcome::next;
     }
 
-    Outcome expect(const std::vector<ScriptWord>& w)
-    {
+    Outcome expect(const std::vector<ScriptWord>& w) {
         const std::string& what = w[1].text;
         if (what == "scene") {
             auto& hooks = app_hooks();
@@ -404,16 +387,14 @@ private:
         return service("expect alert", {w[2].text});
     }
 
-    Outcome shot(const std::string& file)
-    {
+    Outcome shot(const std::string& file) {
         Pixmap pixmap = render_screen();
         if (!write_image(pixmap, file, ImageFormat::png))
             return fail("could not write the PNG file " + quote(file));
         return Outcome::next;
     }
 
-    Outcome dump(const std::string& file)
-    {
+    Outcome dump(const std::string& file) {
         std::ostringstream text;
         dump_object(Display::stage(), 0, text);
         if (file.empty()) {
@@ -428,8 +409,7 @@ private:
         return Outcome::next;
     }
 
-    Outcome print(const std::string& what)
-    {
+    Outcome print(const std::string& what) {
         if (what == "scene") {
             auto& hooks = app_hooks();
             if (!hooks.current_scene)
@@ -452,13 +432,11 @@ private:
         return service(command, {});
     }
 
-    std::string where() const
-    {
+    std::string where() const {
         return m_script + ":" + std::to_string(m_command->line) + ": " + m_command->source;
     }
 
-    Outcome fail(const std::string& message)
-    {
+    Outcome fail(const std::string& message) {
         std::cout.flush();
         std::cerr << where() << "\n  " << message << std::endl;
         return Outcome::failed;
@@ -471,21 +449,20 @@ private:
 
 } // namespace
 
-void register_driver_command(const std::string& name, DriverCommand handler)
-{
+void register_driver_command(const std::string& name, DriverCommand handler) {
     registry()[name] = std::move(handler);
 }
 
-void unregister_driver_command(const std::string& name) { registry().erase(name); }
+void unregister_driver_command(const std::string& name) {
+    registry().erase(name);
+}
 
-bool has_driver_command(const std::string& name)
-{
+bool has_driver_command(const std::string& name) {
     auto it = registry().find(name);
     return it != registry().end() && it->second;
 }
 
-int run_script(const std::vector<ScriptCommand>& commands, const std::string& script_name)
-{
+int run_script(const std::vector<ScriptCommand>& commands, const std::string& script_name) {
     Driver driver(script_name);
     Runtime& rt = Runtime::get();
     for (const auto& command : commands) {
@@ -495,7 +472,8 @@ int run_script(const std::vector<ScriptCommand>& commands, const std::string& sc
         if (outcome == Outcome::left)
             return 0;
         if (rt.exit_requested()) {
-            std::cout << "pelun: the app asked to exit at " << script_name << ":" << command.line << std::endl;
+            std::cout << "pelun: the app asked to exit at " << script_name << ":" << command.line
+                      << std::endl;
             send_system("applicationExit");
             return 0;
         }

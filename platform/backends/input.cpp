@@ -13,8 +13,7 @@ namespace platform {
 
 namespace {
 
-double orientation_angle(const std::string& orientation)
-{
+double orientation_angle(const std::string& orientation) {
     if (orientation == "landscapeLeft")
         return 90;
     if (orientation == "portraitUpsideDown")
@@ -26,8 +25,7 @@ double orientation_angle(const std::string& orientation)
 
 } // namespace
 
-bool send_key(const std::string& key_name, const char* phase)
-{
+bool send_key(const std::string& key_name, const char* phase) {
     Event e;
     e.name = "key";
     e.data["keyName"] = key_name;
@@ -35,26 +33,29 @@ bool send_key(const std::string& key_name, const char* phase)
     return Runtime::get().dispatch(e);
 }
 
-bool key_leaves_app(const std::string& key_name) { return key_name == "back" && device().hasBackKey; }
+bool key_leaves_app(const std::string& key_name) {
+    return key_name == "back" && device().hasBackKey;
+}
 
-void send_system(const char* type)
-{
+void send_system(const char* type) {
     Event e;
     e.name = "system";
     e.data["type"] = type;
     Runtime::get().dispatch(e);
 }
 
-bool is_landscape(const std::string& orientation) { return orientation.rfind("landscape", 0) == 0; }
+bool is_landscape(const std::string& orientation) {
+    return orientation.rfind("landscape", 0) == 0;
+}
 
-void rotate_screen(const std::string& orientation)
-{
+void rotate_screen(const std::string& orientation) {
     DeviceProfile& dev = device();
     const std::string before = dev.orientation;
     if (is_landscape(before) != is_landscape(orientation)) {
         std::swap(dev.pixelWidth, dev.pixelHeight);
         // The notch sits at the side of a phone lying on its side, so the top inset is gone.
-        Display::configure(dev.pixelWidth, dev.pixelHeight, is_landscape(orientation) ? 0 : dev.safeAreaTopPx);
+        Display::configure(dev.pixelWidth, dev.pixelHeight,
+                           is_landscape(orientation) ? 0 : dev.safeAreaTopPx);
     }
     dev.orientation = orientation;
 

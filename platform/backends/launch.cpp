@@ -27,8 +27,7 @@ namespace platform {
 
 namespace {
 
-LaunchOptions& stored_options()
-{
+LaunchOptions& stored_options() {
     static LaunchOptions options;
     return options;
 }
@@ -47,8 +46,7 @@ const char* k_usage =
     "  --server URL   the base address of the app's server\n"
     "  --simulator    run as the simulator environment\n";
 
-std::string known_devices()
-{
+std::string known_devices() {
     std::string out;
     for (const auto& name : profile_names())
         out += (out.empty() ? "" : ", ") + name;
@@ -57,25 +55,23 @@ std::string known_devices()
 
 // Removes a temporary folder that belongs to this process alone when the run ends.
 class OwnedFolder {
-public:
+  public:
     explicit OwnedFolder(std::string path) : m_path(std::move(path)) {}
     OwnedFolder(const OwnedFolder&) = delete;
     OwnedFolder& operator=(const OwnedFolder&) = delete;
-    ~OwnedFolder()
-    {
+    ~OwnedFolder() {
         if (!m_path.empty()) {
             std::error_code ec;
             fs::remove_all(m_path, ec);
         }
     }
 
-private:
+  private:
     std::string m_path;
 };
 
 // The documents folder as an absolute path without a trailing separator.
-fs::path documents_path(const LaunchOptions& options)
-{
+fs::path documents_path(const LaunchOptions& options) {
     fs::path docs = options.docs.empty() ? fs::path(default_documents_dir()) : fs::path(options.docs);
     std::error_code ec;
     fs::path absolute = fs::absolute(docs, ec);
@@ -87,16 +83,14 @@ fs::path documents_path(const LaunchOptions& options)
     return docs;
 }
 
-double real_epoch_seconds()
-{
+double real_epoch_seconds() {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
 
-bool parse_launch_options(int argc, char** argv, LaunchOptions& options, std::string& error)
-{
+bool parse_launch_options(int argc, char** argv, LaunchOptions& options, std::string& error) {
     options = LaunchOptions{};
     bool saw_now = false;
     for (int i = 1; i < argc; ++i) {
@@ -190,16 +184,16 @@ bool parse_launch_options(int argc, char** argv, LaunchOptions& options, std::st
     return true;
 }
 
-AppHooks& app_hooks()
-{
+AppHooks& app_hooks() {
     static AppHooks hooks;
     return hooks;
 }
 
-const LaunchOptions& launch_options() { return stored_options(); }
+const LaunchOptions& launch_options() {
+    return stored_options();
+}
 
-int launch(int argc, char** argv)
-{
+int launch(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -272,7 +266,7 @@ int launch(int argc, char** argv)
     install_render_services();
 
     if (app_hooks().start)
-        rt.guarded([&] { app_hooks().start(options); });
+        rt.guarded([&] { app_hooks().start(options); }, "start");
     Event started;
     started.name = "system";
     started.data["type"] = "applicationStart";

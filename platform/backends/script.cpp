@@ -15,8 +15,7 @@ namespace platform {
 namespace {
 
 // Splits one line into words. Returns false with a message on a bad quote.
-bool split_words(const std::string& line, std::vector<ScriptWord>& words, std::string& error)
-{
+bool split_words(const std::string& line, std::vector<ScriptWord>& words, std::string& error) {
     std::size_t i = 0;
     const std::size_t n = line.size();
     while (i < n) {
@@ -84,8 +83,7 @@ bool split_words(const std::string& line, std::vector<ScriptWord>& words, std::s
     return true;
 }
 
-bool is_number(const ScriptWord& w)
-{
+bool is_number(const ScriptWord& w) {
     if (w.quoted || w.text.empty())
         return false;
     char* end = nullptr;
@@ -93,10 +91,11 @@ bool is_number(const ScriptWord& w)
     return end && *end == '\0' && std::isfinite(v);
 }
 
-bool is_duration(const ScriptWord& w) { return is_number(w) && std::strtod(w.text.c_str(), nullptr) >= 0; }
+bool is_duration(const ScriptWord& w) {
+    return is_number(w) && std::strtod(w.text.c_str(), nullptr) >= 0;
+}
 
-bool is_index(const ScriptWord& w)
-{
+bool is_index(const ScriptWord& w) {
     if (w.quoted || w.text.empty())
         return false;
     for (char c : w.text)
@@ -105,8 +104,7 @@ bool is_index(const ScriptWord& w)
     return std::strtol(w.text.c_str(), nullptr, 10) >= 1;
 }
 
-bool all_numbers(const std::vector<ScriptWord>& w, std::size_t from)
-{
+bool all_numbers(const std::vector<ScriptWord>& w, std::size_t from) {
     for (std::size_t i = from; i < w.size(); ++i)
         if (!is_number(w[i]))
             return false;
@@ -114,8 +112,7 @@ bool all_numbers(const std::vector<ScriptWord>& w, std::size_t from)
 }
 
 // Checks the arguments of one command; returns the usage text when they are wrong.
-std::string check_shape(const std::vector<ScriptWord>& w)
-{
+std::string check_shape(const std::vector<ScriptWord>& w) {
     const std::string& name = w[0].text;
     const std::size_t argc = w.size() - 1;
     if (name == "wait")
@@ -136,15 +133,16 @@ std::string check_shape(const std::vector<ScriptWord>& w)
     if (name == "key")
         return argc == 1 && !w[1].text.empty() ? "" : "usage: key NAME";
     if (name == "rotate") {
-        static const std::set<std::string> k_orientations = {"portrait", "portraitUpsideDown", "landscapeLeft",
-                                                             "landscapeRight"};
+        static const std::set<std::string> k_orientations = {"portrait", "portraitUpsideDown",
+                                                             "landscapeLeft", "landscapeRight"};
         return argc == 1 && k_orientations.count(w[1].text)
                    ? ""
                    : "usage: rotate portrait|portraitUpsideDown|landscapeLeft|landscapeRight";
     }
     if (name == "alert")
-        return argc == 1 && (is_index(w[1]) || (!w[1].quoted && w[1].text == "cancel")) ? ""
-                                                                                        : "usage: alert N, or alert cancel";
+        return argc == 1 && (is_index(w[1]) || (!w[1].quoted && w[1].text == "cancel"))
+                   ? ""
+                   : "usage: alert N, or alert cancel";
     if (name == "type")
         return argc == 1 ? "" : "usage: type \"TEXT\"";
     if (name == "navigate")
@@ -171,7 +169,8 @@ std::string check_shape(const std::vector<ScriptWord>& w)
     if (name == "expect") {
         const char* usage = "usage: expect scene NAME, expect text \"TEXT\", expect no text \"TEXT\", "
                             "or expect alert \"TITLE\"";
-        if (argc == 2 && !w[1].quoted && (w[1].text == "scene" || w[1].text == "text" || w[1].text == "alert"))
+        if (argc == 2 && !w[1].quoted &&
+            (w[1].text == "scene" || w[1].text == "text" || w[1].text == "alert"))
             return "";
         if (argc == 3 && !w[1].quoted && w[1].text == "no" && !w[2].quoted && w[2].text == "text")
             return "";
@@ -185,8 +184,7 @@ std::string check_shape(const std::vector<ScriptWord>& w)
 } // namespace
 
 bool parse_script(std::istream& in, const std::string& script_name, std::vector<ScriptCommand>& commands,
-                  std::string& error)
-{
+                  std::string& error) {
     commands.clear();
     std::string line;
     int number = 0;

@@ -43,18 +43,17 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 // SDL's video subsystem for the lifetime of the window.
 class SdlVideo {
-public:
+  public:
     SdlVideo() : m_ok(SDL_Init(SDL_INIT_VIDEO) == 0) {}
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
-    ~SdlVideo()
-    {
+    ~SdlVideo() {
         if (m_ok)
             SDL_Quit();
     }
     bool ok() const { return m_ok; }
 
-private:
+  private:
     bool m_ok;
 };
 
@@ -62,9 +61,8 @@ private:
 // compares it frame by frame and draws only when it changed, because
 // rendering the whole device screen costs far more than walking the tree.
 class Fingerprint {
-public:
-    void add(const void* data, std::size_t size)
-    {
+  public:
+    void add(const void* data, std::size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
         for (std::size_t i = 0; i < size; ++i) {
             m_hash ^= bytes[i];
@@ -73,20 +71,17 @@ public:
     }
     void add(double v) { add(&v, sizeof v); }
     void add(bool v) { add(static_cast<double>(v)); }
-    void add(const std::string& s)
-    {
+    void add(const std::string& s) {
         add(static_cast<double>(s.size()));
         add(s.data(), s.size());
     }
-    void add(const Rgba& c)
-    {
+    void add(const Rgba& c) {
         add(c.r);
         add(c.g);
         add(c.b);
         add(c.a);
     }
-    void add(const DisplayObject& object)
-    {
+    void add(const DisplayObject& object) {
         add(static_cast<double>(static_cast<int>(object.kind())));
         add(object.isVisible);
         if (!object.isVisible)
@@ -148,12 +143,11 @@ public:
     }
     std::uint64_t value() const { return m_hash; }
 
-private:
+  private:
     std::uint64_t m_hash = 14695981039346656037ull;
 };
 
-std::uint64_t screen_fingerprint()
-{
+std::uint64_t screen_fingerprint() {
     Fingerprint f;
     const auto& m = Display::metrics();
     f.add(static_cast<double>(m.pixelWidth));
@@ -162,8 +156,7 @@ std::uint64_t screen_fingerprint()
     return f.value();
 }
 
-const char* key_name_of(SDL_Keycode key)
-{
+const char* key_name_of(SDL_Keycode key) {
     switch (key) {
     case SDLK_ESCAPE:
         return "back";
@@ -175,9 +168,8 @@ const char* key_name_of(SDL_Keycode key)
 }
 
 class Window {
-public:
-    bool open(std::string& error)
-    {
+  public:
+    bool open(std::string& error) {
         const DeviceProfile& dev = device();
         int w = 0, h = 0;
         initial_size(dev.pixelWidth, dev.pixelHeight, w, h);
@@ -198,8 +190,7 @@ public:
         return fit_screen(error);
     }
 
-    int run()
-    {
+    int run() {
         Runtime& rt = Runtime::get();
         ListenerId frames = rt.add_listener("enterFrame", [this](const Event&) {
             m_frame_ran = true;
@@ -236,10 +227,9 @@ public:
         return 0;
     }
 
-private:
+  private:
     // Fits the device's screen into most of the desktop, keeping its shape.
-    static void initial_size(int pixel_w, int pixel_h, int& w, int& h)
-    {
+    static void initial_size(int pixel_w, int pixel_h, int& w, int& h) {
         SDL_Rect usable{0, 0, 1280, 800};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
             usable = {0, 0, 1280, 800};
@@ -250,11 +240,10 @@ private:
 
     // Sets the drawing size to the device's pixels; SDL scales and centres
     // it in the window and hands mouse positions back in those pixels.
-    bool fit_screen(std::string& error)
-    {
+    bool fit_screen(std::string& error) {
         const auto& m = Display::metrics();
-        m_texture.reset(SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                          m.pixelWidth, m.pixelHeight));
+        m_texture.reset(SDL_CreateTexture(m_renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, m.pixelWidth, m.pixelHeight));
         if (!m_texture) {
             error = std::string("cannot make the screen texture: ") + SDL_GetError();
             return false;
@@ -263,8 +252,7 @@ private:
         return true;
     }
 
-    void draw()
-    {
+    void draw() {
         Pixmap pixmap = render_screen();
         const auto& m = Display::metrics();
         if (pixmap.width == m.pixelWidth && pixmap.height == m.pixelHeight && !pixmap.pixels.empty())
@@ -277,20 +265,17 @@ private:
     }
 
     // Device pixels (what SDL reports under the logical size) to content units.
-    static Point to_content(int px, int py)
-    {
+    static Point to_content(int px, int py) {
         const auto& m = Display::metrics();
         return {m.screenOriginX + px / m.xScale(), m.screenOriginY + py / m.yScale()};
     }
 
-    void touch(TouchPhase phase, int px, int py)
-    {
+    void touch(TouchPhase phase, int px, int py) {
         Point p = to_content(px, py);
         Display::touch(phase, p.x, p.y, m_touch_id, Runtime::get().getTimer());
     }
 
-    void handle(const SDL_Event& event)
-    {
+    void handle(const SDL_Event& event) {
         switch (event.type) {
         case SDL_QUIT:
             m_closed = true;
@@ -337,8 +322,7 @@ private:
         }
     }
 
-    void key(const SDL_KeyboardEvent& k)
-    {
+    void key(const SDL_KeyboardEvent& k) {
         const bool down = k.type == SDL_KEYDOWN;
         if (k.repeat)
             return;
@@ -367,8 +351,7 @@ private:
     }
 
     // Turns the device to landscape and back, and the window with it.
-    void turn()
-    {
+    void turn() {
         rotate_screen(is_landscape(device().orientation) ? "portrait" : "landscapeLeft");
         std::string error;
         if (!fit_screen(error)) {
@@ -401,8 +384,7 @@ private:
 
 } // namespace
 
-bool window_available(std::string& why)
-{
+bool window_available(std::string& why) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((x11 && *x11) || (wayland && *wayland))
@@ -415,8 +397,7 @@ bool window_available(std::string& why)
     return false;
 }
 
-int run_window()
-{
+int run_window() {
     SdlVideo video;
     if (!video.ok()) {
         std::cerr << "pelun: cannot start the window system: " << SDL_GetError() << "\n"

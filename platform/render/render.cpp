@@ -433,7 +433,13 @@ private:
         cairo_translate(m_cr, b.xMin, b.yMin);
         cairo_scale(m_cr, b.width() / src.width(), b.height() / src.height());
         cairo_set_source_surface(m_cr, surface.get(), -src.xMin, -src.yMin);
-        cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
+        // Bilinear filtering is exact enough unless the picture shrinks to
+        // less than half its pixels, where the slower filter avoids aliasing.
+        double ux = 1, uy = 0, vx = 0, vy = 1;
+        cairo_user_to_device_distance(m_cr, &ux, &uy);
+        cairo_user_to_device_distance(m_cr, &vx, &vy);
+        const bool shrinks = std::hypot(ux, uy) < 0.5 || std::hypot(vx, vy) < 0.5;
+        cairo_pattern_set_filter(cairo_get_source(m_cr), shrinks ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
         cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
         cairo_paint_with_alpha(m_cr, alpha * tint_alpha);
         cairo_restore(m_cr);

@@ -33,8 +33,7 @@ using namespace platform;
 
 namespace {
 
-std::string read_file(const fs::path& path)
-{
+std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -43,23 +42,21 @@ std::string read_file(const fs::path& path)
 
 // A temporary folder for one test, removed afterwards.
 class TempDir {
-public:
-    TempDir()
-    {
+  public:
+    TempDir() {
         std::string pattern = (fs::temp_directory_path() / "pelun-driver-test.XXXXXX").string();
         if (char* made = ::mkdtemp(pattern.data()))
             m_path = made;
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ec;
         fs::remove_all(m_path, ec);
     }
     const fs::path& path() const { return m_path; }
 
-private:
+  private:
     fs::path m_path;
 };
 
@@ -71,8 +68,7 @@ struct RunResult {
 
 // Runs pelun with the given arguments; the script goes in as a file, or on
 // standard input when the arguments say "--script -".
-RunResult run_pelun(const TempDir& dir, const std::string& script, std::vector<std::string> args)
-{
+RunResult run_pelun(const TempDir& dir, const std::string& script, std::vector<std::string> args) {
     const fs::path script_file = dir.path() / "script.pls";
     const fs::path out_file = dir.path() / "stdout.txt";
     const fs::path err_file = dir.path() / "stderr.txt";
@@ -112,21 +108,21 @@ RunResult run_pelun(const TempDir& dir, const std::string& script, std::vector<s
 }
 
 // The usual headless arguments around a script file.
-std::vector<std::string> headless(const TempDir& dir, std::vector<std::string> more = {})
-{
-    std::vector<std::string> args = {"--headless", "--script", "SCRIPT", "--docs", (dir.path() / "docs").string(),
-                                     "--now", "2026-01-15 10:00"};
+std::vector<std::string> headless(const TempDir& dir, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {
+        "--headless", "--script",        "SCRIPT", "--docs", (dir.path() / "docs").string(),
+        "--now",      "2026-01-15 10:00"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
 }
 
-bool png_size(const fs::path& file, int& width, int& height)
-{
+bool png_size(const fs::path& file, int& width, int& height) {
     std::string data = read_file(file);
     if (data.size() < 24 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || data.compare(12, 4, "IHDR") != 0)
         return false;
     auto be32 = [&](std::size_t at) {
-        return (static_cast<unsigned char>(data[at]) << 24) | (static_cast<unsigned char>(data[at + 1]) << 16) |
+        return (static_cast<unsigned char>(data[at]) << 24) |
+               (static_cast<unsigned char>(data[at + 1]) << 16) |
                (static_cast<unsigned char>(data[at + 2]) << 8) | static_cast<unsigned char>(data[at + 3]);
     };
     width = static_cast<int>(be32(16));
@@ -138,8 +134,7 @@ bool png_size(const fs::path& file, int& width, int& height)
 
 // Scripts against the start screen, through the binary: what they expect of
 // the exit status and of what was printed.
-TEST(DriverBinary, ScriptsOnTheStartScreen)
-{
+TEST(DriverBinary, ScriptsOnTheStartScreen) {
     struct Case {
         const char* name;
         std::string script;
@@ -149,15 +144,29 @@ TEST(DriverBinary, ScriptsOnTheStartScreen)
         std::string in_err; // must appear in standard error
     };
     const std::vector<Case> cases = {
-        {"texts that are there", "expect text \"Pelun\"\nexpect text \"A diary for your cycle\"\n", {}, 0, "", ""},
+        {"texts that are there",
+         "expect text \"Pelun\"\nexpect text \"A diary for your cycle\"\n",
+         {},
+         0,
+         "",
+         ""},
         {"a text that is not there names what was asked and what was there",
          "expect text \"Pelun\"\nexpect text \"Welcome\"\n",
          {},
          1,
          "",
          "script.pls:2: expect text \"Welcome\""},
-        {"the failure lists the texts on screen", "expect text \"Welcome\"\n", {}, 1, "", "\"Nothing tapped yet\""},
-        {"expect no text fails on a text that is there", "expect no text \"Pelun\"\n", {}, 1, "",
+        {"the failure lists the texts on screen",
+         "expect text \"Welcome\"\n",
+         {},
+         1,
+         "",
+         "\"Nothing tapped yet\""},
+        {"expect no text fails on a text that is there",
+         "expect no text \"Pelun\"\n",
+         {},
+         1,
+         "",
          "\"Pelun\" is on screen"},
         {"tap on a text changes the status line",
          "tap \"Tap here\"\nexpect text \"Tapped once\"\nexpect no text \"Nothing tapped yet\"\n",
@@ -167,16 +176,34 @@ TEST(DriverBinary, ScriptsOnTheStartScreen)
          ""},
         {"tap on a text that is not there", "tap \"Go\"\n", {}, 1, "", "no visible text on screen is \"Go\""},
         {"tap beside the button", "tap 60 594\nexpect text \"Nothing tapped yet\"\n", {}, 0, "", ""},
-        {"a drag off the button is no tap", "drag 384 594 384 950 250\nexpect text \"Nothing tapped yet\"\n", {}, 0,
-         "", ""},
+        {"a drag off the button is no tap",
+         "drag 384 594 384 950 250\nexpect text \"Nothing tapped yet\"\n",
+         {},
+         0,
+         "",
+         ""},
         {"a long press is a tap", "press 384 594 800\nexpect text \"Tapped once\"\n", {}, 0, "", ""},
-        {"comments and blank lines", "# a comment\n\n  expect text \"Pelun\"   # and another\n", {}, 0, "", ""},
-        {"an unhandled back key on Android leaves the app", "key back\nexpect text \"not reached\"\n", {}, 0,
-         "the back key was not handled", ""},
-        {"phones without a back key stay", "key back\nexpect text \"not reached\"\n", {"--device", "iphone"}, 1, "",
+        {"comments and blank lines",
+         "# a comment\n\n  expect text \"Pelun\"   # and another\n",
+         {},
+         0,
+         "",
+         ""},
+        {"an unhandled back key on Android leaves the app",
+         "key back\nexpect text \"not reached\"\n",
+         {},
+         0,
+         "the back key was not handled",
+         ""},
+        {"phones without a back key stay",
+         "key back\nexpect text \"not reached\"\n",
+         {"--device", "iphone"},
+         1,
+         "",
          "expect text \"not reached\""},
         {"other keys pass", "key menu\nkey volumeUp\nexpect text \"Pelun\"\n", {}, 0, "", ""},
-        {"system events and turns", "suspend\nwait 100\nresume\nrotate landscapeRight\nrotate portrait\nsettle\n",
+        {"system events and turns",
+         "suspend\nwait 100\nresume\nrotate landscapeRight\nrotate portrait\nsettle\n",
          {},
          0,
          "",
@@ -184,19 +211,29 @@ TEST(DriverBinary, ScriptsOnTheStartScreen)
         {"no scene manager yet", "expect scene pelun\n", {}, 1, "", "no scene manager"},
         {"print scene without a scene manager", "print scene\n", {}, 1, "", "no scene manager"},
         {"alert without the alerts service", "alert 1\n", {}, 1, "", "it needs the alerts service"},
-        {"expect alert without the alerts service", "expect alert \"Error\"\n", {}, 1, "",
+        {"expect alert without the alerts service",
+         "expect alert \"Error\"\n",
+         {},
+         1,
+         "",
          "it needs the alerts service"},
         {"print mails without the mail composer", "print mails\n", {}, 1, "", "it needs the mail composer"},
         {"type without text fields", "type \"hello\"\n", {}, 1, "", "it needs the text fields"},
-        {"location without the location service", "location 47.37 8.54\n", {}, 1, "",
+        {"location without the location service",
+         "location 47.37 8.54\n",
+         {},
+         1,
+         "",
          "it needs the location service"},
         {"dump lists the visible tree", "dump\n", {}, 0, "text (", ""},
-        {"the script from standard input", "expect text \"Pelun\"\nexpect text \"Nope\"\n",
+        {"the script from standard input",
+         "expect text \"Pelun\"\nexpect text \"Nope\"\n",
          {"--headless", "--script", "-", "--now", "2026-01-15 10:00"},
          1,
          "",
          "<stdin>:2: expect text \"Nope\""},
-        {"the simulator shows in the footer", "expect text \"Android \u00b7 Pixel 5 \u00b7 1080 \u00d7 2160 \u00b7 simulator\"\n",
+        {"the simulator shows in the footer",
+         "expect text \"Android \u00b7 Pixel 5 \u00b7 1080 \u00d7 2160 \u00b7 simulator\"\n",
          {"--simulator"},
          0,
          "",
@@ -222,8 +259,7 @@ TEST(DriverBinary, ScriptsOnTheStartScreen)
 }
 
 // Bad command lines and malformed scripts start nothing and exit with 2.
-TEST(DriverBinary, BadCommandLinesAndScripts)
-{
+TEST(DriverBinary, BadCommandLinesAndScripts) {
     struct Case {
         const char* name;
         std::string script;
@@ -231,29 +267,52 @@ TEST(DriverBinary, BadCommandLinesAndScripts)
         std::string in_err;
     };
     const std::vector<Case> cases = {
-        {"unknown option", "", {"--headless", "--script", "SCRIPT", "--colour", "red"}, "unknown option --colour"},
-        {"unknown device", "", {"--headless", "--script", "SCRIPT", "--device", "nokia"}, "unknown device \"nokia\""},
-        {"malformed start time", "", {"--headless", "--script", "SCRIPT", "--now", "15.01.2026"},
+        {"unknown option",
+         "",
+         {"--headless", "--script", "SCRIPT", "--colour", "red"},
+         "unknown option --colour"},
+        {"unknown device",
+         "",
+         {"--headless", "--script", "SCRIPT", "--device", "nokia"},
+         "unknown device \"nokia\""},
+        {"malformed start time",
+         "",
+         {"--headless", "--script", "SCRIPT", "--now", "15.01.2026"},
          "--now wants a local time"},
         {"option without its value", "", {"--headless", "--script"}, "--script needs a value"},
-        {"an option where a value belongs", "", {"--headless", "--script", "--device", "ipad"},
+        {"an option where a value belongs",
+         "",
+         {"--headless", "--script", "--device", "ipad"},
          "--script needs a value"},
         {"headless without a script", "", {"--headless"}, "--headless needs --script"},
         {"a script without headless", "", {"--script", "SCRIPT"}, "--script works only with --headless"},
-        {"a script that is not there", "", {"--headless", "--script", "/nonexistent/script.pls"},
+        {"a script that is not there",
+         "",
+         {"--headless", "--script", "/nonexistent/script.pls"},
          "cannot read the script"},
-        {"unknown command", "expect text \"Pelun\"\njump 3\n", {"--headless", "--script", "SCRIPT"},
+        {"unknown command",
+         "expect text \"Pelun\"\njump 3\n",
+         {"--headless", "--script", "SCRIPT"},
          "script.pls:2: jump 3\n  unknown command \"jump\""},
         {"unclosed quote", "tap \"Tap here\n", {"--headless", "--script", "SCRIPT"}, "not closed"},
-        {"unknown escape", "expect text \"a\\tb\"\n", {"--headless", "--script", "SCRIPT"}, "unknown escape \\t"},
+        {"unknown escape",
+         "expect text \"a\\tb\"\n",
+         {"--headless", "--script", "SCRIPT"},
+         "unknown escape \\t"},
         {"wait without time", "wait\n", {"--headless", "--script", "SCRIPT"}, "usage: wait MS"},
         {"negative wait", "wait -5\n", {"--headless", "--script", "SCRIPT"}, "usage: wait MS"},
         {"tap with an unquoted text", "tap Here\n", {"--headless", "--script", "SCRIPT"}, "usage: tap X Y"},
         {"drag with too few numbers", "drag 1 2 3 4\n", {"--headless", "--script", "SCRIPT"}, "usage: drag"},
         {"unknown orientation", "rotate sideways\n", {"--headless", "--script", "SCRIPT"}, "usage: rotate"},
         {"alert with a bad button", "alert 0\n", {"--headless", "--script", "SCRIPT"}, "usage: alert N"},
-        {"print of something unknown", "print weather\n", {"--headless", "--script", "SCRIPT"}, "usage: print"},
-        {"expect without a kind", "expect \"Pelun\"\n", {"--headless", "--script", "SCRIPT"}, "usage: expect"},
+        {"print of something unknown",
+         "print weather\n",
+         {"--headless", "--script", "SCRIPT"},
+         "usage: print"},
+        {"expect without a kind",
+         "expect \"Pelun\"\n",
+         {"--headless", "--script", "SCRIPT"},
+         "usage: expect"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,8 +326,7 @@ TEST(DriverBinary, BadCommandLinesAndScripts)
     }
 }
 
-TEST(DriverBinary, HelpExitsCleanly)
-{
+TEST(DriverBinary, HelpExitsCleanly) {
     TempDir dir;
     RunResult r = run_pelun(dir, "", {"--help"});
     EXPECT_EQ(r.status, 0);
@@ -276,8 +334,7 @@ TEST(DriverBinary, HelpExitsCleanly)
 }
 
 // "shot" writes a PNG at the device's pixel size, turned with the device.
-TEST(DriverBinary, ShotHasTheDevicePixelSize)
-{
+TEST(DriverBinary, ShotHasTheDevicePixelSize) {
     struct Case {
         std::string device;
         std::string turn;
@@ -306,16 +363,15 @@ TEST(DriverBinary, ShotHasTheDevicePixelSize)
     }
 }
 
-TEST(DriverBinary, ShotIntoAMissingFolderFails)
-{
+TEST(DriverBinary, ShotIntoAMissingFolderFails) {
     TempDir dir;
-    RunResult r = run_pelun(dir, "shot \"" + (dir.path() / "no" / "such" / "x.png").string() + "\"\n", headless(dir));
+    RunResult r =
+        run_pelun(dir, "shot \"" + (dir.path() / "no" / "such" / "x.png").string() + "\"\n", headless(dir));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("could not write the PNG file"), std::string::npos) << r.err;
 }
 
-TEST(DriverBinary, DumpIntoAFile)
-{
+TEST(DriverBinary, DumpIntoAFile) {
     TempDir dir;
     const fs::path file = dir.path() / "tree.txt";
     RunResult r = run_pelun(dir, "dump \"" + file.string() + "\"\n", headless(dir));
@@ -327,8 +383,7 @@ TEST(DriverBinary, DumpIntoAFile)
 }
 
 // The documents folder is created, with the temporary folder beside it.
-TEST(DriverBinary, FoldersAreCreated)
-{
+TEST(DriverBinary, FoldersAreCreated) {
     TempDir dir;
     RunResult r = run_pelun(dir, "wait 10\n", headless(dir));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -337,8 +392,7 @@ TEST(DriverBinary, FoldersAreCreated)
 }
 
 // Splitting lines into words: quotes, escapes and comments.
-TEST(DriverScript, WordsQuotesAndComments)
-{
+TEST(DriverScript, WordsQuotesAndComments) {
     struct Case {
         std::string line;
         std::vector<std::pair<std::string, bool>> words; // text, quoted
@@ -347,7 +401,8 @@ TEST(DriverScript, WordsQuotesAndComments)
         {"tap 10 20", {{"tap", false}, {"10", false}, {"20", false}}},
         {"  tap\t\"Save\"  ", {{"tap", false}, {"Save", true}}},
         {"type \"a\\\"b\\\\c\\nd\"", {{"type", false}, {"a\"b\\c\nd", true}}},
-        {"expect text \"# not a comment\" # a comment", {{"expect", false}, {"text", false}, {"# not a comment", true}}},
+        {"expect text \"# not a comment\" # a comment",
+         {{"expect", false}, {"text", false}, {"# not a comment", true}}},
         {"expect text \"\"", {{"expect", false}, {"text", false}, {"", true}}},
         {"tap \"12\"", {{"tap", false}, {"12", true}}},
         {"wait 16.5\r", {{"wait", false}, {"16.5", false}}},
@@ -368,8 +423,7 @@ TEST(DriverScript, WordsQuotesAndComments)
     }
 }
 
-TEST(DriverScript, LineNumbersCountBlankAndCommentLines)
-{
+TEST(DriverScript, LineNumbersCountBlankAndCommentLines) {
     std::istringstream in("# header\n\nwait 10\n   # indented comment\nsettle\n");
     std::vector<ScriptCommand> commands;
     std::string error;
@@ -379,8 +433,7 @@ TEST(DriverScript, LineNumbersCountBlankAndCommentLines)
     EXPECT_EQ(commands[1].line, 5);
 }
 
-TEST(DriverScript, EveryCommandShapeIsAccepted)
-{
+TEST(DriverScript, EveryCommandShapeIsAccepted) {
     const char* script = "wait 0\nsettle\ntap 1 2\ntap \"x\"\npress 1 2 300\ndrag 1 2 3 4 100\nkey back\n"
                          "suspend\nresume\nrotate landscapeLeft\nalert 2\nalert cancel\ntype \"x\"\n"
                          "navigate \"https://example.org/a?b=c\"\nlocation 47.3 -8.5\nlocation denied\n"
@@ -396,24 +449,23 @@ TEST(DriverScript, EveryCommandShapeIsAccepted)
 
 // Scripts run in this process against a tree the test builds.
 class DriverInProcess : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         set_device(*find_profile("android"));
         Display::reset();
         Display::configure(1080, 2160, 0);
         Runtime::get().reset(std::make_unique<VirtualClock>(0));
         install_render_services();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Display::reset();
+        // Listeners of a test capture its locals; none may outlive it.
+        Runtime::get().reset(std::make_unique<VirtualClock>(0));
         for (const char* name : {"alert", "expect alert", "print alerts"})
             unregister_driver_command(name);
     }
 
-    static int run(const std::string& script, std::string* err = nullptr)
-    {
+    static int run(const std::string& script, std::string* err = nullptr) {
         std::istringstream in(script);
         std::vector<ScriptCommand> commands;
         std::string error;
@@ -429,8 +481,7 @@ protected:
         return status;
     }
 
-    static TextPtr text(Group* parent, const std::string& s, double left, double top)
-    {
+    static TextPtr text(Group* parent, const std::string& s, double left, double top) {
         TextOptions o;
         o.text = s;
         o.left = left;
@@ -441,8 +492,7 @@ protected:
 
 // Only what a person could read counts: texts off the screen, hidden, fully
 // transparent or in a hidden group do not.
-TEST_F(DriverInProcess, OnlyVisibleTextsOnTheScreenCount)
-{
+TEST_F(DriverInProcess, OnlyVisibleTextsOnTheScreenCount) {
     text(nullptr, "Here", 100, 100);
     text(nullptr, "Next month", 800, 100); // to the right of the screen
     text(nullptr, "Above", 100, -200);
@@ -481,12 +531,12 @@ TEST_F(DriverInProcess, OnlyVisibleTextsOnTheScreenCount)
 }
 
 // tap "TEXT" goes to the centre of the topmost text that matches.
-TEST_F(DriverInProcess, TapTextHitsTheTopmostMatch)
-{
+TEST_F(DriverInProcess, TapTextHitsTheTopmostMatch) {
     std::vector<std::string> hits;
     auto lower = text(nullptr, "Same", 100, 100);
     auto upper = text(nullptr, "Same", 300, 400);
-    for (auto& [t, label] : {std::pair{lower, std::string("lower")}, std::pair{upper, std::string("upper")}}) {
+    for (auto& [t, label] :
+         {std::pair{lower, std::string("lower")}, std::pair{upper, std::string("upper")}}) {
         t->addTouchListener([&hits, label](const TouchEvent& e) {
             hits.push_back(label + " " + to_string(e.phase));
             return true;
@@ -497,8 +547,7 @@ TEST_F(DriverInProcess, TapTextHitsTheTopmostMatch)
 }
 
 // A tap is a touch that begins and ends at one point, a frame apart.
-TEST_F(DriverInProcess, TouchPhasesAndTimes)
-{
+TEST_F(DriverInProcess, TouchPhasesAndTimes) {
     auto r = Display::newRect(nullptr, 0, 0, 768, 1024);
     std::vector<std::string> seen;
     r->addTouchListener([&seen](const TouchEvent& e) {
@@ -522,8 +571,7 @@ TEST_F(DriverInProcess, TouchPhasesAndTimes)
     EXPECT_EQ(seen[4].substr(0, 13), "ended 100,100");
 }
 
-TEST_F(DriverInProcess, KeysAndSystemEvents)
-{
+TEST_F(DriverInProcess, KeysAndSystemEvents) {
     std::vector<std::string> seen;
     Runtime& rt = Runtime::get();
     rt.add_listener("key", [&seen](const Event& e) {
@@ -535,7 +583,8 @@ TEST_F(DriverInProcess, KeysAndSystemEvents)
         return false;
     });
     rt.add_listener("orientation", [&seen](const Event& e) {
-        seen.push_back("orientation " + e.text("type") + " " + std::to_string(static_cast<int>(e.number("delta"))));
+        seen.push_back("orientation " + e.text("type") + " " +
+                       std::to_string(static_cast<int>(e.number("delta"))));
         return false;
     });
     rt.add_listener("resize", [&seen](const Event&) {
@@ -546,13 +595,12 @@ TEST_F(DriverInProcess, KeysAndSystemEvents)
     ASSERT_EQ(run("key back\nsuspend\nresume\nrotate landscapeLeft\nrotate portrait\n"), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"key back down", "key back up", "system applicationSuspend",
                                               "system applicationResume", "orientation landscapeLeft 90",
-                                              "resize 2160x1080", "orientation portrait -90", "resize 1080x2160",
-                                              "system applicationExit"}));
+                                              "resize 2160x1080", "orientation portrait -90",
+                                              "resize 1080x2160", "system applicationExit"}));
 }
 
 // A service plugs its driver commands into the registry by name.
-TEST_F(DriverInProcess, ServiceCommandsComeFromTheRegistry)
-{
+TEST_F(DriverInProcess, ServiceCommandsComeFromTheRegistry) {
     std::vector<std::vector<std::string>> calls;
     register_driver_command("alert", [&calls](const std::vector<std::string>& args, std::string& out) {
         calls.push_back(args);
@@ -582,7 +630,8 @@ TEST_F(DriverInProcess, ServiceCommandsComeFromTheRegistry)
 
     std::string err;
     EXPECT_EQ(run("alert 3\n", &err), 1);
-    EXPECT_NE(err.find("t.pls:1: alert 3\n  alert 3: the open alert has 2 buttons"), std::string::npos) << err;
+    EXPECT_NE(err.find("t.pls:1: alert 3\n  alert 3: the open alert has 2 buttons"), std::string::npos)
+        << err;
     EXPECT_EQ(run("expect alert \"Oops\"\n", &err), 1);
     EXPECT_NE(err.find("the open alert is \"Error\", not \"Oops\""), std::string::npos) << err;
 
@@ -593,8 +642,7 @@ TEST_F(DriverInProcess, ServiceCommandsComeFromTheRegistry)
 }
 
 // An exception thrown by a service's handler fails the command instead of ending the run.
-TEST_F(DriverInProcess, AThrowingHandlerFailsTheCommand)
-{
+TEST_F(DriverInProcess, AThrowingHandlerFailsTheCommand) {
     register_driver_command("alert", [](const std::vector<std::string>&, std::string&) -> bool {
         throw std::runtime_error("broken alert queue");
     });
@@ -604,8 +652,7 @@ TEST_F(DriverInProcess, AThrowingHandlerFailsTheCommand)
 }
 
 // A request to exit from the app ends the script there with status 0.
-TEST_F(DriverInProcess, ExitRequestEndsTheScript)
-{
+TEST_F(DriverInProcess, ExitRequestEndsTheScript) {
     Runtime::get().perform_with_delay(100, [](const Event&) { Runtime::get().request_exit(); });
     testing::internal::CaptureStdout();
     EXPECT_EQ(run("wait 200\nexpect text \"not reached\"\n"), 0);

@@ -32,16 +32,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string read_file(const fs::path& path)
-{
+std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-bool on_path(const std::string& program)
-{
+bool on_path(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "/usr/bin:/bin");
     std::string dir;
@@ -52,30 +50,27 @@ bool on_path(const std::string& program)
 }
 
 class TempDir {
-public:
-    TempDir()
-    {
+  public:
+    TempDir() {
         std::string pattern = (fs::temp_directory_path() / "pelun-window-test.XXXXXX").string();
         if (char* made = ::mkdtemp(pattern.data()))
             m_path = made;
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ec;
         fs::remove_all(m_path, ec);
     }
     const fs::path& path() const { return m_path; }
 
-private:
+  private:
     fs::path m_path;
 };
 
 // The environment of this process with some variables replaced or removed
 // (an empty value removes the variable).
-std::vector<std::string> environment_with(const std::map<std::string, std::string>& changes)
-{
+std::vector<std::string> environment_with(const std::map<std::string, std::string>& changes) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -91,15 +86,14 @@ std::vector<std::string> environment_with(const std::map<std::string, std::strin
 
 // A child process that is ended and reaped when the object goes.
 class Child {
-public:
+  public:
     Child() = default;
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     ~Child() { stop(); }
 
-    bool start(std::vector<std::string> args, const std::vector<std::string>& env, const fs::path& out_file = {},
-               const fs::path& err_file = {})
-    {
+    bool start(std::vector<std::string> args, const std::vector<std::string>& env,
+               const fs::path& out_file = {}, const fs::path& err_file = {}) {
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -113,9 +107,11 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         if (!out_file.empty())
-            posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
         if (!err_file.empty())
-            posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
         int rc = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0)
@@ -124,8 +120,7 @@ public:
     }
 
     // Waits for the child to end; its exit status, or -1 on a timeout or a signal.
-    int wait_for(std::chrono::milliseconds timeout)
-    {
+    int wait_for(std::chrono::milliseconds timeout) {
         auto until = std::chrono::steady_clock::now() + timeout;
         while (m_pid > 0) {
             int status = 0;
@@ -141,8 +136,7 @@ public:
         return -1;
     }
 
-    void stop()
-    {
+    void stop() {
         if (m_pid <= 0)
             return;
         ::kill(m_pid, SIGTERM);
@@ -154,13 +148,12 @@ public:
         m_pid = -1;
     }
 
-private:
+  private:
     pid_t m_pid = -1;
 };
 
 // Runs a short command line and returns what it printed.
-std::string output_of(const std::string& command)
-{
+std::string output_of(const std::string& command) {
     std::string out;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -174,16 +167,15 @@ std::string output_of(const std::string& command)
 
 // A virtual X server of this test alone, on a display number it picks itself.
 class VirtualDisplay {
-public:
-    bool start(std::string& error)
-    {
+  public:
+    bool start(std::string& error) {
         int fds[2];
         if (::pipe(fds) != 0) {
             error = "no pipe";
             return false;
         }
-        bool started = m_server.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                                       "-nolisten", "tcp"},
+        bool started = m_server.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                       "1280x1024x24", "-nolisten", "tcp"},
                                       environment_with({}));
         ::close(fds[1]);
         if (!started) {
@@ -213,13 +205,12 @@ public:
     }
     const std::string& name() const { return m_name; }
 
-private:
+  private:
     Child m_server;
     std::string m_name;
 };
 
-bool wait_for_text(const fs::path& file, const std::string& text, std::chrono::milliseconds timeout)
-{
+bool wait_for_text(const fs::path& file, const std::string& text, std::chrono::milliseconds timeout) {
     auto until = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < until) {
         if (read_file(file).find(text) != std::string::npos)
@@ -231,8 +222,7 @@ bool wait_for_text(const fs::path& file, const std::string& text, std::chrono::m
 
 } // namespace
 
-TEST(Window, TakesAClickAndLeavesOnEscape)
-{
+TEST(Window, TakesAClickAndLeavesOnEscape) {
     if (!on_path("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed, so no virtual X server can run";
     ASSERT_TRUE(on_path("xdotool")) << "xdotool is missing; `make deps` installs it";
@@ -257,7 +247,8 @@ TEST(Window, TakesAClickAndLeavesOnEscape)
                                               {"SDL_AUDIODRIVER", "dummy"}}),
                             out, err));
 
-    std::string window = output_of(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Pelun$' 2>/dev/null");
+    std::string window =
+        output_of(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Pelun$' 2>/dev/null");
     window = window.substr(0, window.find('\n'));
     ASSERT_FALSE(window.empty()) << "no pelun window appeared; stderr:\n" << read_file(err);
 
@@ -279,8 +270,8 @@ TEST(Window, TakesAClickAndLeavesOnEscape)
 
     bool tapped = false;
     for (int attempt = 0; attempt < 3 && !tapped; ++attempt) {
-        output_of(x + "xdotool mousemove --window " + window + " " + std::to_string(cx) + " " + std::to_string(cy) +
-                  " click 1");
+        output_of(x + "xdotool mousemove --window " + window + " " + std::to_string(cx) + " " +
+                  std::to_string(cy) + " click 1");
         tapped = wait_for_text(out, "start screen: button tapped (", 5s);
     }
     EXPECT_TRUE(tapped) << "stdout:\n" << read_file(out) << "stderr:\n" << read_file(err);
@@ -294,14 +285,13 @@ TEST(Window, TakesAClickAndLeavesOnEscape)
 }
 
 // Without any display the desktop app says how to run headless.
-TEST(Window, WithoutADisplayItExplainsHeadless)
-{
+TEST(Window, WithoutADisplayItExplainsHeadless) {
     TempDir dir;
     const fs::path err = dir.path() / "stderr.txt";
     Child pelun;
     ASSERT_TRUE(pelun.start({PELUN_BINARY, "--docs", (dir.path() / "docs").string()},
-                            environment_with({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}), dir.path() / "out.txt",
-                            err));
+                            environment_with({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}),
+                            dir.path() / "out.txt", err));
     EXPECT_EQ(pelun.wait_for(20s), 1);
     std::string message = read_file(err);
     EXPECT_NE(message.find("no display found"), std::string::npos) << message;
