@@ -17,7 +17,7 @@ namespace {
 std::string two_digits(int n)
 {
     if (n >= 0 && n < 10)
-        return "0" + std::to_string(n);
+        return std::string(1, '0').append(std::to_string(n));
     return std::to_string(n);
 }
 

@@ -78,7 +78,10 @@ std::string move_aside(const std::string& path)
     std::string base = stem + "-damaged-" + time_stamp_for_name();
     fs::path target;
     for (int n = 1;; ++n) {
-        std::string name = base + (n > 1 ? "-" + std::to_string(n) : "") + original.extension().string();
+        std::string name = base;
+        if (n > 1)
+            name.append("-").append(std::to_string(n));
+        name += original.extension().string();
         target = original.parent_path() / name;
         std::error_code ec;
         bool taken = fs::exists(target, ec);

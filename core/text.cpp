@@ -362,7 +362,7 @@ std::string table_key_to_str(const nlohmann::json& key)
 {
     if (key.is_string() && is_identifier(key.get<std::string>()))
         return key.get<std::string>();
-    return "[" + table_val_to_str(key) + "]";
+    return std::string(1, '[').append(table_val_to_str(key)).append("]");
 }
 
 std::string table_tostring(const nlohmann::json& record)
