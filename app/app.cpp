@@ -1,20 +1,30 @@
 /*
  * The app above the platform: the start hook that runs the start-up
  * sequence, and the queries of the headless driver (the scene on screen,
- * the requests made).
+ * the requests made). With PELUN_START=plain in the environment a plain
+ * start screen stands in for the app, for trying the backends alone.
  */
 #include "app/app.h"
 
 #include "app/director.h"
+#include "app/plain_start.h"
 #include "app/startup.h"
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace app {
 
 void install()
 {
     auto& hooks = platform::app_hooks();
+    const char* start = std::getenv("PELUN_START");
+    if (start && std::strcmp(start, "plain") == 0) {
+        hooks.start = show_plain_start_screen;
+        return;
+    }
     hooks.start = [](const platform::LaunchOptions& options) { start_up(options); };
     hooks.current_scene = [] { return director_loaded() ? director().getCurrScene() : std::string("main"); };
     hooks.print = [](const std::string& what, std::string& out) {
