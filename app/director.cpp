@@ -13,7 +13,6 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
-#include <iostream>
 
 namespace app {
 
@@ -197,7 +196,9 @@ void Director::error_alert(const std::string& text)
     const std::string message = "Director ERROR: " + text;
     native::showAlert("Director Class - ERROR", message, {"OK"}, [message](const Event&) {
         const std::string dashes(60, '-');
-        std::cout << dashes << "\n" << message << "\n" << dashes << std::endl;
+        console(dashes);
+        console(message);
+        console(dashes);
         Runtime::get().report_error(message, "director");
         return true;
     });
