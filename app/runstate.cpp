@@ -67,7 +67,7 @@ void test_ads_mode()
     const std::string& uid = core::prefs().actuserid;
     if (uid.empty())
         return;
-    const std::string code = core::today_key() + build::testads_code_suffix;
+    const std::string code = core::day_key_of(core::now_seconds()) + build::testads_code_suffix;
     if (core::db_getusername(uid) == code)
         s.testads = core::db_getvaluepref(0, "!tadstr!", "8*51*9*9*1*8*dd*aa*1");
 }

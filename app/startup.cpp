@@ -266,7 +266,7 @@ void handle_launch_arguments()
         Runtime::get().dispatch(e);
     }
     if (is_pill_action(args) && !core::prefs().actuserid.empty())
-        core::db_insert(core::today_key(), "!tp!", "");
+        core::db_insert(core::day_key_of(core::now_seconds()), "!tp!", "");
 }
 
 void start_logging()
