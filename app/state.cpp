@@ -31,4 +31,6 @@ void console(const std::string& line)
         instance().print(line);
 }
 
+void reenablePrint() { instance().print = instance().releaseprint; }
+
 } // namespace app
