@@ -17,8 +17,7 @@
 
 namespace app {
 
-void install()
-{
+void install() {
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");
     if (start && std::strcmp(start, "plain") == 0) {

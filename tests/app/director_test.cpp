@@ -22,27 +22,24 @@ using app::director;
 
 // Records the hits that the scene manager sends.
 class HitRecorder : public core::AnalyticsClient {
-public:
+  public:
     void logEvent(const nlohmann::json& record) override { hits.push_back(record); }
     std::vector<nlohmann::json> hits;
 };
 
 class DirectorTest : public ShellFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ShellFixture::SetUp();
         register_counting({"a", "b", "c", "pelun", "pelun-prefs", "pelun-getpassword"});
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::services().googleAnalytics = nullptr;
         ShellFixture::TearDown();
     }
 
     // Changes to a screen without effect and lets the change end.
-    void enter(const std::string& name)
-    {
+    void enter(const std::string& name) {
         ASSERT_TRUE(director().changeScene(name));
         advance(director().safe_delay() + 1);
         ASSERT_FALSE(director().changing());
@@ -52,8 +49,7 @@ protected:
     Group& current() { return director().layer(Director::Layer::current); }
 };
 
-TEST_F(DirectorTest, StartsOnMainWithoutPreviousScene)
-{
+TEST_F(DirectorTest, StartsOnMainWithoutPreviousScene) {
     EXPECT_EQ(director().getCurrScene(), "main");
     EXPECT_EQ(director().getNextScene(), "main");
     EXPECT_FALSE(director().getPrevScene().has_value());
@@ -65,8 +61,7 @@ TEST_F(DirectorTest, StartsOnMainWithoutPreviousScene)
     EXPECT_EQ(director().getPrevScene(), std::optional<std::string>("main"));
 }
 
-TEST_F(DirectorTest, EveryEffectTakesItsTimeOnTheClock)
-{
+TEST_F(DirectorTest, EveryEffectTakesItsTimeOnTheClock) {
     const double W = 768, H = 1024;
     struct Case {
         const char* label;
@@ -131,8 +126,7 @@ TEST_F(DirectorTest, EveryEffectTakesItsTimeOnTheClock)
     }
 }
 
-TEST_F(DirectorTest, EffectTimeAndSafeDelayCanBeChanged)
-{
+TEST_F(DirectorTest, EffectTimeAndSafeDelayCanBeChanged) {
     enter("a");
     director().changeFxTime(300);
     director().changeFxTime("fast"); // not a number: no change
@@ -151,8 +145,7 @@ TEST_F(DirectorTest, EffectTimeAndSafeDelayCanBeChanged)
     EXPECT_EQ(director().getCurrScene(), "a");
 }
 
-TEST_F(DirectorTest, HalfwayTheLayersStandHalfway)
-{
+TEST_F(DirectorTest, HalfwayTheLayersStandHalfway) {
     enter("a");
     director().changeScene("b", "moveFromRight");
     advance(100);
@@ -165,8 +158,7 @@ TEST_F(DirectorTest, HalfwayTheLayersStandHalfway)
     EXPECT_NEAR(current().x, 384, 8);
 }
 
-TEST_F(DirectorTest, FadeGoesThroughItsColour)
-{
+TEST_F(DirectorTest, FadeGoesThroughItsColour) {
     struct Case {
         const char* label;
         Json r, g, b;
@@ -207,8 +199,7 @@ TEST_F(DirectorTest, FadeGoesThroughItsColour)
     }
 }
 
-TEST_F(DirectorTest, RequestsDuringAChangeAreDropped)
-{
+TEST_F(DirectorTest, RequestsDuringAChangeAreDropped) {
     enter("a");
     EXPECT_TRUE(director().changeScene("b", "moveFromRight"));
     advance(50);
@@ -223,8 +214,7 @@ TEST_F(DirectorTest, RequestsDuringAChangeAreDropped)
     EXPECT_FALSE(director().changing());
 }
 
-TEST_F(DirectorTest, ADoubleTapGivesOneChange)
-{
+TEST_F(DirectorTest, ADoubleTapGivesOneChange) {
     enter("a");
     director().changeScene("b");
     director().changeScene("b");
@@ -233,8 +223,7 @@ TEST_F(DirectorTest, ADoubleTapGivesOneChange)
     EXPECT_EQ(dynamic_cast<app::Scene*>(director().current_module())->builds(), 1);
 }
 
-TEST_F(DirectorTest, PreviousSceneFollowsTheReloadMarker)
-{
+TEST_F(DirectorTest, PreviousSceneFollowsTheReloadMarker) {
     struct Step {
         std::string scene;
         Json effect;
@@ -279,8 +268,7 @@ TEST_F(DirectorTest, PreviousSceneFollowsTheReloadMarker)
     }
 }
 
-TEST_F(DirectorTest, AScreenLeftForAnotherStartsAfreshAndOneThatStaysKeepsItsState)
-{
+TEST_F(DirectorTest, AScreenLeftForAnotherStartsAfreshAndOneThatStaysKeepsItsState) {
     enter("a");
     auto* a = dynamic_cast<CountingScene*>(director().current_module());
     ASSERT_NE(a, nullptr);
@@ -299,8 +287,7 @@ TEST_F(DirectorTest, AScreenLeftForAnotherStartsAfreshAndOneThatStaysKeepsItsSta
     EXPECT_EQ(again->builds(), 1);
 }
 
-TEST_F(DirectorTest, ScreenViewsGoToAnalyticsExceptForTheCalendar)
-{
+TEST_F(DirectorTest, ScreenViewsGoToAnalyticsExceptForTheCalendar) {
     HitRecorder recorder;
     core::services().googleAnalytics = &recorder;
     enter("a");
@@ -326,8 +313,7 @@ struct Throws : app::SceneModule {
     ObjectPtr create(const Json&) override { throw std::runtime_error("the screen broke"); }
 };
 
-TEST_F(DirectorTest, FailuresShowTheErrorAlertAndLeaveTheScreenAsItWas)
-{
+TEST_F(DirectorTest, FailuresShowTheErrorAlertAndLeaveTheScreenAsItWas) {
     app::register_module("no-entry", [] { return std::make_unique<NoEntry>(); });
     app::register_module("not-a-group", [] { return std::make_unique<NotAGroup>(); });
     app::register_module("factory-throws", []() -> std::unique_ptr<app::SceneModule> {
@@ -348,7 +334,8 @@ TEST_F(DirectorTest, FailuresShowTheErrorAlertAndLeaveTheScreenAsItWas)
         {"a module that fails to load", "factory-throws", false,
          "Director ERROR: Failed to load module 'factory-throws' - Please check if the file exists and it is "
          "correct."},
-        {"a module without entry", "no-entry", false, "Director ERROR: Module 'no-entry' must have a new() function."},
+        {"a module without entry", "no-entry", false,
+         "Director ERROR: Module 'no-entry' must have a new() function."},
         {"an entry that returns no group", "not-a-group", false,
          "Director ERROR: Module 'not-a-group' must return a display group."},
     };
@@ -376,8 +363,7 @@ TEST_F(DirectorTest, FailuresShowTheErrorAlertAndLeaveTheScreenAsItWas)
     enter("b");
 }
 
-TEST_F(DirectorTest, AnErrorInsideAScreenGoesToTheUnhandledErrorHandling)
-{
+TEST_F(DirectorTest, AnErrorInsideAScreenGoesToTheUnhandledErrorHandling) {
     app::register_module("throws", [] { return std::make_unique<Throws>(); });
     enter("a");
     EXPECT_FALSE(director().changeScene("throws"));
@@ -389,8 +375,7 @@ TEST_F(DirectorTest, AnErrorInsideAScreenGoesToTheUnhandledErrorHandling)
     EXPECT_EQ(director().module("throws"), nullptr) << "a failed screen is not kept";
 }
 
-TEST_F(DirectorTest, PopUpLayer)
-{
+TEST_F(DirectorTest, PopUpLayer) {
     register_counting({"pop", "pop2"});
     enter("a");
     int closed = 0;
@@ -406,7 +391,8 @@ TEST_F(DirectorTest, PopUpLayer)
     EXPECT_EQ(counts("b").made, 0);
 
     EXPECT_EQ(director().openPopUp("pop2"), std::optional<bool>(false));
-    EXPECT_EQ(alert_messages(), std::vector<std::string>{"Director ERROR: Could not load a popup inside a popup."});
+    EXPECT_EQ(alert_messages(),
+              std::vector<std::string>{"Director ERROR: Could not load a popup inside a popup."});
     native::answerAlert(1);
 
     EXPECT_TRUE(director().closePopUp());
@@ -421,7 +407,8 @@ TEST_F(DirectorTest, PopUpLayer)
     EXPECT_EQ(director().openPopUp("a"), std::nullopt);
     EXPECT_EQ(director().openPopUp("main"), std::nullopt);
     EXPECT_EQ(director().openPopUp(Json(3)), std::optional<bool>(false));
-    EXPECT_EQ(alert_messages(), std::vector<std::string>{"Director ERROR: Module name must be a string. moduleName = 3"});
+    EXPECT_EQ(alert_messages(),
+              std::vector<std::string>{"Director ERROR: Module name must be a string. moduleName = 3"});
     native::answerAlert(1);
 
     // A pop-up loads afresh every time.
@@ -430,13 +417,12 @@ TEST_F(DirectorTest, PopUpLayer)
     EXPECT_EQ(counts("pop").made, 2);
 }
 
-TEST_F(DirectorTest, TheShieldTakesEveryTouchDuringAChange)
-{
+TEST_F(DirectorTest, TheShieldTakesEveryTouchDuringAChange) {
     enter("a");
     int touched = 0;
-    auto target = Display::newRect(director().current_view() ? static_cast<Group*>(director().current_view().get())
-                                                             : nullptr,
-                                   0, 0, 768, 1024);
+    auto target = Display::newRect(
+        director().current_view() ? static_cast<Group*>(director().current_view().get()) : nullptr, 0, 0, 768,
+        1024);
     target->addTouchListener([&](const TouchEvent&) {
         ++touched;
         return true;
@@ -450,8 +436,7 @@ TEST_F(DirectorTest, TheShieldTakesEveryTouchDuringAChange)
     EXPECT_EQ(touched, 2);
 }
 
-TEST_F(DirectorTest, NotchStripsComeToTheFrontAfterEveryChange)
-{
+TEST_F(DirectorTest, NotchStripsComeToTheFrontAfterEveryChange) {
     auto strip = Display::newRect(nullptr, 0, -10, 768, 10);
     app::state().iPhoneXBG = strip;
     enter("a");

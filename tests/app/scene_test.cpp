@@ -8,8 +8,9 @@
 
 #include "app/services.h"
 #include "app/state.h"
-#include "core/db.h"
 #include "core/dates.h"
+#include "core/db.h"
+#include "core/state.h"
 #include "platform/runtime/runtime.h"
 
 #include <gtest/gtest.h>
@@ -23,48 +24,43 @@ using app::RemoveReason;
 
 // A screen that keeps its view on "noclean" and counts what it removes.
 class KeepingScene : public CountingScene {
-public:
+  public:
     std::vector<RemoveReason> removed;
 
-protected:
+  protected:
     bool honours_noclean() const override { return true; }
     void on_remove(RemoveReason reason) override { removed.push_back(reason); }
 };
 
 class SceneTest : public ShellFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ShellFixture::SetUp();
         register_counting({"pelun", "pelun-prefs", "pelun-getpassword", "pelun-chday"});
         register_counting({"pelun-prefs-units"}, "pelun-prefs");
         app::register_module("pelun-keeping", [] { return std::make_unique<KeepingScene>(); });
     }
 
-    void enter(const std::string& name)
-    {
+    void enter(const std::string& name) {
         director().changeScene(name);
         advance(120);
         ASSERT_EQ(director().getCurrScene(), name);
     }
     app::Scene& scene() { return *dynamic_cast<app::Scene*>(director().current_module()); }
 
-    static bool send(const std::string& name, Json data)
-    {
+    static bool send(const std::string& name, Json data) {
         Event e;
         e.name = name;
         e.data = std::move(data);
         return Runtime::get().dispatch(e);
     }
-    static bool key(const std::string& key_name)
-    {
+    static bool key(const std::string& key_name) {
         bool handled = send("key", {{"keyName", key_name}, {"phase", "down"}});
         return send("key", {{"keyName", key_name}, {"phase", "up"}}) || handled;
     }
 };
 
-TEST_F(SceneTest, AScreenIsBuiltInTheFixedOrder)
-{
+TEST_F(SceneTest, AScreenIsBuiltInTheFixedOrder) {
     enter("pelun-chday");
     auto view = scene().view();
     ASSERT_TRUE(view);
@@ -87,8 +83,38 @@ TEST_F(SceneTest, AScreenIsBuiltInTheFixedOrder)
     EXPECT_TRUE(scene().has_key_listener());
 }
 
-TEST_F(SceneTest, KeysAreHeardOnlyInBackKeyMode)
-{
+TEST_F(SceneTest, TheTitleBarFollowsTheTheme) {
+    struct Case {
+        const char* label;
+        std::string theme;
+        std::string part; // a child of the view by name
+    };
+    const std::vector<Case> cases = {
+        {"other themes have a back arrow", "19", "back"},
+        {"the modern theme has a title block", "50", "title block"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        core::prefs().acttheme = c.theme;
+        enter(c.theme == "50" ? "pelun-chday" : "pelun-prefs");
+        ObjectPtr part;
+        int titles = 0;
+        for (const auto& child : scene().view()->children()) {
+            if (child->name == c.part)
+                part = child;
+            if (child->kind() == DisplayObject::Kind::Text &&
+                std::static_pointer_cast<TextObject>(child)->text().rfind("Title ", 0) == 0)
+                ++titles;
+        }
+        ASSERT_TRUE(part);
+        if (c.theme == "50") {
+            EXPECT_DOUBLE_EQ(part->contentBounds().width(), 256);
+        }
+        EXPECT_EQ(titles, 1) << "the title shows once";
+    }
+}
+
+TEST_F(SceneTest, KeysAreHeardOnlyInBackKeyMode) {
     app::state().androidbackbutton = 0;
     enter("pelun-chday");
     EXPECT_FALSE(scene().has_key_listener());
@@ -97,8 +123,7 @@ TEST_F(SceneTest, KeysAreHeardOnlyInBackKeyMode)
     EXPECT_EQ(director().getCurrScene(), "pelun-chday");
 }
 
-TEST_F(SceneTest, KeysLeadToTheParentAndTheSettingsHub)
-{
+TEST_F(SceneTest, KeysLeadToTheParentAndTheSettingsHub) {
     struct Case {
         const char* label;
         std::string from;
@@ -137,8 +162,7 @@ TEST_F(SceneTest, KeysLeadToTheParentAndTheSettingsHub)
     }
 }
 
-TEST_F(SceneTest, TheBackArrowLeavesForTheParent)
-{
+TEST_F(SceneTest, TheBackArrowLeavesForTheParent) {
     enter("pelun-prefs-units");
     scene().backBtnRelease();
     EXPECT_FALSE(scene().view());
@@ -149,8 +173,7 @@ TEST_F(SceneTest, TheBackArrowLeavesForTheParent)
     EXPECT_EQ(director().getCurrScene(), "pelun-chday");
 }
 
-TEST_F(SceneTest, RemovalFollowsItsReason)
-{
+TEST_F(SceneTest, RemovalFollowsItsReason) {
     struct Case {
         const char* label;
         std::string scene;
@@ -160,7 +183,8 @@ TEST_F(SceneTest, RemovalFollowsItsReason)
     };
     const std::vector<Case> cases = {
         {"full removal", "pelun-chday", RemoveReason::full, false, false},
-        {"after a suspend the system listener stays", "pelun-chday", RemoveReason::comefromsuspend, false, true},
+        {"after a suspend the system listener stays", "pelun-chday", RemoveReason::comefromsuspend, false,
+         true},
         {"noclean where honoured keeps the view", "pelun-keeping", RemoveReason::noclean, true, false},
         {"noclean elsewhere removes the view", "pelun-chday", RemoveReason::noclean, false, false},
         {"nocleanskip is a full removal", "pelun-keeping", RemoveReason::nocleanskip, false, false},
@@ -184,8 +208,7 @@ TEST_F(SceneTest, RemovalFollowsItsReason)
     }
 }
 
-TEST_F(SceneTest, ASizeChangeRebuildsTheSameScreen50msLater)
-{
+TEST_F(SceneTest, ASizeChangeRebuildsTheSameScreen50msLater) {
     enter("pelun-chday");
     auto* module = &scene();
     dynamic_cast<CountingScene*>(module)->kept = 3;
@@ -205,8 +228,7 @@ TEST_F(SceneTest, ASizeChangeRebuildsTheSameScreen50msLater)
     EXPECT_TRUE(module->has_resize_listener());
 }
 
-TEST_F(SceneTest, SuspendRunsTheExitWorkOnce)
-{
+TEST_F(SceneTest, SuspendRunsTheExitWorkOnce) {
     int exits = 0;
     app::services().dowhenappexit = [&] { ++exits; };
     enter("pelun-chday");
@@ -215,8 +237,7 @@ TEST_F(SceneTest, SuspendRunsTheExitWorkOnce)
     EXPECT_EQ(director().getCurrScene(), "pelun-chday");
 }
 
-TEST_F(SceneTest, ResumeShowsTheLockScreenUnderThePasscodeRule)
-{
+TEST_F(SceneTest, ResumeShowsTheLockScreenUnderThePasscodeRule) {
     struct Case {
         const char* label;
         std::string passcode;
@@ -257,8 +278,7 @@ TEST_F(SceneTest, ResumeShowsTheLockScreenUnderThePasscodeRule)
     }
 }
 
-TEST_F(SceneTest, APendingRebuildOfALeftScreenReachesNothing)
-{
+TEST_F(SceneTest, APendingRebuildOfALeftScreenReachesNothing) {
     // A screen dropped by the scene manager with a rebuild still pending
     // must not be called by that timer.
     enter("pelun-chday");

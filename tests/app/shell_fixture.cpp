@@ -20,25 +20,26 @@ using namespace platform;
 
 namespace {
 
-std::map<std::string, SceneCounts>& all_counts()
-{
+std::map<std::string, SceneCounts>& all_counts() {
     static std::map<std::string, SceneCounts> c;
     return c;
 }
 
 } // namespace
 
-SceneCounts& counts(const std::string& name) { return all_counts()[name]; }
-void clear_counts() { all_counts().clear(); }
+SceneCounts& counts(const std::string& name) {
+    return all_counts()[name];
+}
+void clear_counts() {
+    all_counts().clear();
+}
 
-CountingScene::~CountingScene()
-{
+CountingScene::~CountingScene() {
     if (m_counted)
         ++counts(scene_name()).destroyed;
 }
 
-void CountingScene::build(Group& view, const Json&)
-{
+void CountingScene::build(Group& view, const Json&) {
     if (!m_counted) {
         m_counted = true;
         ++counts(scene_name()).made;
@@ -50,14 +51,12 @@ void CountingScene::build(Group& view, const Json&)
     t->y = 500;
 }
 
-void register_counting(const std::vector<std::string>& names, const std::string& parent)
-{
+void register_counting(const std::vector<std::string>& names, const std::string& parent) {
     for (const auto& name : names)
         app::register_module(name, [parent] { return std::make_unique<CountingScene>(parent); });
 }
 
-void ShellFixture::SetUp()
-{
+void ShellFixture::SetUp() {
     CoreFixture::SetUp();
     testsupport::use_virtual_clock(k_start_epoch);
     Display::configure(1080, 2160, 0);
@@ -79,8 +78,7 @@ void ShellFixture::SetUp()
     });
 }
 
-void ShellFixture::TearDown()
-{
+void ShellFixture::TearDown() {
     app::reset_app();
     app::services() = app::default_services();
     Display::reset();
@@ -88,10 +86,11 @@ void ShellFixture::TearDown()
     CoreFixture::TearDown();
 }
 
-void ShellFixture::advance(double ms) { Runtime::get().advance(ms); }
+void ShellFixture::advance(double ms) {
+    Runtime::get().advance(ms);
+}
 
-std::vector<std::string> ShellFixture::alert_messages()
-{
+std::vector<std::string> ShellFixture::alert_messages() {
     std::vector<std::string> out;
     for (const auto& a : native::alerts())
         out.push_back(a.message);

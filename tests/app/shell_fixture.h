@@ -29,17 +29,17 @@ void clear_counts();
 // A screen with a title, a text with its name and a value it keeps in its
 // module state.
 class CountingScene : public app::Scene {
-public:
+  public:
     explicit CountingScene(std::string parent = "pelun") : m_parent(std::move(parent)) {}
     ~CountingScene() override;
     int kept = 0; // survives a change of the screen to itself
 
-protected:
+  protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override { return "Title " + scene_name(); }
     std::string parent_scene() const override { return m_parent; }
 
-private:
+  private:
     std::string m_parent;
     bool m_counted = false;
 };
@@ -48,7 +48,7 @@ private:
 void register_counting(const std::vector<std::string>& names, const std::string& parent = "pelun");
 
 class ShellFixture : public testsupport::CoreFixture {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -58,7 +58,7 @@ protected:
     // Errors that reached the unhandled-error handling.
     const std::vector<std::string>& errors() const { return m_errors; }
 
-private:
+  private:
     std::vector<std::string> m_errors;
 };
 

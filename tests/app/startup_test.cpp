@@ -45,18 +45,16 @@ const std::vector<std::string> k_first_screens = {"pelun", "pelun-welcome", "pel
 
 // Records the events of an analytics manager.
 class EventRecorder : public core::EventLogger {
-public:
-    void logEvent(const std::string& name, const nlohmann::json& params) override
-    {
+  public:
+    void logEvent(const std::string& name, const nlohmann::json& params) override {
         events.emplace_back(name, params);
     }
     std::vector<std::pair<std::string, nlohmann::json>> events;
 };
 
 class StartupTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         m_zone = std::make_unique<testsupport::ScopedTimeZone>("Europe/Berlin");
         m_root = std::make_unique<testsupport::TempFolder>();
         m_docs = m_root->path() + "/docs";
@@ -72,8 +70,7 @@ protected:
         app::register_placeholders(k_first_screens);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         app::reset_app();
         app::services() = app::default_services();
         core::services().amplitudeManager = nullptr;
@@ -89,8 +86,7 @@ protected:
     }
 
     // Empties the documents folder; the last run's database is closed first.
-    void fresh_docs()
-    {
+    void fresh_docs() {
         app::reset_app();
         testsupport::reset_core_state();
         platform::reset_notifications();
@@ -99,8 +95,7 @@ protected:
     }
 
     // Writes to the database of the documents folder before the run.
-    void prepare(const std::function<void()>& fill)
-    {
+    void prepare(const std::function<void()>& fill) {
         set_folders(folders().resource, m_docs, m_docs + "-tmp");
         core::newdb();
         core::prefs().actuserid = core::db_getactualuserid();
@@ -110,8 +105,7 @@ protected:
 
     // Runs the headless app with the script; returns the exit status.
     int launch(const std::string& script, const std::string& device_name = "android",
-               std::vector<std::string> more = {})
-    {
+               std::vector<std::string> more = {}) {
         const std::string file = m_root->path() + "/script.pls";
         std::ofstream(file) << script;
         sdk::reset_crash_reporters();
@@ -119,9 +113,9 @@ protected:
         platform::reset_notifications();
         network::clear_request_log();
         app::install();
-        std::vector<std::string> args = {"pelun",     "--headless", "--script", file,
-                                         "--docs",    m_docs,       "--device", device_name,
-                                         "--now",     "2026-01-15 10:00", "--server", m_server.base_url()};
+        std::vector<std::string> args = {
+            "pelun",     "--headless", "--script",         file,       "--docs",           m_docs, "--device",
+            device_name, "--now",      "2026-01-15 10:00", "--server", m_server.base_url()};
         args.insert(args.end(), more.begin(), more.end());
         std::vector<char*> argv;
         for (auto& a : args)
@@ -130,13 +124,11 @@ protected:
     }
 
     static std::vector<std::string> breadcrumbs() { return sdk::bugsnag().breadcrumbs(); }
-    static bool has_breadcrumb(const std::string& text)
-    {
+    static bool has_breadcrumb(const std::string& text) {
         auto b = breadcrumbs();
         return std::find(b.begin(), b.end(), text) != b.end();
     }
-    static std::string pref(const std::string& user, const std::string& key)
-    {
+    static std::string pref(const std::string& user, const std::string& key) {
         return core::db_getvaluepref(user, key, "<none>");
     }
 
@@ -148,8 +140,7 @@ protected:
     int m_restores = 0;
 };
 
-TEST_F(StartupTest, EachBranchOfTheFirstScreenChoice)
-{
+TEST_F(StartupTest, EachBranchOfTheFirstScreenChoice) {
     struct Case {
         const char* label;
         std::function<void()> fill; // nothing: a fresh documents folder
@@ -268,8 +259,7 @@ TEST_F(StartupTest, EachBranchOfTheFirstScreenChoice)
     }
 }
 
-TEST_F(StartupTest, TheWelcomeScreenIsBuiltBeforeTheFirstStartDefaultsAreWritten)
-{
+TEST_F(StartupTest, TheWelcomeScreenIsBuiltBeforeTheFirstStartDefaultsAreWritten) {
     ASSERT_EQ(launch("wait 3005\nexpect scene pelun-welcome\n"), 0);
     EXPECT_EQ(pref("1", "!ws!"), "<none>");
     EXPECT_EQ(pref("1", "!th!"), "50");
@@ -281,23 +271,44 @@ TEST_F(StartupTest, TheWelcomeScreenIsBuiltBeforeTheFirstStartDefaultsAreWritten
     EXPECT_EQ(pref("0", "!ac!"), "0");
 }
 
-TEST_F(StartupTest, AMissingScreenShowsTheErrorAlert)
-{
+TEST_F(StartupTest, AMissingScreenShowsTheErrorAlert) {
     app::unregister_module("pelun-welcome");
     ASSERT_EQ(launch("wait 3200\nexpect scene main\nexpect alert \"Director Class - ERROR\"\nalert 1\n"), 0);
     EXPECT_TRUE(native::alerts().empty());
     EXPECT_TRUE(has_breadcrumb("main unhandled error")) << "the error after OK reaches the start-up guard";
 }
 
-TEST_F(StartupTest, BreadcrumbsMarkEveryStage)
-{
+TEST_F(StartupTest, BreadcrumbsMarkEveryStage) {
     ASSERT_EQ(launch("wait 3020\n"), 0);
-    const std::vector<std::string> expected = {
-        "main App Start", "main setup done, load analytics", "load GA", "load FA", "load FC", "load AM",
-        "load IM1A", "main load Modules", "main load Mod2", "main load Mod3", "main load Mod4", "main load AID",
-        "main load lARGS", "main load ADM", "main load logger", "main load PLXC", "main RUN", "main RUN2",
-        "main RUN3", "main RUN4", "applicationStart event", "main CADS Start", "main GTFS", "main GTFS2",
-        "main GTFS3", "main GTFS4", "main GTFS BU2", "main GTFS5", "main GTFS6"};
+    const std::vector<std::string> expected = {"main App Start",
+                                               "main setup done, load analytics",
+                                               "load GA",
+                                               "load FA",
+                                               "load FC",
+                                               "load AM",
+                                               "load IM1A",
+                                               "main load Modules",
+                                               "main load Mod2",
+                                               "main load Mod3",
+                                               "main load Mod4",
+                                               "main load AID",
+                                               "main load lARGS",
+                                               "main load ADM",
+                                               "main load logger",
+                                               "main load PLXC",
+                                               "main RUN",
+                                               "main RUN2",
+                                               "main RUN3",
+                                               "main RUN4",
+                                               "applicationStart event",
+                                               "main CADS Start",
+                                               "main GTFS",
+                                               "main GTFS2",
+                                               "main GTFS3",
+                                               "main GTFS4",
+                                               "main GTFS BU2",
+                                               "main GTFS5",
+                                               "main GTFS6"};
     EXPECT_EQ(breadcrumbs(), expected);
     EXPECT_TRUE(sdk::crashlytics().started());
     EXPECT_EQ(sdk::crashlytics().key_values().value("actUID", ""), "1");
@@ -306,8 +317,7 @@ TEST_F(StartupTest, BreadcrumbsMarkEveryStage)
     EXPECT_EQ(sdk::bugsnag().user()->id, "1");
 }
 
-TEST_F(StartupTest, TheBackupAccountBecomesTheCrashReportersUser)
-{
+TEST_F(StartupTest, TheBackupAccountBecomesTheCrashReportersUser) {
     prepare([] { core::db_insertpref(0, "!pelbem!", "me@example.org"); });
     ASSERT_EQ(launch("wait 10\n"), 0);
     EXPECT_EQ(sdk::crashlytics().user_id(), "me@example.org");
@@ -318,8 +328,7 @@ TEST_F(StartupTest, TheBackupAccountBecomesTheCrashReportersUser)
     EXPECT_EQ(sdk::bugsnag().user()->name, "userName");
 }
 
-TEST_F(StartupTest, EveryDeviceProfileStartsWithItsScreen)
-{
+TEST_F(StartupTest, EveryDeviceProfileStartsWithItsScreen) {
     struct Case {
         std::string device;
         bool notch;
@@ -383,7 +392,8 @@ TEST_F(StartupTest, EveryDeviceProfileStartsWithItsScreen)
         EXPECT_DOUBLE_EQ(splash->width(), 768);
         EXPECT_NEAR(splash->height(), 768 * 2.33333 * c.unstretch, 1e-9);
         EXPECT_FALSE(s.splashHidden);
-        EXPECT_EQ(group->child(group->numChildren()), splash) << "the splash lies over the scene manager's view";
+        EXPECT_EQ(group->child(group->numChildren()), splash)
+            << "the splash lies over the scene manager's view";
         app::reset_app();
 
         // After the splash time it is gone and the first screen is there.
@@ -395,8 +405,7 @@ TEST_F(StartupTest, EveryDeviceProfileStartsWithItsScreen)
     }
 }
 
-TEST_F(StartupTest, TheSimulatorShowsTheSplashFor100ms)
-{
+TEST_F(StartupTest, TheSimulatorShowsTheSplashFor100ms) {
     ASSERT_EQ(launch("wait 101\nexpect scene pelun-welcome\nwait 150\nexpect text \"Simulator Banner Ad\"\n",
                      "iphone", {"--simulator"}),
               0);
@@ -406,8 +415,7 @@ TEST_F(StartupTest, TheSimulatorShowsTheSplashFor100ms)
     EXPECT_TRUE(app::state().iphoneXFix) << "the architecture names a phone with a notch";
 }
 
-TEST_F(StartupTest, ThePillActionOfTheReminderMarksThePillTaken)
-{
+TEST_F(StartupTest, ThePillActionOfTheReminderMarksThePillTaken) {
     struct Case {
         const char* label;
         nlohmann::json extras;
@@ -441,8 +449,7 @@ TEST_F(StartupTest, ThePillActionOfTheReminderMarksThePillTaken)
     }
 }
 
-TEST_F(StartupTest, RunTimeStateFromTheStoredPreferences)
-{
+TEST_F(StartupTest, RunTimeStateFromTheStoredPreferences) {
     const double now = 1768467600;
     struct Case {
         const char* label;
@@ -500,8 +507,7 @@ TEST_F(StartupTest, RunTimeStateFromTheStoredPreferences)
     EXPECT_EQ(core::globals().calcnpfrommanovulation, "1");
 }
 
-TEST_F(StartupTest, TheTestAdsCodeAsUserNameSwitchesTestAdsOn)
-{
+TEST_F(StartupTest, TheTestAdsCodeAsUserNameSwitchesTestAdsOn) {
     prepare([] {
         core::db_renameUser(1, "2026-01-15tad");
         core::db_insertpref(0, "!fs!", "0");
@@ -515,8 +521,7 @@ TEST_F(StartupTest, TheTestAdsCodeAsUserNameSwitchesTestAdsOn)
     EXPECT_FALSE(app::state().testads) << "yesterday's code no longer counts";
 }
 
-TEST_F(StartupTest, TheStartupEventGoesOutWithTheFirstScreen)
-{
+TEST_F(StartupTest, TheStartupEventGoesOutWithTheFirstScreen) {
     ASSERT_EQ(launch("wait 3001\n"), 0);
     ASSERT_EQ(m_amplitude.events.size(), 1u);
     EXPECT_EQ(m_amplitude.events[0].first, "startup");
@@ -531,9 +536,9 @@ TEST_F(StartupTest, TheStartupEventGoesOutWithTheFirstScreen)
     EXPECT_EQ(p["notification_period"], false);
 }
 
-TEST_F(StartupTest, TheCompanionRequestsGoOutTwoSecondsIn)
-{
-    m_server.route("GET", "/!extras/getBlogVersion.php", testsupport::FakeResponse{200, "12", {}, 0, "", false});
+TEST_F(StartupTest, TheCompanionRequestsGoOutTwoSecondsIn) {
+    m_server.route("GET", "/!extras/getBlogVersion.php",
+                   testsupport::FakeResponse{200, "12", {}, 0, "", false});
     ASSERT_EQ(launch("wait 1999\nwait 1\nsettle\nprint requests\n"), 0);
     const std::vector<std::string> log = network::request_log();
     ASSERT_EQ(log.size(), 3u);
@@ -543,8 +548,7 @@ TEST_F(StartupTest, TheCompanionRequestsGoOutTwoSecondsIn)
     EXPECT_EQ(app::state().currentSubscVersion, "12") << "the answer arrived while the script settled";
 }
 
-TEST_F(StartupTest, TrackingIsAskedOnceOnIos)
-{
+TEST_F(StartupTest, TrackingIsAskedOnceOnIos) {
     ASSERT_EQ(launch("wait 3001\nsettle\n", "iphone"), 0);
     EXPECT_EQ(pref("0", "!atts!"), "denied");
     app::reset_app();

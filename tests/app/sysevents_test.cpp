@@ -25,8 +25,7 @@ namespace {
 using namespace platform;
 using testsupport::FakeResponse;
 
-FakeResponse answer(int status, std::string body)
-{
+FakeResponse answer(int status, std::string body) {
     FakeResponse r;
     r.status = status;
     r.body = std::move(body);
@@ -34,9 +33,8 @@ FakeResponse answer(int status, std::string body)
 }
 
 class SystemEventsTest : public ShellFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ShellFixture::SetUp();
         auto& sv = app::services();
         sv.hideAds = [this] { log.push_back("hideAds"); };
@@ -48,8 +46,7 @@ protected:
         };
         app::install_system_listener();
     }
-    static void system(const std::string& type)
-    {
+    static void system(const std::string& type) {
         Event e;
         e.name = "system";
         e.data["type"] = type;
@@ -58,8 +55,7 @@ protected:
     std::vector<std::string> log;
 };
 
-TEST_F(SystemEventsTest, SuspendAndResume)
-{
+TEST_F(SystemEventsTest, SuspendAndResume) {
     struct Case {
         const char* label;
         double away_ms;
@@ -92,8 +88,7 @@ TEST_F(SystemEventsTest, SuspendAndResume)
     }
 }
 
-TEST_F(SystemEventsTest, TwoResumesGiveOneRequestAfterTheSecond)
-{
+TEST_F(SystemEventsTest, TwoResumesGiveOneRequestAfterTheSecond) {
     system("applicationResume");
     advance(1000);
     system("applicationResume");
@@ -106,8 +101,7 @@ TEST_F(SystemEventsTest, TwoResumesGiveOneRequestAfterTheSecond)
     EXPECT_FALSE(app::state().suspendTime) << "no suspend, no time";
 }
 
-TEST_F(SystemEventsTest, ExitHidesTheAdsAndStartLeavesABreadcrumb)
-{
+TEST_F(SystemEventsTest, ExitHidesTheAdsAndStartLeavesABreadcrumb) {
     sdk::bugsnag().init();
     system("applicationExit");
     EXPECT_EQ(log, std::vector<std::string>{"hideAds"});
@@ -117,23 +111,20 @@ TEST_F(SystemEventsTest, ExitHidesTheAdsAndStartLeavesABreadcrumb)
 }
 
 class ServerCallsTest : public ShellFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ShellFixture::SetUp();
         m_saved_base = network::server_base_url();
         network::set_server_base_url(m_server.base_url());
         app::services().startFileLogging = [this] { log.push_back("start"); };
         app::services().stopFileLogging = [this] { log.push_back("stop"); };
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         network::set_server_base_url(m_saved_base);
         ShellFixture::TearDown();
     }
     // Lets the answer arrive: the virtual clock moves while real time passes.
-    void serve()
-    {
+    void serve() {
         ASSERT_TRUE(testsupport::run_loop_until(
             [] {
                 Runtime::get().advance(Runtime::frame_ms);
@@ -146,8 +137,7 @@ protected:
     std::vector<std::string> log;
 };
 
-TEST_F(ServerCallsTest, TheLogStatusSwitchesFileLogging)
-{
+TEST_F(ServerCallsTest, TheLogStatusSwitchesFileLogging) {
     struct Case {
         const char* label;
         FakeResponse answer;
@@ -160,7 +150,11 @@ TEST_F(ServerCallsTest, TheLogStatusSwitchesFileLogging)
         {"one field switches it on", answer(200, "1"), "1", "1", {"start"}},
         {"1 and 1", answer(200, "x*1"), "1", "1", {"start"}},
         {"a status other than 200 changes nothing", answer(500, "1*0"), "keep", "<none>", {}},
-        {"the PHP error page changes nothing", answer(200, "No input file specified.\n"), "keep", "<none>", {}},
+        {"the PHP error page changes nothing",
+         answer(200, "No input file specified.\n"),
+         "keep",
+         "<none>",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -180,8 +174,7 @@ TEST_F(ServerCallsTest, TheLogStatusSwitchesFileLogging)
     EXPECT_EQ(requests.back().query, "");
 }
 
-TEST_F(ServerCallsTest, TheBlogVersionTakesOnlyNumbers)
-{
+TEST_F(ServerCallsTest, TheBlogVersionTakesOnlyNumbers) {
     struct Case {
         const char* label;
         FakeResponse answer;
@@ -207,8 +200,7 @@ TEST_F(ServerCallsTest, TheBlogVersionTakesOnlyNumbers)
     }
 }
 
-TEST_F(ServerCallsTest, TheCommunityAddress)
-{
+TEST_F(ServerCallsTest, TheCommunityAddress) {
     struct Case {
         const char* label;
         FakeResponse answer;
@@ -230,8 +222,7 @@ TEST_F(ServerCallsTest, TheCommunityAddress)
     }
 }
 
-TEST_F(ServerCallsTest, ANetworkFailureChangesNothing)
-{
+TEST_F(ServerCallsTest, ANetworkFailureChangesNothing) {
     network::set_server_base_url("http://127.0.0.1:1");
     app::state().currentSubscVersion = "5";
     app::state().customCommunityURL = "old";
@@ -244,8 +235,7 @@ TEST_F(ServerCallsTest, ANetworkFailureChangesNothing)
     EXPECT_TRUE(log.empty());
 }
 
-TEST(NotchRule, WhichDevicesHaveANotch)
-{
+TEST(NotchRule, WhichDevicesHaveANotch) {
     struct Case {
         std::string architecture, environment, model;
         int w, h;
@@ -276,8 +266,7 @@ TEST(NotchRule, WhichDevicesHaveANotch)
 
 class StartupEventTest : public ShellFixture {};
 
-TEST_F(StartupEventTest, PropertiesFollowTheirSources)
-{
+TEST_F(StartupEventTest, PropertiesFollowTheirSources) {
     struct Case {
         const char* label;
         std::string language;
@@ -288,9 +277,21 @@ TEST_F(StartupEventTest, PropertiesFollowTheirSources)
         Json adnetwork;
     };
     const std::vector<Case> cases = {
-        {"English, period and pill", "1", "16", Json(), "en", {true, false, false, false, false, true}, "admob"},
+        {"English, period and pill",
+         "1",
+         "16",
+         Json(),
+         "en",
+         {true, false, false, false, false, true},
+         "admob"},
         {"Thai and all reminders", "30", "123456", "3", "th", {true, true, true, true, true, true}, "3"},
-        {"language 31 has no code", "31", "0", "10", std::nullopt, {false, false, false, false, false, false}, "10"},
+        {"language 31 has no code",
+         "31",
+         "0",
+         "10",
+         std::nullopt,
+         {false, false, false, false, false, false},
+         "10"},
         {"no language", "", "", 0, std::nullopt, {false, false, false, false, false, false}, "admob"},
         {"network 11", "2", "4", 11, "de", {false, false, false, true, false, false}, "admob"},
         {"network as number", "3", "5", 7, "ar", {false, false, false, false, true, false}, 7},
