@@ -26,13 +26,13 @@ namespace {
 
 // One documents folder with a diary of the given length, made once per length.
 class DiaryDatabase {
-public:
-    explicit DiaryDatabase(int years)
-    {
+  public:
+    explicit DiaryDatabase(int years) {
         setenv("TZ", "Europe/Berlin", 1);
         tzset();
         std::random_device rd;
-        m_folder = fs::temp_directory_path() / ("pelun-bench-" + std::to_string(years) + "-" + std::to_string(rd()));
+        m_folder =
+            fs::temp_directory_path() / ("pelun-bench-" + std::to_string(years) + "-" + std::to_string(rd()));
         fs::create_directories(m_folder);
         platform::set_folders(platform::folders().resource, m_folder.string(), (m_folder / "tmp").string());
         core::store() = core::Store{};
@@ -45,20 +45,18 @@ public:
         stats = benchsupport::write_diary(options);
         core::loadbasicprefs();
     }
-    ~DiaryDatabase()
-    {
+    ~DiaryDatabase() {
         core::store() = core::Store{};
         std::error_code ec;
         fs::remove_all(m_folder, ec);
     }
     benchsupport::DiaryStats stats;
 
-private:
+  private:
     fs::path m_folder;
 };
 
-DiaryDatabase& diary(int years)
-{
+DiaryDatabase& diary(int years) {
     // The core library's state must outlive the diaries kept below, which
     // close their database when the program ends.
     core::store();
@@ -78,8 +76,7 @@ DiaryDatabase& diary(int years)
 // The 42 cells of the month page of the diary's last month, as the calendar
 // lays them out: the blank days of the previous month, the month, and the
 // start of the next one.
-std::vector<std::string> month_cells(const std::string& last_day)
-{
+std::vector<std::string> month_cells(const std::string& last_day) {
     const int year = std::stoi(last_day.substr(0, 4));
     const int month = std::stoi(last_day.substr(5, 2));
     std::tm t{};
@@ -97,8 +94,7 @@ std::vector<std::string> month_cells(const std::string& last_day)
     return cells;
 }
 
-void BM_MonthPageClasses(benchmark::State& state)
-{
+void BM_MonthPageClasses(benchmark::State& state) {
     auto& d = diary(static_cast<int>(state.range(0)));
     const auto cells = month_cells(d.stats.last_day);
     auto& p = core::prefs();
@@ -116,8 +112,7 @@ void BM_MonthPageClasses(benchmark::State& state)
 }
 BENCHMARK(BM_MonthPageClasses)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
 
-void BM_MonthPageCellsOnly(benchmark::State& state)
-{
+void BM_MonthPageCellsOnly(benchmark::State& state) {
     auto& d = diary(static_cast<int>(state.range(0)));
     const auto cells = month_cells(d.stats.last_day);
     const std::string start = core::db_getlastperiod("");
@@ -130,13 +125,23 @@ void BM_MonthPageCellsOnly(benchmark::State& state)
 }
 BENCHMARK(BM_MonthPageCellsOnly)->Arg(20)->Unit(benchmark::kMicrosecond);
 
-void BM_Loadbasicprefs(benchmark::State& state)
-{
+void BM_Loadbasicprefs(benchmark::State& state) {
     auto& d = diary(static_cast<int>(state.range(0)));
     for (auto _ : state)
         core::loadbasicprefs();
     state.counters["data_rows"] = static_cast<double>(d.stats.data_rows);
 }
 BENCHMARK(BM_Loadbasicprefs)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// Opening the database as the start-up does, with the check for a damaged file.
+void BM_OpenDatabase(benchmark::State& state) {
+    auto& d = diary(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        core::store().db.close();
+        core::newdb("0");
+    }
+    state.counters["data_rows"] = static_cast<double>(d.stats.data_rows);
+}
+BENCHMARK(BM_OpenDatabase)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -14,15 +14,13 @@ namespace core {
 
 namespace {
 
-std::string two_digits(int n)
-{
+std::string two_digits(int n) {
     if (n >= 0 && n < 10)
         return std::string(1, '0').append(std::to_string(n));
     return std::to_string(n);
 }
 
-bool parse_int(std::string_view text, int& out)
-{
+bool parse_int(std::string_view text, int& out) {
     if (text.empty())
         return false;
     auto r = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -30,8 +28,7 @@ bool parse_int(std::string_view text, int& out)
 }
 
 // A whole number 0 .. 6 given as number or text; -1 otherwise.
-int weekday_number(const TextValue& wday)
-{
+int weekday_number(const TextValue& wday) {
     auto n = to_number(wday.str());
     if (!n || *n != std::floor(*n) || *n < 0 || *n > 6)
         return -1;
@@ -40,23 +37,22 @@ int weekday_number(const TextValue& wday)
 
 } // namespace
 
-std::string date_to_string(int year, int month, int day)
-{
+std::string date_to_string(int year, int month, int day) {
     return std::to_string(year) + "-" + two_digits(month) + "-" + two_digits(day);
 }
 
-std::string create_fdate(int year, int month, int day) { return date_to_string(year, month, day); }
+std::string create_fdate(int year, int month, int day) {
+    return date_to_string(year, month, day);
+}
 
-std::string makeprezero(const TextValue& n)
-{
+std::string makeprezero(const TextValue& n) {
     auto v = to_number(n.str());
     if (v && *v < 10)
         return "0" + n.str();
     return n.str();
 }
 
-long long day_to_dayts(std::string_view key)
-{
+long long day_to_dayts(std::string_view key) {
     if (key.empty() || key.size() < 10)
         return 0;
     int year = 0, month = 0, day = 0;
@@ -73,18 +69,15 @@ long long day_to_dayts(std::string_view key)
     return ts == static_cast<std::time_t>(-1) ? 0 : static_cast<long long>(ts);
 }
 
-int day_difference_ts(long long from_ts, long long to_ts)
-{
+int day_difference_ts(long long from_ts, long long to_ts) {
     return static_cast<int>(round_half_up(static_cast<double>(to_ts - from_ts) / seconds_per_day));
 }
 
-int day_difference(std::string_view from, std::string_view to)
-{
+int day_difference(std::string_view from, std::string_view to) {
     return day_difference_ts(day_to_dayts(from), day_to_dayts(to));
 }
 
-std::string getdayweek(const TextValue& wday)
-{
+std::string getdayweek(const TextValue& wday) {
     int n = weekday_number(wday);
     if (n < 0 || !globals().language_list)
         return {};
@@ -92,8 +85,7 @@ std::string getdayweek(const TextValue& wday)
     return static_cast<std::size_t>(n) < names.size() ? names[static_cast<std::size_t>(n)] : std::string();
 }
 
-int get_days_in_month(int month, int year)
-{
+int get_days_in_month(int month, int year) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12)
         return 0;
@@ -102,8 +94,7 @@ int get_days_in_month(int month, int year)
     return days[month - 1];
 }
 
-int blank_days(const TextValue& wday)
-{
+int blank_days(const TextValue& wday) {
     auto w = to_number(wday.str());
     auto s = to_number(prefs().startwkday);
     long long wd = w ? static_cast<long long>(*w) : 0;
@@ -111,14 +102,12 @@ int blank_days(const TextValue& wday)
     return static_cast<int>(floor_mod(7 + wd - sd, 7));
 }
 
-long get_timezone()
-{
+long get_timezone() {
     tzset();
     return -timezone;
 }
 
-std::vector<std::string> decodeCommunication(std::string_view text, std::string_view separator)
-{
+std::vector<std::string> decodeCommunication(std::string_view text, std::string_view separator) {
     std::vector<std::string> pieces;
     if (separator.empty()) {
         pieces.emplace_back(text);
@@ -136,23 +125,20 @@ std::vector<std::string> decodeCommunication(std::string_view text, std::string_
     return pieces;
 }
 
-double now_seconds()
-{
+double now_seconds() {
     // The runtime's clock is the app's time: real on the desktop, virtual in
     // headless runs, so that a driver script sees repeatable dates.
     return platform::Runtime::get().clock().epoch_seconds();
 }
 
-std::string day_key_of(double epoch_seconds)
-{
+std::string day_key_of(double epoch_seconds) {
     std::time_t t = static_cast<std::time_t>(std::floor(epoch_seconds));
     std::tm lt{};
     localtime_r(&t, &lt);
     return date_to_string(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday);
 }
 
-std::string add_days(std::string_view key, long long days)
-{
+std::string add_days(std::string_view key, long long days) {
     int year = 0, month = 0, day = 0;
     if (key.size() < 10 || !parse_int(key.substr(0, 4), year) || !parse_int(key.substr(5, 2), month) ||
         !parse_int(key.substr(8, 2), day))
@@ -167,16 +153,16 @@ std::string add_days(std::string_view key, long long days)
     return date_to_string(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
 }
 
-std::string today_key()
-{
+std::string today_key() {
     const auto& p = prefs();
     return date_to_string(p.tdyear, p.tdmonth, p.tdday);
 }
 
-long long round_half_up(double value) { return static_cast<long long>(std::floor(value + 0.5)); }
+long long round_half_up(double value) {
+    return static_cast<long long>(std::floor(value + 0.5));
+}
 
-long long floor_mod(long long a, long long m)
-{
+long long floor_mod(long long a, long long m) {
     if (m == 0)
         return 0;
     long long r = a % m;

@@ -29,10 +29,10 @@ namespace core {
 
 // A damaged database file that was found when the database was opened.
 struct DamagedDatabase {
-    bool pending = false;    // the user has not been told yet
-    bool moved = false;      // the file was moved aside (else it is untouched and unused)
-    std::string original;    // full path of "pelun.db"
-    std::string moved_to;    // full path of the file kept aside
+    bool pending = false; // the user has not been told yet
+    bool moved = false;   // the file was moved aside (else it is untouched and unused)
+    std::string original; // full path of "pelun.db"
+    std::string moved_to; // full path of the file kept aside
 };
 
 struct Store {
@@ -46,7 +46,9 @@ struct Store {
 
 Store& store();
 // The open connection, for the screens' own queries.
-inline sql::Connection& db() { return store().db; }
+inline sql::Connection& db() {
+    return store().db;
+}
 
 // The full path of "pelun.db".
 std::string database_path();

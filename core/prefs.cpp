@@ -43,8 +43,7 @@ const HideKey hide_keys[] = {
 };
 
 // A stored number; a text that is not a number gives the reader's default.
-int number_or(const std::string& text, int fallback)
-{
+int number_or(const std::string& text, int fallback) {
     auto v = to_number(text);
     if (!v || !std::isfinite(*v) || std::fabs(*v) > 1e9)
         return fallback;
@@ -52,8 +51,7 @@ int number_or(const std::string& text, int fallback)
 }
 
 // The first run of digits followed by ":" and the run of digits after the first ":".
-void split_reminder_time(const std::string& text, std::string& hour, std::string& minute)
-{
+void split_reminder_time(const std::string& text, std::string& hour, std::string& minute) {
     auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
     hour.clear();
     minute.clear();
@@ -80,12 +78,13 @@ void split_reminder_time(const std::string& text, std::string& hour, std::string
     }
 }
 
-std::string now_text() { return number_text(static_cast<long long>(std::floor(now_seconds()))); }
+std::string now_text() {
+    return number_text(static_cast<long long>(std::floor(now_seconds())));
+}
 
 } // namespace
 
-std::string make_installation_id()
-{
+std::string make_installation_id() {
     unsigned char b[16];
     if (RAND_bytes(b, sizeof b) != 1) {
         std::random_device rd;
@@ -105,8 +104,7 @@ std::string make_installation_id()
     return id;
 }
 
-int cyclelength_setting(const std::string& text)
-{
+int cyclelength_setting(const std::string& text) {
     int v = number_or(text, 28);
     if (v < min_cycle_setting)
         return min_cycle_setting;
@@ -115,8 +113,7 @@ int cyclelength_setting(const std::string& text)
     return v;
 }
 
-void setbasicprefs()
-{
+void setbasicprefs() {
     auto& p = prefs();
     auto& g = globals();
     const std::string& u = p.actuserid;
@@ -186,8 +183,7 @@ void setbasicprefs()
     g.lastinfobarnewsrequest = 0;
 }
 
-void loadbasicprefs()
-{
+void loadbasicprefs() {
     auto& p = prefs();
     auto& g = globals();
     const std::string u = p.actuserid;
@@ -267,11 +263,13 @@ void loadbasicprefs()
     setglobalcolors(p.acttheme);
 
     if (auto* ga = services().googleAnalytics)
-        ga->logEvent({{"category", "Theme"}, {"label", "CurrentTheme"}, {"action", p.acttheme}, {"value", p.acttheme}});
+        ga->logEvent({{"category", "Theme"},
+                      {"label", "CurrentTheme"},
+                      {"action", p.acttheme},
+                      {"value", p.acttheme}});
 }
 
-void resettempvars()
-{
+void resettempvars() {
     db_deletepref(prefs().actuserid, "!li!");
     globals().historytimerange_start = 0;
     globals().historytimerange_end = 0;

@@ -10,8 +10,7 @@
 
 namespace core {
 
-std::string repaired_day_key(const std::string& key)
-{
+std::string repaired_day_key(const std::string& key) {
     std::string out = key;
     // The day: the last two characters.
     if (out.size() >= 2 && out.compare(out.size() - 2, 2, "00") == 0)
@@ -23,8 +22,7 @@ std::string repaired_day_key(const std::string& key)
     return out;
 }
 
-void db_convertSingleToMultiSex()
-{
+void db_convertSingleToMultiSex() {
     const std::string& u = prefs().actuserid;
     std::vector<std::pair<std::string, std::string>> flags;
     {
@@ -39,8 +37,7 @@ void db_convertSingleToMultiSex()
     db().run("DELETE FROM data WHERE userid = ? AND kind = ?", {u, "!hs!"});
 }
 
-void db_removeInvalidDates()
-{
+void db_removeInvalidDates() {
     const std::string& u = prefs().actuserid;
     // Day entries: every user's malformed keys are found, the active user's are moved.
     std::vector<std::pair<std::string, std::string>> entries;
@@ -53,7 +50,8 @@ void db_removeInvalidDates()
     for (const auto& [day, kind] : entries) {
         const std::string fixed = repaired_day_key(day);
         if (fixed != day)
-            db().run("UPDATE data SET day = ? WHERE userid = ? AND day = ? AND kind = ?", {fixed, u, day, kind});
+            db().run("UPDATE data SET day = ? WHERE userid = ? AND day = ? AND kind = ?",
+                     {fixed, u, day, kind});
     }
 
     // Intercourse entries of every user, by id.
@@ -62,8 +60,9 @@ void db_removeInvalidDates()
     };
     std::vector<Entry> sex;
     {
-        auto st = db().prepare("SELECT id, day, comment, protected, orgasm FROM multisex WHERE instr(day, ?) > 0 "
-                               "ORDER BY id");
+        auto st =
+            db().prepare("SELECT id, day, comment, protected, orgasm FROM multisex WHERE instr(day, ?) > 0 "
+                         "ORDER BY id");
         st.bind_all({"-00"});
         while (st.step())
             sex.push_back({st.text(0), st.text(1), st.column_is_null(2) ? "" : st.text(2),

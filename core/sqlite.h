@@ -25,7 +25,7 @@ namespace core::sql {
 using Row = std::map<std::string, std::string>;
 
 class Statement {
-public:
+  public:
     Statement() = default;
     Statement(sqlite3_stmt* stmt) : m_stmt(stmt) {}
     ~Statement();
@@ -61,14 +61,14 @@ public:
 
     sqlite3_stmt* handle() const { return m_stmt; }
 
-private:
+  private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
 enum class OpenMode { ReadWriteCreate, ReadOnly };
 
 class Connection {
-public:
+  public:
     Connection() = default;
     ~Connection();
     Connection(Connection&& other) noexcept;
@@ -96,7 +96,8 @@ public:
     std::vector<Row> query(const std::string& sql, std::initializer_list<TextValue> params = {}) const;
     std::vector<Row> query(const std::string& sql, const std::vector<std::string>& params) const;
     // The first column of the first row as text, or nothing.
-    std::optional<std::string> scalar(const std::string& sql, std::initializer_list<TextValue> params = {}) const;
+    std::optional<std::string> scalar(const std::string& sql,
+                                      std::initializer_list<TextValue> params = {}) const;
 
     long long last_insert_rowid() const;
     int changes() const;
@@ -106,7 +107,7 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
-private:
+  private:
     sqlite3* m_db = nullptr;
     std::string m_path;
     std::string m_open_error;

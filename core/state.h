@@ -26,25 +26,25 @@ struct Prefs {
     int tdmonth = 1;
     int tdday = 1;
 
-    std::string weight = "0";      // "!we!": "0" pounds, "1" kilograms, "2" stone
-    std::string temperature = "0"; // "!te!": "0" Fahrenheit, "1" Celsius
-    std::string acttheme = "19";   // "!th!"
-    std::string startwkday = "1";  // "!ws!": 0 Sunday .. 6 Saturday
-    std::string luteallength = "4"; // "!ll!": "4" half the cycle, else days
+    std::string weight = "0";          // "!we!": "0" pounds, "1" kilograms, "2" stone
+    std::string temperature = "0";     // "!te!": "0" Fahrenheit, "1" Celsius
+    std::string acttheme = "19";       // "!th!"
+    std::string startwkday = "1";      // "!ws!": 0 Sunday .. 6 Saturday
+    std::string luteallength = "4";    // "!ll!": "4" half the cycle, else days
     std::string showoldpredicts = "0"; // "!so!"
 
     // Cycle parameters: the settings "!pl!" and "!cl!" or the averages.
     int periodlength = 5;
     int cyclelength = 28;
 
-    std::string NfHour = "7";   // from "!nft!"
-    std::string NfMinute = "0"; // from "!nft!"
-    int NfDays = 5;             // "!nfd!"
-    int NfOvuDays = 5;          // "!nfod!"
-    std::string actbadge = "1";        // "!bg!"
-    std::string actnotification;       // "!nf!"
+    std::string NfHour = "7";            // from "!nft!"
+    std::string NfMinute = "0";          // from "!nft!"
+    int NfDays = 5;                      // "!nfd!"
+    int NfOvuDays = 5;                   // "!nfod!"
+    std::string actbadge = "1";          // "!bg!"
+    std::string actnotification;         // "!nf!"
     std::string notificationSound = "1"; // "!notsnd!"
-    std::string actlanguage = "1";     // "!la!"
+    std::string actlanguage = "1";       // "!la!"
 
     std::string hideperiod = "0";        // "!hp!"
     std::string hideovulation = "0";     // "!ho!"

@@ -19,14 +19,12 @@ namespace core {
 
 namespace {
 
-bool is_active_language_arabic()
-{
+bool is_active_language_arabic() {
     auto n = to_number(prefs().actlanguage);
     return n && *n == 3;
 }
 
-int hex_value(char c)
-{
+int hex_value(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -36,12 +34,15 @@ int hex_value(char c)
     return -1;
 }
 
-bool is_url_separator(char c) { return c == '&' || c == '=' || c == '?'; }
+bool is_url_separator(char c) {
+    return c == '&' || c == '=' || c == '?';
+}
 
-std::string now_text() { return number_text(static_cast<long long>(std::floor(now_seconds()))); }
+std::string now_text() {
+    return number_text(static_cast<long long>(std::floor(now_seconds())));
+}
 
-std::string json_type(const nlohmann::json& v)
-{
+std::string json_type(const nlohmann::json& v) {
     if (v.is_object() || v.is_array())
         return "table";
     if (v.is_string())
@@ -53,8 +54,7 @@ std::string json_type(const nlohmann::json& v)
     return "nil";
 }
 
-std::string plain_value(const nlohmann::json& v)
-{
+std::string plain_value(const nlohmann::json& v) {
     if (v.is_string())
         return v.get<std::string>();
     if (v.is_number())
@@ -66,8 +66,7 @@ std::string plain_value(const nlohmann::json& v)
     return tableToString(v);
 }
 
-bool is_identifier(const std::string& s)
-{
+bool is_identifier(const std::string& s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
         return false;
     for (char c : s)
@@ -76,8 +75,7 @@ bool is_identifier(const std::string& s)
     return true;
 }
 
-std::vector<std::pair<std::string, nlohmann::json>> all_named_globals()
-{
+std::vector<std::pair<std::string, nlohmann::json>> all_named_globals() {
     auto list = core_named_globals();
     if (auto& more = globals().named_globals)
         for (auto& entry : more())
@@ -87,8 +85,7 @@ std::vector<std::pair<std::string, nlohmann::json>> all_named_globals()
 
 } // namespace
 
-std::string lgformat_args(std::string_view templ, const std::vector<std::string>& args)
-{
+std::string lgformat_args(std::string_view templ, const std::vector<std::string>& args) {
     std::string out;
     out.reserve(templ.size());
     for (std::size_t i = 0; i < templ.size(); ++i) {
@@ -106,8 +103,7 @@ std::string lgformat_args(std::string_view templ, const std::vector<std::string>
     return out;
 }
 
-std::string numbersToLang(const TextValue& value)
-{
+std::string numbersToLang(const TextValue& value) {
     if (!is_active_language_arabic())
         return value.str();
     std::string out;
@@ -123,8 +119,7 @@ std::string numbersToLang(const TextValue& value)
     return out;
 }
 
-std::string langToNumbers(const TextValue& text)
-{
+std::string langToNumbers(const TextValue& text) {
     if (!is_active_language_arabic())
         return text.str();
     const std::string& s = text.str();
@@ -144,22 +139,28 @@ std::string langToNumbers(const TextValue& text)
     return out;
 }
 
-void audiotap()
-{
+void audiotap() {
     if (prefs().tapsound == "1" && globals().tapSound)
         globals().tapSound();
 }
 
-void savelastused() { db_insertpref(0, "!lu!", now_text()); }
+void savelastused() {
+    db_insertpref(0, "!lu!", now_text());
+}
 
-void savelastnotification() { db_insertpref(0, "!ln!", now_text()); }
+void savelastnotification() {
+    db_insertpref(0, "!ln!", now_text());
+}
 
-void savelastbackup() { db_insertpref(0, "!lb!", now_text()); }
+void savelastbackup() {
+    db_insertpref(0, "!lb!", now_text());
+}
 
-void saveanychange(const TextValue& flag) { db_insertpref(0, "!ac!", flag); }
+void saveanychange(const TextValue& flag) {
+    db_insertpref(0, "!ac!", flag);
+}
 
-void renamefile(const std::string& oldName, const std::string& newName)
-{
+void renamefile(const std::string& oldName, const std::string& newName) {
     const std::string from = platform::path_for_file(oldName, platform::Folder::Documents);
     const std::string to = platform::path_for_file(newName, platform::Folder::Documents);
     if (from.empty() || to.empty())
@@ -168,15 +169,13 @@ void renamefile(const std::string& oldName, const std::string& newName)
     fs::rename(from, to, ec);
 }
 
-void createimagefolder()
-{
+void createimagefolder() {
     const std::string path = platform::path_for_file("Images", platform::Folder::Documents);
     std::error_code ec;
     fs::create_directories(path, ec);
 }
 
-void deleteimagefolder()
-{
+void deleteimagefolder() {
     const std::string path = platform::path_for_file("Images", platform::Folder::Documents);
     std::error_code ec;
     if (path.empty() || !fs::is_directory(path, ec))
@@ -192,8 +191,7 @@ void deleteimagefolder()
     }
 }
 
-bool fileexists2(const std::string& name)
-{
+bool fileexists2(const std::string& name) {
     const std::string path = platform::path_for_file(name, platform::Folder::Documents);
     std::error_code ec;
     if (path.empty() || fs::is_directory(path, ec))
@@ -202,8 +200,7 @@ bool fileexists2(const std::string& name)
     return in.is_open();
 }
 
-std::string unescape(std::string_view text)
-{
+std::string unescape(std::string_view text) {
     std::string plus;
     plus.reserve(text.size());
     for (char c : text)
@@ -225,8 +222,7 @@ std::string unescape(std::string_view text)
     return out;
 }
 
-std::optional<std::string> parseurl(std::string_view url, std::string_view name)
-{
+std::optional<std::string> parseurl(std::string_view url, std::string_view name) {
     std::size_t i = 0;
     while (i < url.size()) {
         std::size_t j = i;
@@ -248,8 +244,7 @@ std::optional<std::string> parseurl(std::string_view url, std::string_view name)
     return std::nullopt;
 }
 
-std::vector<std::pair<std::string, nlohmann::json>> core_named_globals()
-{
+std::vector<std::pair<std::string, nlohmann::json>> core_named_globals() {
     const auto& p = prefs();
     const auto& g = globals();
     return {
@@ -300,8 +295,7 @@ std::vector<std::pair<std::string, nlohmann::json>> core_named_globals()
     };
 }
 
-void showallvariables(std::string_view prefix)
-{
+void showallvariables(std::string_view prefix) {
     if (prefix.empty())
         prefix = "lg_";
     for (const auto& [name, value] : all_named_globals())
@@ -309,8 +303,7 @@ void showallvariables(std::string_view prefix)
             core_log(name + " = " + plain_value(value));
 }
 
-void showallvariables2(std::string_view prefix)
-{
+void showallvariables2(std::string_view prefix) {
     if (prefix.empty())
         prefix = "lg_";
     for (const auto& [name, value] : all_named_globals())
@@ -318,8 +311,7 @@ void showallvariables2(std::string_view prefix)
             core_log(name + " = " + table_val_to_str(value));
 }
 
-std::string tableToString(const nlohmann::json& record)
-{
+std::string tableToString(const nlohmann::json& record) {
     if (!record.is_object() && !record.is_array())
         return plain_value(record);
     std::string out = "{";
@@ -339,8 +331,7 @@ std::string tableToString(const nlohmann::json& record)
     return out + "}";
 }
 
-std::string table_val_to_str(const nlohmann::json& value)
-{
+std::string table_val_to_str(const nlohmann::json& value) {
     if (value.is_string()) {
         std::string out = "\"";
         for (char c : value.get<std::string>()) {
@@ -358,15 +349,13 @@ std::string table_val_to_str(const nlohmann::json& value)
     return plain_value(value);
 }
 
-std::string table_key_to_str(const nlohmann::json& key)
-{
+std::string table_key_to_str(const nlohmann::json& key) {
     if (key.is_string() && is_identifier(key.get<std::string>()))
         return key.get<std::string>();
     return std::string(1, '[').append(table_val_to_str(key)).append("]");
 }
 
-std::string table_tostring(const nlohmann::json& record)
-{
+std::string table_tostring(const nlohmann::json& record) {
     if (!record.is_object() && !record.is_array())
         return table_val_to_str(record);
     std::vector<std::string> parts;
@@ -383,8 +372,7 @@ std::string table_tostring(const nlohmann::json& record)
     return out + "}";
 }
 
-void vardump(const nlohmann::json& value, int depth, const std::string& key)
-{
+void vardump(const nlohmann::json& value, int depth, const std::string& key) {
     const std::string indent(static_cast<std::size_t>(depth < 0 ? 0 : depth) * 2, ' ');
     const std::string label = key.empty() ? "" : "[" + key + "] => ";
     if (value.is_object() || value.is_array()) {
@@ -402,12 +390,13 @@ void vardump(const nlohmann::json& value, int depth, const std::string& key)
     core_log(indent + label + "(" + json_type(value) + ") " + plain_value(value));
 }
 
-void testSdPath()
-{
+void testSdPath() {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/mnt", ec)) {
         std::error_code kind_ec;
-        const char* kind = entry.is_directory(kind_ec) ? "directory" : entry.is_regular_file(kind_ec) ? "file" : "other";
+        const char* kind = entry.is_directory(kind_ec)      ? "directory"
+                           : entry.is_regular_file(kind_ec) ? "file"
+                                                            : "other";
         core_log(entry.path().string() + " (" + kind + ")");
     }
 }

@@ -21,9 +21,7 @@ namespace core {
 // own percent signs are inserted literally.
 std::string lgformat_args(std::string_view templ, const std::vector<std::string>& args);
 
-template <typename... Args>
-std::string lgformat(std::string_view templ, const Args&... args)
-{
+template <typename... Args> std::string lgformat(std::string_view templ, const Args&... args) {
     return lgformat_args(templ, std::vector<std::string>{TextValue(args).str()...});
 }
 

@@ -9,10 +9,11 @@
 
 namespace core {
 
-std::string number_text(long long value) { return std::to_string(value); }
+std::string number_text(long long value) {
+    return std::to_string(value);
+}
 
-std::string number_text(double value)
-{
+std::string number_text(double value) {
     if (std::isnan(value))
         return "nan";
     if (std::isinf(value))
@@ -24,9 +25,10 @@ std::string number_text(double value)
     return std::string(buf, res.ptr);
 }
 
-std::optional<double> to_number(std::string_view text)
-{
-    auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+std::optional<double> to_number(std::string_view text) {
+    auto is_blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
     while (!text.empty() && is_blank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && is_blank(text.back()))

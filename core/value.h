@@ -23,7 +23,7 @@ std::string number_text(long long value);
 std::optional<double> to_number(std::string_view text);
 
 class TextValue {
-public:
+  public:
     TextValue(std::string text) : m_text(std::move(text)) {}
     TextValue(std::string_view text) : m_text(text) {}
     TextValue(const char* text) : m_text(text ? text : "") {}
@@ -35,7 +35,7 @@ public:
     const std::string& str() const { return m_text; }
     operator const std::string&() const { return m_text; }
 
-private:
+  private:
     std::string m_text;
 };
 

@@ -14,8 +14,7 @@ namespace benchsupport {
 
 namespace {
 
-std::string two_decimals(double v)
-{
+std::string two_decimals(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", v);
     return buf;
@@ -23,8 +22,7 @@ std::string two_decimals(double v)
 
 } // namespace
 
-DiaryStats write_diary(const DiaryOptions& options)
-{
+DiaryStats write_diary(const DiaryOptions& options) {
     using namespace core;
     std::mt19937 rng(options.seed);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -84,8 +82,9 @@ DiaryStats write_diary(const DiaryOptions& options)
         if (chance(0.5))
             db_insert(day, "!mo!", uniform(0, 100));
         if (chance(0.2))
-            db_insert(day, "!sy!", std::to_string(uniform(1, 5)) + "-" + std::to_string(uniform(1, 3)) + "*" +
-                                       std::to_string(uniform(6, 12)) + "-" + std::to_string(uniform(1, 3)) + "*");
+            db_insert(day, "!sy!",
+                      std::to_string(uniform(1, 5)) + "-" + std::to_string(uniform(1, 3)) + "*" +
+                          std::to_string(uniform(6, 12)) + "-" + std::to_string(uniform(1, 3)) + "*");
         if (chance(0.15))
             db_insert(day, "!cm!", uniform(1, 5));
         if (d % 7 == 3)
@@ -93,7 +92,8 @@ DiaryStats write_diary(const DiaryOptions& options)
         if (!pregnant && cycle_day == cycle_len - 14 && chance(0.1))
             db_insert(day, "!ov!", "");
         if (chance(0.25)) {
-            db_insert_multisex(day, chance(0.3) ? "nice" : "", chance(0.5) ? 1 : 0, chance(0.5) ? 1 : 0, 0, 0);
+            db_insert_multisex(day, chance(0.3) ? "nice" : "", chance(0.5) ? 1 : 0, chance(0.5) ? 1 : 0, 0,
+                               0);
             ++stats.intercourse_rows;
         }
     }

@@ -17,9 +17,8 @@ using namespace core;
 namespace {
 
 class CycleTest : public testsupport::CoreFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         CoreFixture::SetUp();
         open_database();
         auto& p = prefs();
@@ -29,13 +28,14 @@ protected:
         p.showoldpredicts = "0";
     }
 
-    static void mark(const char* day, const char* kind, const char* value = "") { db_insert(day, kind, value); }
+    static void mark(const char* day, const char* kind, const char* value = "") {
+        db_insert(day, kind, value);
+    }
 };
 
 } // namespace
 
-TEST_F(CycleTest, CalendarClassesOfTheWorkedExamples)
-{
+TEST_F(CycleTest, CalendarClassesOfTheWorkedExamples) {
     struct Case {
         const char* day;
         const char* showold;
@@ -59,8 +59,7 @@ TEST_F(CycleTest, CalendarClassesOfTheWorkedExamples)
     }
 }
 
-TEST_F(CycleTest, LutealSettingAndOddCycleLengthMoveTheOvulation)
-{
+TEST_F(CycleTest, LutealSettingAndOddCycleLengthMoveTheOvulation) {
     struct Case {
         int C;
         const char* luteal;
@@ -68,9 +67,9 @@ TEST_F(CycleTest, LutealSettingAndOddCycleLengthMoveTheOvulation)
         const char* cls;
     };
     const Case cases[] = {
-        {28, "15", "2014-01-14", "pov"}, {28, "15", "2014-01-15", ""},    {28, "15", "2014-01-09", "pfe"},
-        {28, "15", "2014-01-13", "pfe"}, {28, "15", "2014-01-08", ""},    {29, "4", "2014-01-15", "pov"},
-        {29, "4", "2014-01-30", "ppe"},  {29, "4", "2014-01-10", "pfe"},  {29, "4", "2014-01-09", ""},
+        {28, "15", "2014-01-14", "pov"},  {28, "15", "2014-01-15", ""},   {28, "15", "2014-01-09", "pfe"},
+        {28, "15", "2014-01-13", "pfe"},  {28, "15", "2014-01-08", ""},   {29, "4", "2014-01-15", "pov"},
+        {29, "4", "2014-01-30", "ppe"},   {29, "4", "2014-01-10", "pfe"}, {29, "4", "2014-01-09", ""},
         {28, "abc", "2014-01-15", "pov"},
     };
     for (const auto& c : cases) {
@@ -81,8 +80,7 @@ TEST_F(CycleTest, LutealSettingAndOddCycleLengthMoveTheOvulation)
     }
 }
 
-TEST_F(CycleTest, TheLimitIsComparedAsText)
-{
+TEST_F(CycleTest, TheLimitIsComparedAsText) {
     // Without a real start every day may show period predictions.
     EXPECT_EQ(calc_actdaywhat("2014-01-01", "2013-12-04", 0, ""), "ppe");
     EXPECT_EQ(calc_actdaywhat("2014-01-01", "2014-01-01", 0, ""), "ppe");
@@ -90,16 +88,14 @@ TEST_F(CycleTest, TheLimitIsComparedAsText)
     EXPECT_EQ(calc_actdaywhat("2014-01-01", "2014-01-29", 0, "2014-01-28"), "ppe");
 }
 
-TEST_F(CycleTest, DayMayBeGivenAsATime)
-{
+TEST_F(CycleTest, DayMayBeGivenAsATime) {
     const std::string t = number_text(day_to_dayts("2014-01-29"));
     EXPECT_EQ(calc_actdaywhat("2014-01-01", t, 1, "2014-01-01"), "ppe");
     const std::string t2 = number_text(day_to_dayts("2014-01-15") - 3 * 3600);
     EXPECT_EQ(calc_actdaywhat("2014-01-01", t2, 1, "2014-01-01"), "pov");
 }
 
-TEST_F(CycleTest, DaysUntilTheNextPeriodAndOvulation)
-{
+TEST_F(CycleTest, DaysUntilTheNextPeriodAndOvulation) {
     struct Case {
         const char* day;
         int tillnextpeold, tillnextpe, tillnextov, tillnextov_once, cycleday;
@@ -121,8 +117,7 @@ TEST_F(CycleTest, DaysUntilTheNextPeriodAndOvulation)
     }
 }
 
-TEST_F(CycleTest, ACycleLengthBelowOneDayNeverDividesByZero)
-{
+TEST_F(CycleTest, ACycleLengthBelowOneDayNeverDividesByZero) {
     for (int C : {0, -3}) {
         SCOPED_TRACE(C);
         prefs().cyclelength = C;
@@ -139,8 +134,7 @@ TEST_F(CycleTest, ACycleLengthBelowOneDayNeverDividesByZero)
     }
 }
 
-TEST_F(CycleTest, CycleStartIsTheLatestPeriodStart)
-{
+TEST_F(CycleTest, CycleStartIsTheLatestPeriodStart) {
     EXPECT_EQ(db_getlastperiod(""), "");
     mark("2014-01-01", "!sp!");
     mark("2014-01-29", "!sp!");
@@ -151,8 +145,7 @@ TEST_F(CycleTest, CycleStartIsTheLatestPeriodStart)
     EXPECT_EQ(db_getlastperiod("2013-12-31"), "");
 }
 
-TEST_F(CycleTest, AManualOvulationMarkMovesTheCycleStart)
-{
+TEST_F(CycleTest, AManualOvulationMarkMovesTheCycleStart) {
     mark("2014-01-01", "!sp!");
     mark("2014-01-20", "!ov!");
     EXPECT_EQ(db_getlastmanov(), "2014-01-20");
@@ -169,8 +162,7 @@ TEST_F(CycleTest, AManualOvulationMarkMovesTheCycleStart)
     EXPECT_EQ(db_getlastperiod(""), "2014-02-10");
 }
 
-TEST_F(CycleTest, ManualOvulationWithOtherLutealLengths)
-{
+TEST_F(CycleTest, ManualOvulationWithOtherLutealLengths) {
     struct Case {
         int C;
         const char* luteal;
@@ -183,7 +175,7 @@ TEST_F(CycleTest, ManualOvulationWithOtherLutealLengths)
         {28, "15", "2014-01-20", "2014-01-07"}, // 15 - 28 days
         {29, "4", "2014-04-05", "2014-03-22"},  // a daylight-saving change lies in between
         {27, "4", "2014-04-05", "2014-03-23"},
-        {28, "4", "2014-03-02", "2014-02-16"},  // across a month end
+        {28, "4", "2014-03-02", "2014-02-16"}, // across a month end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.C) + " " + c.luteal + " " + c.mark);
@@ -195,8 +187,7 @@ TEST_F(CycleTest, ManualOvulationWithOtherLutealLengths)
     }
 }
 
-TEST_F(CycleTest, OnlyAnOvulationMarkWithTheEmptyValueCounts)
-{
+TEST_F(CycleTest, OnlyAnOvulationMarkWithTheEmptyValueCounts) {
     mark("2014-01-01", "!sp!");
     mark("2014-01-20", "!ov!", "1");
     mark("2014-01-21", "!ov!", "2");
@@ -208,8 +199,7 @@ TEST_F(CycleTest, OnlyAnOvulationMarkWithTheEmptyValueCounts)
     EXPECT_EQ(db_getlastperiod(""), "2014-01-06");
 }
 
-TEST_F(CycleTest, APregnancyEndHidesTheStartsBeforeIt)
-{
+TEST_F(CycleTest, APregnancyEndHidesTheStartsBeforeIt) {
     mark("2014-02-01", "!sp!");
     mark("2013-05-01", "!pr!");
     mark("2014-05-10", "!pe!");
@@ -230,8 +220,7 @@ TEST_F(CycleTest, APregnancyEndHidesTheStartsBeforeIt)
     EXPECT_EQ(calc_avgcyclelength(db_latestendpregnancy(""), 31), 31); // 05-10 counts for neither
 }
 
-TEST_F(CycleTest, AverageCycleLength)
-{
+TEST_F(CycleTest, AverageCycleLength) {
     struct Case {
         const char* name;
         std::vector<const char*> starts;
@@ -258,8 +247,7 @@ TEST_F(CycleTest, AverageCycleLength)
     }
 }
 
-TEST_F(CycleTest, AveragePeriodLength)
-{
+TEST_F(CycleTest, AveragePeriodLength) {
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, const char*>> marks;
@@ -267,7 +255,10 @@ TEST_F(CycleTest, AveragePeriodLength)
     };
     const Case cases[] = {
         {"example",
-         {{"2014-01-01", "!sp!"}, {"2014-01-05", "!ep!"}, {"2014-01-29", "!sp!"}, {"2014-02-01", "!ep!"},
+         {{"2014-01-01", "!sp!"},
+          {"2014-01-05", "!ep!"},
+          {"2014-01-29", "!sp!"},
+          {"2014-02-01", "!ep!"},
           {"2014-02-27", "!sp!"}},
          5},
         {"no ends", {{"2014-01-01", "!sp!"}, {"2014-01-29", "!sp!"}}, 6},
@@ -287,8 +278,7 @@ TEST_F(CycleTest, AveragePeriodLength)
     }
 }
 
-TEST_F(CycleTest, DaysInsideARecordedPeriod)
-{
+TEST_F(CycleTest, DaysInsideARecordedPeriod) {
     mark("2014-01-10", "!sp!");
     mark("2014-01-14", "!ep!");
     mark("2014-02-07", "!sp!"); // running, no end yet
@@ -304,8 +294,7 @@ TEST_F(CycleTest, DaysInsideARecordedPeriod)
     }
 }
 
-TEST_F(CycleTest, ALateEndOfAPeriod)
-{
+TEST_F(CycleTest, ALateEndOfAPeriod) {
     mark("2014-01-01", "!sp!");
     mark("2014-01-30", "!ep!");
     EXPECT_EQ(db_islastfromtodayendperiod("2014-01-31", "2014-01-01"), "1");
@@ -316,8 +305,7 @@ TEST_F(CycleTest, ALateEndOfAPeriod)
     EXPECT_EQ(db_islastfromtodayendperiod("2014-01-30", "2014-01-01"), "1");
 }
 
-TEST_F(CycleTest, PregnancyQueries)
-{
+TEST_F(CycleTest, PregnancyQueries) {
     EXPECT_EQ(db_ifpregnant("2014-01-01"), 0);
     EXPECT_EQ(db_countpregs(), 0);
     EXPECT_EQ(db_getlastpregnancy(), "");
@@ -328,8 +316,8 @@ TEST_F(CycleTest, PregnancyQueries)
         const char* day;
         int pregnant;
     };
-    const Case cases[] = {{"2013-12-31", 0}, {"2014-01-01", 1}, {"2014-03-01", 1}, {"2014-05-31", 1},
-                          {"2014-06-01", 0}, {"2014-07-01", 0}};
+    const Case cases[] = {{"2013-12-31", 0}, {"2014-01-01", 1}, {"2014-03-01", 1},
+                          {"2014-05-31", 1}, {"2014-06-01", 0}, {"2014-07-01", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.day);
         EXPECT_EQ(db_ifpregnant(c.day), c.pregnant);
@@ -338,8 +326,7 @@ TEST_F(CycleTest, PregnancyQueries)
     EXPECT_EQ(db_getlastpregnancy(), "2014-01-01");
 }
 
-TEST_F(CycleTest, PregnancyDayWeekAndDueDate)
-{
+TEST_F(CycleTest, PregnancyDayWeekAndDueDate) {
     globals().language_list = [](const std::string& name) -> std::vector<std::string> {
         if (name == "monthlist")
             return {"January", "February", "March",     "April",   "May",      "June",
@@ -350,7 +337,8 @@ TEST_F(CycleTest, PregnancyDayWeekAndDueDate)
         const char* day;
         int pregday, pregweek;
     };
-    const Case cases[] = {{"2014-01-01", 1, 1}, {"2014-01-07", 7, 1}, {"2014-01-08", 8, 2}, {"2014-10-08", 281, 41}};
+    const Case cases[] = {
+        {"2014-01-01", 1, 1}, {"2014-01-07", 7, 1}, {"2014-01-08", 8, 2}, {"2014-10-08", 281, 41}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.day);
         auto d = calc_pregday("2014-01-01", c.day);
@@ -376,17 +364,16 @@ TEST_F(CycleTest, PregnancyDayWeekAndDueDate)
     }
 }
 
-TEST_F(CycleTest, RingDays)
-{
+TEST_F(CycleTest, RingDays) {
     struct Case {
         int wear, free;
         const char* day;
         const char* result;
     };
     const Case cases[] = {
-        {21, 7, "2014-01-01", "in"}, {21, 7, "2014-01-29", "in"}, {21, 7, "2014-01-22", "out"},
+        {21, 7, "2014-01-01", "in"},  {21, 7, "2014-01-29", "in"}, {21, 7, "2014-01-22", "out"},
         {21, 7, "2013-12-25", "out"}, {21, 7, "2013-12-04", "in"}, {21, 7, "2014-01-02", ""},
-        {21, 0, "2014-01-22", "in"}, {21, 0, "2014-01-23", ""},   {0, 0, "2014-01-01", ""},
+        {21, 0, "2014-01-22", "in"},  {21, 0, "2014-01-23", ""},   {0, 0, "2014-01-01", ""},
         {24, 4, "2014-01-25", "out"},
     };
     for (const auto& c : cases) {
@@ -397,8 +384,7 @@ TEST_F(CycleTest, RingDays)
     }
 }
 
-TEST_F(CycleTest, PredictionsFollowTheActiveUser)
-{
+TEST_F(CycleTest, PredictionsFollowTheActiveUser) {
     mark("2014-01-01", "!sp!");
     prefs().actuserid = "2";
     EXPECT_EQ(db_getlastperiod(""), "");

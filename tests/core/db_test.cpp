@@ -20,35 +20,30 @@ using namespace core;
 namespace {
 
 class DbTest : public testsupport::CoreFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         CoreFixture::SetUp();
         open_database();
     }
 
-    long long count(const std::string& sql, std::initializer_list<TextValue> params = {})
-    {
+    long long count(const std::string& sql, std::initializer_list<TextValue> params = {}) {
         return std::stoll(db().scalar(sql, params).value_or("0"));
     }
 };
 
-std::string read_file(const std::string& path)
-{
+std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-void write_file(const std::string& path, const std::string& bytes)
-{
+void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
-std::vector<std::string> damaged_files_in(const std::string& folder)
-{
+std::vector<std::string> damaged_files_in(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder))
         if (e.path().filename().string().find("damaged") != std::string::npos)
@@ -59,8 +54,7 @@ std::vector<std::string> damaged_files_in(const std::string& folder)
 
 } // namespace
 
-TEST_F(DbTest, NewDatabaseHasFourUntypedTablesAndTheDefaultRows)
-{
+TEST_F(DbTest, NewDatabaseHasFourUntypedTablesAndTheDefaultRows) {
     EXPECT_TRUE(fs::exists(documents() + "/pelun.db"));
     struct Table {
         const char* name;
@@ -95,8 +89,7 @@ TEST_F(DbTest, NewDatabaseHasFourUntypedTablesAndTheDefaultRows)
     EXPECT_EQ(store().anychangebeforeautobackup, 0);
 }
 
-TEST_F(DbTest, ReopeningAnExistingDatabaseChangesNoRow)
-{
+TEST_F(DbTest, ReopeningAnExistingDatabaseChangesNoRow) {
     db_insert("2014-01-01", "!sp!", "");
     db_insertpref(1, "!cl!", "30");
     db_insertUser("Anna");
@@ -110,8 +103,7 @@ TEST_F(DbTest, ReopeningAnExistingDatabaseChangesNoRow)
     EXPECT_EQ(dump_table("data"), before_data);
 }
 
-TEST_F(DbTest, NewDatabaseForARestoreIsEmpty)
-{
+TEST_F(DbTest, NewDatabaseForARestoreIsEmpty) {
     db_insert("2014-01-01", "!sp!", "");
     db_insert_multisex("2014-01-01", "", 1, 0, 0, 0);
     newdb("1", "yes");
@@ -126,8 +118,7 @@ TEST_F(DbTest, NewDatabaseForARestoreIsEmpty)
     EXPECT_EQ(db_getusername("1"), "Default User");
 }
 
-TEST_F(DbTest, EveryValueIsStoredAsText)
-{
+TEST_F(DbTest, EveryValueIsStoredAsText) {
     db_insert("2014-01-01", "!we!", 150.5);
     db_insert("2014-01-02", "!we!", 166);
     db_insert("2014-01-03", "!mo!", "50");
@@ -157,8 +148,7 @@ TEST_F(DbTest, EveryValueIsStoredAsText)
     EXPECT_EQ(count("SELECT count(*) FROM prefs WHERE userid = ?", {1}), 1);
 }
 
-TEST_F(DbTest, UpsertKeepsOneRowWithTheLatestValue)
-{
+TEST_F(DbTest, UpsertKeepsOneRowWithTheLatestValue) {
     db_insert("2014-03-01", "!ba!", "97.70");
     db_insert("2014-03-01", "!ba!", "98.10");
     EXPECT_EQ(count("SELECT count(*) FROM data WHERE day = ? AND kind = ?", {"2014-03-01", "!ba!"}), 1);
@@ -170,21 +160,17 @@ TEST_F(DbTest, UpsertKeepsOneRowWithTheLatestValue)
     EXPECT_EQ(db_getvaluepref(1, "!th!", ""), "19");
 
     // Rows that already appear twice (an old restore) are all updated.
-    db().run("INSERT INTO data (userid, day, kind, value) VALUES (?, ?, ?, ?)", {"1", "2014-03-01", "!ba!", "1"});
+    db().run("INSERT INTO data (userid, day, kind, value) VALUES (?, ?, ?, ?)",
+             {"1", "2014-03-01", "!ba!", "1"});
     db_insert("2014-03-01", "!ba!", "99.00");
     EXPECT_EQ(count("SELECT count(*) FROM data WHERE day = ? AND kind = ? AND value = ?",
                     {"2014-03-01", "!ba!", "99.00"}),
               2);
 }
 
-TEST_F(DbTest, QuotesAndOtherCharactersSurviveUnchanged)
-{
+TEST_F(DbTest, QuotesAndOtherCharactersSurviveUnchanged) {
     const std::string texts[] = {
-        "It's \"fine\"",
-        "'; DROP TABLE data; --",
-        "Zeile 1\nZeile 2\t% _ \\",
-        "ünïcödé ✓ 日本",
-        "",
+        "It's \"fine\"", "'; DROP TABLE data; --", "Zeile 1\nZeile 2\t% _ \\", "ünïcödé ✓ 日本", "",
     };
     int d = 1;
     for (const auto& t : texts) {
@@ -201,8 +187,7 @@ TEST_F(DbTest, QuotesAndOtherCharactersSurviveUnchanged)
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name = 'data'"), 1);
 }
 
-TEST_F(DbTest, ReadsOfMissingEntriesReturnTheFallback)
-{
+TEST_F(DbTest, ReadsOfMissingEntriesReturnTheFallback) {
     EXPECT_EQ(db_getvalue("2014-01-01", "!no!", "default"), "default");
     EXPECT_EQ(db_getvalue("2014-01-01", "!no!", 7), "7");
     EXPECT_FALSE(db_getvalue("2014-01-01", "!no!").has_value());
@@ -227,8 +212,7 @@ TEST_F(DbTest, ReadsOfMissingEntriesReturnTheFallback)
     EXPECT_EQ(db_getoldestdate("2005-01-01"), "2005-01-01");
 }
 
-TEST_F(DbTest, DayEntriesBelongToTheActiveUser)
-{
+TEST_F(DbTest, DayEntriesBelongToTheActiveUser) {
     db_insert("2014-01-01", "!no!", "mine");
     prefs().actuserid = "2";
     EXPECT_EQ(db_ifset("2014-01-01", "!no!"), 0);
@@ -240,8 +224,7 @@ TEST_F(DbTest, DayEntriesBelongToTheActiveUser)
     EXPECT_EQ(count("SELECT count(*) FROM data"), 2);
 }
 
-TEST_F(DbTest, TheChangeFlagCountsEveryWriteButTheAdTimersAndTheListFilter)
-{
+TEST_F(DbTest, TheChangeFlagCountsEveryWriteButTheAdTimersAndTheListFilter) {
     struct Case {
         const char* name;
         std::function<void()> op;
@@ -263,12 +246,14 @@ TEST_F(DbTest, TheChangeFlagCountsEveryWriteButTheAdTimersAndTheListFilter)
         {"delete user", [] { db_deleteUser(5); }, 1},
         {"active user", [] { db_setactualuserid(1); }, 1},
         {"clean", [] { cleandb(); }, 1},
-        {"reads", [] {
+        {"reads",
+         [] {
              db_getvalue("2014-01-01", "!sp!", "");
              db_getvaluepref(0, "!au!", "");
              db_getusername(1);
              db_templowhigh("1");
-         }, 0},
+         },
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,16 +263,14 @@ TEST_F(DbTest, TheChangeFlagCountsEveryWriteButTheAdTimersAndTheListFilter)
     }
 }
 
-TEST_F(DbTest, AFailedWriteStillCountsAsAChange)
-{
+TEST_F(DbTest, AFailedWriteStillCountsAsAChange) {
     store().db.close();
     db_insert("2014-01-01", "!sp!", "");
     EXPECT_EQ(store().anychangebeforeautobackup, 1);
     EXPECT_EQ(db_getvalue("2014-01-01", "!sp!", "none"), "none");
 }
 
-TEST_F(DbTest, DeletingAUserRemovesOnlyThatUsersRows)
-{
+TEST_F(DbTest, DeletingAUserRemovesOnlyThatUsersRows) {
     ASSERT_EQ(db_insertUser("Two"), 2);
     ASSERT_EQ(db_insertUser("Three"), 3);
     for (const char* u : {"1", "2", "3"}) {
@@ -309,8 +292,7 @@ TEST_F(DbTest, DeletingAUserRemovesOnlyThatUsersRows)
     EXPECT_EQ(db_getactualuserid(), "3");
 }
 
-TEST_F(DbTest, UsersAreFoundByTheirExactName)
-{
+TEST_F(DbTest, UsersAreFoundByTheirExactName) {
     auto id = db_insertUser("Maria");
     EXPECT_EQ(id, 2);
     EXPECT_EQ(db_existsUsername("Maria"), 2);
@@ -320,8 +302,7 @@ TEST_F(DbTest, UsersAreFoundByTheirExactName)
     EXPECT_EQ(db_existsUsername("Maria"), 0);
 }
 
-TEST_F(DbTest, TheActiveUserRowIsUpdatedButNeverCreated)
-{
+TEST_F(DbTest, TheActiveUserRowIsUpdatedButNeverCreated) {
     db_setactualuserid("2");
     EXPECT_EQ(db_getactualuserid(), "2");
     db_deletepref(0, "!au!");
@@ -330,8 +311,7 @@ TEST_F(DbTest, TheActiveUserRowIsUpdatedButNeverCreated)
     EXPECT_EQ(db_ifsetpref(0, "!au!"), 0);
 }
 
-TEST_F(DbTest, NumericOrderOfTemperaturesAndWeights)
-{
+TEST_F(DbTest, NumericOrderOfTemperaturesAndWeights) {
     db_insert("2014-01-01", "!ba!", "99.50");
     db_insert("2014-01-02", "!ba!", "100.10");
     db_insert("2014-01-03", "!ba!", "97.20");
@@ -343,8 +323,7 @@ TEST_F(DbTest, NumericOrderOfTemperaturesAndWeights)
     EXPECT_EQ(db_weightlowhigh("1"), "99.5");
 }
 
-TEST_F(DbTest, LatestReadingBeforeADay)
-{
+TEST_F(DbTest, LatestReadingBeforeADay) {
     struct Case {
         std::vector<std::pair<const char*, const char*>> weights;
         const char* day;
@@ -368,8 +347,7 @@ TEST_F(DbTest, LatestReadingBeforeADay)
     }
 }
 
-TEST_F(DbTest, IntercourseEntriesAreCreatedUpdatedAndDeletedById)
-{
+TEST_F(DbTest, IntercourseEntriesAreCreatedUpdatedAndDeletedById) {
     db_insert_multisex("2014-01-05", "", 0, 0, 0, 0, 0);
     long long first = db_count_multisex("2014-01-05");
     EXPECT_GT(first, 0);
@@ -398,8 +376,7 @@ TEST_F(DbTest, IntercourseEntriesAreCreatedUpdatedAndDeletedById)
     EXPECT_EQ(db_count_multisex("2014-01-06"), 0);
 }
 
-TEST_F(DbTest, PreferenceReadWithNumberOrTextUserIdFindsTheSameRow)
-{
+TEST_F(DbTest, PreferenceReadWithNumberOrTextUserIdFindsTheSameRow) {
     db_insertpref(0, "!lb!", "123");
     EXPECT_EQ(db_getvaluepref(0, "!lb!", ""), "123");
     EXPECT_EQ(db_getvaluepref("0", "!lb!", ""), "123");
@@ -408,8 +385,7 @@ TEST_F(DbTest, PreferenceReadWithNumberOrTextUserIdFindsTheSameRow)
     EXPECT_EQ(count("SELECT count(*) FROM prefs WHERE pref = '!lb!'"), 1);
 }
 
-TEST_F(DbTest, CleanDeletesEveryDayEntryOfEveryUser)
-{
+TEST_F(DbTest, CleanDeletesEveryDayEntryOfEveryUser) {
     db_insert("2014-01-01", "!sp!", "");
     prefs().actuserid = "2";
     db_insert("2014-01-01", "!sp!", "");
@@ -418,8 +394,7 @@ TEST_F(DbTest, CleanDeletesEveryDayEntryOfEveryUser)
     EXPECT_EQ(db_getactualuserid(), "1");
 }
 
-TEST_F(DbTest, ScreensQueryThroughTheConnectionWithBoundValues)
-{
+TEST_F(DbTest, ScreensQueryThroughTheConnectionWithBoundValues) {
     db_insert_multisex("2014-01-05", "a", 1, 0, 0, 0);
     db_insert_multisex("2014-01-05", "b", 0, 1, 0, 0);
     auto rows = db().query("SELECT * FROM multisex WHERE userid = ? AND day = ? ORDER BY id",
@@ -435,8 +410,7 @@ TEST_F(DbTest, ScreensQueryThroughTheConnectionWithBoundValues)
 
 class DamagedDbTest : public testsupport::CoreFixture {};
 
-TEST_F(DamagedDbTest, AFileThatIsNotADatabaseIsKeptAsideAndReplaced)
-{
+TEST_F(DamagedDbTest, AFileThatIsNotADatabaseIsKeptAsideAndReplaced) {
     const std::string junk = "These are my notes, not a database.\n" + std::string(5000, 'x');
     write_file(db_path(), junk);
     write_file(db_path() + "-journal", "stale journal");
@@ -464,8 +438,7 @@ TEST_F(DamagedDbTest, AFileThatIsNotADatabaseIsKeptAsideAndReplaced)
     EXPECT_FALSE(take_damaged_database_notice().has_value());
 }
 
-TEST_F(DamagedDbTest, ADatabaseWithDamagedPagesIsKeptAsideAndReplaced)
-{
+TEST_F(DamagedDbTest, ADatabaseWithDamagedPagesIsKeptAsideAndReplaced) {
     open_database();
     db().exec("BEGIN");
     for (int i = 0; i < 2000; ++i)
@@ -490,8 +463,7 @@ TEST_F(DamagedDbTest, ADatabaseWithDamagedPagesIsKeptAsideAndReplaced)
     EXPECT_TRUE(take_damaged_database_notice().has_value());
 }
 
-TEST_F(DamagedDbTest, TwoDamagedFilesInTheSameSecondKeepDistinctNames)
-{
+TEST_F(DamagedDbTest, TwoDamagedFilesInTheSameSecondKeepDistinctNames) {
     write_file(db_path(), std::string(4096, 'a'));
     open_database();
     store().db.close();
@@ -504,8 +476,7 @@ TEST_F(DamagedDbTest, TwoDamagedFilesInTheSameSecondKeepDistinctNames)
     EXPECT_EQ(std::count(contents.begin(), contents.end(), 'b'), 4096);
 }
 
-TEST_F(DamagedDbTest, AnEmptyFileOrASoundDatabaseIsNotDamaged)
-{
+TEST_F(DamagedDbTest, AnEmptyFileOrASoundDatabaseIsNotDamaged) {
     write_file(db_path(), "");
     open_database();
     EXPECT_TRUE(damaged_files_in(documents()).empty());
@@ -518,8 +489,7 @@ TEST_F(DamagedDbTest, AnEmptyFileOrASoundDatabaseIsNotDamaged)
     EXPECT_EQ(db_ifset("2014-01-01", "!sp!"), 1);
 }
 
-TEST_F(DamagedDbTest, AnUnreachableDatabaseLeavesEveryOperationHarmless)
-{
+TEST_F(DamagedDbTest, AnUnreachableDatabaseLeavesEveryOperationHarmless) {
     // A folder where the file should be: it cannot be opened, and it is not
     // damage either, so nothing is moved.
     fs::create_directory(db_path());

@@ -24,27 +24,24 @@ namespace {
 constexpr double fixed_now = 1394186400;
 
 class RecordingAnalytics : public AnalyticsClient {
-public:
+  public:
     void logEvent(const nlohmann::json& record) override { events.push_back(record); }
     std::vector<nlohmann::json> events;
 };
 
 class PrefsTest : public testsupport::CoreFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         CoreFixture::SetUp();
         testsupport::use_virtual_clock(fixed_now);
         open_database();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         services().googleAnalytics = nullptr;
         CoreFixture::TearDown();
     }
 
-    std::vector<std::string> keys_of(const std::string& user)
-    {
+    std::vector<std::string> keys_of(const std::string& user) {
         std::vector<std::string> keys;
         for (auto& row : db().query("SELECT pref FROM prefs WHERE userid = ? ORDER BY id", {user}))
             keys.push_back(row["pref"]);
@@ -54,23 +51,21 @@ protected:
 
 } // namespace
 
-TEST_F(PrefsTest, FirstStartValuesAreWrittenInOrder)
-{
+TEST_F(PrefsTest, FirstStartValuesAreWrittenInOrder) {
     globals().derirUIAvailable = true;
     db_insertpref(1, "!la!", "7");
     setbasicprefs();
 
     std::vector<std::string> expected_user = {
-        "!we!",  "!te!",    "!th!",   "!ws!",  "!ll!",  "!so!",  "!pl!",  "!pa!",  "!cl!",  "!ca!",
-        "!nft!", "!nfd!",   "!bg!",   "!nf!",  "!lu!",  "!hp!",  "!ho!",  "!ts!",  "!sd!",  "!sg!",
-        "!nro!", "!nrd!",   "!sfp!",  "!spb!", "!prs!", "!aea!", "!sep!", "!smp!", "!nrout!", "!nrin!",
-        "!hps!", "!hpe!",   "!hin!",  "!hno!", "!htp!", "!hwe!", "!hmo!", "!hsy!", "!hbf!", "!hov!",
-        "!hcm!", "!hpm!",   "!hph!",  "!hce!", "!ic1!", "!ic2!", "!ic3!", "!ic4!", "!ic5!", "!ic6!",
-        "!ic7!", "!ic8!",   "!ic9!",  "!ic10!"};
+        "!we!",  "!te!",  "!th!",  "!ws!",  "!ll!",  "!so!",  "!pl!",    "!pa!",   "!cl!",  "!ca!",  "!nft!",
+        "!nfd!", "!bg!",  "!nf!",  "!lu!",  "!hp!",  "!ho!",  "!ts!",    "!sd!",   "!sg!",  "!nro!", "!nrd!",
+        "!sfp!", "!spb!", "!prs!", "!aea!", "!sep!", "!smp!", "!nrout!", "!nrin!", "!hps!", "!hpe!", "!hin!",
+        "!hno!", "!htp!", "!hwe!", "!hmo!", "!hsy!", "!hbf!", "!hov!",   "!hcm!",  "!hpm!", "!hph!", "!hce!",
+        "!ic1!", "!ic2!", "!ic3!", "!ic4!", "!ic5!", "!ic6!", "!ic7!",   "!ic8!",  "!ic9!", "!ic10!"};
     EXPECT_EQ(keys_of("1"), expected_user);
-    std::vector<std::string> expected_device = {"!au!",    "!rnd_id!", "!ln!",  "!lb!",   "!ac!",
-                                                "!ri!",    "!re!",     "!laulm!", "!lauld!", "!lbafile!",
-                                                "!libn!",  "!aub_m!",  "!aub_d!", "!aus!",   "!badays!"};
+    std::vector<std::string> expected_device = {"!au!",   "!rnd_id!", "!ln!",    "!lb!",    "!ac!",
+                                                "!ri!",   "!re!",     "!laulm!", "!lauld!", "!lbafile!",
+                                                "!libn!", "!aub_m!",  "!aub_d!", "!aus!",   "!badays!"};
     EXPECT_EQ(keys_of("0"), expected_device);
 
     struct Case {
@@ -79,10 +74,11 @@ TEST_F(PrefsTest, FirstStartValuesAreWrittenInOrder)
         std::string value;
     };
     const Case cases[] = {
-        {"1", "!th!", "50"},        {"1", "!cl!", "28"},        {"1", "!pl!", "5"},        {"1", "!nft!", "7:0"},
-        {"1", "!nf!", ""},          {"1", "!nrd!", "2014-03-07"}, {"1", "!nrout!", "21"},  {"1", "!nrin!", "7"},
-        {"1", "!ic1!", "6a6a6a9f"}, {"1", "!ic10!", "000000ff"}, {"0", "!ln!", "1394186400"},
-        {"0", "!ri!", "1394186400"}, {"0", "!ac!", "0"},         {"0", "!badays!", "5"},   {"0", "!laulm!", ""},
+        {"1", "!th!", "50"},         {"1", "!cl!", "28"},         {"1", "!pl!", "5"},
+        {"1", "!nft!", "7:0"},       {"1", "!nf!", ""},           {"1", "!nrd!", "2014-03-07"},
+        {"1", "!nrout!", "21"},      {"1", "!nrin!", "7"},        {"1", "!ic1!", "6a6a6a9f"},
+        {"1", "!ic10!", "000000ff"}, {"0", "!ln!", "1394186400"}, {"0", "!ri!", "1394186400"},
+        {"0", "!ac!", "0"},          {"0", "!badays!", "5"},      {"0", "!laulm!", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.user) + " " + c.key);
@@ -91,14 +87,14 @@ TEST_F(PrefsTest, FirstStartValuesAreWrittenInOrder)
     EXPECT_EQ(db_ifsetpref(1, "!la!"), 0);
     EXPECT_EQ(db_ifsetpref(1, "!hpt!"), 0);
     EXPECT_EQ(db_ifsetpref(1, "!hte!"), 0);
-    EXPECT_TRUE(std::regex_match(db_getvaluepref(0, "!rnd_id!", ""),
-                                 std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_TRUE(
+        std::regex_match(db_getvaluepref(0, "!rnd_id!", ""),
+                         std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
     EXPECT_EQ(prefs().acttheme, "50");
     EXPECT_EQ(globals().lastinfobarnewsrequest, 0);
 }
 
-TEST_F(PrefsTest, EachFirstStartGetsANewInstallationId)
-{
+TEST_F(PrefsTest, EachFirstStartGetsANewInstallationId) {
     setbasicprefs();
     auto first = db_getvaluepref(0, "!rnd_id!", "");
     setbasicprefs();
@@ -106,8 +102,7 @@ TEST_F(PrefsTest, EachFirstStartGetsANewInstallationId)
     EXPECT_EQ(keys_of("0").size(), 15u);
 }
 
-TEST_F(PrefsTest, WithoutTheNewLookTheFirstThemeIs19)
-{
+TEST_F(PrefsTest, WithoutTheNewLookTheFirstThemeIs19) {
     globals().derirUIAvailable = false;
     prefs().acttheme = "7";
     setbasicprefs();
@@ -115,8 +110,7 @@ TEST_F(PrefsTest, WithoutTheNewLookTheFirstThemeIs19)
     EXPECT_EQ(prefs().acttheme, "7");
 }
 
-TEST_F(PrefsTest, MirrorsOnAFreshDatabaseAfterTheFirstStart)
-{
+TEST_F(PrefsTest, MirrorsOnAFreshDatabaseAfterTheFirstStart) {
     globals().derirUIAvailable = true;
     setbasicprefs();
     globals().lastinfobarnewsrequest = 5;
@@ -149,8 +143,7 @@ TEST_F(PrefsTest, MirrorsOnAFreshDatabaseAfterTheFirstStart)
     EXPECT_TRUE(theme().derirColours.has_value());
 }
 
-TEST_F(PrefsTest, AUserWithoutRowsGetsTheReaderDefaults)
-{
+TEST_F(PrefsTest, AUserWithoutRowsGetsTheReaderDefaults) {
     prefs() = Prefs{};
     prefs().actuserid = std::to_string(db_insertUser("Later"));
     prefs().showmoon = 7;
@@ -159,9 +152,10 @@ TEST_F(PrefsTest, AUserWithoutRowsGetsTheReaderDefaults)
     const auto& p = prefs();
     EXPECT_EQ(p.acttheme, "19");
     EXPECT_FALSE(theme().derirColours.has_value());
-    for (const std::string* s : {&p.weight, &p.temperature, &p.showoldpredicts, &p.hideperiod, &p.hideovulation,
-                                 &p.tapsound, &p.showcycledays, &p.showgender, &p.showfollowPointer,
-                                 &p.shortpressButton, &p.protectedsex, &p.android_exityn, &p.nuvaring})
+    for (const std::string* s :
+         {&p.weight, &p.temperature, &p.showoldpredicts, &p.hideperiod, &p.hideovulation, &p.tapsound,
+          &p.showcycledays, &p.showgender, &p.showfollowPointer, &p.shortpressButton, &p.protectedsex,
+          &p.android_exityn, &p.nuvaring})
         EXPECT_EQ(*s, "0");
     for (int n : {p.showemailpartnercal, p.showmoon, p.hide_periodstart, p.hide_pregtest, p.hide_cervix,
                   p.autobackup_pelun, p.autobackup_dropbox, p.autosync})
@@ -173,18 +167,17 @@ TEST_F(PrefsTest, AUserWithoutRowsGetsTheReaderDefaults)
     EXPECT_EQ(p.nuvaringdate, "2014-03-07");
 }
 
-TEST_F(PrefsTest, StoredValuesReachTheirMirrors)
-{
+TEST_F(PrefsTest, StoredValuesReachTheirMirrors) {
     struct Write {
         const char* user;
         const char* key;
         const char* value;
     };
     const Write writes[] = {
-        {"1", "!we!", "1"},  {"1", "!te!", "1"},   {"1", "!th!", "18"},  {"1", "!ws!", "0"},
-        {"1", "!sep!", "1"}, {"1", "!smp!", "1"},  {"1", "!hph!", "1"},  {"1", "!hpt!", "1"},
-        {"1", "!nfod!", "3"}, {"1", "!nrout!", "24"}, {"1", "!nrin!", "4"}, {"1", "!nrd!", "2014-01-01"},
-        {"0", "!aub_m!", "1"}, {"0", "!aus!", "1"}, {"1", "!sfp!", "1"}, {"1", "!la!", "3"},
+        {"1", "!we!", "1"},    {"1", "!te!", "1"},     {"1", "!th!", "18"},  {"1", "!ws!", "0"},
+        {"1", "!sep!", "1"},   {"1", "!smp!", "1"},    {"1", "!hph!", "1"},  {"1", "!hpt!", "1"},
+        {"1", "!nfod!", "3"},  {"1", "!nrout!", "24"}, {"1", "!nrin!", "4"}, {"1", "!nrd!", "2014-01-01"},
+        {"0", "!aub_m!", "1"}, {"0", "!aus!", "1"},    {"1", "!sfp!", "1"},  {"1", "!la!", "3"},
     };
     for (const auto& w : writes)
         db_insertpref(w.user, w.key, w.value);
@@ -210,16 +203,14 @@ TEST_F(PrefsTest, StoredValuesReachTheirMirrors)
     EXPECT_EQ(p.actlanguage, "3");
 }
 
-TEST_F(PrefsTest, ReminderTimeGivesHourAndMinuteAsTexts)
-{
+TEST_F(PrefsTest, ReminderTimeGivesHourAndMinuteAsTexts) {
     struct Case {
         const char* stored;
         const char* hour;
         const char* minute;
     };
-    const Case cases[] = {{"7:0", "7", "0"},     {"21:05", "21", "05"}, {"07:00", "07", "00"},
-                          {"abc", "7", "0"},     {"", "7", "0"},        {"x9:30", "9", "30"},
-                          {"12:", "12", "0"}};
+    const Case cases[] = {{"7:0", "7", "0"}, {"21:05", "21", "05"}, {"07:00", "07", "00"}, {"abc", "7", "0"},
+                          {"", "7", "0"},    {"x9:30", "9", "30"},  {"12:", "12", "0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         db_insertpref(1, "!nft!", c.stored);
@@ -229,8 +220,7 @@ TEST_F(PrefsTest, ReminderTimeGivesHourAndMinuteAsTexts)
     }
 }
 
-TEST_F(PrefsTest, CycleAndPeriodLengthFromSettingsOrAverages)
-{
+TEST_F(PrefsTest, CycleAndPeriodLengthFromSettingsOrAverages) {
     for (const char* d : {"2014-01-01", "2014-01-31", "2014-03-02"})
         db_insert(d, "!sp!", "");
     db_insert("2014-01-03", "!ep!", "");
@@ -244,9 +234,9 @@ TEST_F(PrefsTest, CycleAndPeriodLengthFromSettingsOrAverages)
         int periodlength;
     };
     const Case cases[] = {
-        {"28", "1", "5", "1", 30, 3},  // the averages
-        {"32", "0", "6", "0", 32, 6},  // the settings even with periods recorded
-        {"0", "0", "5", "0", 15, 5},   // a damaged "0" is brought into the setting's range
+        {"28", "1", "5", "1", 30, 3}, // the averages
+        {"32", "0", "6", "0", 32, 6}, // the settings even with periods recorded
+        {"0", "0", "5", "0", 15, 5},  // a damaged "0" is brought into the setting's range
         {"150", "0", "5", "0", 99, 5},
         {"abc", "0", "x", "0", 28, 5}, // texts that are not numbers give the defaults
     };
@@ -262,8 +252,7 @@ TEST_F(PrefsTest, CycleAndPeriodLengthFromSettingsOrAverages)
     }
 }
 
-TEST_F(PrefsTest, AverageCycleCountsOnlySinceTheLatestPregnancyEnd)
-{
+TEST_F(PrefsTest, AverageCycleCountsOnlySinceTheLatestPregnancyEnd) {
     for (const char* d : {"2013-01-01", "2013-01-21", "2014-06-01", "2014-06-30"})
         db_insert(d, "!sp!", "");
     db_insert("2013-02-01", "!pr!", "");
@@ -272,18 +261,18 @@ TEST_F(PrefsTest, AverageCycleCountsOnlySinceTheLatestPregnancyEnd)
     EXPECT_EQ(prefs().cyclelength, 29);
 }
 
-TEST_F(PrefsTest, ADamagedCycleLengthNeverReachesZero)
-{
+TEST_F(PrefsTest, ADamagedCycleLengthNeverReachesZero) {
     // Two starts recorded on the same day (an old restore) give a gap of 0.
-    db().run("INSERT INTO data (userid, day, kind, value) VALUES (?, ?, ?, ?)", {"1", "2014-01-01", "!sp!", ""});
-    db().run("INSERT INTO data (userid, day, kind, value) VALUES (?, ?, ?, ?)", {"1", "2014-01-01", "!sp!", ""});
+    db().run("INSERT INTO data (userid, day, kind, value) VALUES (?, ?, ?, ?)",
+             {"1", "2014-01-01", "!sp!", ""});
+    db().run("INSERT INTO data (userid, day, kind, value) VALUES (?, ?, ?, ?)",
+             {"1", "2014-01-01", "!sp!", ""});
     loadbasicprefs();
     EXPECT_EQ(prefs().cyclelength, 1);
     EXPECT_EQ(calc_tillnextpeold("2014-01-01", "2014-01-20"), 0);
 }
 
-TEST_F(PrefsTest, SetbasicprefsForAnotherUserLeavesTheFirstUserAlone)
-{
+TEST_F(PrefsTest, SetbasicprefsForAnotherUserLeavesTheFirstUserAlone) {
     setbasicprefs();
     db_insertpref(1, "!la!", "5");
     auto before = dump_table("prefs");
@@ -298,8 +287,7 @@ TEST_F(PrefsTest, SetbasicprefsForAnotherUserLeavesTheFirstUserAlone)
         EXPECT_TRUE(row.at("userid") == "0" || row.at("userid") == "1" || row.at("userid") == "3");
 }
 
-TEST_F(PrefsTest, ResettempvarsClearsTheHistoryFilterWithoutCountingAChange)
-{
+TEST_F(PrefsTest, ResettempvarsClearsTheHistoryFilterWithoutCountingAChange) {
     db_insertpref(1, "!li!", "!sp!*!ep!");
     globals().historytimerange_start = 100;
     globals().historytimerange_end = 200;
@@ -311,8 +299,7 @@ TEST_F(PrefsTest, ResettempvarsClearsTheHistoryFilterWithoutCountingAChange)
     EXPECT_EQ(store().anychangebeforeautobackup, 0);
 }
 
-TEST_F(PrefsTest, TheThemeEventGoesOutOnlyWithAnAnalyticsClient)
-{
+TEST_F(PrefsTest, TheThemeEventGoesOutOnlyWithAnAnalyticsClient) {
     loadbasicprefs(); // no client: nothing happens
     RecordingAnalytics analytics;
     services().googleAnalytics = &analytics;

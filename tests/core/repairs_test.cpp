@@ -14,38 +14,40 @@ using namespace core;
 namespace {
 
 class RepairsTest : public testsupport::CoreFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         CoreFixture::SetUp();
         open_database();
     }
 
-    void raw_data(const char* user, const char* day, const char* kind, const char* value)
-    {
+    void raw_data(const char* user, const char* day, const char* kind, const char* value) {
         db().run("INSERT INTO data (userid, day, kind, value) VALUES (?, ?, ?, ?)", {user, day, kind, value});
     }
 };
 
 } // namespace
 
-TEST_F(RepairsTest, RepairedKeys)
-{
+TEST_F(RepairsTest, RepairedKeys) {
     struct Case {
         const char* in;
         const char* out;
     };
-    const Case cases[] = {{"2014-05-00", "2014-05-01"}, {"2014-00-12", "2014-01-12"}, {"2014-00-00", "2014-01-01"},
-                          {"2005-03-00", "2005-03-01"}, {"2014-10-05", "2014-10-05"}, {"2000-01-01", "2000-01-01"},
-                          {"2000-10-10", "2000-10-10"}, {"", ""},                     {"00", "01"}};
+    const Case cases[] = {{"2014-05-00", "2014-05-01"},
+                          {"2014-00-12", "2014-01-12"},
+                          {"2014-00-00", "2014-01-01"},
+                          {"2005-03-00", "2005-03-01"},
+                          {"2014-10-05", "2014-10-05"},
+                          {"2000-01-01", "2000-01-01"},
+                          {"2000-10-10", "2000-10-10"},
+                          {"", ""},
+                          {"00", "01"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(repaired_day_key(c.in), c.out);
     }
 }
 
-TEST_F(RepairsTest, MalformedDayKeysOfTheActiveUserMove)
-{
+TEST_F(RepairsTest, MalformedDayKeysOfTheActiveUserMove) {
     raw_data("1", "2014-05-00", "!no!", "it's a note");
     raw_data("1", "2014-00-12", "!sp!", "");
     raw_data("1", "2014-00-00", "!we!", "150");
@@ -75,8 +77,7 @@ TEST_F(RepairsTest, MalformedDayKeysOfTheActiveUserMove)
     EXPECT_EQ(db_getvalue("2014-05-01", "!no!", ""), "other user");
 }
 
-TEST_F(RepairsTest, AMovedEntryMayMeetAnExistingOne)
-{
+TEST_F(RepairsTest, AMovedEntryMayMeetAnExistingOne) {
     raw_data("1", "2014-05-01", "!no!", "first");
     raw_data("1", "2014-05-00", "!no!", "second");
     db_removeInvalidDates();
@@ -84,8 +85,7 @@ TEST_F(RepairsTest, AMovedEntryMayMeetAnExistingOne)
     EXPECT_EQ(db_getvalue("2014-05-01", "!no!", ""), "first");
 }
 
-TEST_F(RepairsTest, IntercourseEntriesOfEveryUserAreRepairedById)
-{
+TEST_F(RepairsTest, IntercourseEntriesOfEveryUserAreRepairedById) {
     db().run("INSERT INTO multisex (userid, day, comment, protected, orgasm, length, other) "
              "VALUES (?, ?, ?, ?, ?, ?, ?)",
              {"2", "2014-05-00", "o'clock", "1", "1", "5", "7"});
@@ -103,8 +103,7 @@ TEST_F(RepairsTest, IntercourseEntriesOfEveryUserAreRepairedById)
     EXPECT_EQ(dump_table("multisex"), rows);
 }
 
-TEST_F(RepairsTest, OldIntercourseFlagsBecomeEntries)
-{
+TEST_F(RepairsTest, OldIntercourseFlagsBecomeEntries) {
     raw_data("1", "2014-01-05", "!hs!", "p");
     raw_data("1", "2014-01-06", "!hs!", "u");
     raw_data("1", "2014-01-07", "!hs!", "x");

@@ -21,9 +21,8 @@ namespace {
 constexpr double fixed_now = 1394186400;
 
 class TextTest : public testsupport::CoreFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         CoreFixture::SetUp();
         testsupport::use_virtual_clock(fixed_now);
         open_database();
@@ -31,16 +30,12 @@ protected:
     }
     std::vector<std::string> log;
 
-    void touch(const std::string& rel)
-    {
-        std::ofstream(documents() + "/" + rel) << "x";
-    }
+    void touch(const std::string& rel) { std::ofstream(documents() + "/" + rel) << "x"; }
 };
 
 } // namespace
 
-TEST_F(TextTest, LgformatFillsPlaceholdersOneToNine)
-{
+TEST_F(TextTest, LgformatFillsPlaceholdersOneToNine) {
     struct Case {
         std::string result;
         const char* expected;
@@ -67,8 +62,7 @@ TEST_F(TextTest, LgformatFillsPlaceholdersOneToNine)
     }
 }
 
-TEST_F(TextTest, ArabicIndicDigitsOnlyInLanguageThree)
-{
+TEST_F(TextTest, ArabicIndicDigitsOnlyInLanguageThree) {
     prefs().actlanguage = "3";
     EXPECT_EQ(numbersToLang("Day 12"), "Day \u0661\u0662");
     EXPECT_EQ(numbersToLang(7), "\u0667");
@@ -83,8 +77,7 @@ TEST_F(TextTest, ArabicIndicDigitsOnlyInLanguageThree)
     EXPECT_EQ(numbersToLang("12"), "12");
 }
 
-TEST_F(TextTest, TapSoundPlaysOnlyWhenSwitchedOn)
-{
+TEST_F(TextTest, TapSoundPlaysOnlyWhenSwitchedOn) {
     int played = 0;
     audiotap(); // no sound loaded yet: nothing happens
     globals().tapSound = [&] { ++played; };
@@ -102,8 +95,7 @@ TEST_F(TextTest, TapSoundPlaysOnlyWhenSwitchedOn)
     }
 }
 
-TEST_F(TextTest, TimeStoresWriteTheCurrentSecond)
-{
+TEST_F(TextTest, TimeStoresWriteTheCurrentSecond) {
     savelastused();
     savelastnotification();
     savelastbackup();
@@ -117,8 +109,7 @@ TEST_F(TextTest, TimeStoresWriteTheCurrentSecond)
     EXPECT_EQ(store().anychangebeforeautobackup, 1);
 }
 
-TEST_F(TextTest, ImageFolderIsCreatedAndEmptiedOfFilesOnly)
-{
+TEST_F(TextTest, ImageFolderIsCreatedAndEmptiedOfFilesOnly) {
     deleteimagefolder(); // no folder: nothing happens
     EXPECT_FALSE(fs::exists(documents() + "/Images"));
     createimagefolder();
@@ -136,8 +127,7 @@ TEST_F(TextTest, ImageFolderIsCreatedAndEmptiedOfFilesOnly)
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(TextTest, FileTestsAndRenamesStayInsideTheDocumentsFolder)
-{
+TEST_F(TextTest, FileTestsAndRenamesStayInsideTheDocumentsFolder) {
     createimagefolder();
     touch("Images/screenshot.jpg");
     touch("note.txt");
@@ -145,8 +135,9 @@ TEST_F(TextTest, FileTestsAndRenamesStayInsideTheDocumentsFolder)
         const char* name;
         bool exists;
     };
-    const Case cases[] = {{"Images/screenshot.jpg", true}, {"note.txt", true}, {"missing.txt", false},
-                          {"Images", false},               {"../note.txt", false}, {"/etc/passwd", false}};
+    const Case cases[] = {{"Images/screenshot.jpg", true}, {"note.txt", true},
+                          {"missing.txt", false},          {"Images", false},
+                          {"../note.txt", false},          {"/etc/passwd", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fileexists2(c.name), c.exists);
@@ -160,13 +151,12 @@ TEST_F(TextTest, FileTestsAndRenamesStayInsideTheDocumentsFolder)
     EXPECT_FALSE(fileexists2("other.txt"));
 }
 
-TEST_F(TextTest, UnescapeAndParseurl)
-{
+TEST_F(TextTest, UnescapeAndParseurl) {
     struct Case {
         const char* in;
         const char* out;
     };
-    const Case cases[] = {{"a+b", "a b"}, {"%21", "!"},  {"%2B", "+"},   {"%zz", "%zz"},
+    const Case cases[] = {{"a+b", "a b"},   {"%21", "!"}, {"%2B", "+"},    {"%zz", "%zz"},
                           {"100%", "100%"}, {"%4", "%4"}, {"%c3%bc", "ü"}, {"", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -180,8 +170,7 @@ TEST_F(TextTest, UnescapeAndParseurl)
     EXPECT_EQ(parseurl("a=%21", "a"), "!");
 }
 
-TEST_F(TextTest, DumpsWriteToTheLog)
-{
+TEST_F(TextTest, DumpsWriteToTheLog) {
     prefs().acttheme = "50";
     showallvariables("act");
     EXPECT_NE(std::find(log.begin(), log.end(), "acttheme = 50"), log.end());

@@ -6,8 +6,8 @@
 #include "core/db.h"
 #include "core/state.h"
 #include "core/theme.h"
-#include "platform/runtime/runtime.h"
 #include "platform/device/files.h"
+#include "platform/runtime/runtime.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
-ScopedTimeZone::ScopedTimeZone(const char* zone)
-{
+ScopedTimeZone::ScopedTimeZone(const char* zone) {
     if (const char* prev = std::getenv("TZ")) {
         m_had_previous = true;
         m_previous = prev;
@@ -28,8 +27,7 @@ ScopedTimeZone::ScopedTimeZone(const char* zone)
     tzset();
 }
 
-ScopedTimeZone::~ScopedTimeZone()
-{
+ScopedTimeZone::~ScopedTimeZone() {
     if (m_had_previous)
         setenv("TZ", m_previous.c_str(), 1);
     else
@@ -37,8 +35,7 @@ ScopedTimeZone::~ScopedTimeZone()
     tzset();
 }
 
-TempFolder::TempFolder()
-{
+TempFolder::TempFolder() {
     std::random_device rd;
     for (;;) {
         fs::path p = fs::temp_directory_path() / ("pelun-test-" + std::to_string(rd()));
@@ -50,27 +47,25 @@ TempFolder::TempFolder()
     }
 }
 
-TempFolder::~TempFolder()
-{
+TempFolder::~TempFolder() {
     std::error_code ec;
     fs::remove_all(m_path, ec);
 }
 
-void reset_core_state()
-{
+void reset_core_state() {
     core::store() = core::Store{};
     core::prefs() = core::Prefs{};
     core::globals() = core::CoreGlobals{};
     core::theme() = core::ThemeColours{};
 }
 
-void use_virtual_clock(double epoch_seconds)
-{
+void use_virtual_clock(double epoch_seconds) {
     platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(epoch_seconds));
 }
 
-void CoreFixture::SetUp()
-{
+// use_real_clock() is defined with the loopback server helpers (fake_server.cpp).
+
+void CoreFixture::SetUp() {
     m_zone = std::make_unique<ScopedTimeZone>("Europe/Berlin");
     m_docs = std::make_unique<TempFolder>();
     reset_core_state();
@@ -79,24 +74,23 @@ void CoreFixture::SetUp()
     platform::set_folders(platform::folders().resource, m_docs->path(), m_docs->path() + "/tmp");
 }
 
-void CoreFixture::TearDown()
-{
+void CoreFixture::TearDown() {
     reset_core_state();
     use_real_clock();
     m_docs.reset();
     m_zone.reset();
 }
 
-void CoreFixture::open_database()
-{
+void CoreFixture::open_database() {
     core::newdb("0");
     core::prefs().actuserid = core::db_getactualuserid();
 }
 
-std::string CoreFixture::db_path() const { return core::database_path(); }
+std::string CoreFixture::db_path() const {
+    return core::database_path();
+}
 
-std::vector<std::string> CoreFixture::dump_table(const std::string& table)
-{
+std::vector<std::string> CoreFixture::dump_table(const std::string& table) {
     std::vector<std::string> out;
     auto st = core::db().prepare("SELECT * FROM " + table + " ORDER BY id");
     while (st.step()) {

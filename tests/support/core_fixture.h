@@ -15,27 +15,27 @@ namespace testsupport {
 
 // Sets TZ and re-reads it; restores the previous zone when destroyed.
 class ScopedTimeZone {
-public:
+  public:
     explicit ScopedTimeZone(const char* zone);
     ~ScopedTimeZone();
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
-private:
+  private:
     bool m_had_previous = false;
     std::string m_previous;
 };
 
 // A temporary folder that is removed with everything in it when destroyed.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     const std::string& path() const { return m_path; }
 
-private:
+  private:
     std::string m_path;
 };
 
@@ -49,7 +49,7 @@ void use_virtual_clock(double epoch_seconds);
 void use_real_clock();
 
 class CoreFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -61,7 +61,7 @@ protected:
     // Rows of a table as "col=value|col=value" texts, for comparing whole tables.
     std::vector<std::string> dump_table(const std::string& table);
 
-private:
+  private:
     std::unique_ptr<ScopedTimeZone> m_zone;
     std::unique_ptr<TempFolder> m_docs;
 };
