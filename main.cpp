@@ -1,7 +1,12 @@
 /*
- * The pelun executable: reads the command line and hands over to the
- * headless driver or the desktop window.
+ * The pelun executable: installs the app and hands over to the platform,
+ * which reads the command line and runs the headless driver or the desktop
+ * window.
  */
+#include "app/app.h"
 #include "platform/backends/launch.h"
 
-int main(int argc, char** argv) { return platform::launch(argc, argv); }
+int main(int argc, char** argv) {
+    app::install();
+    return platform::launch(argc, argv);
+}

@@ -39,6 +39,14 @@ struct AppHooks {
 };
 AppHooks& app_hooks();
 
+// The options of this run, as launch() parsed them, for the parts of the app
+// that read the interface language or the server address.
+const LaunchOptions& launch_options();
+
+// Runs the whole app: options, folders, device, clock, first screen, then the
+// headless driver or the desktop window. Returns the process exit status:
+// 0 when the run ended normally, 1 when a driver command failed or no window
+// could be opened, 2 for a bad command line or a malformed driver script.
 int launch(int argc, char** argv);
 
 } // namespace platform

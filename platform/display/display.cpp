@@ -13,8 +13,7 @@ namespace platform {
 
 namespace {
 
-Bounds transform_box(const Bounds& box, const Affine& m)
-{
+Bounds transform_box(const Bounds& box, const Affine& m) {
     Point corners[4] = {m.apply({box.xMin, box.yMin}), m.apply({box.xMax, box.yMin}),
                         m.apply({box.xMin, box.yMax}), m.apply({box.xMax, box.yMax})};
     Bounds out{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
@@ -27,8 +26,7 @@ Bounds transform_box(const Bounds& box, const Affine& m)
     return out;
 }
 
-void unite(Bounds& into, const Bounds& b, bool& first)
-{
+void unite(Bounds& into, const Bounds& b, bool& first) {
     if (first) {
         into = b;
         first = false;
@@ -42,8 +40,7 @@ void unite(Bounds& into, const Bounds& b, bool& first)
 
 // Counts code points, not bytes, so that a rough width of Thai or Chinese
 // text is not three times too wide.
-std::size_t count_code_points(const std::string& s, std::size_t from, std::size_t to)
-{
+std::size_t count_code_points(const std::string& s, std::size_t from, std::size_t to) {
     std::size_t n = 0;
     for (std::size_t i = from; i < to; ++i)
         if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
@@ -53,8 +50,7 @@ std::size_t count_code_points(const std::string& s, std::size_t from, std::size_
 
 // The stand-in measurement used until the renderer installs its own: 0.55 em
 // a character and 1.2 em a line, with box widths wrapping by line length.
-TextSize rough_measure(const std::string& text, double size, double box_width)
-{
+TextSize rough_measure(const std::string& text, double size, double box_width) {
     double char_w = 0.55 * size, line_h = 1.2 * size;
     double widest = 0;
     double lines = 0;
@@ -82,16 +78,16 @@ TextSize rough_measure(const std::string& text, double size, double box_width)
 
 // ---- geometry -------------------------------------------------------------
 
-Affine Affine::then(const Affine& o) const
-{
-    return {o.a * a + o.c * b, o.b * a + o.d * b, o.a * c + o.c * d,
+Affine Affine::then(const Affine& o) const {
+    return {o.a * a + o.c * b, o.b * a + o.d * b,       o.a * c + o.c * d,
             o.b * c + o.d * d, o.a * e + o.c * f + o.e, o.b * e + o.d * f + o.f};
 }
 
-Point Affine::apply(Point p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
+Point Affine::apply(Point p) const {
+    return {a * p.x + c * p.y + e, b * p.x + d * p.y + f};
+}
 
-std::optional<Affine> Affine::inverse() const
-{
+std::optional<Affine> Affine::inverse() const {
     double det = a * d - b * c;
     if (!std::isfinite(det) || std::abs(det) < 1e-12)
         return std::nullopt;
@@ -99,8 +95,7 @@ std::optional<Affine> Affine::inverse() const
     return Affine{ia, ib, ic, id, -(ia * e + ic * f), -(ib * e + id * f)};
 }
 
-const char* to_string(TouchPhase p)
-{
+const char* to_string(TouchPhase p) {
     switch (p) {
     case TouchPhase::began:
         return "began";
@@ -114,8 +109,7 @@ const char* to_string(TouchPhase p)
     return "cancelled";
 }
 
-DisplayServices& display_services()
-{
+DisplayServices& display_services() {
     static DisplayServices services;
     return services;
 }
@@ -124,35 +118,30 @@ DisplayServices& display_services()
 
 DisplayObject::~DisplayObject() = default;
 
-void DisplayObject::set_size(double w, double h)
-{
+void DisplayObject::set_size(double w, double h) {
     m_width = std::isfinite(w) ? std::max(0.0, w) : 0;
     m_height = std::isfinite(h) ? std::max(0.0, h) : 0;
 }
 
-Bounds DisplayObject::local_bounds() const
-{
+Bounds DisplayObject::local_bounds() const {
     double w = width(), h = height();
     return {-anchorX * w, -anchorY * h, (1 - anchorX) * w, (1 - anchorY) * h};
 }
 
-Affine DisplayObject::local_transform() const
-{
+Affine DisplayObject::local_transform() const {
     double rad = rotation * std::numbers::pi / 180.0;
     double cs = std::cos(rad), sn = std::sin(rad);
     return {cs * xScale, sn * xScale, -sn * yScale, cs * yScale, x, y};
 }
 
-Affine DisplayObject::content_transform() const
-{
+Affine DisplayObject::content_transform() const {
     Affine m = local_transform();
     for (const Group* g = m_parent; g; g = g->m_parent)
         m = m.then(g->local_transform());
     return m;
 }
 
-Bounds DisplayObject::contentBounds() const
-{
+Bounds DisplayObject::contentBounds() const {
     if (m_kind == Kind::Group) {
         const auto& kids = static_cast<const Group*>(this)->children();
         Bounds out;
@@ -168,16 +157,16 @@ Bounds DisplayObject::contentBounds() const
     return transform_box(local_bounds(), content_transform());
 }
 
-Point DisplayObject::localToContent(double lx, double ly) const { return content_transform().apply({lx, ly}); }
+Point DisplayObject::localToContent(double lx, double ly) const {
+    return content_transform().apply({lx, ly});
+}
 
-Point DisplayObject::contentToLocal(double cx, double cy) const
-{
+Point DisplayObject::contentToLocal(double cx, double cy) const {
     auto inv = content_transform().inverse();
     return inv ? inv->apply({cx, cy}) : Point{0, 0};
 }
 
-bool DisplayObject::on_stage() const
-{
+bool DisplayObject::on_stage() const {
     const DisplayObject* o = this;
     for (;;) {
         if (o->m_removed || !o->isVisible || o->alpha <= 0)
@@ -188,16 +177,14 @@ bool DisplayObject::on_stage() const
     }
 }
 
-double DisplayObject::effective_alpha() const
-{
+double DisplayObject::effective_alpha() const {
     double a = alpha;
     for (const Group* g = m_parent; g; g = g->m_parent)
         a *= g->alpha;
     return std::clamp(a, 0.0, 1.0);
 }
 
-void DisplayObject::removeSelf()
-{
+void DisplayObject::removeSelf() {
     if (m_removed || this == &Display::stage())
         return;
     auto keep = shared_from_this();
@@ -206,8 +193,7 @@ void DisplayObject::removeSelf()
     mark_removed();
 }
 
-void DisplayObject::mark_removed()
-{
+void DisplayObject::mark_removed() {
     if (m_removed)
         return;
     m_removed = true;
@@ -218,8 +204,7 @@ void DisplayObject::mark_removed()
     on_removed();
 }
 
-void DisplayObject::toFront()
-{
+void DisplayObject::toFront() {
     if (m_removed || !m_parent)
         return;
     auto& kids = m_parent->m_children;
@@ -228,8 +213,7 @@ void DisplayObject::toFront()
         std::rotate(it, it + 1, kids.end());
 }
 
-void DisplayObject::toBack()
-{
+void DisplayObject::toBack() {
     if (m_removed || !m_parent)
         return;
     auto& kids = m_parent->m_children;
@@ -242,32 +226,28 @@ namespace {
 
 // One counter for touch and tap listeners, so that removeListener can take
 // an id of either kind.
-ListenerId next_listener_id()
-{
+ListenerId next_listener_id() {
     static ListenerId next = 1;
     return next++;
 }
 
 } // namespace
 
-ListenerId DisplayObject::addTouchListener(TouchListener fn)
-{
+ListenerId DisplayObject::addTouchListener(TouchListener fn) {
     ListenerId id = next_listener_id();
     if (!m_removed && fn)
         m_touch.emplace_back(id, std::move(fn));
     return id;
 }
 
-ListenerId DisplayObject::addTapListener(TapListener fn)
-{
+ListenerId DisplayObject::addTapListener(TapListener fn) {
     ListenerId id = next_listener_id();
     if (!m_removed && fn)
         m_tap.emplace_back(id, std::move(fn));
     return id;
 }
 
-void DisplayObject::removeListener(ListenerId id)
-{
+void DisplayObject::removeListener(ListenerId id) {
     std::erase_if(m_touch, [id](const auto& e) { return e.first == id; });
     std::erase_if(m_tap, [id](const auto& e) { return e.first == id; });
 }
@@ -280,14 +260,14 @@ namespace {
 // on to the objects below after a failure.
 template <typename Event, typename Fn>
 bool run_listeners(DisplayObject& obj, const std::vector<std::pair<ListenerId, Fn>>& list, const Event& e,
-                   const char* where)
-{
+                   const char* where) {
     auto snapshot = list;
     bool handled = false;
     for (const auto& [id, fn] : snapshot) {
         if (obj.removed())
             break;
-        bool present = std::any_of(list.begin(), list.end(), [id = id](const auto& l) { return l.first == id; });
+        bool present =
+            std::any_of(list.begin(), list.end(), [id = id](const auto& l) { return l.first == id; });
         if (!present)
             continue;
         bool result = false, finished = false;
@@ -304,24 +284,21 @@ bool run_listeners(DisplayObject& obj, const std::vector<std::pair<ListenerId, F
 
 } // namespace
 
-bool DisplayObject::deliver_touch(const TouchEvent& e)
-{
+bool DisplayObject::deliver_touch(const TouchEvent& e) {
     if (m_removed || m_touch.empty())
         return false;
     auto keep = shared_from_this();
     return run_listeners(*this, m_touch, e, "touch listener");
 }
 
-bool DisplayObject::deliver_tap(const TapEvent& e)
-{
+bool DisplayObject::deliver_tap(const TapEvent& e) {
     if (m_removed || m_tap.empty())
         return false;
     auto keep = shared_from_this();
     return run_listeners(*this, m_tap, e, "tap listener");
 }
 
-double DisplayObject::get_prop(Prop p) const
-{
+double DisplayObject::get_prop(Prop p) const {
     switch (p) {
     case Prop::x:
         return x;
@@ -339,8 +316,7 @@ double DisplayObject::get_prop(Prop p) const
     return 0;
 }
 
-void DisplayObject::set_prop(Prop p, double value)
-{
+void DisplayObject::set_prop(Prop p, double value) {
     switch (p) {
     case Prop::x:
         x = value;
@@ -365,18 +341,18 @@ void DisplayObject::set_prop(Prop p, double value)
 
 // ---- Group ----------------------------------------------------------------
 
-Group::~Group()
-{
+Group::~Group() {
     // Children that outlive their group (a screen still holds them) must not
     // point at it any more.
     for (auto& child : m_children)
         child->m_parent = nullptr;
 }
 
-void Group::insert(ObjectPtr child) { insert(numChildren() + 1, std::move(child)); }
+void Group::insert(ObjectPtr child) {
+    insert(numChildren() + 1, std::move(child));
+}
 
-void Group::insert(int index, ObjectPtr child)
-{
+void Group::insert(int index, ObjectPtr child) {
     if (!child || m_removed || child->m_removed || child.get() == &Display::stage())
         return;
     // A group cannot go into itself or into one of its own descendants.
@@ -390,28 +366,25 @@ void Group::insert(int index, ObjectPtr child)
     m_children.insert(m_children.begin() + pos, std::move(child));
 }
 
-void Group::remove(const ObjectPtr& child)
-{
+void Group::remove(const ObjectPtr& child) {
     if (child && child->m_parent == this)
         child->removeSelf();
 }
 
-void Group::remove(int index)
-{
+void Group::remove(int index) {
     if (auto c = child(index))
         c->removeSelf();
 }
 
-ObjectPtr Group::child(int index) const
-{
+ObjectPtr Group::child(int index) const {
     if (index < 1 || index > numChildren())
         return nullptr;
     return m_children[static_cast<std::size_t>(index - 1)];
 }
 
-void Group::detach(DisplayObject* child)
-{
-    auto it = std::find_if(m_children.begin(), m_children.end(), [child](const ObjectPtr& p) { return p.get() == child; });
+void Group::detach(DisplayObject* child) {
+    auto it = std::find_if(m_children.begin(), m_children.end(),
+                           [child](const ObjectPtr& p) { return p.get() == child; });
     if (it == m_children.end())
         return;
     ObjectPtr keep = *it; // the child may be owned by this list alone
@@ -419,8 +392,7 @@ void Group::detach(DisplayObject* child)
     keep->m_parent = nullptr;
 }
 
-void Group::on_removed()
-{
+void Group::on_removed() {
     auto kids = std::move(m_children);
     m_children.clear();
     for (auto& child : kids) {
@@ -430,8 +402,7 @@ void Group::on_removed()
     m_mask.reset();
 }
 
-Bounds Group::local_bounds() const
-{
+Bounds Group::local_bounds() const {
     Bounds out;
     bool first = true;
     for (const auto& child : m_children)
@@ -439,8 +410,7 @@ Bounds Group::local_bounds() const
     return out;
 }
 
-std::optional<Bounds> Group::mask_bounds() const
-{
+std::optional<Bounds> Group::mask_bounds() const {
     if (!m_mask)
         return std::nullopt;
     double w = m_mask->width * std::abs(maskScaleX), h = m_mask->height * std::abs(maskScaleY);
@@ -449,15 +419,13 @@ std::optional<Bounds> Group::mask_bounds() const
 
 // ---- shapes ---------------------------------------------------------------
 
-void ShapeObject::append(double px, double py)
-{
+void ShapeObject::append(double px, double py) {
     if (m_removed || m_kind != Kind::Line)
         return;
     points.push_back({px - m_line_origin.x, py - m_line_origin.y});
 }
 
-Bounds ShapeObject::local_bounds() const
-{
+Bounds ShapeObject::local_bounds() const {
     if (m_kind != Kind::Line && m_kind != Kind::Polygon)
         return DisplayObject::local_bounds();
     if (points.empty())
@@ -475,32 +443,28 @@ Bounds ShapeObject::local_bounds() const
 
 // ---- texts ----------------------------------------------------------------
 
-void TextObject::setText(const std::string& t)
-{
+void TextObject::setText(const std::string& t) {
     if (m_removed)
         return;
     m_text = t;
     measure();
 }
 
-void TextObject::setFont(const std::string& font)
-{
+void TextObject::setFont(const std::string& font) {
     if (m_removed)
         return;
     m_font = font;
     measure();
 }
 
-void TextObject::setSize(double s)
-{
+void TextObject::setSize(double s) {
     if (m_removed || !std::isfinite(s) || s <= 0)
         return;
     m_size = s;
     measure();
 }
 
-void TextObject::measure()
-{
+void TextObject::measure() {
     TextSize size;
     const auto& services = display_services();
     if (services.measure_text)

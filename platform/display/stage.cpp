@@ -29,8 +29,7 @@ struct MadeImage final : ImageObject {
     MadeImage() = default;
 };
 struct MadeText final : TextObject {
-    MadeText(Kind kind, const TextOptions& o) : TextObject(kind)
-    {
+    MadeText(Kind kind, const TextOptions& o) : TextObject(kind) {
         align = o.align;
         m_text = o.text;
         m_font = o.font;
@@ -54,13 +53,14 @@ struct DisplayState {
     std::set<std::string> missing_logged;
 };
 
-DisplayState& state()
-{
+DisplayState& state() {
     static DisplayState s;
     return s;
 }
 
-Group* parent_or_stage(Group* parent) { return parent ? parent : state().stage.get(); }
+Group* parent_or_stage(Group* parent) {
+    return parent ? parent : state().stage.get();
+}
 
 // A tap is a release within this distance of where the touch began.
 constexpr double tap_slop = 10;
@@ -68,8 +68,7 @@ constexpr double tap_slop = 10;
 // Collects the objects under the point p (in the coordinates of obj's
 // parent), topmost first. A group counts as under the point when one of its
 // children is, and follows them in the list.
-bool collect_hits(const ObjectPtr& obj, Point p, std::vector<ObjectPtr>& out)
-{
+bool collect_hits(const ObjectPtr& obj, Point p, std::vector<ObjectPtr>& out) {
     if (obj->removed())
         return false;
     bool shown = obj->isVisible && obj->alpha > 0;
@@ -99,8 +98,7 @@ bool collect_hits(const ObjectPtr& obj, Point p, std::vector<ObjectPtr>& out)
     return true;
 }
 
-void log_missing_image(const std::string& name, const std::string& path)
-{
+void log_missing_image(const std::string& name, const std::string& path) {
     auto& logged = state().missing_logged;
     const std::string& key = path.empty() ? name : path;
     if (logged.insert(key).second)
@@ -108,8 +106,8 @@ void log_missing_image(const std::string& name, const std::string& path)
 }
 
 // Resolves and sizes an image file; false when it cannot be read.
-bool load_image(ImageObject& img, const std::string& file, Folder folder, std::string& path, double& w, double& h)
-{
+bool load_image(ImageObject& img, const std::string& file, Folder folder, std::string& path, double& w,
+                double& h) {
     path = path_for_file(file, folder);
     w = h = 0;
     const auto& services = display_services();
@@ -123,20 +121,24 @@ bool load_image(ImageObject& img, const std::string& file, Folder folder, std::s
     return ok;
 }
 
-void place_top_left(DisplayObject& obj, double left, double top)
-{
+void place_top_left(DisplayObject& obj, double left, double top) {
     obj.x = left + obj.anchorX * obj.width();
     obj.y = top + obj.anchorY * obj.height();
 }
 
 } // namespace
 
-Group& Display::stage() { return *state().stage; }
-GroupPtr Display::stage_ptr() { return state().stage; }
-DisplayMetrics& Display::metrics() { return state().metrics; }
+Group& Display::stage() {
+    return *state().stage;
+}
+GroupPtr Display::stage_ptr() {
+    return state().stage;
+}
+DisplayMetrics& Display::metrics() {
+    return state().metrics;
+}
 
-void Display::configure(int pixel_width, int pixel_height, double safe_top_px)
-{
+void Display::configure(int pixel_width, int pixel_height, double safe_top_px) {
     auto& m = state().metrics;
     m.pixelWidth = pixel_width > 0 ? pixel_width : 768;
     m.pixelHeight = pixel_height > 0 ? pixel_height : 1024;
@@ -154,8 +156,7 @@ void Display::configure(int pixel_width, int pixel_height, double safe_top_px)
     m.safeAreaInsetTop = inset * m.contentHeight / m.pixelHeight;
 }
 
-void Display::reset()
-{
+void Display::reset() {
     auto& s = state();
     auto stage = s.stage;
     while (stage->numChildren() > 0)
@@ -172,17 +173,17 @@ void Display::reset()
     s.tracks.clear();
 }
 
-GroupPtr Display::newGroup(Group* parent) { return Group::create(parent); }
+GroupPtr Display::newGroup(Group* parent) {
+    return Group::create(parent);
+}
 
-GroupPtr Group::create(Group* parent)
-{
+GroupPtr Group::create(Group* parent) {
     auto g = std::make_shared<MadeGroup>();
     parent_or_stage(parent)->insert(g);
     return g;
 }
 
-ShapePtr Display::newRect(Group* parent, double left, double top, double w, double h)
-{
+ShapePtr Display::newRect(Group* parent, double left, double top, double w, double h) {
     auto r = std::make_shared<MadeShape>(DisplayObject::Kind::Rect);
     r->set_size(w, h);
     place_top_left(*r, left, top);
@@ -190,8 +191,7 @@ ShapePtr Display::newRect(Group* parent, double left, double top, double w, doub
     return r;
 }
 
-ShapePtr Display::newRoundedRect(Group* parent, double left, double top, double w, double h, double radius)
-{
+ShapePtr Display::newRoundedRect(Group* parent, double left, double top, double w, double h, double radius) {
     auto r = std::make_shared<MadeShape>(DisplayObject::Kind::RoundedRect);
     r->set_size(w, h);
     r->cornerRadius = std::max(0.0, radius);
@@ -200,8 +200,7 @@ ShapePtr Display::newRoundedRect(Group* parent, double left, double top, double 
     return r;
 }
 
-ShapePtr Display::newCircle(Group* parent, double cx, double cy, double radius)
-{
+ShapePtr Display::newCircle(Group* parent, double cx, double cy, double radius) {
     auto c = std::make_shared<MadeShape>(DisplayObject::Kind::Circle);
     radius = std::max(0.0, radius);
     c->path_radius = radius;
@@ -212,8 +211,7 @@ ShapePtr Display::newCircle(Group* parent, double cx, double cy, double radius)
     return c;
 }
 
-ShapePtr Display::newLine(Group* parent, double x1, double y1, double x2, double y2)
-{
+ShapePtr Display::newLine(Group* parent, double x1, double y1, double x2, double y2) {
     auto l = std::make_shared<MadeShape>(DisplayObject::Kind::Line);
     l->m_line_origin = {x1, y1};
     l->points = {{0, 0}, {x2 - x1, y2 - y1}};
@@ -226,8 +224,7 @@ ShapePtr Display::newLine(Group* parent, double x1, double y1, double x2, double
     return l;
 }
 
-ShapePtr Display::newPolygon(Group* parent, double cx, double cy, const std::vector<Point>& vertices)
-{
+ShapePtr Display::newPolygon(Group* parent, double cx, double cy, const std::vector<Point>& vertices) {
     auto p = std::make_shared<MadeShape>(DisplayObject::Kind::Polygon);
     if (!vertices.empty()) {
         double x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
@@ -248,8 +245,7 @@ ShapePtr Display::newPolygon(Group* parent, double cx, double cy, const std::vec
     return p;
 }
 
-ImagePtr Display::newImage(Group* parent, const std::string& file, Folder folder, double left, double top)
-{
+ImagePtr Display::newImage(Group* parent, const std::string& file, Folder folder, double left, double top) {
     auto img = std::make_shared<MadeImage>();
     double w = 0, h = 0;
     img->m_missing = !load_image(*img, file, folder, img->m_path, w, h);
@@ -261,8 +257,7 @@ ImagePtr Display::newImage(Group* parent, const std::string& file, Folder folder
     return img;
 }
 
-ImagePtr Display::newImageRect(Group* parent, const std::string& file, Folder folder, double w, double h)
-{
+ImagePtr Display::newImageRect(Group* parent, const std::string& file, Folder folder, double w, double h) {
     auto img = std::make_shared<MadeImage>();
     double nw = 0, nh = 0;
     img->m_missing = !load_image(*img, file, folder, img->m_path, nw, nh);
@@ -279,8 +274,7 @@ ImagePtr Display::newImageRect(Group* parent, const std::string& file, Folder fo
 
 namespace {
 
-TextPtr make_text(DisplayObject::Kind kind, Group* parent, const TextOptions& o)
-{
+TextPtr make_text(DisplayObject::Kind kind, Group* parent, const TextOptions& o) {
     auto t = std::make_shared<MadeText>(kind, o);
     place_top_left(*t, o.left, o.top);
     parent_or_stage(parent)->insert(t);
@@ -289,18 +283,15 @@ TextPtr make_text(DisplayObject::Kind kind, Group* parent, const TextOptions& o)
 
 } // namespace
 
-TextPtr Display::newText(Group* parent, const TextOptions& o)
-{
+TextPtr Display::newText(Group* parent, const TextOptions& o) {
     return make_text(DisplayObject::Kind::Text, parent, o);
 }
 
-TextPtr Display::newEmbossedText(Group* parent, const TextOptions& o)
-{
+TextPtr Display::newEmbossedText(Group* parent, const TextOptions& o) {
     return make_text(DisplayObject::Kind::EmbossedText, parent, o);
 }
 
-void Group::setMask(const std::string& file, Folder folder)
-{
+void Group::setMask(const std::string& file, Folder folder) {
     if (m_removed)
         return;
     std::string path = path_for_file(file, folder);
@@ -315,8 +306,7 @@ void Group::setMask(const std::string& file, Folder folder)
     m_mask = Mask{path, w, h};
 }
 
-void Display::setFocus(const ObjectPtr& obj, std::uint64_t touch_id)
-{
+void Display::setFocus(const ObjectPtr& obj, std::uint64_t touch_id) {
     auto& focus = state().focus;
     if (!obj) {
         if (touch_id == 0)
@@ -330,8 +320,7 @@ void Display::setFocus(const ObjectPtr& obj, std::uint64_t touch_id)
     focus[touch_id] = obj;
 }
 
-ObjectPtr Display::focus(std::uint64_t touch_id)
-{
+ObjectPtr Display::focus(std::uint64_t touch_id) {
     auto& focus = state().focus;
     for (std::uint64_t key : {touch_id, std::uint64_t{0}}) {
         auto it = focus.find(key);
@@ -345,8 +334,7 @@ ObjectPtr Display::focus(std::uint64_t touch_id)
     return nullptr;
 }
 
-void Display::release_focus_of(const DisplayObject* obj)
-{
+void Display::release_focus_of(const DisplayObject* obj) {
     auto& focus = state().focus;
     std::erase_if(focus, [obj](const auto& entry) {
         auto held = entry.second.lock();
@@ -354,8 +342,7 @@ void Display::release_focus_of(const DisplayObject* obj)
     });
 }
 
-std::vector<ObjectPtr> Display::hit_test(double x, double y)
-{
+std::vector<ObjectPtr> Display::hit_test(double x, double y) {
     std::vector<ObjectPtr> out;
     auto stage = state().stage;
     if (!stage->isVisible && !stage->isHitTestable)
@@ -370,8 +357,7 @@ std::vector<ObjectPtr> Display::hit_test(double x, double y)
     return out;
 }
 
-bool Display::touch(TouchPhase phase, double x, double y, std::uint64_t id, double time)
-{
+bool Display::touch(TouchPhase phase, double x, double y, std::uint64_t id, double time) {
     auto& s = state();
     if (phase == TouchPhase::began)
         s.tracks[id] = TouchTrack{x, y, time};

@@ -12,21 +12,18 @@ namespace platform {
 
 RealClock::RealClock() : m_start(std::chrono::steady_clock::now()) {}
 
-double RealClock::now_ms() const
-{
+double RealClock::now_ms() const {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
 }
 
-double RealClock::epoch_seconds() const
-{
+double RealClock::epoch_seconds() const {
     auto since = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration<double>(since).count();
 }
 
 VirtualClock::VirtualClock(double start_epoch_seconds) : m_start_epoch(start_epoch_seconds) {}
 
-LocalTime local_time(double epoch_seconds)
-{
+LocalTime local_time(double epoch_seconds) {
     std::time_t t = static_cast<std::time_t>(std::floor(epoch_seconds));
     std::tm tm{};
     LocalTime out;
@@ -44,8 +41,7 @@ LocalTime local_time(double epoch_seconds)
     return out;
 }
 
-double make_time(const LocalTime& t)
-{
+double make_time(const LocalTime& t) {
     std::tm tm{};
     tm.tm_year = t.year - 1900;
     tm.tm_mon = t.month - 1;
@@ -57,8 +53,7 @@ double make_time(const LocalTime& t)
     return static_cast<double>(std::mktime(&tm));
 }
 
-std::string format_time(const std::string& format, double epoch_seconds)
-{
+std::string format_time(const std::string& format, double epoch_seconds) {
     std::time_t t = static_cast<std::time_t>(std::floor(epoch_seconds));
     std::tm tm{};
     if (format.empty() || !localtime_r(&t, &tm))
@@ -78,8 +73,7 @@ std::string format_time(const std::string& format, double epoch_seconds)
 
 namespace {
 
-bool read_number(const std::string& text, std::size_t& pos, std::size_t digits, int& value)
-{
+bool read_number(const std::string& text, std::size_t& pos, std::size_t digits, int& value) {
     if (pos + digits > text.size())
         return false;
     value = 0;
@@ -93,16 +87,14 @@ bool read_number(const std::string& text, std::size_t& pos, std::size_t digits, 
     return true;
 }
 
-bool expect_char(const std::string& text, std::size_t& pos, char c)
-{
+bool expect_char(const std::string& text, std::size_t& pos, char c) {
     if (pos >= text.size() || text[pos] != c)
         return false;
     ++pos;
     return true;
 }
 
-int days_in_month(int year, int month)
-{
+int days_in_month(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : days[month - 1];
@@ -110,17 +102,17 @@ int days_in_month(int year, int month)
 
 } // namespace
 
-bool parse_local_datetime(const std::string& text, double& epoch_seconds)
-{
+bool parse_local_datetime(const std::string& text, double& epoch_seconds) {
     LocalTime t;
     std::size_t pos = 0;
-    if (!read_number(text, pos, 4, t.year) || !expect_char(text, pos, '-') || !read_number(text, pos, 2, t.month) ||
-        !expect_char(text, pos, '-') || !read_number(text, pos, 2, t.day))
+    if (!read_number(text, pos, 4, t.year) || !expect_char(text, pos, '-') ||
+        !read_number(text, pos, 2, t.month) || !expect_char(text, pos, '-') ||
+        !read_number(text, pos, 2, t.day))
         return false;
     t.hour = t.min = 0;
     if (pos < text.size()) {
-        if (!expect_char(text, pos, ' ') || !read_number(text, pos, 2, t.hour) || !expect_char(text, pos, ':') ||
-            !read_number(text, pos, 2, t.min) || pos != text.size())
+        if (!expect_char(text, pos, ' ') || !read_number(text, pos, 2, t.hour) ||
+            !expect_char(text, pos, ':') || !read_number(text, pos, 2, t.min) || pos != text.size())
             return false;
     }
     if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > days_in_month(t.year, t.month) || t.hour > 23 ||

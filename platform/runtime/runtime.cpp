@@ -26,8 +26,7 @@ constexpr double time_epsilon = 1e-6;
 
 } // namespace
 
-double ease(Easing easing, double t)
-{
+double ease(Easing easing, double t) {
     t = std::clamp(t, 0.0, 1.0);
     switch (easing) {
     case Easing::linear:
@@ -70,16 +69,14 @@ struct Runtime::Transition {
     std::function<void()> onComplete;
 };
 
-Runtime& Runtime::get()
-{
+Runtime& Runtime::get() {
     static Runtime runtime;
     return runtime;
 }
 
 Runtime::Runtime() : m_clock(std::make_unique<RealClock>()) {}
 
-void Runtime::reset(std::unique_ptr<Clock> clock)
-{
+void Runtime::reset(std::unique_ptr<Clock> clock) {
     // Move the old state out first: destroying callbacks may run destructors
     // that look at the runtime, and they should find it already empty.
     auto timers = std::move(m_timers);
@@ -99,8 +96,7 @@ void Runtime::reset(std::unique_ptr<Clock> clock)
     m_reporting = false;
 }
 
-TimerId Runtime::perform_with_delay(double delay_ms, std::function<void(const Event&)> fn, int iterations)
-{
+TimerId Runtime::perform_with_delay(double delay_ms, std::function<void(const Event&)> fn, int iterations) {
     auto timer = std::make_shared<Timer>();
     timer->id = m_next_id++;
     // A timer never falls due at the instant it is made: a zero delay means
@@ -114,8 +110,7 @@ TimerId Runtime::perform_with_delay(double delay_ms, std::function<void(const Ev
     return timer->id;
 }
 
-bool Runtime::cancel_timer(TimerId id)
-{
+bool Runtime::cancel_timer(TimerId id) {
     auto it = m_timers.find(id);
     if (it == m_timers.end())
         return false;
@@ -124,10 +119,11 @@ bool Runtime::cancel_timer(TimerId id)
     return true;
 }
 
-bool Runtime::timer_pending(TimerId id) const { return m_timers.count(id) != 0; }
+bool Runtime::timer_pending(TimerId id) const {
+    return m_timers.count(id) != 0;
+}
 
-TransitionId Runtime::transition_to(std::weak_ptr<Animatable> target, TransitionParams params)
-{
+TransitionId Runtime::transition_to(std::weak_ptr<Animatable> target, TransitionParams params) {
     auto locked = target.lock();
     if (!locked || !locked->is_alive())
         return 0;
@@ -144,8 +140,7 @@ TransitionId Runtime::transition_to(std::weak_ptr<Animatable> target, Transition
     return tr->id;
 }
 
-bool Runtime::cancel_transition(TransitionId id)
-{
+bool Runtime::cancel_transition(TransitionId id) {
     auto it = m_transitions.find(id);
     if (it == m_transitions.end())
         return false;
@@ -154,8 +149,7 @@ bool Runtime::cancel_transition(TransitionId id)
     return true;
 }
 
-void Runtime::cancel_transitions_of(const Animatable* target)
-{
+void Runtime::cancel_transitions_of(const Animatable* target) {
     for (auto it = m_transitions.begin(); it != m_transitions.end();) {
         if (it->second->raw == target) {
             it->second->cancelled = true;
@@ -166,27 +160,26 @@ void Runtime::cancel_transitions_of(const Animatable* target)
     }
 }
 
-std::size_t Runtime::running_transitions() const { return m_transitions.size(); }
+std::size_t Runtime::running_transitions() const {
+    return m_transitions.size();
+}
 
-ListenerId Runtime::add_listener(const std::string& name, Listener fn)
-{
+ListenerId Runtime::add_listener(const std::string& name, Listener fn) {
     ListenerId id = m_next_id++;
     m_listeners.push_back({id, {name, std::move(fn)}});
     return id;
 }
 
-void Runtime::remove_listener(ListenerId id)
-{
+void Runtime::remove_listener(ListenerId id) {
     std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
-bool Runtime::listener_exists(ListenerId id) const
-{
-    return std::any_of(m_listeners.begin(), m_listeners.end(), [id](const auto& entry) { return entry.first == id; });
+bool Runtime::listener_exists(ListenerId id) const {
+    return std::any_of(m_listeners.begin(), m_listeners.end(),
+                       [id](const auto& entry) { return entry.first == id; });
 }
 
-bool Runtime::dispatch(const Event& event)
-{
+bool Runtime::dispatch(const Event& event) {
     std::vector<std::pair<ListenerId, Listener>> snapshot;
     for (const auto& [id, entry] : m_listeners)
         if (entry.first == event.name)
@@ -202,8 +195,7 @@ bool Runtime::dispatch(const Event& event)
     return handled;
 }
 
-void Runtime::guarded(const std::function<void()>& fn, const char* where)
-{
+void Runtime::guarded(const std::function<void()>& fn, const char* where) {
     try {
         fn();
     } catch (const std::exception& e) {
@@ -213,8 +205,7 @@ void Runtime::guarded(const std::function<void()>& fn, const char* where)
     }
 }
 
-void Runtime::report_error(const std::string& message, const std::string& where)
-{
+void Runtime::report_error(const std::string& message, const std::string& where) {
     std::string trace = "in " + (where.empty() ? std::string("callback") : where);
     if (m_reporting) {
         // An error inside an unhandledError listener must not loop back.
@@ -229,28 +220,24 @@ void Runtime::report_error(const std::string& message, const std::string& where)
         std::cerr << "unhandled error " << trace << ": " << message << '\n';
 }
 
-ListenerId Runtime::add_poller(std::function<bool()> poll)
-{
+ListenerId Runtime::add_poller(std::function<bool()> poll) {
     ListenerId id = m_next_id++;
     m_pollers.emplace_back(id, std::move(poll));
     return id;
 }
 
-void Runtime::remove_poller(ListenerId id)
-{
+void Runtime::remove_poller(ListenerId id) {
     std::erase_if(m_pollers, [id](const auto& entry) { return entry.first == id; });
 }
 
-double Runtime::next_timer_due() const
-{
+double Runtime::next_timer_due() const {
     double next = std::numeric_limits<double>::infinity();
     for (const auto& [id, timer] : m_timers)
         next = std::min(next, timer->due);
     return next;
 }
 
-void Runtime::run_timers()
-{
+void Runtime::run_timers() {
     double now = m_clock->now_ms();
     std::vector<std::shared_ptr<Timer>> due;
     for (const auto& [id, timer] : m_timers)
@@ -279,12 +266,12 @@ void Runtime::run_timers()
     }
 }
 
-void Runtime::run_pollers()
-{
+void Runtime::run_pollers() {
     auto snapshot = m_pollers;
     bool busy = false;
     for (const auto& [id, poll] : snapshot) {
-        bool exists = std::any_of(m_pollers.begin(), m_pollers.end(), [id = id](const auto& e) { return e.first == id; });
+        bool exists = std::any_of(m_pollers.begin(), m_pollers.end(),
+                                  [id = id](const auto& e) { return e.first == id; });
         if (!exists)
             continue;
         bool result = false;
@@ -294,8 +281,7 @@ void Runtime::run_pollers()
     m_io_busy = busy;
 }
 
-void Runtime::run_frame(double now)
-{
+void Runtime::run_frame(double now) {
     std::vector<std::shared_ptr<Transition>> snapshot;
     snapshot.reserve(m_transitions.size());
     for (const auto& [id, tr] : m_transitions)
@@ -334,8 +320,7 @@ void Runtime::run_frame(double now)
     dispatch(Event{"enterFrame", Json{{"time", now}}});
 }
 
-void Runtime::step()
-{
+void Runtime::step() {
     run_timers();
     run_pollers();
     double now = m_clock->now_ms();
@@ -351,8 +336,7 @@ void Runtime::step()
     }
 }
 
-void Runtime::advance_until(double target_ms)
-{
+void Runtime::advance_until(double target_ms) {
     auto* clock = dynamic_cast<VirtualClock*>(m_clock.get());
     if (!clock) {
         step();
@@ -373,15 +357,13 @@ void Runtime::advance_until(double target_ms)
     step();
 }
 
-void Runtime::advance(double ms)
-{
+void Runtime::advance(double ms) {
     if (!std::isfinite(ms) || ms < 0)
         ms = 0;
     advance_until(m_clock->now_ms() + ms);
 }
 
-bool Runtime::settle(double max_ms)
-{
+bool Runtime::settle(double max_ms) {
     if (!m_clock->is_virtual())
         return m_transitions.empty() && !m_io_busy;
     double limit = m_clock->now_ms() + std::max(0.0, max_ms);
@@ -393,8 +375,7 @@ bool Runtime::settle(double max_ms)
     return false;
 }
 
-double Runtime::ms_until_next_work() const
-{
+double Runtime::ms_until_next_work() const {
     double next = std::min(next_timer_due(), frame_time(m_frame_index));
     return std::max(0.0, next - m_clock->now_ms());
 }

@@ -22,45 +22,40 @@ using namespace platform;
 namespace {
 
 class DisplayTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         Runtime::get().reset(std::make_unique<VirtualClock>(1705311000));
         m_saved = display_services();
         display_services() = DisplayServices{};
         Display::reset();
         Display::configure(768, 1024, 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Display::reset();
         display_services() = m_saved;
         Runtime::get().reset(std::make_unique<VirtualClock>(1705311000));
     }
 
-    static bool touch(TouchPhase phase, double x, double y, std::uint64_t id = 1)
-    {
+    static bool touch(TouchPhase phase, double x, double y, std::uint64_t id = 1) {
         return Display::touch(phase, x, y, id, Runtime::get().getTimer());
     }
     // A whole touch from one point to another.
-    static void stroke(double x1, double y1, double x2, double y2, TouchPhase last = TouchPhase::ended)
-    {
+    static void stroke(double x1, double y1, double x2, double y2, TouchPhase last = TouchPhase::ended) {
         touch(TouchPhase::began, x1, y1);
         touch(TouchPhase::moved, x2, y2);
         touch(last, x2, y2);
     }
-    static bool hits(const ObjectPtr& obj, double x, double y)
-    {
+    static bool hits(const ObjectPtr& obj, double x, double y) {
         auto list = Display::hit_test(x, y);
         return std::find(list.begin(), list.end(), obj) != list.end();
     }
     // Installs an image service that knows a few files by name.
-    static void install_images()
-    {
+    static void install_images() {
         display_services().image_size = [](const std::string& path, double& w, double& h) {
             auto ends = [&](const char* s) {
                 std::string tail(s);
-                return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+                return path.size() >= tail.size() &&
+                       path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
             };
             if (ends("/photo.png")) {
                 w = 64;
@@ -76,12 +71,11 @@ protected:
         };
     }
 
-private:
+  private:
     DisplayServices m_saved;
 };
 
-void expect_bounds(const Bounds& b, double x0, double y0, double x1, double y1)
-{
+void expect_bounds(const Bounds& b, double x0, double y0, double x1, double y1) {
     EXPECT_NEAR(b.xMin, x0, 1e-9);
     EXPECT_NEAR(b.yMin, y0, 1e-9);
     EXPECT_NEAR(b.xMax, x1, 1e-9);
@@ -90,8 +84,7 @@ void expect_bounds(const Bounds& b, double x0, double y0, double x1, double y1)
 
 // ---- placement and geometry ----------------------------------------------------
 
-TEST_F(DisplayTest, ObjectsAreCreatedAtTheirTopLeftAndPlacedByTheirAnchor)
-{
+TEST_F(DisplayTest, ObjectsAreCreatedAtTheirTopLeftAndPlacedByTheirAnchor) {
     struct Case {
         double anchorX, anchorY;
         double x, y; // where the anchor must be for the same box
@@ -113,8 +106,7 @@ TEST_F(DisplayTest, ObjectsAreCreatedAtTheirTopLeftAndPlacedByTheirAnchor)
     }
 }
 
-TEST_F(DisplayTest, ShapeCreators)
-{
+TEST_F(DisplayTest, ShapeCreators) {
     auto c = Display::newCircle(nullptr, 100, 200, 30);
     EXPECT_EQ(c->kind(), DisplayObject::Kind::Circle);
     EXPECT_DOUBLE_EQ(c->x, 100);
@@ -146,8 +138,7 @@ struct TreeCase {
     Bounds expected;
 };
 
-std::vector<TreeCase> tree_cases()
-{
+std::vector<TreeCase> tree_cases() {
     return {
         {"plain rect", [] { return ObjectPtr(Display::newRect(nullptr, 10, 20, 30, 40)); }, {10, 20, 40, 60}},
         {"group moved and scaled",
@@ -215,13 +206,13 @@ std::vector<TreeCase> tree_cases()
     };
 }
 
-TEST_F(DisplayTest, ContentBoundsThroughNestedTransforms)
-{
+TEST_F(DisplayTest, ContentBoundsThroughNestedTransforms) {
     for (const auto& c : tree_cases()) {
         SCOPED_TRACE(c.name);
         Display::reset();
         auto leaf = c.build();
-        expect_bounds(leaf->contentBounds(), c.expected.xMin, c.expected.yMin, c.expected.xMax, c.expected.yMax);
+        expect_bounds(leaf->contentBounds(), c.expected.xMin, c.expected.yMin, c.expected.xMax,
+                      c.expected.yMax);
         // The parent group's bounds hold the leaf.
         if (leaf->parent() && leaf->parent() != &Display::stage()) {
             auto gb = leaf->parent()->contentBounds();
@@ -230,8 +221,7 @@ TEST_F(DisplayTest, ContentBoundsThroughNestedTransforms)
     }
 }
 
-TEST_F(DisplayTest, LocalToContentAndBack)
-{
+TEST_F(DisplayTest, LocalToContentAndBack) {
     for (const auto& c : tree_cases()) {
         SCOPED_TRACE(c.name);
         Display::reset();
@@ -249,8 +239,7 @@ TEST_F(DisplayTest, LocalToContentAndBack)
     }
 }
 
-TEST_F(DisplayTest, GroupSizeIsItsContentsExtent)
-{
+TEST_F(DisplayTest, GroupSizeIsItsContentsExtent) {
     auto g = Display::newGroup();
     EXPECT_DOUBLE_EQ(g->width(), 0);
     Display::newRect(g.get(), 10, 10, 20, 20);
@@ -263,8 +252,7 @@ TEST_F(DisplayTest, GroupSizeIsItsContentsExtent)
 
 // ---- hit testing --------------------------------------------------------------
 
-TEST_F(DisplayTest, HitTestingThroughTransformsAndMirroring)
-{
+TEST_F(DisplayTest, HitTestingThroughTransformsAndMirroring) {
     struct Case {
         const char* name;
         std::function<ObjectPtr()> build;
@@ -278,7 +266,11 @@ TEST_F(DisplayTest, HitTestingThroughTransformsAndMirroring)
              g->xScale = g->yScale = 2;
              return ObjectPtr(Display::newRect(g.get(), 0, 0, 10, 10));
          },
-         {{{115, 115}, true}, {{100, 100}, true}, {{120, 120}, true}, {{125, 105}, false}, {{99, 110}, false}}},
+         {{{115, 115}, true},
+          {{100, 100}, true},
+          {{120, 120}, true},
+          {{125, 105}, false},
+          {{99, 110}, false}}},
         {"rotated by 45 degrees",
          [] {
              auto r = Display::newRect(nullptr, 150, 190, 100, 20); // centre 200, 200
@@ -322,8 +314,7 @@ TEST_F(DisplayTest, HitTestingThroughTransformsAndMirroring)
     }
 }
 
-TEST_F(DisplayTest, HitTestListIsTopmostFirstWithGroupsAfterTheirChildren)
-{
+TEST_F(DisplayTest, HitTestListIsTopmostFirstWithGroupsAfterTheirChildren) {
     auto bottom = Display::newRect(nullptr, 0, 0, 100, 100);
     auto g = Display::newGroup();
     auto lower = Display::newRect(g.get(), 0, 0, 100, 100);
@@ -334,8 +325,7 @@ TEST_F(DisplayTest, HitTestListIsTopmostFirstWithGroupsAfterTheirChildren)
     EXPECT_EQ(list, expected);
 }
 
-TEST_F(DisplayTest, VisibilityAndHitTestableRules)
-{
+TEST_F(DisplayTest, VisibilityAndHitTestableRules) {
     struct Case {
         const char* name;
         bool visible;
@@ -378,8 +368,7 @@ TEST_F(DisplayTest, VisibilityAndHitTestableRules)
     }
 }
 
-TEST_F(DisplayTest, GroupAlphaZeroHidesChildren)
-{
+TEST_F(DisplayTest, GroupAlphaZeroHidesChildren) {
     auto g = Display::newGroup();
     auto r = Display::newRect(g.get(), 0, 0, 100, 100);
     g->alpha = 0;
@@ -391,8 +380,7 @@ TEST_F(DisplayTest, GroupAlphaZeroHidesChildren)
     EXPECT_DOUBLE_EQ(r->effective_alpha(), 0.25);
 }
 
-TEST_F(DisplayTest, MasksClipHits)
-{
+TEST_F(DisplayTest, MasksClipHits) {
     install_images();
     struct Case {
         const char* name;
@@ -400,9 +388,17 @@ TEST_F(DisplayTest, MasksClipHits)
         std::vector<std::pair<Point, bool>> probes; // relative to the group origin at 400, 400
     };
     const Case cases[] = {
-        {"unscaled 128 x 32", 1, 1, 0, 0,
+        {"unscaled 128 x 32",
+         1,
+         1,
+         0,
+         0,
          {{{0, 0}, true}, {{63, 15}, true}, {{65, 0}, false}, {{0, 17}, false}, {{-63, -15}, true}}},
-        {"scaled like a 300 x 200 picker box", 300.0 / 128, 200.0 / 28, 0, 0,
+        {"scaled like a 300 x 200 picker box",
+         300.0 / 128,
+         200.0 / 28,
+         0,
+         0,
          {{{149, 99}, true}, {{0, 110}, true}, {{0, 115}, false}, {{151, 0}, false}}},
         {"offset", 1, 1, 100, 0, {{{100, 0}, true}, {{0, 0}, false}, {{160, 0}, true}}},
     };
@@ -426,8 +422,7 @@ TEST_F(DisplayTest, MasksClipHits)
     }
 }
 
-TEST_F(DisplayTest, MissingMaskLeavesTheGroupUnmasked)
-{
+TEST_F(DisplayTest, MissingMaskLeavesTheGroupUnmasked) {
     install_images();
     auto g = Display::newGroup();
     auto r = Display::newRect(g.get(), 0, 0, 500, 500);
@@ -448,8 +443,7 @@ TEST_F(DisplayTest, MissingMaskLeavesTheGroupUnmasked)
 struct Stack {
     std::vector<ShapePtr> rects;
     std::vector<std::string> log;
-    explicit Stack(const std::vector<bool>& results)
-    {
+    explicit Stack(const std::vector<bool>& results) {
         for (std::size_t i = 0; i < results.size(); ++i) {
             auto r = Display::newRect(nullptr, 0, 0, 100, 100);
             r->name = "r" + std::to_string(i);
@@ -465,8 +459,7 @@ struct Stack {
     }
 };
 
-TEST_F(DisplayTest, TouchGoesTopmostFirstUntilAListenerReturnsTrue)
-{
+TEST_F(DisplayTest, TouchGoesTopmostFirstUntilAListenerReturnsTrue) {
     struct Case {
         const char* name;
         std::vector<bool> results; // bottom to top
@@ -504,8 +497,7 @@ TEST_F(DisplayTest, TouchGoesTopmostFirstUntilAListenerReturnsTrue)
     }
 }
 
-TEST_F(DisplayTest, FocusSendsEveryLaterPhaseToTheFocusObject)
-{
+TEST_F(DisplayTest, FocusSendsEveryLaterPhaseToTheFocusObject) {
     struct Case {
         const char* name;
         bool take_focus;
@@ -548,8 +540,7 @@ TEST_F(DisplayTest, FocusSendsEveryLaterPhaseToTheFocusObject)
     }
 }
 
-TEST_F(DisplayTest, FocusIsPerTouchAndCanBeReleased)
-{
+TEST_F(DisplayTest, FocusIsPerTouchAndCanBeReleased) {
     auto a = Display::newRect(nullptr, 0, 0, 100, 100);
     auto b = Display::newRect(nullptr, 200, 0, 100, 100);
     std::vector<std::string> log;
@@ -579,8 +570,7 @@ TEST_F(DisplayTest, FocusIsPerTouchAndCanBeReleased)
     EXPECT_EQ(log, (std::vector<std::string>{"a3moved", "b3moved"}));
 }
 
-TEST_F(DisplayTest, TouchFieldsAndTimeAreTracked)
-{
+TEST_F(DisplayTest, TouchFieldsAndTimeAreTracked) {
     auto r = Display::newRect(nullptr, 0, 0, 768, 1024);
     std::vector<TouchEvent> events;
     r->addTouchListener([&](const TouchEvent& e) {
@@ -599,8 +589,8 @@ TEST_F(DisplayTest, TouchFieldsAndTimeAreTracked)
         std::uint64_t id;
     };
     const Expect expected[] = {
-        {TouchPhase::began, 10, 20, 10, 20, 1000, 1},  {TouchPhase::began, 300, 400, 300, 400, 1010, 2},
-        {TouchPhase::moved, 15, 40, 10, 20, 1020, 1},  {TouchPhase::ended, 320, 380, 300, 400, 1030, 2},
+        {TouchPhase::began, 10, 20, 10, 20, 1000, 1}, {TouchPhase::began, 300, 400, 300, 400, 1010, 2},
+        {TouchPhase::moved, 15, 40, 10, 20, 1020, 1}, {TouchPhase::ended, 320, 380, 300, 400, 1030, 2},
         {TouchPhase::ended, 16, 41, 10, 20, 1040, 1},
     };
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -616,8 +606,7 @@ TEST_F(DisplayTest, TouchFieldsAndTimeAreTracked)
     }
 }
 
-TEST_F(DisplayTest, TapsFollowNearReleases)
-{
+TEST_F(DisplayTest, TapsFollowNearReleases) {
     struct Case {
         const char* name;
         Point from, to;
@@ -652,8 +641,7 @@ TEST_F(DisplayTest, TapsFollowNearReleases)
     }
 }
 
-TEST_F(DisplayTest, TapListenersStopAtTheFirstTrue)
-{
+TEST_F(DisplayTest, TapListenersStopAtTheFirstTrue) {
     struct Case {
         const char* name;
         bool top_result;
@@ -691,8 +679,7 @@ TEST_F(DisplayTest, TapListenersStopAtTheFirstTrue)
     }
 }
 
-TEST_F(DisplayTest, ListenersRemovedOrAddedWhileDelivering)
-{
+TEST_F(DisplayTest, ListenersRemovedOrAddedWhileDelivering) {
     auto r = Display::newRect(nullptr, 0, 0, 100, 100);
     std::vector<std::string> got;
     ListenerId second = 0;
@@ -710,8 +697,7 @@ TEST_F(DisplayTest, ListenersRemovedOrAddedWhileDelivering)
     EXPECT_TRUE(r->has_touch_listeners());
 }
 
-TEST_F(DisplayTest, ObjectRemovedInsideItsListenerPassesTheTouchOn)
-{
+TEST_F(DisplayTest, ObjectRemovedInsideItsListenerPassesTheTouchOn) {
     auto below = Display::newRect(nullptr, 0, 0, 100, 100);
     auto above = Display::newRect(nullptr, 0, 0, 100, 100);
     int below_got = 0;
@@ -729,8 +715,7 @@ TEST_F(DisplayTest, ObjectRemovedInsideItsListenerPassesTheTouchOn)
     EXPECT_EQ(Display::stage().numChildren(), 1);
 }
 
-TEST_F(DisplayTest, AListenerThatThrowsStopsTheTouchAndReportsTheError)
-{
+TEST_F(DisplayTest, AListenerThatThrowsStopsTheTouchAndReportsTheError) {
     auto below = Display::newRect(nullptr, 0, 0, 100, 100);
     auto above = Display::newRect(nullptr, 0, 0, 100, 100);
     int below_got = 0;
@@ -751,8 +736,7 @@ TEST_F(DisplayTest, AListenerThatThrowsStopsTheTouchAndReportsTheError)
 
 // ---- removal ------------------------------------------------------------------------
 
-TEST_F(DisplayTest, RemovedObjectsAreInert)
-{
+TEST_F(DisplayTest, RemovedObjectsAreInert) {
     auto g = Display::newGroup();
     auto r = Display::newRect(g.get(), 0, 0, 100, 100);
     auto t = Display::newText(g.get(), TextOptions{"hello"});
@@ -816,8 +800,7 @@ TEST_F(DisplayTest, RemovedObjectsAreInert)
     EXPECT_FALSE(Display::stage().removed());
 }
 
-TEST_F(DisplayTest, TransitionOfARemovedObjectEndsSilently)
-{
+TEST_F(DisplayTest, TransitionOfARemovedObjectEndsSilently) {
     auto r = Display::newRect(nullptr, 0, 0, 10, 10);
     int completed = 0;
     TransitionParams p;
@@ -838,8 +821,7 @@ TEST_F(DisplayTest, TransitionOfARemovedObjectEndsSilently)
     EXPECT_EQ(Runtime::get().transition_to(gone, p), 0u);
 }
 
-TEST_F(DisplayTest, ChildrenOutliveTheirGroup)
-{
+TEST_F(DisplayTest, ChildrenOutliveTheirGroup) {
     ShapePtr r;
     {
         auto g = Group::create(nullptr);
@@ -859,8 +841,7 @@ TEST_F(DisplayTest, ChildrenOutliveTheirGroup)
 
 // ---- groups ---------------------------------------------------------------------------
 
-TEST_F(DisplayTest, GroupsKeepTheirChildrenInOrder)
-{
+TEST_F(DisplayTest, GroupsKeepTheirChildrenInOrder) {
     auto g = Display::newGroup();
     auto names = [&] {
         std::string s;
@@ -913,8 +894,7 @@ TEST_F(DisplayTest, GroupsKeepTheirChildrenInOrder)
     EXPECT_EQ(Display::stage().parent(), nullptr);
 }
 
-TEST_F(DisplayTest, ResetEmptiesTheStage)
-{
+TEST_F(DisplayTest, ResetEmptiesTheStage) {
     auto r = Display::newRect(nullptr, 0, 0, 10, 10);
     Display::setFocus(r, 1);
     Display::stage().addTouchListener([](const TouchEvent&) { return true; });
@@ -927,8 +907,7 @@ TEST_F(DisplayTest, ResetEmptiesTheStage)
 
 // ---- images and texts ------------------------------------------------------------------
 
-TEST_F(DisplayTest, ImagesTakeTheirFilesSizeOrAPlaceholder)
-{
+TEST_F(DisplayTest, ImagesTakeTheirFilesSizeOrAPlaceholder) {
     install_images();
     struct Case {
         const char* name;
@@ -937,16 +916,19 @@ TEST_F(DisplayTest, ImagesTakeTheirFilesSizeOrAPlaceholder)
         double w, h, x, y;
     };
     const Case cases[] = {
-        {"natural size", [] { return Display::newImage(nullptr, "photo.png", Folder::Resource, 10, 20); }, false, 64,
-         32, 42, 36},
-        {"missing, natural size", [] { return Display::newImage(nullptr, "gone.png", Folder::Documents, 0, 0); },
-         true, 100, 100, 50, 50},
-        {"image rect", [] { return Display::newImageRect(nullptr, "photo.png", Folder::Resource, 30, 40); }, false,
-         30, 40, 15, 20},
-        {"missing image rect", [] { return Display::newImageRect(nullptr, "gone.png", Folder::Temporary, 50, 60); },
-         true, 50, 60, 25, 30},
+        {"natural size", [] { return Display::newImage(nullptr, "photo.png", Folder::Resource, 10, 20); },
+         false, 64, 32, 42, 36},
+        {"missing, natural size",
+         [] { return Display::newImage(nullptr, "gone.png", Folder::Documents, 0, 0); }, true, 100, 100, 50,
+         50},
+        {"image rect", [] { return Display::newImageRect(nullptr, "photo.png", Folder::Resource, 30, 40); },
+         false, 30, 40, 15, 20},
+        {"missing image rect",
+         [] { return Display::newImageRect(nullptr, "gone.png", Folder::Temporary, 50, 60); }, true, 50, 60,
+         25, 30},
         {"a name that leaves its folder",
-         [] { return Display::newImage(nullptr, "../photo.png", Folder::Resource, 0, 0); }, true, 100, 100, 50, 50},
+         [] { return Display::newImage(nullptr, "../photo.png", Folder::Resource, 0, 0); }, true, 100, 100,
+         50, 50},
     };
     testing::internal::CaptureStderr();
     for (const auto& c : cases) {
@@ -973,8 +955,7 @@ TEST_F(DisplayTest, ImagesTakeTheirFilesSizeOrAPlaceholder)
     EXPECT_EQ(log.find(gone, first + 1), std::string::npos);
 }
 
-TEST_F(DisplayTest, WithoutAnImageServiceEveryImageIsMissing)
-{
+TEST_F(DisplayTest, WithoutAnImageServiceEveryImageIsMissing) {
     testing::internal::CaptureStderr();
     auto img = Display::newImage(nullptr, "photo.png", Folder::Resource);
     testing::internal::GetCapturedStderr();
@@ -982,8 +963,7 @@ TEST_F(DisplayTest, WithoutAnImageServiceEveryImageIsMissing)
     EXPECT_DOUBLE_EQ(img->width(), 100);
 }
 
-TEST_F(DisplayTest, TextsAreMeasuredRoughlyWithoutTheRenderer)
-{
+TEST_F(DisplayTest, TextsAreMeasuredRoughlyWithoutTheRenderer) {
     struct Case {
         const char* name;
         TextOptions options;
@@ -1016,15 +996,14 @@ TEST_F(DisplayTest, TextsAreMeasuredRoughlyWithoutTheRenderer)
     }
 }
 
-TEST_F(DisplayTest, TextsUseTheInstalledMeasurementAndReMeasureOnChange)
-{
+TEST_F(DisplayTest, TextsUseTheInstalledMeasurementAndReMeasureOnChange) {
     struct Call {
         std::string text, font;
         double size, box;
     };
     std::vector<Call> calls;
-    display_services().measure_text = [&](const std::string& text, const std::string& font, double size, double box,
-                                          TextAlign) {
+    display_services().measure_text = [&](const std::string& text, const std::string& font, double size,
+                                          double box, TextAlign) {
         calls.push_back({text, font, size, box});
         return TextSize{10.0 * static_cast<double>(text.size()), size * 1.5};
     };
@@ -1058,8 +1037,7 @@ TEST_F(DisplayTest, TextsUseTheInstalledMeasurementAndReMeasureOnChange)
 
 // ---- screen geometry -----------------------------------------------------------------
 
-TEST_F(DisplayTest, TheCanvasIsStretchedOntoTheDevice)
-{
+TEST_F(DisplayTest, TheCanvasIsStretchedOntoTheDevice) {
     struct Case {
         const char* name;
         int pw, ph;
@@ -1090,8 +1068,7 @@ TEST_F(DisplayTest, TheCanvasIsStretchedOntoTheDevice)
     }
 }
 
-TEST_F(DisplayTest, AffineHelpers)
-{
+TEST_F(DisplayTest, AffineHelpers) {
     Affine scale{2, 0, 0, 3, 0, 0};
     Affine move{1, 0, 0, 1, 10, 20};
     Point p = scale.then(move).apply({1, 1}); // scale first, then move

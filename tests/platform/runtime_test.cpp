@@ -24,14 +24,12 @@ namespace {
 constexpr double start_epoch = 1705311000;
 
 class RuntimeTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         Display::reset();
         rt().reset(std::make_unique<VirtualClock>(start_epoch));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Display::reset();
         rt().reset(std::make_unique<VirtualClock>(start_epoch));
     }
@@ -50,8 +48,7 @@ struct Dummy final : Animatable {
 
 // ---- timers -----------------------------------------------------------------
 
-TEST_F(RuntimeTest, TimersFireAtTheirDueTimes)
-{
+TEST_F(RuntimeTest, TimersFireAtTheirDueTimes) {
     struct Case {
         const char* name;
         double delay;
@@ -89,8 +86,7 @@ TEST_F(RuntimeTest, TimersFireAtTheirDueTimes)
     }
 }
 
-TEST_F(RuntimeTest, TimersFireInOrderOfDueTimeThenCreation)
-{
+TEST_F(RuntimeTest, TimersFireInOrderOfDueTimeThenCreation) {
     std::vector<std::string> order;
     rt().perform_with_delay(300, [&](const Event&) { order.push_back("a300"); });
     rt().perform_with_delay(100, [&](const Event&) { order.push_back("b100"); });
@@ -100,8 +96,7 @@ TEST_F(RuntimeTest, TimersFireInOrderOfDueTimeThenCreation)
     EXPECT_EQ(order, (std::vector<std::string>{"b100", "d100", "c200", "a300"}));
 }
 
-TEST_F(RuntimeTest, TimersFireOnTheirOwnDueTimeWithinOneLongAdvance)
-{
+TEST_F(RuntimeTest, TimersFireOnTheirOwnDueTimeWithinOneLongAdvance) {
     // Many timers, one advance: each sees the clock at its own due time.
     std::vector<std::pair<double, double>> seen;
     for (double d : {5.0, 17.0, 33.0, 333.0, 999.0})
@@ -113,8 +108,7 @@ TEST_F(RuntimeTest, TimersFireOnTheirOwnDueTimeWithinOneLongAdvance)
     EXPECT_DOUBLE_EQ(now(), 1000);
 }
 
-TEST_F(RuntimeTest, CancellingTimers)
-{
+TEST_F(RuntimeTest, CancellingTimers) {
     struct Case {
         const char* name;
         int expected_a, expected_b;
@@ -151,7 +145,8 @@ TEST_F(RuntimeTest, CancellingTimers)
                 c.in_a(a, b, static_cast<int>(e.number("count")));
             },
             10);
-        b = rt().perform_with_delay(100, [&](const Event&) { ++runs_b; }, 10);
+        b = rt().perform_with_delay(
+            100, [&](const Event&) { ++runs_b; }, 10);
         rt().advance(5000);
         EXPECT_EQ(runs_a, c.expected_a);
         EXPECT_EQ(runs_b, c.expected_b);
@@ -160,8 +155,7 @@ TEST_F(RuntimeTest, CancellingTimers)
     }
 }
 
-TEST_F(RuntimeTest, AOneShotTimerIsNoLongerPendingInsideItsCallback)
-{
+TEST_F(RuntimeTest, AOneShotTimerIsNoLongerPendingInsideItsCallback) {
     TimerId id = 0;
     bool pending_inside = true;
     id = rt().perform_with_delay(10, [&](const Event&) { pending_inside = rt().timer_pending(id); });
@@ -171,8 +165,7 @@ TEST_F(RuntimeTest, AOneShotTimerIsNoLongerPendingInsideItsCallback)
     EXPECT_FALSE(rt().cancel_timer(id));
 }
 
-TEST_F(RuntimeTest, CallbacksMayAddTimers)
-{
+TEST_F(RuntimeTest, CallbacksMayAddTimers) {
     std::vector<double> fired;
     rt().perform_with_delay(100, [&](const Event&) {
         fired.push_back(now());
@@ -185,8 +178,7 @@ TEST_F(RuntimeTest, CallbacksMayAddTimers)
     EXPECT_EQ(fired, (std::vector<double>{100, 150, 151}));
 }
 
-TEST_F(RuntimeTest, ResetDropsPendingTimers)
-{
+TEST_F(RuntimeTest, ResetDropsPendingTimers) {
     int runs = 0;
     rt().perform_with_delay(10, [&](const Event&) { ++runs; });
     rt().reset(std::make_unique<VirtualClock>(start_epoch));
@@ -196,8 +188,7 @@ TEST_F(RuntimeTest, ResetDropsPendingTimers)
 
 // ---- frames -----------------------------------------------------------------
 
-TEST_F(RuntimeTest, SixtyFramesASecondWithTimeStamps)
-{
+TEST_F(RuntimeTest, SixtyFramesASecondWithTimeStamps) {
     struct Case {
         const char* name;
         std::vector<double> chunks;
@@ -225,8 +216,7 @@ TEST_F(RuntimeTest, SixtyFramesASecondWithTimeStamps)
     }
 }
 
-TEST_F(RuntimeTest, TimeUntilNextWorkNamesTheNextFrameOrTimer)
-{
+TEST_F(RuntimeTest, TimeUntilNextWorkNamesTheNextFrameOrTimer) {
     EXPECT_NEAR(rt().ms_until_next_work(), 1000.0 / 60.0, 1e-9);
     rt().perform_with_delay(5, [](const Event&) {});
     EXPECT_NEAR(rt().ms_until_next_work(), 5, 1e-9);
@@ -234,20 +224,16 @@ TEST_F(RuntimeTest, TimeUntilNextWorkNamesTheNextFrameOrTimer)
 
 // ---- transitions --------------------------------------------------------------
 
-TEST_F(RuntimeTest, EachEasingAtItsMidpoint)
-{
+TEST_F(RuntimeTest, EachEasingAtItsMidpoint) {
     struct Case {
         Easing easing;
         const char* name;
         double midpoint; // progress at half the time
     };
     const Case cases[] = {
-        {Easing::linear, "linear", 0.5},
-        {Easing::inCubic, "inCubic", 0.125},
-        {Easing::inExpo, "inExpo", 1.0 / 32.0},
-        {Easing::outQuad, "outQuad", 0.75},
-        {Easing::inOutQuad, "inOutQuad", 0.5},
-        {Easing::outCirc, "outCirc", std::sqrt(0.75)},
+        {Easing::linear, "linear", 0.5},        {Easing::inCubic, "inCubic", 0.125},
+        {Easing::inExpo, "inExpo", 1.0 / 32.0}, {Easing::outQuad, "outQuad", 0.75},
+        {Easing::inOutQuad, "inOutQuad", 0.5},  {Easing::outCirc, "outCirc", std::sqrt(0.75)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,13 +260,12 @@ TEST_F(RuntimeTest, EachEasingAtItsMidpoint)
     }
 }
 
-TEST_F(RuntimeTest, TransitionsMoveEveryProperty)
-{
+TEST_F(RuntimeTest, TransitionsMoveEveryProperty) {
     auto obj = std::make_shared<Dummy>();
     TransitionParams p;
     p.time = 200;
-    p.to = {{Prop::x, 10}, {Prop::y, -20}, {Prop::xScale, 2}, {Prop::yScale, -1}, {Prop::rotation, 90},
-            {Prop::alpha, 0}};
+    p.to = {{Prop::x, 10},      {Prop::y, -20},       {Prop::xScale, 2},
+            {Prop::yScale, -1}, {Prop::rotation, 90}, {Prop::alpha, 0}};
     rt().transition_to(obj, p);
     rt().advance(100);
     const double halfway[6] = {5, -10, 1.5, 0, 45, 0.5};
@@ -296,8 +281,7 @@ TEST_F(RuntimeTest, TransitionsMoveEveryProperty)
     }
 }
 
-TEST_F(RuntimeTest, TransitionDelayAndStartValueTakenWhenItBegins)
-{
+TEST_F(RuntimeTest, TransitionDelayAndStartValueTakenWhenItBegins) {
     auto obj = std::make_shared<Dummy>();
     TransitionParams p;
     p.time = 400;
@@ -313,21 +297,25 @@ TEST_F(RuntimeTest, TransitionDelayAndStartValueTakenWhenItBegins)
     EXPECT_DOUBLE_EQ(obj->get_prop(Prop::x), 100);
 }
 
-TEST_F(RuntimeTest, EndingTransitionsEarly)
-{
+TEST_F(RuntimeTest, EndingTransitionsEarly) {
     struct Case {
         const char* name;
         std::function<void(Dummy&, std::shared_ptr<Dummy>&, TransitionId)> at_half;
         bool cancelled_result;
     };
     const Case cases[] = {
-        {"cancel by id", [](Dummy&, std::shared_ptr<Dummy>&,
-                            TransitionId id) { EXPECT_TRUE(Runtime::get().cancel_transition(id)); },
+        {"cancel by id",
+         [](Dummy&, std::shared_ptr<Dummy>&, TransitionId id) {
+             EXPECT_TRUE(Runtime::get().cancel_transition(id));
+         },
          true},
         {"cancel all of the target",
-         [](Dummy& d, std::shared_ptr<Dummy>&, TransitionId) { Runtime::get().cancel_transitions_of(&d); }, true},
-        {"target no longer alive", [](Dummy& d, std::shared_ptr<Dummy>&, TransitionId) { d.alive = false; }, false},
-        {"target destroyed", [](Dummy&, std::shared_ptr<Dummy>& owner, TransitionId) { owner.reset(); }, false},
+         [](Dummy& d, std::shared_ptr<Dummy>&, TransitionId) { Runtime::get().cancel_transitions_of(&d); },
+         true},
+        {"target no longer alive", [](Dummy& d, std::shared_ptr<Dummy>&, TransitionId) { d.alive = false; },
+         false},
+        {"target destroyed", [](Dummy&, std::shared_ptr<Dummy>& owner, TransitionId) { owner.reset(); },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,8 +344,7 @@ TEST_F(RuntimeTest, EndingTransitionsEarly)
     }
 }
 
-TEST_F(RuntimeTest, OnCompleteMayStartTheNextTransition)
-{
+TEST_F(RuntimeTest, OnCompleteMayStartTheNextTransition) {
     auto obj = std::make_shared<Dummy>();
     std::vector<double> completed_at;
     TransitionParams second;
@@ -378,8 +365,7 @@ TEST_F(RuntimeTest, OnCompleteMayStartTheNextTransition)
     EXPECT_GE(completed_at[1] - completed_at[0], 100);
 }
 
-TEST_F(RuntimeTest, ZeroTimeTransitionEndsOnTheNextFrame)
-{
+TEST_F(RuntimeTest, ZeroTimeTransitionEndsOnTheNextFrame) {
     auto obj = std::make_shared<Dummy>();
     int completed = 0;
     TransitionParams p;
@@ -394,8 +380,7 @@ TEST_F(RuntimeTest, ZeroTimeTransitionEndsOnTheNextFrame)
 
 // ---- settle and pollers ---------------------------------------------------------
 
-TEST_F(RuntimeTest, SettleWaitsForTransitionsAndIo)
-{
+TEST_F(RuntimeTest, SettleWaitsForTransitionsAndIo) {
     struct Case {
         const char* name;
         double transition_ms; // 0: none
@@ -432,8 +417,7 @@ TEST_F(RuntimeTest, SettleWaitsForTransitionsAndIo)
     }
 }
 
-TEST_F(RuntimeTest, PollersRunEveryTurnUntilRemoved)
-{
+TEST_F(RuntimeTest, PollersRunEveryTurnUntilRemoved) {
     int polls = 0;
     ListenerId id = 0;
     id = rt().add_poller([&] {
@@ -450,8 +434,7 @@ TEST_F(RuntimeTest, PollersRunEveryTurnUntilRemoved)
 
 // ---- runtime listeners ------------------------------------------------------------
 
-TEST_F(RuntimeTest, DispatchReturnsHandledWhenAnyListenerSaysSo)
-{
+TEST_F(RuntimeTest, DispatchReturnsHandledWhenAnyListenerSaysSo) {
     struct Case {
         const char* name;
         std::vector<bool> results;
@@ -484,8 +467,7 @@ TEST_F(RuntimeTest, DispatchReturnsHandledWhenAnyListenerSaysSo)
     }
 }
 
-TEST_F(RuntimeTest, ListenersChangedDuringDispatch)
-{
+TEST_F(RuntimeTest, ListenersChangedDuringDispatch) {
     std::vector<std::string> ran;
     ListenerId second = 0, self = 0;
     self = rt().add_listener("system", [&](const Event&) {
@@ -509,8 +491,7 @@ TEST_F(RuntimeTest, ListenersChangedDuringDispatch)
     EXPECT_EQ(ran, (std::vector<std::string>{"added"}));
 }
 
-TEST_F(RuntimeTest, RemovedEnterFrameListenerStopsAtOnce)
-{
+TEST_F(RuntimeTest, RemovedEnterFrameListenerStopsAtOnce) {
     int frames = 0;
     ListenerId id = 0;
     id = rt().add_listener("enterFrame", [&](const Event&) {
@@ -522,8 +503,7 @@ TEST_F(RuntimeTest, RemovedEnterFrameListenerStopsAtOnce)
     EXPECT_EQ(frames, 5);
 }
 
-TEST_F(RuntimeTest, ExitRequest)
-{
+TEST_F(RuntimeTest, ExitRequest) {
     EXPECT_FALSE(rt().exit_requested());
     rt().request_exit();
     EXPECT_TRUE(rt().exit_requested());
@@ -531,22 +511,30 @@ TEST_F(RuntimeTest, ExitRequest)
 
 // ---- exceptions -------------------------------------------------------------------
 
-TEST_F(RuntimeTest, ExceptionsReachTheUnhandledErrorListeners)
-{
+TEST_F(RuntimeTest, ExceptionsReachTheUnhandledErrorListeners) {
     struct Case {
         const char* name;
         std::function<void()> arrange; // sets up something that throws "boom"
     };
     const Case cases[] = {
-        {"timer", [] { Runtime::get().perform_with_delay(10, [](const Event&) { throw std::runtime_error("boom"); }); }},
+        {"timer",
+         [] {
+             Runtime::get().perform_with_delay(10, [](const Event&) { throw std::runtime_error("boom"); });
+         }},
         {"repeating timer",
          [] {
              Runtime::get().perform_with_delay(
-                 10, [](const Event& e) { if (e.number("count") == 2) throw std::runtime_error("boom"); }, 3);
+                 10,
+                 [](const Event& e) {
+                     if (e.number("count") == 2)
+                         throw std::runtime_error("boom");
+                 },
+                 3);
          }},
         {"enterFrame listener",
          [] {
-             Runtime::get().add_listener("enterFrame", [](const Event&) -> bool { throw std::runtime_error("boom"); });
+             Runtime::get().add_listener("enterFrame",
+                                         [](const Event&) -> bool { throw std::runtime_error("boom"); });
          }},
         {"transition onComplete",
          [] {
@@ -560,15 +548,18 @@ TEST_F(RuntimeTest, ExceptionsReachTheUnhandledErrorListeners)
         {"poller", [] { Runtime::get().add_poller([]() -> bool { throw std::runtime_error("boom"); }); }},
         {"custom event listener",
          [] {
-             Runtime::get().add_listener("adEvent", [](const Event&) -> bool { throw std::runtime_error("boom"); });
-             Runtime::get().perform_with_delay(30, [](const Event&) { Runtime::get().dispatch(Event{"adEvent"}); });
+             Runtime::get().add_listener("adEvent",
+                                         [](const Event&) -> bool { throw std::runtime_error("boom"); });
+             Runtime::get().perform_with_delay(
+                 30, [](const Event&) { Runtime::get().dispatch(Event{"adEvent"}); });
          }},
         {"touch listener",
          [] {
              auto r = Display::newRect(nullptr, 0, 0, 100, 100);
              r->addTouchListener([](const TouchEvent&) -> bool { throw std::runtime_error("boom"); });
-             Runtime::get().perform_with_delay(
-                 30, [](const Event&) { Display::touch(TouchPhase::began, 50, 50, 1, Runtime::get().getTimer()); });
+             Runtime::get().perform_with_delay(30, [](const Event&) {
+                 Display::touch(TouchPhase::began, 50, 50, 1, Runtime::get().getTimer());
+             });
          }},
         {"thrown non-exception",
          [] { Runtime::get().perform_with_delay(10, [](const Event&) { throw 42; }); }},
@@ -599,8 +590,7 @@ TEST_F(RuntimeTest, ExceptionsReachTheUnhandledErrorListeners)
     }
 }
 
-TEST_F(RuntimeTest, ErrorsWithoutListenerOrInsideTheErrorListenerAreLogged)
-{
+TEST_F(RuntimeTest, ErrorsWithoutListenerOrInsideTheErrorListenerAreLogged) {
     testing::internal::CaptureStderr();
     rt().perform_with_delay(10, [](const Event&) { throw std::runtime_error("nobody listens"); });
     rt().advance(20);
@@ -620,8 +610,7 @@ TEST_F(RuntimeTest, ErrorsWithoutListenerOrInsideTheErrorListenerAreLogged)
     EXPECT_NE(log.find("listener fails too"), std::string::npos);
 }
 
-TEST_F(RuntimeTest, GuardedRunsAndCatches)
-{
+TEST_F(RuntimeTest, GuardedRunsAndCatches) {
     std::string message;
     rt().add_listener("unhandledError", [&](const Event& e) {
         message = e.text("errorMessage");
@@ -638,17 +627,15 @@ TEST_F(RuntimeTest, GuardedRunsAndCatches)
 // ---- clocks and local time --------------------------------------------------------
 
 class LocalTimeTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         const char* tz = std::getenv("TZ");
         m_saved = tz ? tz : "";
         m_had = tz != nullptr;
         setenv("TZ", "Europe/Berlin", 1);
         tzset();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (m_had)
             setenv("TZ", m_saved.c_str(), 1);
         else
@@ -656,23 +643,22 @@ protected:
         tzset();
     }
 
-private:
+  private:
     std::string m_saved;
     bool m_had = false;
 };
 
-TEST_F(LocalTimeTest, LocalTimeFollowsDaylightSaving)
-{
+TEST_F(LocalTimeTest, LocalTimeFollowsDaylightSaving) {
     struct Case {
         double epoch;
         LocalTime expected;
     };
     const Case cases[] = {
-        {1705311000, {2024, 1, 15, 10, 30, 0, 2, 15, 0}},   // winter, UTC+1, a Monday
-        {1721032200, {2024, 7, 15, 10, 30, 0, 2, 197, 1}},  // summer, UTC+2
-        {1711846799, {2024, 3, 31, 1, 59, 59, 1, 91, 0}},   // the last second of winter time
-        {1711846800, {2024, 3, 31, 3, 0, 0, 1, 91, 1}},     // the clock jumps from 2:00 to 3:00
-        {1730026800, {2024, 10, 27, 12, 0, 0, 1, 301, 0}},  // back to winter time
+        {1705311000, {2024, 1, 15, 10, 30, 0, 2, 15, 0}},    // winter, UTC+1, a Monday
+        {1721032200, {2024, 7, 15, 10, 30, 0, 2, 197, 1}},   // summer, UTC+2
+        {1711846799, {2024, 3, 31, 1, 59, 59, 1, 91, 0}},    // the last second of winter time
+        {1711846800, {2024, 3, 31, 3, 0, 0, 1, 91, 1}},      // the clock jumps from 2:00 to 3:00
+        {1730026800, {2024, 10, 27, 12, 0, 0, 1, 301, 0}},   // back to winter time
         {1705311000.75, {2024, 1, 15, 10, 30, 0, 2, 15, 0}}, // fractions are cut off
     };
     for (const auto& c : cases) {
@@ -690,8 +676,7 @@ TEST_F(LocalTimeTest, LocalTimeFollowsDaylightSaving)
     }
 }
 
-TEST_F(LocalTimeTest, MakeTimeNormalisesLikeMktime)
-{
+TEST_F(LocalTimeTest, MakeTimeNormalisesLikeMktime) {
     struct Case {
         const char* name;
         LocalTime in;
@@ -711,8 +696,7 @@ TEST_F(LocalTimeTest, MakeTimeNormalisesLikeMktime)
     }
 }
 
-TEST_F(LocalTimeTest, ParseLocalDateTime)
-{
+TEST_F(LocalTimeTest, ParseLocalDateTime) {
     struct Case {
         const char* text;
         bool ok;
@@ -745,15 +729,13 @@ TEST_F(LocalTimeTest, ParseLocalDateTime)
     }
 }
 
-TEST_F(LocalTimeTest, FormatTime)
-{
+TEST_F(LocalTimeTest, FormatTime) {
     EXPECT_EQ(format_time("%Y-%m-%d %H:%M", 1721032200), "2024-07-15 10:30");
     EXPECT_EQ(format_time("%d.%m.%Y", 1705311000), "15.01.2024");
     EXPECT_EQ(format_time("", 1705311000), "");
 }
 
-TEST(ClockTest, VirtualClockMovesOnlyWhenAdvanced)
-{
+TEST(ClockTest, VirtualClockMovesOnlyWhenAdvanced) {
     VirtualClock clock(1000.5);
     EXPECT_TRUE(clock.is_virtual());
     EXPECT_DOUBLE_EQ(clock.now_ms(), 0);
@@ -765,8 +747,7 @@ TEST(ClockTest, VirtualClockMovesOnlyWhenAdvanced)
     EXPECT_DOUBLE_EQ(clock.now_ms(), 1500);
 }
 
-TEST(ClockTest, RealClockStartsNearZeroAndNearNow)
-{
+TEST(ClockTest, RealClockStartsNearZeroAndNearNow) {
     RealClock clock;
     EXPECT_FALSE(clock.is_virtual());
     EXPECT_GE(clock.now_ms(), 0);

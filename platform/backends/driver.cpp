@@ -1,0 +1,485 @@
+/*
+ * Running driver scripts on the virtual clock: touches, keys, system events
+ * and rotation go in through the same doors the desktop window uses, and the
+ * checks read the display tree the way a person reads the screen (only what
+ * is visible and on the screen counts). Commands of later services come from
+ * the registry at the end of this file.
+ */
+#include "platform/backends/driver.h"
+
+#include "platform/backends/input.h"
+#include "platform/backends/launch.h"
+#include "platform/device/profile.h"
+#include "platform/display/display.h"
+#include "platform/render/render.h"
+#include "platform/runtime/runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+std::map<std::string, DriverCommand>& registry() {
+    static std::map<std::string, DriverCommand> commands;
+    return commands;
+}
+
+// Shows a text the way a script writes it, so that messages can be pasted back.
+std::string quote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '"')
+            out += "\\\"";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+std::string number(double v) {
+    char buf[32];
+    double r = std::round(v * 10) / 10;
+    if (r == 0)
+        r = 0; // no "-0"
+    std::snprintf(buf, sizeof buf, "%g", r);
+    return buf;
+}
+
+std::string bounds_text(const Bounds& b) {
+    return "(" + number(b.xMin) + "," + number(b.yMin) + ")-(" + number(b.xMax) + "," + number(b.yMax) + ")";
+}
+
+const char* kind_name(DisplayObject::Kind kind) {
+    switch (kind) {
+    case DisplayObject::Kind::Group:
+        return "group";
+    case DisplayObject::Kind::Rect:
+        return "rect";
+    case DisplayObject::Kind::RoundedRect:
+        return "roundedRect";
+    case DisplayObject::Kind::Circle:
+        return "circle";
+    case DisplayObject::Kind::Line:
+        return "line";
+    case DisplayObject::Kind::Polygon:
+        return "polygon";
+    case DisplayObject::Kind::Image:
+        return "image";
+    case DisplayObject::Kind::Text:
+        return "text";
+    case DisplayObject::Kind::EmbossedText:
+        return "embossedText";
+    }
+    return "object";
+}
+
+bool is_text(const DisplayObject& object) {
+    return object.kind() == DisplayObject::Kind::Text || object.kind() == DisplayObject::Kind::EmbossedText;
+}
+
+bool shown(const DisplayObject& object) {
+    return object.isVisible && object.alpha > 0;
+}
+
+// The device screen in content units.
+Bounds screen_bounds() {
+    const auto& m = Display::metrics();
+    return {m.screenOriginX, m.screenOriginY, m.screenOriginX + m.viewableContentWidth,
+            m.screenOriginY + m.viewableContentHeight};
+}
+
+bool overlaps(const Bounds& a, const Bounds& b) {
+    return a.xMin < b.xMax && a.xMax > b.xMin && a.yMin < b.yMax && a.yMax > b.yMin;
+}
+
+// Every visible text whose box reaches onto the screen, bottom first (the
+// order they are drawn in), so the last match is the topmost one.
+void collect_texts(const DisplayObject& object, const Bounds& screen, std::vector<TextPtr>& out) {
+    if (!shown(object))
+        return;
+    if (object.kind() == DisplayObject::Kind::Group) {
+        const auto& group = static_cast<const Group&>(object);
+        for (const auto& child : group.children())
+            if (child)
+                collect_texts(*child, screen, out);
+        return;
+    }
+    if (is_text(object) && overlaps(object.contentBounds(), screen))
+        out.push_back(std::static_pointer_cast<TextObject>(
+            std::const_pointer_cast<DisplayObject>(object.shared_from_this())));
+}
+
+std::vector<TextPtr> texts_on_screen() {
+    std::vector<TextPtr> texts;
+    collect_texts(Display::stage(), screen_bounds(), texts);
+    return texts;
+}
+
+// A text matches when the whole of it, or one of its lines, is the wanted text.
+bool text_matches(const std::string& shown_text, const std::string& wanted) {
+    if (shown_text == wanted)
+        return true;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = shown_text.find('\n', start);
+        std::size_t stop = end == std::string::npos ? shown_text.size() : end;
+        if (std::string_view(shown_text).substr(start, stop - start) == wanted)
+            return true;
+        if (end == std::string::npos)
+            return false;
+        start = end + 1;
+    }
+}
+
+TextPtr find_text(const std::string& wanted) {
+    auto texts = texts_on_screen();
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it)
+        if (text_matches((*it)->text(), wanted))
+            return *it;
+    return nullptr;
+}
+
+// "texts on screen: ..." for failure messages; long lists are cut.
+std::string what_is_on_screen() {
+    auto texts = texts_on_screen();
+    if (texts.empty())
+        return "no text is on screen";
+    std::string out = "texts on screen (bottom to top):";
+    const std::size_t k_max = 40;
+    std::size_t shown_count = 0;
+    for (const auto& t : texts) {
+        if (shown_count == k_max) {
+            out += "\n    ... and " + std::to_string(texts.size() - k_max) + " more";
+            break;
+        }
+        out += "\n    " + quote(t->text()) + " at " + bounds_text(t->contentBounds());
+        ++shown_count;
+    }
+    return out;
+}
+
+void dump_object(const DisplayObject& object, int depth, std::ostream& out) {
+    if (!shown(object))
+        return;
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << kind_name(object.kind()) << ' '
+        << bounds_text(object.contentBounds());
+    if (is_text(object))
+        out << ' ' << quote(static_cast<const TextObject&>(object).text());
+    else if (object.kind() == DisplayObject::Kind::Image) {
+        const auto& image = static_cast<const ImageObject&>(object);
+        out << ' ' << quote(image.path());
+        if (image.missing())
+            out << " missing";
+    }
+    if (!object.name.empty())
+        out << " name=" << quote(object.name);
+    out << '\n';
+    if (object.kind() == DisplayObject::Kind::Group)
+        for (const auto& child : static_cast<const Group&>(object).children())
+            if (child)
+                dump_object(*child, depth + 1, out);
+}
+
+// Which service a registry command waits for, for the message shown until it exists.
+std::string service_of(const std::string& command) {
+    if (command == "alert" || command == "expect alert" || command == "print alerts")
+        return "the alerts service";
+    if (command == "type")
+        return "the text fields";
+    if (command == "navigate")
+        return "the web views";
+    if (command == "location")
+        return "the location service";
+    if (command == "photo")
+        return "the photo library";
+    if (command == "print notifications")
+        return "the notifications service";
+    if (command == "print requests")
+        return "the HTTP client";
+    if (command == "print mails")
+        return "the mail composer";
+    return "a service";
+}
+
+enum class Outcome { next, failed, left };
+
+class Driver {
+  public:
+    explicit Driver(std::string script_name) : m_script(std::move(script_name)) {}
+
+    Outcome run(const ScriptCommand& command) {
+        m_command = &command;
+        std::vector<std::string> args;
+        for (std::size_t i = 1; i < command.words.size(); ++i)
+            args.push_back(command.words[i].text);
+        const std::string& name = command.words[0].text;
+        try {
+            return dispatch(name, command.words, args);
+        } catch (const std::exception& e) {
+            return fail(std::string("the command threw: ") + e.what());
+        }
+    }
+
+  private:
+    Outcome dispatch(const std::string& name, const std::vector<ScriptWord>& w,
+                     const std::vector<std::string>& args) {
+        Runtime& rt = Runtime::get();
+        if (name == "wait") {
+            rt.advance(num(w[1]));
+            return Outcome::next;
+        }
+        if (name == "settle") {
+            if (!rt.settle(10000))
+                std::cerr << where()
+                          << "\n  note: still busy after 10 s (a transition runs or a request is in "
+                          << "flight); going on\n";
+            return Outcome::next;
+        }
+        if (name == "tap") {
+            double x = 0, y = 0;
+            if (w.size() == 2) {
+                TextPtr text = find_text(w[1].text);
+                if (!text)
+                    return fail("no visible text on screen is " + quote(w[1].text) + "; " +
+                                what_is_on_screen());
+                Bounds b = text->contentBounds();
+                x = (b.xMin + b.xMax) / 2;
+                y = (b.yMin + b.yMax) / 2;
+            } else {
+                x = num(w[1]);
+                y = num(w[2]);
+            }
+            press(x, y, Runtime::frame_ms);
+            return Outcome::next;
+        }
+        if (name == "press") {
+            press(num(w[1]), num(w[2]), num(w[3]));
+            return Outcome::next;
+        }
+        if (name == "drag") {
+            drag(num(w[1]), num(w[2]), num(w[3]), num(w[4]), num(w[5]));
+            return Outcome::next;
+        }
+        if (name == "key")
+            return key(w[1].text);
+        if (name == "suspend") {
+            send_system("applicationSuspend");
+            return Outcome::next;
+        }
+        if (name == "resume") {
+            send_system("applicationResume");
+            return Outcome::next;
+        }
+        if (name == "rotate") {
+            rotate_screen(w[1].text);
+            return Outcome::next;
+        }
+        if (name == "alert" || name == "type" || name == "navigate" || name == "location" || name == "photo")
+            return service(name, args);
+        if (name == "expect")
+            return expect(w);
+        if (name == "shot")
+            return shot(w[1].text);
+        if (name == "dump")
+            return dump(w.size() > 1 ? w[1].text : std::string());
+        if (name == "print")
+            return print(w[1].text);
+        return fail("unknown command");
+    }
+
+    static double num(const ScriptWord& w) { return std::strtod(w.text.c_str(), nullptr); }
+
+    static void touch(TouchPhase phase, double x, double y, std::uint64_t id) {
+        Display::touch(phase, x, y, id, Runtime::get().getTimer());
+    }
+
+    // A finger down at a point, held for ms (at least one frame), then lifted there.
+    void press(double x, double y, double ms) {
+        std::uint64_t id = m_next_touch++;
+        touch(TouchPhase::began, x, y, id);
+        Runtime::get().advance(std::max(ms, Runtime::frame_ms));
+        touch(TouchPhase::ended, x, y, id);
+    }
+
+    // A finger moving in a straight line, one moved event a frame, lifted a
+    // frame after it arrived.
+    void drag(double x1, double y1, double x2, double y2, double ms) {
+        std::uint64_t id = m_next_touch++;
+        Runtime& rt = Runtime::get();
+        touch(TouchPhase::began, x1, y1, id);
+        int frames = std::max(1, static_cast<int>(std::lround(ms / Runtime::frame_ms)));
+        for (int i = 1; i <= frames; ++i) {
+            rt.advance(Runtime::frame_ms);
+            double t = static_cast<double>(i) / frames;
+            touch(TouchPhase::moved, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, id);
+        }
+        rt.advance(Runtime::frame_ms);
+        touch(TouchPhase::ended, x2, y2, id);
+    }
+
+    // A key pressed and let go one frame later.
+    Outcome key(const std::string& key_name) {
+        bool handled = send_key(key_name, "down");
+        Runtime::get().advance(Runtime::frame_ms);
+        handled = send_key(key_name, "up") || handled;
+        if (!handled && key_leaves_app(key_name)) {
+            std::cout << "pelun: the " << key_name << " key was not handled, so the app leaves" << std::endl;
+            send_system("applicationExit");
+            return Outcome::left;
+        }
+        return Outcome::next;
+    }
+
+    Outcome service(const std::string& name, const std::vector<std::string>& args) {
+        auto it = registry().find(name);
+        if (it == registry().end() || !it->second)
+            return fail("nothing in this build handles \"" + name + "\" yet (it needs " + service_of(name) +
+                        ")");
+        std::string out;
+        DriverCommand handler = it->second; // a handler may replace itself while it runs
+        if (!handler(args, out))
+            return fail(out.empty() ? "the command could not act" : out);
+        if (!out.empty()) {
+            std::cout << out;
+            if (out.back() != '\n')
+                std::cout << '\n';
+            std::cout.flush();
+        }
+        return Outcome::next;
+    }
+
+    Outcome expect(const std::vector<ScriptWord>& w) {
+        const std::string& what = w[1].text;
+        if (what == "scene") {
+            auto& hooks = app_hooks();
+            if (!hooks.current_scene)
+                return fail("no scene manager: the app shows its plain start screen");
+            std::string scene = hooks.current_scene();
+            if (scene != w[2].text)
+                return fail("the scene on screen is " + quote(scene));
+            return Outcome::next;
+        }
+        if (what == "text") {
+            if (!find_text(w[2].text))
+                return fail("no visible text on screen is " + quote(w[2].text) + "; " + what_is_on_screen());
+            return Outcome::next;
+        }
+        if (what == "no") {
+            if (TextPtr t = find_text(w[3].text))
+                return fail(quote(w[3].text) + " is on screen at " + bounds_text(t->contentBounds()));
+            return Outcome::next;
+        }
+        // expect alert "TITLE"
+        return service("expect alert", {w[2].text});
+    }
+
+    Outcome shot(const std::string& file) {
+        Pixmap pixmap = render_screen();
+        if (!write_image(pixmap, file, ImageFormat::png))
+            return fail("could not write the PNG file " + quote(file));
+        return Outcome::next;
+    }
+
+    Outcome dump(const std::string& file) {
+        std::ostringstream text;
+        dump_object(Display::stage(), 0, text);
+        if (file.empty()) {
+            std::cout << text.str() << std::flush;
+            return Outcome::next;
+        }
+        std::ofstream out(file, std::ios::binary);
+        out << text.str();
+        out.close();
+        if (!out)
+            return fail("could not write " + quote(file));
+        return Outcome::next;
+    }
+
+    Outcome print(const std::string& what) {
+        if (what == "scene") {
+            auto& hooks = app_hooks();
+            if (!hooks.current_scene)
+                return fail("no scene manager: the app shows its plain start screen");
+            std::cout << hooks.current_scene() << std::endl;
+            return Outcome::next;
+        }
+        const std::string command = "print " + what;
+        if (has_driver_command(command))
+            return service(command, {});
+        auto& hooks = app_hooks();
+        std::string out;
+        if (hooks.print && hooks.print(what, out)) {
+            std::cout << out;
+            if (!out.empty() && out.back() != '\n')
+                std::cout << '\n';
+            std::cout.flush();
+            return Outcome::next;
+        }
+        return service(command, {});
+    }
+
+    std::string where() const {
+        return m_script + ":" + std::to_string(m_command->line) + ": " + m_command->source;
+    }
+
+    Outcome fail(const std::string& message) {
+        std::cout.flush();
+        std::cerr << where() << "\n  " << message << std::endl;
+        return Outcome::failed;
+    }
+
+    std::string m_script;
+    const ScriptCommand* m_command = nullptr;
+    std::uint64_t m_next_touch = 1;
+};
+
+} // namespace
+
+void register_driver_command(const std::string& name, DriverCommand handler) {
+    registry()[name] = std::move(handler);
+}
+
+void unregister_driver_command(const std::string& name) {
+    registry().erase(name);
+}
+
+bool has_driver_command(const std::string& name) {
+    auto it = registry().find(name);
+    return it != registry().end() && it->second;
+}
+
+int run_script(const std::vector<ScriptCommand>& commands, const std::string& script_name) {
+    Driver driver(script_name);
+    Runtime& rt = Runtime::get();
+    for (const auto& command : commands) {
+        Outcome outcome = driver.run(command);
+        if (outcome == Outcome::failed)
+            return 1;
+        if (outcome == Outcome::left)
+            return 0;
+        if (rt.exit_requested()) {
+            std::cout << "pelun: the app asked to exit at " << script_name << ":" << command.line
+                      << std::endl;
+            send_system("applicationExit");
+            return 0;
+        }
+    }
+    send_system("applicationExit");
+    return 0;
+}
+
+} // namespace platform

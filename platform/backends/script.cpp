@@ -1,0 +1,226 @@
+/*
+ * Reading driver scripts: one command a line, words separated by blanks,
+ * texts in double quotes with the escapes \n, \" and \\, and `#` starting a
+ * comment outside quotes. The whole script is read and checked before the
+ * first command runs, so that a typo on the last line does not waste a run.
+ */
+#include "platform/backends/driver.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace platform {
+
+namespace {
+
+// Splits one line into words. Returns false with a message on a bad quote.
+bool split_words(const std::string& line, std::vector<ScriptWord>& words, std::string& error) {
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    while (i < n) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '#')
+            break;
+        ScriptWord word;
+        if (c == '"') {
+            word.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                char q = line[i];
+                if (q == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                if (q == '\\') {
+                    if (i + 1 >= n) {
+                        error = "a backslash ends the line inside a quoted text";
+                        return false;
+                    }
+                    char e = line[i + 1];
+                    if (e == 'n')
+                        word.text += '\n';
+                    else if (e == '"')
+                        word.text += '"';
+                    else if (e == '\\')
+                        word.text += '\\';
+                    else {
+                        error = std::string("unknown escape \\") + e + " (known: \\n, \\\", \\\\)";
+                        return false;
+                    }
+                    i += 2;
+                    continue;
+                }
+                word.text += q;
+                ++i;
+            }
+            if (!closed) {
+                error = "a quoted text is not closed";
+                return false;
+            }
+            if (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#') {
+                error = "a quoted text must be followed by a blank";
+                return false;
+            }
+        } else {
+            while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#') {
+                if (line[i] == '"') {
+                    error = "a quote in the middle of a word";
+                    return false;
+                }
+                word.text += line[i];
+                ++i;
+            }
+        }
+        words.push_back(std::move(word));
+    }
+    return true;
+}
+
+bool is_number(const ScriptWord& w) {
+    if (w.quoted || w.text.empty())
+        return false;
+    char* end = nullptr;
+    double v = std::strtod(w.text.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(v);
+}
+
+bool is_duration(const ScriptWord& w) {
+    return is_number(w) && std::strtod(w.text.c_str(), nullptr) >= 0;
+}
+
+bool is_index(const ScriptWord& w) {
+    if (w.quoted || w.text.empty())
+        return false;
+    for (char c : w.text)
+        if (c < '0' || c > '9')
+            return false;
+    return std::strtol(w.text.c_str(), nullptr, 10) >= 1;
+}
+
+bool all_numbers(const std::vector<ScriptWord>& w, std::size_t from) {
+    for (std::size_t i = from; i < w.size(); ++i)
+        if (!is_number(w[i]))
+            return false;
+    return true;
+}
+
+// Checks the arguments of one command; returns the usage text when they are wrong.
+std::string check_shape(const std::vector<ScriptWord>& w) {
+    const std::string& name = w[0].text;
+    const std::size_t argc = w.size() - 1;
+    if (name == "wait")
+        return argc == 1 && is_duration(w[1]) ? "" : "usage: wait MS";
+    if (name == "settle" || name == "suspend" || name == "resume")
+        return argc == 0 ? "" : "usage: " + name + " (no arguments)";
+    if (name == "tap") {
+        if (argc == 2 && all_numbers(w, 1))
+            return "";
+        if (argc == 1 && w[1].quoted)
+            return "";
+        return "usage: tap X Y, or tap \"TEXT\"";
+    }
+    if (name == "press")
+        return argc == 3 && all_numbers(w, 1) && is_duration(w[3]) ? "" : "usage: press X Y MS";
+    if (name == "drag")
+        return argc == 5 && all_numbers(w, 1) && is_duration(w[5]) ? "" : "usage: drag X1 Y1 X2 Y2 MS";
+    if (name == "key")
+        return argc == 1 && !w[1].text.empty() ? "" : "usage: key NAME";
+    if (name == "rotate") {
+        static const std::set<std::string> k_orientations = {"portrait", "portraitUpsideDown",
+                                                             "landscapeLeft", "landscapeRight"};
+        return argc == 1 && k_orientations.count(w[1].text)
+                   ? ""
+                   : "usage: rotate portrait|portraitUpsideDown|landscapeLeft|landscapeRight";
+    }
+    if (name == "alert")
+        return argc == 1 && (is_index(w[1]) || (!w[1].quoted && w[1].text == "cancel"))
+                   ? ""
+                   : "usage: alert N, or alert cancel";
+    if (name == "type")
+        return argc == 1 ? "" : "usage: type \"TEXT\"";
+    if (name == "navigate")
+        return argc == 1 ? "" : "usage: navigate \"URL\"";
+    if (name == "location") {
+        if (argc == 2 && all_numbers(w, 1))
+            return "";
+        if (argc == 1 && !w[1].quoted && w[1].text == "denied")
+            return "";
+        return "usage: location LAT LON, or location denied";
+    }
+    if (name == "photo")
+        return argc == 1 && !w[1].text.empty() ? "" : "usage: photo FILE";
+    if (name == "shot")
+        return argc == 1 && !w[1].text.empty() ? "" : "usage: shot FILE";
+    if (name == "dump")
+        return argc <= 1 ? "" : "usage: dump [FILE]";
+    if (name == "print") {
+        static const std::set<std::string> k_what = {"scene", "alerts", "notifications", "requests", "mails"};
+        return argc == 1 && !w[1].quoted && k_what.count(w[1].text)
+                   ? ""
+                   : "usage: print scene|alerts|notifications|requests|mails";
+    }
+    if (name == "expect") {
+        const char* usage = "usage: expect scene NAME, expect text \"TEXT\", expect no text \"TEXT\", "
+                            "or expect alert \"TITLE\"";
+        if (argc == 2 && !w[1].quoted &&
+            (w[1].text == "scene" || w[1].text == "text" || w[1].text == "alert"))
+            return "";
+        if (argc == 3 && !w[1].quoted && w[1].text == "no" && !w[2].quoted && w[2].text == "text")
+            return "";
+        return usage;
+    }
+    return "unknown command \"" + name +
+           "\" (known: wait, settle, tap, press, drag, key, suspend, resume, rotate, alert, type, navigate, "
+           "location, photo, expect, shot, dump, print)";
+}
+
+} // namespace
+
+bool parse_script(std::istream& in, const std::string& script_name, std::vector<ScriptCommand>& commands,
+                  std::string& error) {
+    commands.clear();
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        ScriptCommand command;
+        command.line = number;
+        std::string problem;
+        if (!split_words(line, command.words, problem)) {
+            error = script_name + ":" + std::to_string(number) + ": " + line + "\n  " + problem;
+            return false;
+        }
+        if (command.words.empty())
+            continue;
+        if (command.words[0].quoted) {
+            error = script_name + ":" + std::to_string(number) + ": " + line +
+                    "\n  a line must begin with a command name, not a quoted text";
+            return false;
+        }
+        problem = check_shape(command.words);
+        if (!problem.empty()) {
+            error = script_name + ":" + std::to_string(number) + ": " + line + "\n  " + problem;
+            return false;
+        }
+        // Keep the line as written, less trailing blanks, for messages.
+        std::string source = line;
+        while (!source.empty() && (source.back() == ' ' || source.back() == '\t' || source.back() == '\r'))
+            source.pop_back();
+        command.source = source;
+        commands.push_back(std::move(command));
+    }
+    if (in.bad()) {
+        error = script_name + ": the script could not be read";
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

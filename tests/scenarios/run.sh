@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs one driver script through the headless app, with a fresh documents
+# folder and a fixed start time, and returns the app's exit status.
+#   run.sh PELUN SCRIPT [MORE OPTIONS...]
+set -u
+if [ $# -lt 2 ]; then
+  echo "usage: $0 PELUN SCRIPT [OPTIONS...]" >&2
+  exit 2
+fi
+pelun="$1"
+script="$2"
+shift 2
+dir="$(mktemp -d "${TMPDIR:-/tmp}/pelun-scenario.XXXXXX")" || exit 2
+trap 'rm -rf "$dir"' EXIT
+"$pelun" --headless --script "$script" --docs "$dir/docs" --now "2026-01-15 10:00" "$@"
+status=$?
+exit $status
