@@ -1,0 +1,321 @@
+/*
+ * Cycle computations and predictions over the active user's day entries.
+ */
+#include "core/cycle.h"
+
+#include "core/dates.h"
+#include "core/db.h"
+#include "core/state.h"
+
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+namespace core {
+
+namespace {
+
+// An empty lower bound of the averages stands for this day.
+const char* const earliest_day = "1990-01-01";
+
+const std::string& user() { return prefs().actuserid; }
+
+// The latest day of one kind on or before day ("" for no bound), "" when none.
+std::string latest_of_kind(const char* kind, std::string_view day)
+{
+    if (day.empty())
+        return db().scalar("SELECT day FROM data WHERE userid = ? AND kind = ? ORDER BY day DESC LIMIT 1",
+                           {user(), kind})
+            .value_or("");
+    return db().scalar("SELECT day FROM data WHERE userid = ? AND kind = ? AND day <= ? ORDER BY day DESC LIMIT 1",
+                       {user(), kind, day})
+        .value_or("");
+}
+
+struct Mark {
+    std::string day;
+    std::string kind;
+};
+
+// The period start or end nearest to day: the latest on or before it, or the
+// first on or after it. On one day a start comes before its end.
+std::optional<Mark> period_mark_on_or_before(std::string_view day)
+{
+    auto st = db().prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?) AND day <= ? "
+                           "ORDER BY day DESC, kind ASC LIMIT 1");
+    st.bind_all({user(), "!sp!", "!ep!", day});
+    if (!st.step())
+        return std::nullopt;
+    return Mark{st.text(0), st.text(1)};
+}
+
+std::optional<Mark> period_mark_on_or_after(std::string_view day)
+{
+    auto st = db().prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?) AND day >= ? "
+                           "ORDER BY day ASC, kind DESC LIMIT 1");
+    st.bind_all({user(), "!sp!", "!ep!", day});
+    if (!st.step())
+        return std::nullopt;
+    return Mark{st.text(0), st.text(1)};
+}
+
+bool luteal_is_half_cycle(double& setting)
+{
+    auto v = to_number(prefs().luteallength);
+    // A setting that is not a number is read as half the cycle, the default.
+    if (!v || *v == 4)
+        return true;
+    setting = *v;
+    return false;
+}
+
+long long floor_div(long long a, long long b)
+{
+    long long q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+std::string actdaywhat(long long start_ts, long long day_ts, std::string_view day, std::string_view limitDay)
+{
+    const long long C = effective_cyclelength();
+    const long long P = prefs().periodlength;
+    const long long L = luteal_days();
+    const long long n = day_difference_ts(start_ts, day_ts);
+    const bool periods_shown = limitDay < day || prefs().showoldpredicts == "1";
+    const long long m = floor_mod(n, C);
+    if (periods_shown && m == 0)
+        return "ppe";
+    if (periods_shown && m >= 1 && m <= P - 1)
+        return "ppr";
+    if (floor_mod(n + L, C) == 0)
+        return "pov";
+    for (long long i = 1; i <= 5; ++i)
+        if (floor_mod(n + L + i, C) == 0)
+            return "pfe";
+    return "";
+}
+
+} // namespace
+
+int effective_cyclelength()
+{
+    // A cycle length below one day (a damaged setting) would divide by zero.
+    return prefs().cyclelength < 1 ? 1 : prefs().cyclelength;
+}
+
+int luteal_days()
+{
+    double setting = 0;
+    if (luteal_is_half_cycle(setting))
+        return static_cast<int>(round_half_up(effective_cyclelength() / 2.0));
+    return static_cast<int>(round_half_up(setting));
+}
+
+std::string db_getlastperiod(std::string_view day, int noOvulationRule)
+{
+    const std::string E = db_latestendpregnancy("");
+    std::string S = latest_of_kind("!sp!", day);
+    if (!E.empty() && !S.empty() && S <= E && (day.empty() || E <= day))
+        S.clear();
+    if (noOvulationRule != 1 && globals().calcnpfrommanovulation == "1") {
+        const std::string V = db_getlastmanov();
+        if (!V.empty() && S < V) {
+            // The start lies (Lh - C) days before the ovulation mark, where Lh
+            // is half the cycle unrounded for the luteal setting "4". Counting
+            // whole calendar days (a half day rounds upward) keeps the result
+            // on the same day as with the rounded luteal length also where a
+            // daylight-saving change lies in between.
+            const double C = effective_cyclelength();
+            double setting = 0;
+            const double Lh = luteal_is_half_cycle(setting) ? C / 2.0 : luteal_days();
+            S = add_days(V, round_half_up(Lh - C));
+        }
+    }
+    return S;
+}
+
+std::string db_getlastmanov()
+{
+    return db().scalar("SELECT day FROM data WHERE userid = ? AND kind = ? AND value = ? ORDER BY day DESC LIMIT 1",
+                       {user(), "!ov!", ""})
+        .value_or("");
+}
+
+std::string db_istodayinperiod(std::string_view day)
+{
+    auto before = period_mark_on_or_before(day);
+    if (!before || before->kind != "!sp!")
+        return "0";
+    auto after = period_mark_on_or_after(day);
+    return after && after->kind == "!ep!" ? "1" : "0";
+}
+
+std::string db_islastfromtodayendperiod(std::string_view day, std::string_view periodStart)
+{
+    auto before = period_mark_on_or_before(day);
+    if (before && before->kind == "!ep!" && day_difference(periodStart, before->day) >= effective_cyclelength())
+        return "1";
+    return "0";
+}
+
+int db_ifpregnant(std::string_view day)
+{
+    const std::string start = latest_of_kind("!pr!", day);
+    if (start.empty())
+        return 0;
+    bool ended = db().scalar("SELECT 1 FROM data WHERE userid = ? AND kind = ? AND day > ? AND day <= ? LIMIT 1",
+                             {user(), "!pe!", start, day})
+                     .has_value();
+    return ended ? 0 : 1;
+}
+
+std::string db_getlastpregnancy() { return latest_of_kind("!pr!", ""); }
+
+std::string db_latestendpregnancy(std::string_view day) { return latest_of_kind("!pe!", day); }
+
+int db_countpregs()
+{
+    return db().scalar("SELECT 1 FROM data WHERE userid = ? AND kind = ? LIMIT 1", {user(), "!pr!"}) ? 1 : 0;
+}
+
+int calc_avgcyclelength(std::string_view afterDay, int fallback)
+{
+    const std::string after = afterDay.empty() ? std::string(earliest_day) : std::string(afterDay);
+    auto st = db().prepare("SELECT day FROM data WHERE userid = ? AND kind = ? AND day > ? ORDER BY day DESC");
+    st.bind_all({user(), "!sp!", after});
+    long long sum = 0;
+    long long count = 0;
+    long long newer_ts = 0;
+    bool first = true;
+    while (st.step()) {
+        const long long ts = day_to_dayts(st.text(0));
+        if (!first) {
+            const int gap = day_difference_ts(ts, newer_ts);
+            if (gap < 60) {
+                sum += gap;
+                ++count;
+            }
+        }
+        first = false;
+        newer_ts = ts;
+    }
+    if (count == 0)
+        return fallback;
+    return static_cast<int>(round_half_up(static_cast<double>(sum) / static_cast<double>(count)));
+}
+
+int calc_avgperiodlength(std::string_view afterDay, int fallback)
+{
+    const std::string after = afterDay.empty() ? std::string(earliest_day) : std::string(afterDay);
+    // Newest first; on one day the end is met before its start, so a
+    // one-day period counts one day.
+    auto st = db().prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?) AND day > ? "
+                           "ORDER BY day DESC, kind ASC");
+    st.bind_all({user(), "!sp!", "!ep!", after});
+    long long sum = 0;
+    long long count = 0;
+    bool has_pending_end = false;
+    long long pending_end = 0;
+    while (st.step()) {
+        const long long ts = day_to_dayts(st.text(0));
+        if (st.text(1) == "!ep!") {
+            pending_end = ts;
+            has_pending_end = true;
+        } else if (has_pending_end) {
+            sum += day_difference_ts(ts, pending_end) + 1;
+            ++count;
+            has_pending_end = false;
+        }
+    }
+    if (count == 0)
+        return fallback;
+    return static_cast<int>(round_half_up(static_cast<double>(sum) / static_cast<double>(count)));
+}
+
+int calc_cycleday(std::string_view start, std::string_view day) { return day_difference(start, day) + 1; }
+
+int calc_tillnextpeold(std::string_view start, std::string_view day)
+{
+    const int C = effective_cyclelength();
+    return static_cast<int>(floor_mod(C - day_difference(start, day), C));
+}
+
+int calc_tillnextpe(std::string_view start, std::string_view day)
+{
+    return effective_cyclelength() - day_difference(start, day);
+}
+
+int calc_tillnextov(std::string_view start, std::string_view day)
+{
+    const int C = effective_cyclelength();
+    return static_cast<int>(floor_mod(C - day_difference(start, day) - luteal_days(), C));
+}
+
+int calc_tillnextov_once(std::string_view start, std::string_view day)
+{
+    return effective_cyclelength() - day_difference(start, day) - luteal_days();
+}
+
+std::string calc_actdaywhat(std::string_view start, std::string_view day, int dayIsTime, std::string_view limitDay)
+{
+    if (dayIsTime == 1) {
+        const double t = to_number(day).value_or(0);
+        const std::string key = day_key_of(t);
+        return actdaywhat(day_to_dayts(start), static_cast<long long>(std::floor(t)), key, limitDay);
+    }
+    return actdaywhat(day_to_dayts(start), day_to_dayts(day), day, limitDay);
+}
+
+std::optional<int> calc_pregday(std::string_view pregnancyStart, std::string_view day)
+{
+    if (pregnancyStart.empty())
+        return std::nullopt;
+    return day_difference(pregnancyStart, day) + 1;
+}
+
+std::optional<int> calc_pregweek(std::optional<int> pregnancyDay)
+{
+    if (!pregnancyDay)
+        return std::nullopt;
+    return static_cast<int>(floor_div(*pregnancyDay - 1, 7) + 1);
+}
+
+std::string pred_duedate(std::string_view pregnancyStart, int form)
+{
+    if (pregnancyStart.empty())
+        return "";
+    const long long due = day_to_dayts(pregnancyStart) + 280 * seconds_per_day;
+    if (form == 99)
+        return number_text(due);
+    if (form == 1)
+        return day_key_of(static_cast<double>(due));
+    std::time_t t = static_cast<std::time_t>(due);
+    std::tm lt{};
+    localtime_r(&t, &lt);
+    std::string month;
+    if (auto& lists = globals().language_list) {
+        auto names = lists("monthlist");
+        if (lt.tm_mon >= 0 && static_cast<std::size_t>(lt.tm_mon) < names.size())
+            month = names[static_cast<std::size_t>(lt.tm_mon)];
+    }
+    return std::to_string(lt.tm_mday) + ". " + month + " " + std::to_string(lt.tm_year + 1900);
+}
+
+std::string calc_actdaynuva(std::string_view ringStart, std::string_view day)
+{
+    const long long wear = prefs().nuvaring_out;
+    const long long rhythm = wear + prefs().nuvaring_in;
+    // Without a rhythm of at least one day there are no ring days.
+    if (rhythm <= 0)
+        return "";
+    const long long m = floor_mod(day_difference(ringStart, day), rhythm);
+    if (m == 0)
+        return "in";
+    if (m == wear)
+        return "out";
+    return "";
+}
+
+} // namespace core

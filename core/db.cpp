@@ -1,0 +1,399 @@
+/*
+ * The app database: opening and creating "pelun.db", keeping a damaged file
+ * aside, and the read and write operations on the four tables.
+ */
+#include "core/db.h"
+
+#include "core/dates.h"
+#include "core/state.h"
+#include "platform/device/files.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace core {
+
+namespace {
+
+const char* const db_file_name = "pelun.db";
+
+// The companion files SQLite keeps beside a database; a hot journal left
+// beside a fresh file would be applied to it, so they move with the file.
+const char* const companion_suffixes[] = {"-journal", "-wal", "-shm"};
+
+const std::string& user() { return prefs().actuserid; }
+
+// Schema. The indexes only speed up the lookups by user, kind and day; they
+// change no stored value.
+const char* const create_data =
+    "CREATE TABLE IF NOT EXISTS data (id INTEGER PRIMARY KEY, userid, day, kind, value)";
+const char* const create_data_index =
+    "CREATE INDEX IF NOT EXISTS data_userid_kind_day ON data (userid, kind, day)";
+const char* const create_prefs = "CREATE TABLE IF NOT EXISTS prefs (id INTEGER PRIMARY KEY, userid, pref, value)";
+const char* const create_prefs_index = "CREATE INDEX IF NOT EXISTS prefs_userid_pref ON prefs (userid, pref)";
+const char* const create_users = "CREATE TABLE IF NOT EXISTS users (id INTEGER PRIMARY KEY, username, other)";
+const char* const create_multisex = "CREATE TABLE IF NOT EXISTS multisex (id INTEGER PRIMARY KEY, userid, day, "
+                                    "comment, protected, orgasm, length, other)";
+const char* const create_multisex_index =
+    "CREATE INDEX IF NOT EXISTS multisex_userid_day ON multisex (userid, day)";
+
+enum class Soundness { Sound, Damaged, Unknown };
+
+bool is_damage_code(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
+
+// Reads the file's structure. Only the answers "not a database" and
+// "damaged" count as damage; a busy or unreadable file is left alone.
+Soundness check_database(const sql::Connection& conn)
+{
+    sql::Statement st = conn.prepare("PRAGMA quick_check(1)");
+    if (!st)
+        return is_damage_code(conn.last_error_code()) ? Soundness::Damaged : Soundness::Unknown;
+    if (!st.step())
+        return is_damage_code(conn.last_error_code()) ? Soundness::Damaged : Soundness::Unknown;
+    return st.text(0) == "ok" ? Soundness::Sound : Soundness::Damaged;
+}
+
+std::string time_stamp_for_name()
+{
+    std::time_t t = static_cast<std::time_t>(now_seconds());
+    std::tm lt{};
+    localtime_r(&t, &lt);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &lt);
+    return buf;
+}
+
+// Moves the damaged file and its companions to a name that no file holds
+// yet. Returns the new path, or "" when the file could not be moved.
+std::string move_aside(const std::string& path)
+{
+    fs::path original(path);
+    std::string stem = original.stem().string(); // "pelun"
+    std::string base = stem + "-damaged-" + time_stamp_for_name();
+    fs::path target;
+    for (int n = 1;; ++n) {
+        std::string name = base;
+        if (n > 1)
+            name.append("-").append(std::to_string(n));
+        name += original.extension().string();
+        target = original.parent_path() / name;
+        std::error_code ec;
+        bool taken = fs::exists(target, ec);
+        for (const char* suffix : companion_suffixes)
+            taken = taken || fs::exists(target.string() + suffix, ec);
+        if (!taken)
+            break;
+    }
+    std::error_code ec;
+    fs::rename(original, target, ec);
+    if (ec)
+        return {};
+    for (const char* suffix : companion_suffixes) {
+        std::error_code cec;
+        if (fs::exists(path + suffix, cec))
+            fs::rename(path + suffix, target.string() + suffix, cec);
+    }
+    return target.string();
+}
+
+// A file that does not begin with the SQLite header is not a database. It is
+// recognised before SQLite opens it, because SQLite would otherwise treat a
+// journal beside it as its own and roll it back or delete it.
+bool lacks_database_header(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return false;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size == 0)
+        return false; // an empty file is a new, empty database
+    static const char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    char head[16] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(head, sizeof head))
+        return true;
+    return std::memcmp(head, magic, sizeof magic) != 0;
+}
+
+void open_checked(Store& s, const std::string& path)
+{
+    if (!lacks_database_header(path)) {
+        if (!s.db.open(path))
+            return;
+        if (check_database(s.db) != Soundness::Damaged)
+            return;
+        s.db.close();
+    }
+    DamagedDatabase notice;
+    notice.pending = true;
+    notice.original = path;
+    notice.moved_to = move_aside(path);
+    notice.moved = !notice.moved_to.empty();
+    s.damaged = notice;
+    core_log("The database " + path + " is damaged" +
+             (notice.moved ? "; it was kept as " + notice.moved_to + " and a new one was made."
+                           : " and could not be moved aside; it is left untouched."));
+    if (notice.moved)
+        s.db.open(path);
+}
+
+void remove_database_files(const std::string& path)
+{
+    std::error_code ec;
+    fs::remove(path, ec);
+    for (const char* suffix : companion_suffixes)
+        fs::remove(path + suffix, ec);
+}
+
+// The value of the first row of a per-user day entry of one kind.
+std::optional<std::string> data_value(const std::string& day, const std::string& kind)
+{
+    return db().scalar("SELECT value FROM data WHERE userid = ? AND day = ? AND kind = ? ORDER BY id LIMIT 1",
+                       {user(), day, kind});
+}
+
+std::string lowhigh(const char* kind, const TextValue& which)
+{
+    const char* sql = which.str() == "1"
+                          ? "SELECT value FROM data WHERE userid = ? AND kind = ? ORDER BY CAST(value AS REAL) "
+                            "ASC, id LIMIT 1"
+                          : "SELECT value FROM data WHERE userid = ? AND kind = ? ORDER BY CAST(value AS REAL) "
+                            "DESC, id LIMIT 1";
+    return db().scalar(sql, {user(), kind}).value_or("");
+}
+
+std::string latest_before(const char* kind, const TextValue& day)
+{
+    if (auto v = db().scalar("SELECT value FROM data WHERE userid = ? AND kind = ? AND day < ? "
+                             "ORDER BY day DESC, id LIMIT 1",
+                             {user(), kind, day}))
+        return *v;
+    return db().scalar("SELECT value FROM data WHERE userid = ? AND kind = ? ORDER BY day DESC, id LIMIT 1",
+                       {user(), kind})
+        .value_or("");
+}
+
+} // namespace
+
+Store& store()
+{
+    static Store s;
+    return s;
+}
+
+std::string database_path() { return platform::path_for_file(db_file_name, platform::Folder::Documents); }
+
+std::optional<DamagedDatabase> take_damaged_database_notice()
+{
+    auto& d = store().damaged;
+    if (!d.pending)
+        return std::nullopt;
+    DamagedDatabase notice = d;
+    d.pending = false;
+    return notice;
+}
+
+void mark_user_data_changed() { store().anychangebeforeautobackup = 1; }
+
+void newdb(std::string_view deleteFirst, std::string_view noDefaults)
+{
+    Store& s = store();
+    const std::string path = database_path();
+    if (deleteFirst == "1") {
+        s.db.close();
+        remove_database_files(path);
+    }
+    if (!s.db.is_open() || s.db.path() != path)
+        open_checked(s, path);
+
+    const bool defaults = noDefaults != "yes";
+    s.db.exec(create_data);
+    s.db.exec(create_data_index);
+    s.db.exec(create_prefs);
+    s.db.exec(create_prefs_index);
+    if (defaults && !s.db.scalar("SELECT 1 FROM prefs WHERE userid = ? AND pref = ? LIMIT 1", {"0", "!au!"}))
+        s.db.run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {"0", "!au!", "1"});
+    s.db.exec(create_users);
+    if (defaults && !s.db.scalar("SELECT 1 FROM users WHERE id >= 1 LIMIT 1"))
+        s.db.run("INSERT INTO users (username, other) VALUES (?, ?)", {"Default User", ""});
+    s.db.exec(create_multisex);
+    s.db.exec(create_multisex_index);
+}
+
+void cleandb()
+{
+    db().exec("DELETE FROM data");
+    mark_user_data_changed();
+}
+
+std::string db_getusername(const TextValue& userId)
+{
+    return db().scalar("SELECT username FROM users WHERE id = ? LIMIT 1", {userId}).value_or("");
+}
+
+std::string db_getactualuserid()
+{
+    return db().scalar("SELECT value FROM prefs WHERE userid = ? AND pref = ? ORDER BY id LIMIT 1", {"0", "!au!"})
+        .value_or("");
+}
+
+void db_setactualuserid(const TextValue& userId)
+{
+    db().run("UPDATE prefs SET value = ? WHERE userid = ? AND pref = ?", {userId, "0", "!au!"});
+    mark_user_data_changed();
+}
+
+long long db_insertUser(const std::string& name)
+{
+    db().run("INSERT INTO users (username, other) VALUES (?, ?)", {name, ""});
+    mark_user_data_changed();
+    return db_existsUsername(name);
+}
+
+long long db_existsUsername(const std::string& name)
+{
+    auto id = db().scalar("SELECT id FROM users WHERE username = ? ORDER BY id LIMIT 1", {name});
+    return id ? to_number(*id).value_or(0) : 0;
+}
+
+void db_renameUser(const TextValue& userId, const std::string& name)
+{
+    db().run("UPDATE users SET username = ? WHERE id = ?", {name, userId});
+    mark_user_data_changed();
+}
+
+void db_deleteUser(const TextValue& userId)
+{
+    db().run("DELETE FROM data WHERE userid = ?", {userId});
+    db().run("DELETE FROM multisex WHERE userid = ?", {userId});
+    db().run("DELETE FROM prefs WHERE userid = ?", {userId});
+    db().run("DELETE FROM users WHERE id = ?", {userId});
+    mark_user_data_changed();
+}
+
+int db_ifset(const TextValue& day, const TextValue& kind)
+{
+    return db().scalar("SELECT 1 FROM data WHERE userid = ? AND day = ? AND kind = ? LIMIT 1", {user(), day, kind})
+               ? 1
+               : 0;
+}
+
+int db_ifdaydata(const TextValue& day)
+{
+    return db().scalar("SELECT 1 FROM data WHERE userid = ? AND day = ? LIMIT 1", {user(), day}) ? 1 : 0;
+}
+
+std::optional<std::string> db_getvalue(const TextValue& day, const TextValue& kind)
+{
+    return data_value(day, kind);
+}
+
+std::string db_getvalue(const TextValue& day, const TextValue& kind, const TextValue& fallback)
+{
+    return data_value(day, kind).value_or(fallback.str());
+}
+
+void db_insert(const TextValue& day, const TextValue& kind, const TextValue& value)
+{
+    auto& c = db();
+    if (c.scalar("SELECT 1 FROM data WHERE userid = ? AND day = ? AND kind = ? LIMIT 1", {user(), day, kind}))
+        c.run("UPDATE data SET value = ? WHERE userid = ? AND day = ? AND kind = ?", {value, user(), day, kind});
+    else
+        c.run("INSERT INTO data (userid, day, kind, value) VALUES (?, ?, ?, ?)", {user(), day, kind, value});
+    mark_user_data_changed();
+}
+
+void db_delete(const TextValue& day, const TextValue& kind)
+{
+    db().run("DELETE FROM data WHERE userid = ? AND day = ? AND kind = ?", {user(), day, kind});
+    mark_user_data_changed();
+}
+
+std::string db_getoldestdate(const TextValue& fallback)
+{
+    return db().scalar("SELECT MIN(day) FROM data WHERE userid = ?", {user()}).value_or(fallback.str());
+}
+
+std::string db_templowhigh(const TextValue& which) { return lowhigh("!ba!", which); }
+
+std::string db_weightlowhigh(const TextValue& which) { return lowhigh("!we!", which); }
+
+std::string db_templatest(const TextValue& day) { return latest_before("!ba!", day); }
+
+std::string db_weightlatest(const TextValue& day) { return latest_before("!we!", day); }
+
+void db_insert_multisex(const TextValue& day, const TextValue& comment, const TextValue& isProtected,
+                        const TextValue& orgasm, const TextValue& length, const TextValue& other, int isUpdate,
+                        const TextValue& id)
+{
+    auto& c = db();
+    if (isUpdate == 1) {
+        if (day.str().empty())
+            c.run("UPDATE multisex SET comment = ?, protected = ?, orgasm = ?, length = ?, other = ? WHERE id = ?",
+                  {comment, isProtected, orgasm, length, other, id});
+        else
+            c.run("UPDATE multisex SET day = ?, comment = ?, protected = ?, orgasm = ?, length = ?, other = ? "
+                  "WHERE id = ?",
+                  {day, comment, isProtected, orgasm, length, other, id});
+    } else {
+        c.run("INSERT INTO multisex (userid, day, comment, protected, orgasm, length, other) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?)",
+              {user(), day, comment, isProtected, orgasm, length, other});
+    }
+    mark_user_data_changed();
+}
+
+void db_deletemultisex(const TextValue& day, const TextValue& id)
+{
+    db().run("DELETE FROM multisex WHERE userid = ? AND day = ? AND id = ?", {user(), day, id});
+    mark_user_data_changed();
+}
+
+long long db_count_multisex(const TextValue& day)
+{
+    auto v = db().scalar("SELECT MAX(id) FROM multisex WHERE userid = ? AND day = ?", {user(), day});
+    return v ? static_cast<long long>(to_number(*v).value_or(0)) : 0;
+}
+
+int db_ifsetpref(const TextValue& userId, const TextValue& key)
+{
+    return db().scalar("SELECT 1 FROM prefs WHERE userid = ? AND pref = ? LIMIT 1", {userId, key}) ? 1 : 0;
+}
+
+std::optional<std::string> db_getvaluepref(const TextValue& userId, const TextValue& key)
+{
+    return db().scalar("SELECT value FROM prefs WHERE userid = ? AND pref = ? ORDER BY id LIMIT 1", {userId, key});
+}
+
+std::string db_getvaluepref(const TextValue& userId, const TextValue& key, const TextValue& fallback)
+{
+    return db_getvaluepref(userId, key).value_or(fallback.str());
+}
+
+void db_insertpref(const TextValue& userId, const TextValue& key, const TextValue& value)
+{
+    auto& c = db();
+    if (c.scalar("SELECT 1 FROM prefs WHERE userid = ? AND pref = ? LIMIT 1", {userId, key}))
+        c.run("UPDATE prefs SET value = ? WHERE userid = ? AND pref = ?", {value, userId, key});
+    else
+        c.run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {userId, key, value});
+    // The ad timers are not user data: the backup need not run for them.
+    if (key.str() != "!ri!" && key.str() != "!re!")
+        mark_user_data_changed();
+}
+
+void db_deletepref(const TextValue& userId, const TextValue& key)
+{
+    db().run("DELETE FROM prefs WHERE userid = ? AND pref = ?", {userId, key});
+    // The history list's temporary filter is not user data.
+    if (key.str() != "!li!")
+        mark_user_data_changed();
+}
+
+} // namespace core

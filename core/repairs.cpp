@@ -1,0 +1,82 @@
+/*
+ * The start-up repairs of old intercourse flags and malformed day keys.
+ */
+#include "core/repairs.h"
+
+#include "core/db.h"
+#include "core/state.h"
+
+#include <vector>
+
+namespace core {
+
+std::string repaired_day_key(const std::string& key)
+{
+    std::string out = key;
+    // The day: the last two characters.
+    if (out.size() >= 2 && out.compare(out.size() - 2, 2, "00") == 0)
+        out.replace(out.size() - 2, 2, "01");
+    // The month: the two characters before the last hyphen.
+    const auto hyphen = key.rfind('-');
+    if (hyphen != std::string::npos && hyphen >= 2 && key.compare(hyphen - 2, 2, "00") == 0)
+        out.replace(hyphen - 2, 2, "01");
+    return out;
+}
+
+void db_convertSingleToMultiSex()
+{
+    const std::string& u = prefs().actuserid;
+    std::vector<std::pair<std::string, std::string>> flags;
+    {
+        auto st = db().prepare("SELECT day, value FROM data WHERE userid = ? AND kind = ? ORDER BY id");
+        st.bind_all({u, "!hs!"});
+        while (st.step())
+            flags.emplace_back(st.text(0), st.text(1));
+    }
+    for (const auto& [day, value] : flags)
+        db_insert_multisex(day, "", value == "p" ? "1" : "0", 0, 0, 0, 0, 0);
+    // Deleting the converted flags is not a change of user data of its own.
+    db().run("DELETE FROM data WHERE userid = ? AND kind = ?", {u, "!hs!"});
+}
+
+void db_removeInvalidDates()
+{
+    const std::string& u = prefs().actuserid;
+    // Day entries: every user's malformed keys are found, the active user's are moved.
+    std::vector<std::pair<std::string, std::string>> entries;
+    {
+        auto st = db().prepare("SELECT day, kind FROM data WHERE instr(day, ?) > 0 ORDER BY id");
+        st.bind_all({"-00"});
+        while (st.step())
+            entries.emplace_back(st.text(0), st.text(1));
+    }
+    for (const auto& [day, kind] : entries) {
+        const std::string fixed = repaired_day_key(day);
+        if (fixed != day)
+            db().run("UPDATE data SET day = ? WHERE userid = ? AND day = ? AND kind = ?", {fixed, u, day, kind});
+    }
+
+    // Intercourse entries of every user, by id.
+    struct Entry {
+        std::string id, day, comment, isProtected, orgasm;
+    };
+    std::vector<Entry> sex;
+    {
+        auto st = db().prepare("SELECT id, day, comment, protected, orgasm FROM multisex WHERE instr(day, ?) > 0 "
+                               "ORDER BY id");
+        st.bind_all({"-00"});
+        while (st.step())
+            sex.push_back({st.text(0), st.text(1), st.column_is_null(2) ? "" : st.text(2),
+                           st.column_is_null(3) ? "0" : st.text(3), st.column_is_null(4) ? "0" : st.text(4)});
+    }
+    for (const auto& e : sex) {
+        const std::string fixed = repaired_day_key(e.day);
+        if (fixed == e.day)
+            continue;
+        db().run("UPDATE multisex SET day = ?, comment = ?, protected = ?, orgasm = ?, length = ?, other = ? "
+                 "WHERE id = ?",
+                 {fixed, e.comment, e.isProtected, e.orgasm, "0", "0", e.id});
+    }
+}
+
+} // namespace core

@@ -1,0 +1,24 @@
+/*
+ * Repairs of stored data that run at every start and after every restore,
+ * so that data written by older versions of the app reach the current model:
+ * the old single intercourse flag "!hs!" of a day becomes intercourse entries,
+ * and day keys whose month or day is "00" get "01" there. Both are
+ * idempotent: a second run changes nothing.
+ */
+#pragma once
+
+#include <string>
+
+namespace core {
+
+// Turns the active user's "!hs!" flags into intercourse entries and deletes them.
+void db_convertSingleToMultiSex();
+// Repairs the malformed day keys: day entries of the active user, intercourse
+// entries of every user (by id).
+void db_removeInvalidDates();
+
+// The repaired form of a day key: a "00" month or day becomes "01"; the year
+// never changes. Keys without such a part come back unchanged.
+std::string repaired_day_key(const std::string& key);
+
+} // namespace core

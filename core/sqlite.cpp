@@ -1,0 +1,234 @@
+/*
+ * The SQLite connection and statement wrappers.
+ */
+#include "core/sqlite.h"
+
+#include <sqlite3.h>
+
+namespace core::sql {
+
+Statement::~Statement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+        m_stmt = other.m_stmt;
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+Statement& Statement::bind(int index, const TextValue& value)
+{
+    if (m_stmt) {
+        const std::string& s = value.str();
+        sqlite3_bind_text(m_stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    return *this;
+}
+
+Statement& Statement::bind_all(std::initializer_list<TextValue> values)
+{
+    int i = 1;
+    for (const auto& v : values)
+        bind(i++, v);
+    return *this;
+}
+
+Statement& Statement::bind_all(const std::vector<std::string>& values)
+{
+    int i = 1;
+    for (const auto& v : values)
+        bind(i++, v);
+    return *this;
+}
+
+bool Statement::step()
+{
+    if (!m_stmt)
+        return false;
+    return sqlite3_step(m_stmt) == SQLITE_ROW;
+}
+
+bool Statement::run()
+{
+    if (!m_stmt)
+        return false;
+    int rc;
+    do
+        rc = sqlite3_step(m_stmt);
+    while (rc == SQLITE_ROW);
+    return rc == SQLITE_DONE;
+}
+
+void Statement::reset()
+{
+    if (m_stmt) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+}
+
+int Statement::column_count() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+
+std::string Statement::column_name(int index) const
+{
+    const char* name = m_stmt ? sqlite3_column_name(m_stmt, index) : nullptr;
+    return name ? name : "";
+}
+
+bool Statement::column_is_null(int index) const
+{
+    return !m_stmt || sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
+}
+
+std::string Statement::text(int index) const
+{
+    if (!m_stmt)
+        return {};
+    const unsigned char* p = sqlite3_column_text(m_stmt, index);
+    if (!p)
+        return {};
+    int n = sqlite3_column_bytes(m_stmt, index);
+    return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+}
+
+long long Statement::integer(int index) const { return m_stmt ? sqlite3_column_int64(m_stmt, index) : 0; }
+
+double Statement::number(int index) const { return m_stmt ? sqlite3_column_double(m_stmt, index) : 0; }
+
+Row Statement::row() const
+{
+    Row r;
+    for (int i = 0, n = column_count(); i < n; ++i)
+        if (!column_is_null(i))
+            r[column_name(i)] = text(i);
+    return r;
+}
+
+Connection::~Connection() { close(); }
+
+Connection::Connection(Connection&& other) noexcept
+    : m_db(other.m_db), m_path(std::move(other.m_path)), m_open_error(std::move(other.m_open_error))
+{
+    other.m_db = nullptr;
+}
+
+Connection& Connection::operator=(Connection&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_db = other.m_db;
+        m_path = std::move(other.m_path);
+        m_open_error = std::move(other.m_open_error);
+        other.m_db = nullptr;
+    }
+    return *this;
+}
+
+bool Connection::open(const std::string& path, OpenMode mode)
+{
+    close();
+    m_path = path;
+    m_open_error.clear();
+    int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        m_open_error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        return false;
+    }
+    // Another process holding the file briefly (a backup tool) should not
+    // make a read fail at once.
+    sqlite3_busy_timeout(db, 200);
+    m_db = db;
+    return true;
+}
+
+void Connection::close()
+{
+    if (m_db) {
+        // close_v2 waits for statements still alive elsewhere instead of failing.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+Statement Connection::prepare(const std::string& sql) const
+{
+    if (!m_db)
+        return {};
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return {};
+    }
+    return Statement(stmt);
+}
+
+bool Connection::exec(const std::string& sql) const
+{
+    if (!m_db)
+        return false;
+    return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool Connection::run(const std::string& sql, std::initializer_list<TextValue> params) const
+{
+    Statement st = prepare(sql);
+    st.bind_all(params);
+    return st.run();
+}
+
+bool Connection::run(const std::string& sql, const std::vector<std::string>& params) const
+{
+    Statement st = prepare(sql);
+    st.bind_all(params);
+    return st.run();
+}
+
+std::vector<Row> Connection::query(const std::string& sql, std::initializer_list<TextValue> params) const
+{
+    std::vector<Row> rows;
+    Statement st = prepare(sql);
+    st.bind_all(params);
+    while (st.step())
+        rows.push_back(st.row());
+    return rows;
+}
+
+std::vector<Row> Connection::query(const std::string& sql, const std::vector<std::string>& params) const
+{
+    std::vector<Row> rows;
+    Statement st = prepare(sql);
+    st.bind_all(params);
+    while (st.step())
+        rows.push_back(st.row());
+    return rows;
+}
+
+std::optional<std::string> Connection::scalar(const std::string& sql, std::initializer_list<TextValue> params) const
+{
+    Statement st = prepare(sql);
+    st.bind_all(params);
+    if (st.step() && !st.column_is_null(0))
+        return st.text(0);
+    return std::nullopt;
+}
+
+long long Connection::last_insert_rowid() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+int Connection::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+
+int Connection::last_error_code() const { return m_db ? (sqlite3_errcode(m_db) & 0xff) : SQLITE_CANTOPEN; }
+
+std::string Connection::error() const { return m_db ? sqlite3_errmsg(m_db) : m_open_error; }
+
+} // namespace core::sql

@@ -1,0 +1,115 @@
+/*
+ * Thin RAII wrappers over SQLite: one connection and its prepared
+ * statements. Every value reaches a statement as a bound text parameter, so
+ * quotes and other characters in user texts are stored exactly as typed and
+ * no text ever changes what a statement does.
+ */
+#pragma once
+
+#include "core/value.h"
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace core::sql {
+
+// One result row as a record keyed by column name. Columns holding NULL are
+// left out, as the engine's row records leave out nil fields.
+using Row = std::map<std::string, std::string>;
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~Statement();
+    Statement(Statement&& other) noexcept : m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool valid() const { return m_stmt != nullptr; }
+    explicit operator bool() const { return valid(); }
+
+    // Binds text to the parameter at index (1-based). Returns *this for chaining.
+    Statement& bind(int index, const TextValue& value);
+    // Binds the values to the parameters 1, 2, ... in order.
+    Statement& bind_all(std::initializer_list<TextValue> values);
+    Statement& bind_all(const std::vector<std::string>& values);
+
+    // Runs one step: true while a row is available.
+    bool step();
+    // Runs the statement to the end (for writes). True when it finished without error.
+    bool run();
+    void reset();
+
+    int column_count() const;
+    std::string column_name(int index) const;
+    bool column_is_null(int index) const;
+    // The column as text; "" for NULL.
+    std::string text(int index) const;
+    long long integer(int index) const;
+    double number(int index) const;
+    // The current row as a record.
+    Row row() const;
+
+    sqlite3_stmt* handle() const { return m_stmt; }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+enum class OpenMode { ReadWriteCreate, ReadOnly };
+
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens (and, in the default mode, creates) the file. On failure the
+    // connection stays closed and error() tells why.
+    bool open(const std::string& path, OpenMode mode = OpenMode::ReadWriteCreate);
+    void close();
+    bool is_open() const { return m_db != nullptr; }
+    explicit operator bool() const { return is_open(); }
+    const std::string& path() const { return m_path; }
+
+    // A prepared statement; an invalid one when the connection is closed or
+    // the SQL does not compile (every use of an invalid statement is a no-op).
+    Statement prepare(const std::string& sql) const;
+    // Runs SQL that takes no parameters (schema statements); true on success.
+    bool exec(const std::string& sql) const;
+    // Runs a statement with bound text parameters to the end; true on success.
+    bool run(const std::string& sql, std::initializer_list<TextValue> params) const;
+    bool run(const std::string& sql, const std::vector<std::string>& params) const;
+    // All rows of a query with bound text parameters.
+    std::vector<Row> query(const std::string& sql, std::initializer_list<TextValue> params = {}) const;
+    std::vector<Row> query(const std::string& sql, const std::vector<std::string>& params) const;
+    // The first column of the first row as text, or nothing.
+    std::optional<std::string> scalar(const std::string& sql, std::initializer_list<TextValue> params = {}) const;
+
+    long long last_insert_rowid() const;
+    int changes() const;
+    // The primary result code of the latest failed call on this connection.
+    int last_error_code() const;
+    std::string error() const;
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::string m_path;
+    std::string m_open_error;
+};
+
+} // namespace core::sql

@@ -1,0 +1,73 @@
+/*
+ * Small operations that nearly every screen uses: filling placeholders in
+ * language texts, Arabic-Indic digits, the tap sound, the one-line stores of
+ * device-wide times and flags, the photo folder, file tests, URL decoding
+ * and the diagnostic dumps for the log.
+ */
+#pragma once
+
+#include "core/value.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+// Replaces every "%1" .. "%9" by the argument of that position. A
+// placeholder without an argument, and "%0", stay as written; an argument's
+// own percent signs are inserted literally.
+std::string lgformat_args(std::string_view templ, const std::vector<std::string>& args);
+
+template <typename... Args>
+std::string lgformat(std::string_view templ, const Args&... args)
+{
+    return lgformat_args(templ, std::vector<std::string>{TextValue(args).str()...});
+}
+
+// In language 3 (Arabic) every ASCII digit becomes its Arabic-Indic digit
+// (U+0660 .. U+0669); other languages get the value's text unchanged.
+std::string numbersToLang(const TextValue& value);
+// The reverse: Arabic-Indic digits back to ASCII in language 3.
+std::string langToNumbers(const TextValue& text);
+
+// Plays the tap sound when the tap-sound setting `tapsound` is "1".
+void audiotap();
+
+// Device-wide stores: the current time in "!lu!", "!ln!" or "!lb!", the flag in "!ac!".
+void savelastused();
+void savelastnotification();
+void savelastbackup();
+void saveanychange(const TextValue& flag);
+
+// Renames a file of the documents folder; the result is not reported.
+void renamefile(const std::string& oldName, const std::string& newName);
+// The folder "Images" in the documents folder (photos, wallpaper, screen shot).
+void createimagefolder();
+// Deletes every file directly inside "Images"; sub-folders and the folder stay.
+void deleteimagefolder();
+// True when the documents folder holds a readable file of that (relative) name.
+bool fileexists2(const std::string& name);
+
+// Form decoding: "+" becomes a space, then "%" and two hex digits the byte.
+std::string unescape(std::string_view text);
+// unescape of the value of the first parameter called name, nothing when none.
+std::optional<std::string> parseurl(std::string_view url, std::string_view name);
+
+// Diagnostic dumps for the log.
+void showallvariables(std::string_view prefix = "lg_");
+void showallvariables2(std::string_view prefix = "lg_");
+std::string tableToString(const nlohmann::json& record);
+std::string table_tostring(const nlohmann::json& record);
+std::string table_val_to_str(const nlohmann::json& value);
+std::string table_key_to_str(const nlohmann::json& key);
+void vardump(const nlohmann::json& value, int depth = 0, const std::string& key = "");
+void testSdPath();
+
+// The core library's own named globals (the preference mirrors and the
+// run-time globals), as the dumps list them.
+std::vector<std::pair<std::string, nlohmann::json>> core_named_globals();
+
+} // namespace core

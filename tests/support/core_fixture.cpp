@@ -1,0 +1,113 @@
+/*
+ * The core library's test fixture.
+ */
+#include "support/core_fixture.h"
+
+#include "core/db.h"
+#include "core/state.h"
+#include "core/theme.h"
+#include "platform/runtime/runtime.h"
+#include "platform/device/files.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+ScopedTimeZone::ScopedTimeZone(const char* zone)
+{
+    if (const char* prev = std::getenv("TZ")) {
+        m_had_previous = true;
+        m_previous = prev;
+    }
+    setenv("TZ", zone, 1);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (m_had_previous)
+        setenv("TZ", m_previous.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+TempFolder::TempFolder()
+{
+    std::random_device rd;
+    for (;;) {
+        fs::path p = fs::temp_directory_path() / ("pelun-test-" + std::to_string(rd()));
+        std::error_code ec;
+        if (fs::create_directory(p, ec)) {
+            m_path = p.string();
+            break;
+        }
+    }
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+void reset_core_state()
+{
+    core::store() = core::Store{};
+    core::prefs() = core::Prefs{};
+    core::globals() = core::CoreGlobals{};
+    core::theme() = core::ThemeColours{};
+}
+
+void use_virtual_clock(double epoch_seconds)
+{
+    platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(epoch_seconds));
+}
+
+void use_real_clock() { platform::Runtime::get().reset(std::make_unique<platform::RealClock>()); }
+
+void CoreFixture::SetUp()
+{
+    m_zone = std::make_unique<ScopedTimeZone>("Europe/Berlin");
+    m_docs = std::make_unique<TempFolder>();
+    reset_core_state();
+    // Keep the test output quiet: log lines are collected nowhere.
+    core::globals().log = [](const std::string&) {};
+    platform::set_folders(platform::folders().resource, m_docs->path(), m_docs->path() + "/tmp");
+}
+
+void CoreFixture::TearDown()
+{
+    reset_core_state();
+    use_real_clock();
+    m_docs.reset();
+    m_zone.reset();
+}
+
+void CoreFixture::open_database()
+{
+    core::newdb("0");
+    core::prefs().actuserid = core::db_getactualuserid();
+}
+
+std::string CoreFixture::db_path() const { return core::database_path(); }
+
+std::vector<std::string> CoreFixture::dump_table(const std::string& table)
+{
+    std::vector<std::string> out;
+    auto st = core::db().prepare("SELECT * FROM " + table + " ORDER BY id");
+    while (st.step()) {
+        std::string line;
+        for (int i = 0; i < st.column_count(); ++i)
+            line += (i ? "|" : "") + st.column_name(i) + "=" + (st.column_is_null(i) ? "NULL" : st.text(i));
+        out.push_back(line);
+    }
+    return out;
+}
+
+} // namespace testsupport
