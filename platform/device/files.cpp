@@ -1,10 +1,18 @@
 /*
- * The app's folders and system.pathForFile.
+ * The app's folders, system.pathForFile and the file operations on them.
  */
 #include "platform/device/files.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -55,7 +63,7 @@ std::string path_for_file(const std::string& name, Folder folder)
     if (name.empty())
         return base;
     fs::path rel(name);
-    if (rel.is_absolute())
+    if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory())
         return {};
     for (const auto& part : rel)
         if (part == "..")
@@ -67,6 +75,306 @@ bool file_exists(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+void log_line(const std::string& service, const std::string& message)
+{
+    std::cerr << "pelun: " << service << ": " << message << std::endl;
+}
+
+const char* to_string(EntryKind kind)
+{
+    switch (kind) {
+    case EntryKind::file:
+        return "file";
+    case EntryKind::directory:
+        return "directory";
+    case EntryKind::other:
+        break;
+    }
+    return "other";
+}
+
+namespace {
+
+// A file descriptor that closes itself.
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { close(); }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // Closes now and reports whether the close itself succeeded (it can
+    // report a deferred write error).
+    bool close()
+    {
+        if (m_fd < 0)
+            return true;
+        int rc = ::close(m_fd);
+        m_fd = -1;
+        return rc == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+FileResult fail(const std::string& what, const std::string& path, int err)
+{
+    std::string message = what + " \"" + path + "\": " + std::strerror(err);
+    log_line("files", message);
+    return FileResult::failure(message);
+}
+
+FileResult refused(const std::string& name)
+{
+    std::string message = "the name \"" + name + "\" leaves its folder and is refused";
+    log_line("files", message);
+    return FileResult::failure(message);
+}
+
+bool write_all(int fd, const std::string& data)
+{
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+FileResult make_parent(const std::string& path)
+{
+    fs::path parent = fs::path(path).parent_path();
+    if (parent.empty())
+        return FileResult::success();
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec)
+        return fail("cannot create the folder of", path, ec.value());
+    return FileResult::success();
+}
+
+double to_epoch(fs::file_time_type t)
+{
+    using namespace std::chrono;
+    auto sys = file_clock::to_sys(t);
+    return duration<double>(sys.time_since_epoch()).count();
+}
+
+} // namespace
+
+FileResult write_file_at(const std::string& path, const std::string& contents, unsigned mode)
+{
+    if (path.empty())
+        return FileResult::failure("no file name");
+    if (auto r = make_parent(path); !r)
+        return r;
+    // The new contents go to a temporary file beside the target, which then
+    // replaces the target in one step.
+    std::string tmp = path + ".tmp-" + std::to_string(::getpid());
+    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode)));
+    if (!fd.valid())
+        return fail("cannot write", path, errno);
+    if (!write_all(fd.get(), contents) || ::fsync(fd.get()) != 0) {
+        int err = errno;
+        fd.close();
+        ::unlink(tmp.c_str());
+        return fail("cannot write", path, err);
+    }
+    // The mode asked for holds even under a permissive umask.
+    ::fchmod(fd.get(), static_cast<mode_t>(mode));
+    if (!fd.close()) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        return fail("cannot write", path, err);
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        return fail("cannot replace", path, err);
+    }
+    return FileResult::success();
+}
+
+FileResult read_file_at(const std::string& path, std::string& contents)
+{
+    contents.clear();
+    if (path.empty())
+        return FileResult::failure("no file name");
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return fail("cannot read", path, errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode))
+        return fail("cannot read", path, EISDIR);
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int err = errno;
+            contents.clear();
+            return fail("cannot read", path, err);
+        }
+        if (n == 0)
+            break;
+        contents.append(buf, static_cast<std::size_t>(n));
+    }
+    return FileResult::success();
+}
+
+FileResult read_file(const std::string& name, Folder folder, std::string& contents)
+{
+    std::string path = path_for_file(name, folder);
+    if (path.empty()) {
+        contents.clear();
+        return refused(name);
+    }
+    return read_file_at(path, contents);
+}
+
+FileResult write_file(const std::string& name, Folder folder, const std::string& contents)
+{
+    if (name.empty())
+        return FileResult::failure("no file name");
+    std::string path = path_for_file(name, folder);
+    if (path.empty())
+        return refused(name);
+    return write_file_at(path, contents);
+}
+
+FileResult append_file(const std::string& name, Folder folder, const std::string& contents)
+{
+    if (name.empty())
+        return FileResult::failure("no file name");
+    std::string path = path_for_file(name, folder);
+    if (path.empty())
+        return refused(name);
+    if (auto r = make_parent(path); !r)
+        return r;
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (!fd.valid())
+        return fail("cannot append to", path, errno);
+    struct stat before {};
+    ::fstat(fd.get(), &before);
+    if (!write_all(fd.get(), contents) || !fd.close()) {
+        int err = errno;
+        // Take back a partial line, so that the file keeps only whole appends.
+        if (::truncate(path.c_str(), before.st_size) != 0)
+            log_line("files", "cannot take back a partial append to \"" + path + "\"");
+        return fail("cannot append to", path, err);
+    }
+    return FileResult::success();
+}
+
+std::optional<std::uintmax_t> file_size(const std::string& name, Folder folder)
+{
+    std::string path = path_for_file(name, folder);
+    if (path.empty())
+        return std::nullopt;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return std::nullopt;
+    auto size = fs::file_size(path, ec);
+    if (ec)
+        return std::nullopt;
+    return size;
+}
+
+FileResult list_folder(const std::string& name, Folder folder, std::vector<FolderEntry>& entries)
+{
+    entries.clear();
+    std::string path = path_for_file(name, folder);
+    if (path.empty())
+        return refused(name);
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec)
+        return fail("cannot list", path, ec.value());
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        FolderEntry e;
+        e.name = it->path().filename().string();
+        std::error_code sec;
+        auto status = it->status(sec);
+        e.kind = fs::is_directory(status)      ? EntryKind::directory
+                 : fs::is_regular_file(status) ? EntryKind::file
+                                               : EntryKind::other;
+        if (e.kind == EntryKind::file)
+            e.size = it->file_size(sec);
+        auto mtime = it->last_write_time(sec);
+        if (!sec)
+            e.modified = to_epoch(mtime);
+        entries.push_back(std::move(e));
+    }
+    if (ec) {
+        entries.clear();
+        return fail("cannot list", path, ec.value());
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return FileResult::success();
+}
+
+FileResult make_folder(const std::string& name, Folder folder)
+{
+    std::string path = path_for_file(name, folder);
+    if (path.empty())
+        return refused(name);
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec)
+        return fail("cannot create the folder", path, ec.value());
+    if (!fs::is_directory(path, ec))
+        return fail("cannot create the folder", path, EEXIST);
+    return FileResult::success();
+}
+
+FileResult remove_file(const std::string& name, Folder folder)
+{
+    if (name.empty())
+        return FileResult::failure("no file name");
+    std::string path = path_for_file(name, folder);
+    if (path.empty())
+        return refused(name);
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (ec)
+        return fail("cannot remove", path, ec.value());
+    return FileResult::success();
+}
+
+FileResult rename_file(const std::string& from, const std::string& to, Folder folder)
+{
+    if (from.empty() || to.empty())
+        return FileResult::failure("no file name");
+    std::string src = path_for_file(from, folder);
+    if (src.empty())
+        return refused(from);
+    std::string dst = path_for_file(to, folder);
+    if (dst.empty())
+        return refused(to);
+    if (auto r = make_parent(dst); !r)
+        return r;
+    if (::rename(src.c_str(), dst.c_str()) != 0)
+        return fail("cannot rename", src, errno);
+    return FileResult::success();
 }
 
 } // namespace platform

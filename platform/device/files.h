@@ -3,12 +3,23 @@
  * (the user's data: database, backups, photos) and temporary files. The
  * documents folder is chosen at start (--docs, else $XDG_DATA_HOME/pelun,
  * else ~/.local/share/pelun) and created when missing.
+ *
+ * The file operations take a name relative to one of the folders, so that a
+ * name from outside ("../x", "/etc/x", "Images/../../x") can
+ * never reach a file beyond its folder: such a name is refused before any
+ * file is touched. Every operation reports failure as a result with a message
+ * (and a log line), never by throwing; a write goes to a temporary file first
+ * and replaces the old file only once the new one is complete, so a full disk
+ * never leaves a half-written file in place of the user's data.
  */
 #pragma once
 
 #include "platform/display/display.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -28,5 +39,48 @@ std::string default_resource_dir();
 // leave the folder ("..", absolute paths) give the empty text.
 std::string path_for_file(const std::string& name, Folder folder);
 bool file_exists(const std::string& path);
+
+// The outcome of a file operation: ok, or a message that says what failed.
+struct FileResult {
+    bool ok = true;
+    std::string message;
+    explicit operator bool() const { return ok; }
+    static FileResult success() { return {}; }
+    static FileResult failure(std::string why) { return {false, std::move(why)}; }
+};
+
+enum class EntryKind { file, directory, other };
+const char* to_string(EntryKind kind);
+
+struct FolderEntry {
+    std::string name;
+    EntryKind kind = EntryKind::file;
+    double modified = 0;     // seconds since the epoch
+    std::uintmax_t size = 0; // bytes; 0 for folders
+};
+
+// Whole-file reads and writes. Writes create missing parent folders below
+// the folder itself.
+FileResult read_file(const std::string& name, Folder folder, std::string& contents);
+FileResult write_file(const std::string& name, Folder folder, const std::string& contents);
+FileResult append_file(const std::string& name, Folder folder, const std::string& contents);
+// Size in bytes of a regular file; nothing when it is missing or refused.
+std::optional<std::uintmax_t> file_size(const std::string& name, Folder folder);
+// The entries of a folder (the empty name lists the folder itself), sorted by name.
+FileResult list_folder(const std::string& name, Folder folder, std::vector<FolderEntry>& entries);
+// Creates a folder and its missing parents; an existing folder is no error.
+FileResult make_folder(const std::string& name, Folder folder);
+// Removes a file or an empty folder; a missing one is no error.
+FileResult remove_file(const std::string& name, Folder folder);
+// Renames within one folder; an existing target file is replaced.
+FileResult rename_file(const std::string& from, const std::string& to, Folder folder);
+
+// The same writes on a full path that the caller has already resolved (the
+// services of the platform that keep their own files use these).
+FileResult write_file_at(const std::string& path, const std::string& contents, unsigned mode = 0644);
+FileResult read_file_at(const std::string& path, std::string& contents);
+
+// One line to standard error, prefixed with the service's name.
+void log_line(const std::string& service, const std::string& message);
 
 } // namespace platform

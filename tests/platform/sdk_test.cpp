@@ -1,0 +1,204 @@
+/*
+ * Tests of the vendor SDK stand-ins: the crash reporters and the analytics
+ * SDKs keep what they are given and write it as JSON lines to their local
+ * log files, drop calls made before their start, and start a new log file
+ * once one has grown large.
+ */
+#include "device_fixture.h"
+
+#include "platform/sdk/analytics.h"
+#include "platform/sdk/crash_reporters.h"
+#include "platform/sdk/sdk_log.h"
+
+using namespace platform;
+using namespace platform::sdk;
+using namespace device_test;
+
+namespace {
+
+class SdkTest : public DeviceFixture {
+protected:
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        reset_crash_reporters();
+        reset_analytics();
+    }
+    void TearDown() override
+    {
+        reset_crash_reporters();
+        reset_analytics();
+        DeviceFixture::TearDown();
+    }
+
+    // The records of a log file; each line must be one JSON object.
+    std::vector<Json> log_records(const char* file)
+    {
+        std::vector<Json> out;
+        std::istringstream in(slurp(docs() / file));
+        std::string line;
+        while (std::getline(in, line)) {
+            Json j = Json::parse(line, nullptr, false);
+            EXPECT_TRUE(j.is_object()) << line;
+            if (j.is_object())
+                out.push_back(j);
+        }
+        return out;
+    }
+};
+
+TEST_F(SdkTest, BugsnagStartsUsersAndBreadcrumbs)
+{
+    Bugsnag& b = bugsnag();
+    EXPECT_FALSE(b.leaveBreadcrumb("before the start")) << "dropped before init";
+    b.init();
+    EXPECT_TRUE(b.leaveBreadcrumb("main App Start"));
+    EXPECT_TRUE(b.leaveBreadcrumb("main load Modules"));
+    b.init(BugsnagUser{"1", "", "userName"});
+    EXPECT_TRUE(b.leaveBreadcrumb("main load AID"));
+    EXPECT_EQ(b.starts(), 2);
+    ASSERT_TRUE(b.user().has_value());
+    EXPECT_EQ(b.user()->id, "1");
+    EXPECT_EQ(b.breadcrumbs(), (std::vector<std::string>{"main App Start", "main load Modules", "main load AID"}));
+
+    auto records = log_records(k_crash_log);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0]["kind"], "start");
+    EXPECT_FALSE(records[0].contains("user"));
+    EXPECT_EQ(records[1]["text"], "main App Start");
+    EXPECT_EQ(records[3]["user"]["id"], "1");
+    EXPECT_EQ(records[3]["user"]["name"], "userName");
+    EXPECT_EQ(records[4]["text"], "main load AID");
+    for (const auto& r : records) {
+        EXPECT_EQ(r["sdk"], "bugsnag");
+        EXPECT_DOUBLE_EQ(r["time"].get<double>(), k_start_epoch);
+    }
+}
+
+TEST_F(SdkTest, CrashlyticsUserKeysAndNonFatalRecords)
+{
+    Crashlytics& c = crashlytics();
+    EXPECT_FALSE(c.set_user_id("someone@example.org"));
+    c.start();
+    EXPECT_TRUE(c.set_user_id("someone@example.org"));
+    EXPECT_TRUE(c.set_key_value("actUID", "1"));
+    EXPECT_FALSE(c.set_key_value("", "x"));
+    NonFatalRecord r{"TEST ERR NF", 35, {{"aboutClass", "test", "pelun-about", 455}}};
+    EXPECT_TRUE(c.record_non_fatal(r));
+    EXPECT_EQ(c.user_id(), "someone@example.org");
+    EXPECT_EQ(c.key_values(), Json({{"actUID", "1"}}));
+    ASSERT_EQ(c.non_fatals().size(), 1u);
+
+    auto records = log_records(k_crash_log);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[1]["kind"], "user");
+    EXPECT_EQ(records[2]["key"], "actUID");
+    const Json& nf = records[3];
+    EXPECT_EQ(nf["kind"], "nonFatal");
+    EXPECT_EQ(nf["message"], "TEST ERR NF");
+    EXPECT_EQ(nf["code"], 35);
+    ASSERT_EQ(nf["frames"].size(), 1u);
+    EXPECT_EQ(nf["frames"][0]["declaringClass"], "aboutClass");
+    EXPECT_EQ(nf["frames"][0]["method"], "test");
+    EXPECT_EQ(nf["frames"][0]["file"], "pelun-about");
+    EXPECT_EQ(nf["frames"][0]["line"], 455);
+}
+
+TEST_F(SdkTest, AnalyticsSdksRecordEventsLocally)
+{
+    struct Step {
+        const char* name;
+        std::function<bool()> call;
+        bool recorded;
+    };
+    const std::vector<Step> steps = {
+        {"firebase before init", [] { return !firebase_analytics().logEvent("startup"); }, false},
+        {"firebase init", [] { firebase_analytics().init(); return true; }, false},
+        {"firebase event",
+         [] { return firebase_analytics().logEvent("location_request", {{"action", "accepted"}, {"platform", "android"}}); },
+         true},
+        {"firebase without a name", [] { return !firebase_analytics().logEvent(""); }, false},
+        {"amplitude without a key", [] { amplitude().init(""); return !amplitude().logEvent("startup", "{}"); }, false},
+        {"amplitude init", [] { amplitude().init("0123456789abcdef0123456789abcdef"); return amplitude().initialised(); },
+         false},
+        {"amplitude event", [] { return amplitude().logEvent("startup", R"({"theme":"50","version":"3.312"})"); }, true},
+        {"amplitude text that is not JSON", [] { return amplitude().logEvent("odd", "not json"); }, true},
+        {"fabric before init", [] { return !fabric().addLog("early"); }, false},
+        {"fabric init", [] { fabric().init(DebugMode::off); return true; }, true},
+        {"fabric value", [] { return fabric().setStringValue("version", "3.312"); }, true},
+        {"fabric log", [] { return fabric().addLog("a line"); }, true},
+        {"gameanalytics before initialize", [] { return !game_analytics().addDesignEvent("x", 1); }, false},
+        {"gameanalytics without keys", [] { return !game_analytics().initialize("", ""); }, false},
+        {"gameanalytics initialize",
+         [] {
+             game_analytics().configureBuild("3.312");
+             return game_analytics().initialize("k", "s");
+         },
+         false},
+        {"gameanalytics event", [] { return game_analytics().addDesignEvent("open:calendar", 2); }, true},
+        {"gameanalytics submission off",
+         [] {
+             game_analytics().setEnabledEventSubmission(Submission::disabled);
+             return !game_analytics().addDesignEvent("open:calendar", 3);
+         },
+         false},
+    };
+    std::size_t expected = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_TRUE(s.call());
+        if (s.recorded)
+            ++expected;
+        EXPECT_EQ(analytics_records().size(), expected);
+    }
+
+    const auto& r = analytics_records();
+    EXPECT_EQ(r[0].sdk, "firebase");
+    EXPECT_EQ(r[0].name, "location_request");
+    EXPECT_EQ(r[0].params["action"], "accepted");
+    EXPECT_EQ(r[1].sdk, "amplitude");
+    EXPECT_EQ(r[1].params["theme"], "50");
+    EXPECT_EQ(r[2].params["text"], "not json");
+    EXPECT_EQ(r[4].name, "version");
+    EXPECT_EQ(r.back().sdk, "gameanalytics");
+    EXPECT_EQ(r.back().params["value"], 2);
+    EXPECT_EQ(r.back().params["build"], "3.312");
+
+    auto lines = log_records(k_analytics_log);
+    ASSERT_EQ(lines.size(), r.size());
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i]["sdk"], r[i].sdk);
+        EXPECT_EQ(lines[i]["name"], r[i].name);
+        EXPECT_EQ(lines[i]["params"], r[i].params);
+    }
+}
+
+TEST_F(SdkTest, ALargeLogIsMovedAsideAndBegunAnew)
+{
+    std::ofstream(docs() / k_analytics_log) << std::string(1024 * 1024 + 10, 'x') << "\n";
+    firebase_analytics().init();
+    ASSERT_TRUE(firebase_analytics().logEvent("after"));
+    EXPECT_EQ(fs::file_size(docs() / (std::string(k_analytics_log) + ".1")), 1024u * 1024u + 11u);
+    auto lines = log_records(k_analytics_log);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["name"], "after");
+}
+
+TEST_F(SdkTest, TextThatIsNotUtf8IsStillWrittenAsJson)
+{
+    bugsnag().init();
+    EXPECT_TRUE(bugsnag().leaveBreadcrumb(std::string("bad \xff\xfe bytes")));
+    auto records = log_records(k_crash_log);
+    ASSERT_EQ(records.size(), 2u);
+}
+
+TEST_F(SdkTest, AnUnwritableLogDoesNotStopTheSdk)
+{
+    set_folders(PELUN_SOURCE_DIR "/resources", "/proc", (root() / "tmp").string());
+    bugsnag().init();
+    EXPECT_TRUE(bugsnag().leaveBreadcrumb("still kept in memory"));
+    EXPECT_EQ(bugsnag().breadcrumbs().size(), 1u);
+}
+
+} // namespace
