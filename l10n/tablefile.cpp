@@ -356,8 +356,17 @@ Table parse_table(std::string_view source, const std::string& file_name, std::ve
 {
     Table table;
     table.file = file_name;
-    if (!valid_utf8(source))
-        problems.push_back({file_name, 0, "the file is not valid UTF-8"});
+    if (!valid_utf8(source)) {
+        // Name the first line that is not UTF-8, so the translator finds it.
+        int line = 1;
+        for (std::size_t start = 0; start <= source.size(); ++line) {
+            std::size_t end = std::min(source.find('\n', start), source.size());
+            if (!valid_utf8(source.substr(start, end - start)))
+                break;
+            start = end + 1;
+        }
+        problems.push_back({file_name, line, "the line is not valid UTF-8"});
+    }
     Scanner s(source, file_name, problems);
     while (!s.at_end()) {
         s.skip_blanks();
