@@ -495,6 +495,14 @@ void check_table(const Table& table, const Inventory& inventory, const Table* gl
         return;
     }
 
+    if (!table.module.empty() && table.module != "four") {
+        report(0, "unknown module \"" + table.module + "\"");
+        return;
+    }
+    if (table.module == "four" && (table.number < 1 || table.number > 4)) {
+        report(0, "the four-language module has the languages 1 to 4 only");
+        return;
+    }
     const LanguageInfo* lang = find_language(table.number);
     if (!lang) {
         report(0, "the table needs @language with a number from 1 to 30");

@@ -507,3 +507,30 @@ TEST(TableReader, PlaceholdersAreAPercentSignAndADigitFromOneToNine)
     EXPECT_FALSE(valid_utf8("\xED\xA0\x80")); // surrogate
     EXPECT_FALSE(valid_utf8("\xE4\xB8"));     // cut short
 }
+
+TEST(TableCheck, TheFourLanguageModuleHasItsFourLanguagesOnly)
+{
+    const Sources& s = sources();
+    struct Case {
+        const char* header;
+        const char* message; // "" for none
+    };
+    const std::string lists = "lg_wkdays = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\"]\n"
+                              "lg_wkdaysfull = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\"]\n"
+                              "lg_months = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\"]\n"
+                              "lg_months_s = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\"]\n";
+    for (const Case& c : std::vector<Case>{{"@module four\n@language 4 ro setlg_ro\n", ""},
+                                           {"@module four\n@language 5 pt setlg_pt\n", "languages 1 to 4 only"},
+                                           {"@module five\n@language 2 de setlg_de\n", "unknown module"}}) {
+        SCOPED_TRACE(c.header);
+        std::vector<Problem> problems;
+        Table t = parse_table(c.header + lists, "four.txt", problems);
+        check_table(t, s.inventory, s.global(), problems);
+        if (!*c.message) {
+            EXPECT_TRUE(problems.empty()) << problems_text(problems);
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << problems_text(problems);
+            EXPECT_NE(problems.front().message.find(c.message), std::string::npos);
+        }
+    }
+}
