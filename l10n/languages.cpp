@@ -214,19 +214,6 @@ void setlocallanguage()
     setlg_auto(LanguageLoad::current);
 }
 
-void install()
-{
-    core::globals().language_list = [](const std::string& name) -> std::vector<std::string> {
-        if (name == "monthlist") {
-            std::vector<std::string> out;
-            for (int i = 1; i <= 12; ++i)
-                out.push_back(option_entry(option_lists().monthlist, i));
-            return out;
-        }
-        return lg_list(name);
-    };
-}
-
 void clear_language_texts()
 {
     language_texts() = LanguageTexts{};

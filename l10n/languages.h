@@ -101,10 +101,6 @@ int actlanguage_number();
 // True while Arabic is active: the screens mirror their layout.
 bool mirrored_layout();
 
-// Connects the language texts to the core library (its weekday and month
-// names). Called once at start-up; calling it again changes nothing.
-void install();
-
 // Forgets every text, as before the first start. For tests.
 void clear_language_texts();
 

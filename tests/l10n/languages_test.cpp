@@ -8,6 +8,7 @@
 #include "core/services.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "l10n/l10n.h"
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "platform/device/profile.h"

@@ -69,8 +69,6 @@ void use_virtual_clock(double epoch_seconds)
     platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(epoch_seconds));
 }
 
-void use_real_clock() { platform::Runtime::get().reset(std::make_unique<platform::RealClock>()); }
-
 void CoreFixture::SetUp()
 {
     m_zone = std::make_unique<ScopedTimeZone>("Europe/Berlin");
