@@ -29,24 +29,20 @@ constexpr int k_row_order[] = {1,  2,  10, 7,  12, 3,  4,  15, 5,  6,  8,  9,  1
 
 } // namespace
 
-void ChooseLangScene::add_data(Row row)
-{
+void ChooseLangScene::add_data(Row row) {
     row.id = ++m_counter;
     m_data.push_back(std::move(row));
 }
 
-std::string ChooseLangScene::title() const
-{
+std::string ChooseLangScene::title() const {
     return lg("lg_lang_choose");
 }
 
-std::string ChooseLangScene::title_icon() const
-{
+std::string ChooseLangScene::title_icon() const {
     return "graphics/theme" + core::globals().derirThemeID + "/list_worldcube.png";
 }
 
-void ChooseLangScene::build(Group& view, const Json&)
-{
+void ChooseLangScene::build(Group& view, const Json&) {
     m_data.clear();
     m_counter = 0;
     const std::string languages = lg("lg_languages");
@@ -59,7 +55,8 @@ void ChooseLangScene::build(Group& view, const Json&)
     const core::ThemeColours& th = core::theme();
     ui::tableView::ListOptions options;
     for (const Row& r : m_data)
-        options.data.push_back({{"title", r.title}, {"category", r.category}, {"idtask", r.idtask}, {"id", r.id}});
+        options.data.push_back(
+            {{"title", r.title}, {"category", r.category}, {"idtask", r.idtask}, {"id", r.id}});
     options.defaultImage = "graphics/" + folder + "/listItemBg.png";
     options.over = "graphics/" + folder + "/listItemBg_over.png";
     options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
@@ -81,8 +78,7 @@ void ChooseLangScene::build(Group& view, const Json&)
         view.insert(2, m_list->group());
 }
 
-ObjectPtr ChooseLangScene::build_row(const Json& row)
-{
+ObjectPtr ChooseLangScene::build_row(const Json& row) {
     const core::ThemeColours& th = core::theme();
     const bool modern = ui::is_theme50();
     const int number = row.value("idtask", 0);
@@ -107,7 +103,8 @@ ObjectPtr ChooseLangScene::build_row(const Json& row)
     text.font = app::state().systemFontBold;
     text.fontSize = 32 * font_resize();
     TextPtr title = Display::newText(group.get(), text);
-    const Rgba colour = modern ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor)) : ui::rgba(th.listtextcolor);
+    const Rgba colour =
+        modern ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor)) : ui::rgba(th.listtextcolor);
     title->setTextColor(colour.r, colour.g, colour.b, colour.a);
     title->anchorX = 0;
     title->x = modern || number == k_help_row ? 60 : 216;
@@ -116,8 +113,7 @@ ObjectPtr ChooseLangScene::build_row(const Json& row)
     return group;
 }
 
-bool ChooseLangScene::listButtonRelease(const TouchEvent& event)
-{
+bool ChooseLangScene::listButtonRelease(const TouchEvent& event) {
     if (!event.target)
         return false;
     const Json& tag = event.target->tag;
@@ -128,8 +124,7 @@ bool ChooseLangScene::listButtonRelease(const TouchEvent& event)
     return true;
 }
 
-void ChooseLangScene::choose_row(int id)
-{
+void ChooseLangScene::choose_row(int id) {
     auto row = std::find_if(m_data.begin(), m_data.end(), [&](const Row& r) { return r.id == id; });
     if (row == m_data.end())
         return;
@@ -148,8 +143,7 @@ void ChooseLangScene::choose_row(int id)
     gotocalendar("pelun-prefs");
 }
 
-void ChooseLangScene::on_remove(app::RemoveReason)
-{
+void ChooseLangScene::on_remove(app::RemoveReason) {
     if (m_list)
         m_list->cleanUp();
     m_list.reset();

@@ -16,7 +16,7 @@
 namespace l10n {
 
 class ChooseLangScene : public app::Scene {
-public:
+  public:
     // One row of the list.
     struct Row {
         std::string title;
@@ -38,7 +38,7 @@ public:
 
     const ui::tableView::ListPtr& list() const { return m_list; }
 
-protected:
+  protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     std::string title_icon() const override;
@@ -46,7 +46,7 @@ protected:
     std::string menu_scene() const override { return "pelun-prefs"; }
     void on_remove(app::RemoveReason reason) override;
 
-private:
+  private:
     platform::ObjectPtr build_row(const platform::Json& row);
 
     std::vector<Row> m_data;

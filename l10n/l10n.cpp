@@ -13,8 +13,7 @@
 
 namespace l10n {
 
-void install()
-{
+void install() {
     core::globals().language_list = [](const std::string& name) -> std::vector<std::string> {
         if (name == "monthlist") {
             std::vector<std::string> out;

@@ -16,10 +16,10 @@ namespace l10n {
 
 struct LanguageInfo {
     int number;
-    std::string_view code;          // the app's own code: "en", "zh-cn", "cz", "jp"
-    std::string_view operation;     // "setlg_en", "setlg_ru3"
-    std::string_view device_code;   // the device language that selects it ("" for English, the fallback)
-    std::string_view label_key;     // the language label among the language-independent texts
+    std::string_view code;        // the app's own code: "en", "zh-cn", "cz", "jp"
+    std::string_view operation;   // "setlg_en", "setlg_ru3"
+    std::string_view device_code; // the device language that selects it ("" for English, the fallback)
+    std::string_view label_key;   // the language label among the language-independent texts
 };
 
 inline constexpr std::array<LanguageInfo, 30> k_languages{{
@@ -58,8 +58,7 @@ inline constexpr std::array<LanguageInfo, 30> k_languages{{
 }};
 
 // The language of a number, nullptr outside 1 to 30.
-constexpr const LanguageInfo* find_language(int number)
-{
+constexpr const LanguageInfo* find_language(int number) {
     return number >= 1 && number <= static_cast<int>(k_languages.size()) ? &k_languages[number - 1] : nullptr;
 }
 

@@ -19,8 +19,7 @@ namespace l10n::four {
 
 namespace {
 
-void apply(int number)
-{
+void apply(int number) {
     for (const data::Table& t : data::tables()) {
         if (std::string_view(t.module) != "four" || t.number != number)
             continue;
@@ -33,8 +32,7 @@ void apply(int number)
     }
 }
 
-void fill(OptionList& list, int first, std::initializer_list<std::string_view> keys)
-{
+void fill(OptionList& list, int first, std::initializer_list<std::string_view> keys) {
     int position = first;
     for (std::string_view key : keys)
         list[position++] = lg(key);
@@ -42,19 +40,25 @@ void fill(OptionList& list, int first, std::initializer_list<std::string_view> k
 
 } // namespace
 
-std::string& translator()
-{
+std::string& translator() {
     static std::string name;
     return name;
 }
 
-void setlg_en() { apply(1); }
-void setlg_de() { apply(2); }
-void setlg_ar() { apply(3); }
-void setlg_ro() { apply(4); }
+void setlg_en() {
+    apply(1);
+}
+void setlg_de() {
+    apply(2);
+}
+void setlg_ar() {
+    apply(3);
+}
+void setlg_ro() {
+    apply(4);
+}
 
-void setlg_auto()
-{
+void setlg_auto() {
     auto& prefs = core::prefs();
     int n = actlanguage_number();
     if (n >= 1 && n <= 4) {
@@ -64,8 +68,7 @@ void setlg_auto()
     setlangarrays();
 }
 
-void setlocallanguage()
-{
+void setlocallanguage() {
     auto& prefs = core::prefs();
     if (core::db_ifsetpref(prefs.actuserid, "!la!") == 0) {
         core::core_log("no lang found");
@@ -78,24 +81,24 @@ void setlocallanguage()
     setlg_auto();
 }
 
-void setlangarrays()
-{
+void setlangarrays() {
     OptionLists& o = option_lists();
     for (int m = 1; m <= 12; ++m)
         o.monthlist[m] = lg_entry("lg_months", m);
     fill(o.myThemes, 1,
-         {"lg_thc_dblack", "lg_thc_blue", "lg_thc_red", "lg_thc_green", "lg_thc_pink", "lg_thc_gold", "lg_thc_pblack",
-          "lg_thc_pblue", "lg_thc_pred", "lg_thc_pgreen", "lg_thc_ppink", "lg_thc_pgold", "lg_thc_pinkylady",
-          "lg_thc_woodendesk", "lg_thc_wetdocument", "lg_thc_pelunwhite", "lg_thc_pelunblack", "lg_thc_individual"});
+         {"lg_thc_dblack", "lg_thc_blue", "lg_thc_red", "lg_thc_green", "lg_thc_pink", "lg_thc_gold",
+          "lg_thc_pblack", "lg_thc_pblue", "lg_thc_pred", "lg_thc_pgreen", "lg_thc_ppink", "lg_thc_pgold",
+          "lg_thc_pinkylady", "lg_thc_woodendesk", "lg_thc_wetdocument", "lg_thc_pelunwhite",
+          "lg_thc_pelunblack", "lg_thc_individual"});
     fill(o.myLangs, 1, {"lg_lang_english", "lg_lang_deutsch", "lg_lang_arabic", "lg_lang_ro"});
     fill(o.myItems, 1,
          {"lg_d_stperiod", "lg_d_endperiod", "lg_d_note", "lg_d_intimate", "lg_d_tookpill", "lg_d_setovman",
-          "lg_tempfull", "lg_weight", "lg_mood", "lg_bloodflow", "lg_d_cervicalmuc", "lg_sympt", "lg_pregstarted",
-          "lg_pregended"});
+          "lg_tempfull", "lg_weight", "lg_mood", "lg_bloodflow", "lg_d_cervicalmuc", "lg_sympt",
+          "lg_pregstarted", "lg_pregended"});
     fill(o.myOnOff, 1,
-         {"lg_onoff_showold", "lg_onoff_showcycle", "lg_onoff_predper", "lg_onoff_predov", "lg_onoff_playaudio",
-          "lg_onoff_showgender", "lg_onoff_showpoint", "lg_onoff_shortpress", "lg_onoff_diffsex", "lg_onoff_askexit",
-          "lg_onoff_showpemail"});
+         {"lg_onoff_showold", "lg_onoff_showcycle", "lg_onoff_predper", "lg_onoff_predov",
+          "lg_onoff_playaudio", "lg_onoff_showgender", "lg_onoff_showpoint", "lg_onoff_shortpress",
+          "lg_onoff_diffsex", "lg_onoff_askexit", "lg_onoff_showpemail"});
     o.myMucus[1] = "D  : " + lg("lg_dry");
     o.myMucus[2] = "S  : " + lg("lg_sticky");
     o.myMucus[3] = "C  : " + lg("lg_creamy");
@@ -114,7 +117,8 @@ void setlangarrays()
          {"lg_n_tillperiod", "lg_n_tillov", "lg_n_actdaycycle", "lg_n_untildueday", "lg_d_pregweek",
           "lg_n_takedailypill"});
     fill(o.myBadges, 1,
-         {"lg_not_none", "lg_n_tillperiod", "lg_n_tillov", "lg_n_actdaycycle", "lg_n_untildueday", "lg_preg_week"});
+         {"lg_not_none", "lg_n_tillperiod", "lg_n_tillov", "lg_n_actdaycycle", "lg_n_untildueday",
+          "lg_preg_week"});
     fill(o.colorPart, 0,
          {"lg_indi_wallphoto", "lg_indi_background", "lg_indi_month", "lg_indi_weekdays", "lg_indi_days",
           "lg_indi_infobar", "lg_indi_dayinfos", "lg_indi_alpha"});

@@ -17,10 +17,10 @@ namespace l10n::tablefile {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> k_list_keys{"lg_wkdays", "lg_wkdaysfull", "lg_months_s", "lg_months"};
+constexpr std::array<std::string_view, 4> k_list_keys{"lg_wkdays", "lg_wkdaysfull", "lg_months_s",
+                                                      "lg_months"};
 
-void append_utf8(std::string& out, unsigned code)
-{
+void append_utf8(std::string& out, unsigned code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {
@@ -35,32 +35,27 @@ void append_utf8(std::string& out, unsigned code)
 
 // A cursor over the source that counts lines and collects problems.
 class Scanner {
-public:
+  public:
     Scanner(std::string_view source, const std::string& file, std::vector<Problem>& problems)
-        : m_src(source), m_file(file), m_problems(problems)
-    {
-    }
+        : m_src(source), m_file(file), m_problems(problems) {}
 
     bool at_end() const { return m_pos >= m_src.size(); }
     char peek() const { return at_end() ? '\0' : m_src[m_pos]; }
     int line() const { return m_line; }
 
-    void advance()
-    {
+    void advance() {
         if (!at_end() && m_src[m_pos++] == '\n')
             ++m_line;
     }
 
     // Spaces and tabs within the line.
-    void skip_blanks()
-    {
+    void skip_blanks() {
         while (peek() == ' ' || peek() == '\t' || peek() == '\r')
             advance();
     }
 
     // Blanks, line ends and comments (inside a list).
-    void skip_space_and_comments()
-    {
+    void skip_space_and_comments() {
         for (;;) {
             skip_blanks();
             if (peek() == '\n') {
@@ -73,16 +68,15 @@ public:
         }
     }
 
-    void skip_line()
-    {
+    void skip_line() {
         while (!at_end() && peek() != '\n')
             advance();
     }
 
-    std::string word()
-    {
+    std::string word() {
         std::string w;
-        while (!at_end() && !std::isspace(static_cast<unsigned char>(peek())) && peek() != '=' && peek() != '#') {
+        while (!at_end() && !std::isspace(static_cast<unsigned char>(peek())) && peek() != '=' &&
+               peek() != '#') {
             w += peek();
             advance();
         }
@@ -90,8 +84,7 @@ public:
     }
 
     // Anything but a comment left on the line is a mistake.
-    void expect_line_end()
-    {
+    void expect_line_end() {
         skip_blanks();
         if (peek() == '#') {
             skip_line();
@@ -103,15 +96,13 @@ public:
             advance();
     }
 
-    std::string rest_of_line()
-    {
+    std::string rest_of_line() {
         std::size_t end = m_src.find('\n', m_pos);
         return std::string(m_src.substr(m_pos, end == std::string_view::npos ? end : end - m_pos));
     }
 
     // A quoted text with its escapes; nothing (and a problem) when malformed.
-    std::optional<std::string> quoted()
-    {
+    std::optional<std::string> quoted() {
         if (peek() != '"') {
             problem("a text must be written in double quotes");
             return std::nullopt;
@@ -132,15 +123,24 @@ public:
                 char e = peek();
                 advance();
                 switch (e) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
                 case 'u': {
                     unsigned code = 0;
                     int digits = 0;
                     for (; digits < 4 && std::isxdigit(static_cast<unsigned char>(peek())); ++digits) {
-                        code = code * 16 + static_cast<unsigned>(std::stoi(std::string(1, peek()), nullptr, 16));
+                        code =
+                            code * 16 + static_cast<unsigned>(std::stoi(std::string(1, peek()), nullptr, 16));
                         advance();
                     }
                     if (digits != 4 || code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
@@ -152,7 +152,8 @@ public:
                     break;
                 }
                 default:
-                    problem(std::string("unknown escape \\") + (e == '\n' || e == '\0' ? std::string() : std::string(1, e)));
+                    problem(std::string("unknown escape \\") +
+                            (e == '\n' || e == '\0' ? std::string() : std::string(1, e)));
                     ok = false;
                 }
                 continue;
@@ -173,12 +174,11 @@ public:
         return out;
     }
 
-    void problem(const std::string& message, int at_line = 0)
-    {
+    void problem(const std::string& message, int at_line = 0) {
         m_problems.push_back({m_file, at_line ? at_line : m_line, message});
     }
 
-private:
+  private:
     std::string_view m_src;
     std::size_t m_pos = 0;
     int m_line = 1;
@@ -186,23 +186,21 @@ private:
     std::vector<Problem>& m_problems;
 };
 
-bool valid_key_name(std::string_view key)
-{
+bool valid_key_name(std::string_view key) {
     if (key.size() < 4 || key.substr(0, 3) != "lg_")
         return false;
     return std::all_of(key.begin(), key.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-std::optional<int> to_int(const std::string& word)
-{
-    if (word.empty() || word.size() > 6 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+std::optional<int> to_int(const std::string& word) {
+    if (word.empty() || word.size() > 6 ||
+        !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     return std::stoi(word);
 }
 
-void parse_directive(Scanner& s, Table& table)
-{
+void parse_directive(Scanner& s, Table& table) {
     int line = s.line();
     std::string name = s.word();
     s.skip_blanks();
@@ -233,8 +231,7 @@ void parse_directive(Scanner& s, Table& table)
     s.expect_line_end();
 }
 
-void parse_entry(Scanner& s, Table& table)
-{
+void parse_entry(Scanner& s, Table& table) {
     Entry entry;
     entry.line = s.line();
     entry.key = s.word();
@@ -292,8 +289,7 @@ void parse_entry(Scanner& s, Table& table)
     s.expect_line_end();
 }
 
-std::string digits_text(const std::set<int>& digits)
-{
+std::string digits_text(const std::set<int>& digits) {
     std::string out;
     for (int d : digits)
         out += (out.empty() ? "%" : ", %") + std::to_string(d);
@@ -302,25 +298,21 @@ std::string digits_text(const std::set<int>& digits)
 
 } // namespace
 
-std::string Problem::str() const
-{
+std::string Problem::str() const {
     return file + ":" + std::to_string(line) + ": " + message;
 }
 
-const KeyInfo* Inventory::find(std::string_view name) const
-{
+const KeyInfo* Inventory::find(std::string_view name) const {
     auto it = std::find_if(keys.begin(), keys.end(), [&](const KeyInfo& k) { return k.name == name; });
     return it == keys.end() ? nullptr : &*it;
 }
 
-const Entry* Table::find(std::string_view key) const
-{
+const Entry* Table::find(std::string_view key) const {
     auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.key == key; });
     return it == entries.end() ? nullptr : &*it;
 }
 
-bool valid_utf8(std::string_view text)
-{
+bool valid_utf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         auto c = static_cast<unsigned char>(text[i]);
@@ -343,8 +335,7 @@ bool valid_utf8(std::string_view text)
     return true;
 }
 
-std::set<int> placeholders_in(std::string_view text)
-{
+std::set<int> placeholders_in(std::string_view text) {
     std::set<int> out;
     for (std::size_t i = 0; i + 1 < text.size(); ++i)
         if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9')
@@ -352,8 +343,7 @@ std::set<int> placeholders_in(std::string_view text)
     return out;
 }
 
-Table parse_table(std::string_view source, const std::string& file_name, std::vector<Problem>& problems)
-{
+Table parse_table(std::string_view source, const std::string& file_name, std::vector<Problem>& problems) {
     Table table;
     table.file = file_name;
     if (!valid_utf8(source)) {
@@ -384,8 +374,8 @@ Table parse_table(std::string_view source, const std::string& file_name, std::ve
     return table;
 }
 
-Inventory parse_inventory(std::string_view source, const std::string& file_name, std::vector<Problem>& problems)
-{
+Inventory parse_inventory(std::string_view source, const std::string& file_name,
+                          std::vector<Problem>& problems) {
     Inventory inv;
     std::istringstream in{std::string(source)};
     std::string line;
@@ -445,9 +435,11 @@ Inventory parse_inventory(std::string_view source, const std::string& file_name,
     return inv;
 }
 
-void check_table(const Table& table, const Inventory& inventory, const Table* global, std::vector<Problem>& problems)
-{
-    auto report = [&](int line, const std::string& message) { problems.push_back({table.file, line, message}); };
+void check_table(const Table& table, const Inventory& inventory, const Table* global,
+                 std::vector<Problem>& problems) {
+    auto report = [&](int line, const std::string& message) {
+        problems.push_back({table.file, line, message});
+    };
     std::set<std::string> seen;
     for (const Entry& e : table.entries) {
         if (!seen.insert(e.key).second) {
@@ -485,7 +477,8 @@ void check_table(const Table& table, const Inventory& inventory, const Table* gl
         std::set_difference(used.begin(), used.end(), key->placeholders.begin(), key->placeholders.end(),
                             std::inserter(wrong, wrong.end()));
         if (!wrong.empty())
-            report(e.line, e.key + " uses " + digits_text(wrong) + "; it takes " + digits_text(key->placeholders));
+            report(e.line,
+                   e.key + " uses " + digits_text(wrong) + "; it takes " + digits_text(key->placeholders));
     }
 
     if (table.is_global) {
@@ -510,7 +503,8 @@ void check_table(const Table& table, const Inventory& inventory, const Table* gl
     }
     if (table.code != lang->code || table.operation != lang->operation)
         report(0, "language " + std::to_string(table.number) + " is \"" + std::string(lang->code) + " " +
-                      std::string(lang->operation) + "\", not \"" + table.code + " " + table.operation + "\"");
+                      std::string(lang->operation) + "\", not \"" + table.code + " " + table.operation +
+                      "\"");
     for (auto list : k_list_keys)
         if (!table.find(list))
             report(0, "the list " + std::string(list) + " is missing");
@@ -520,7 +514,8 @@ void check_table(const Table& table, const Inventory& inventory, const Table* gl
         } else if (global) {
             const Entry* label = global->find(lang->label_key);
             if (!label || label->text != *table.label)
-                report(0, "the @label does not match " + std::string(lang->label_key) + " of the language-independent texts");
+                report(0, "the @label does not match " + std::string(lang->label_key) +
+                              " of the language-independent texts");
         }
     }
     if (table.module.empty() && table.number == 1) {
@@ -531,14 +526,15 @@ void check_table(const Table& table, const Inventory& inventory, const Table* gl
     }
 }
 
-void check_table_set(const std::vector<Table>& tables, const Inventory& inventory, std::vector<Problem>& problems)
-{
+void check_table_set(const std::vector<Table>& tables, const Inventory& inventory,
+                     std::vector<Problem>& problems) {
     const Table* global = nullptr;
     for (const Table& t : tables) {
         if (!t.is_global)
             continue;
         if (global)
-            problems.push_back({t.file, 0, "a second file of language-independent texts (first: " + global->file + ")"});
+            problems.push_back(
+                {t.file, 0, "a second file of language-independent texts (first: " + global->file + ")"});
         else
             global = &t;
     }
@@ -551,16 +547,17 @@ void check_table_set(const std::vector<Table>& tables, const Inventory& inventor
             continue;
         auto [it, fresh] = by_number.emplace(std::make_pair(t.module, t.number), &t);
         if (!fresh)
-            problems.push_back({t.file, 0, "language " + std::to_string(t.number) + " also comes from " + it->second->file});
+            problems.push_back(
+                {t.file, 0, "language " + std::to_string(t.number) + " also comes from " + it->second->file});
     }
     for (const LanguageInfo& lang : k_languages)
         if (!by_number.count({"", lang.number}))
-            problems.push_back({"", 0, "no table for language " + std::to_string(lang.number) + " (" +
-                                           std::string(lang.code) + ")"});
+            problems.push_back({"", 0,
+                                "no table for language " + std::to_string(lang.number) + " (" +
+                                    std::string(lang.code) + ")"});
 }
 
-std::optional<std::string> read_file(const std::string& path)
-{
+std::optional<std::string> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;

@@ -35,8 +35,8 @@ enum class KeyKind { list, text, global, screen };
 struct KeyInfo {
     KeyKind kind = KeyKind::text;
     std::string name;
-    std::set<int> placeholders;          // digits n of the "%n" that the key's text may carry
-    int entries = 0;                     // lists: the number of entries
+    std::set<int> placeholders;                 // digits n of the "%n" that the key's text may carry
+    int entries = 0;                            // lists: the number of entries
     std::optional<std::string> default_wording; // what readers show when no table defines it
 };
 
@@ -54,10 +54,10 @@ struct Entry {
 };
 
 struct Table {
-    std::string file;      // for messages
+    std::string file; // for messages
     bool is_global = false;
-    std::string module;    // "" for the live module, "four" for the four-language module
-    int number = 0;        // @language
+    std::string module; // "" for the live module, "four" for the four-language module
+    int number = 0;     // @language
     std::string code;
     std::string operation;
     std::optional<std::string> label;
@@ -76,7 +76,8 @@ struct Problem {
 
 // Parsing. Syntax errors come back as problems; what could be read is kept.
 Table parse_table(std::string_view source, const std::string& file_name, std::vector<Problem>& problems);
-Inventory parse_inventory(std::string_view source, const std::string& file_name, std::vector<Problem>& problems);
+Inventory parse_inventory(std::string_view source, const std::string& file_name,
+                          std::vector<Problem>& problems);
 
 // The digits n of every "%n" (n from 1 to 9) in a text.
 std::set<int> placeholders_in(std::string_view text);
@@ -94,7 +95,8 @@ void check_table(const Table& table, const Inventory& inventory, const Table* gl
 
 // Checks the whole set: one global file defining every language-independent
 // text, and exactly one live table for each of the 30 languages.
-void check_table_set(const std::vector<Table>& tables, const Inventory& inventory, std::vector<Problem>& problems);
+void check_table_set(const std::vector<Table>& tables, const Inventory& inventory,
+                     std::vector<Problem>& problems);
 
 // Reads a whole file; nothing when it cannot be read.
 std::optional<std::string> read_file(const std::string& path);

@@ -23,24 +23,20 @@ namespace l10n {
 
 using namespace platform;
 
-std::string help_translate_url(double epoch_seconds)
-{
+std::string help_translate_url(double epoch_seconds) {
     const long long seconds = static_cast<long long>(std::floor(epoch_seconds));
     return app::server_url("/!extras/redirectforpelun.php?rd=6&a=" + std::to_string(seconds));
 }
 
-std::string TranslateScene::title() const
-{
+std::string TranslateScene::title() const {
     return lg("lg_helptranslate");
 }
 
-std::string TranslateScene::title_icon() const
-{
+std::string TranslateScene::title_icon() const {
     return "graphics/theme" + core::globals().derirThemeID + "/list_worldcube.png";
 }
 
-void TranslateScene::build(Group& view, const Json&)
-{
+void TranslateScene::build(Group& view, const Json&) {
     const bool modern = ui::is_theme50();
     for (const ObjectPtr& child : view.children()) {
         if (child->name == "background" && !modern)
@@ -82,13 +78,11 @@ void TranslateScene::build(Group& view, const Json&)
     });
 }
 
-void TranslateScene::on_remove(app::RemoveReason)
-{
+void TranslateScene::on_remove(app::RemoveReason) {
     native::cancelWebPopup();
 }
 
-void TranslateScene::onSystemEvent(const Event& event)
-{
+void TranslateScene::onSystemEvent(const Event& event) {
     // Neither the page nor a key of this screen may act over the lock screen.
     if (event.text("type") == "applicationResume") {
         const auto& rule = app::services().shouldShowPasswordScreen;

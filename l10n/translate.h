@@ -13,13 +13,13 @@
 namespace l10n {
 
 class TranslateScene : public app::Scene {
-public:
+  public:
     // The page address of this visit (made once per build).
     const std::string& page_url() const { return m_url; }
 
     void onSystemEvent(const platform::Event& event) override;
 
-protected:
+  protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     std::string title_icon() const override;
@@ -29,7 +29,7 @@ protected:
     // The page keeps its place and size when the screen changes size.
     bool rebuilds_on_resize() const override { return false; }
 
-private:
+  private:
     std::string m_url;
 };
 

@@ -25,8 +25,7 @@ namespace {
 
 // A C++ string literal; everything outside printable ASCII as octal escapes,
 // which never swallow a following character.
-std::string literal(const std::string& text)
-{
+std::string literal(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         if (c == '"' || c == '\\') {
@@ -45,19 +44,21 @@ std::string literal(const std::string& text)
     return out + "\"";
 }
 
-std::string kind_enum(KeyKind kind)
-{
+std::string kind_enum(KeyKind kind) {
     switch (kind) {
-    case KeyKind::list: return "Kind::list";
-    case KeyKind::text: return "Kind::text";
-    case KeyKind::global: return "Kind::global";
-    case KeyKind::screen: return "Kind::screen";
+    case KeyKind::list:
+        return "Kind::list";
+    case KeyKind::text:
+        return "Kind::text";
+    case KeyKind::global:
+        return "Kind::global";
+    case KeyKind::screen:
+        return "Kind::screen";
     }
     return "Kind::text";
 }
 
-void write_table(std::ostream& out, const Table& t, int index)
-{
+void write_table(std::ostream& out, const Table& t, int index) {
     std::string id = "t" + std::to_string(index);
     out << "// " << t.file << "\n";
     int list_index = 0;
@@ -89,8 +90,7 @@ void write_table(std::ostream& out, const Table& t, int index)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 4) {
         std::cerr << "usage: l10n_tablegen OUTPUT.cpp KEYS.txt TABLE.txt...\n";
         return 2;
@@ -130,13 +130,17 @@ int main(int argc, char** argv)
     }
     auto table_record = [&](const Table& t, std::size_t i) {
         std::string id = "t" + std::to_string(i);
-        bool has_text = std::any_of(t.entries.begin(), t.entries.end(), [](const Entry& e) { return !e.is_list; });
-        bool has_list = std::any_of(t.entries.begin(), t.entries.end(), [](const Entry& e) { return e.is_list; });
+        bool has_text =
+            std::any_of(t.entries.begin(), t.entries.end(), [](const Entry& e) { return !e.is_list; });
+        bool has_list =
+            std::any_of(t.entries.begin(), t.entries.end(), [](const Entry& e) { return e.is_list; });
         std::ostringstream r;
-        r << "{" << literal(t.module) << ", " << t.number << ", " << literal(t.code) << ", " << literal(t.operation)
-          << ", " << literal(t.translator.value_or("")) << ", "
-          << (has_text ? "std::span<const Text>(" + id + "_texts)" : std::string("std::span<const Text>()")) << ", "
-          << (has_list ? "std::span<const List>(" + id + "_lists)" : std::string("std::span<const List>()")) << "}";
+        r << "{" << literal(t.module) << ", " << t.number << ", " << literal(t.code) << ", "
+          << literal(t.operation) << ", " << literal(t.translator.value_or("")) << ", "
+          << (has_text ? "std::span<const Text>(" + id + "_texts)" : std::string("std::span<const Text>()"))
+          << ", "
+          << (has_list ? "std::span<const List>(" + id + "_lists)" : std::string("std::span<const List>()"))
+          << "}";
         return r.str();
     };
     out << "constexpr Table k_tables[] = {\n";
@@ -149,8 +153,8 @@ int main(int argc, char** argv)
         unsigned bits = 0;
         for (int d : k.placeholders)
             bits |= 1u << d;
-        out << "    {" << kind_enum(k.kind) << ", " << literal(k.name) << ", " << bits << "u, " << k.entries << ", "
-            << (k.default_wording ? literal(*k.default_wording) : std::string("nullptr")) << "},\n";
+        out << "    {" << kind_enum(k.kind) << ", " << literal(k.name) << ", " << bits << "u, " << k.entries
+            << ", " << (k.default_wording ? literal(*k.default_wording) : std::string("nullptr")) << "},\n";
     }
     out << "};\n\n} // namespace\n\n"
         << "std::span<const Table> tables() { return k_tables; }\n"

@@ -18,15 +18,14 @@ using namespace l10n;
 namespace {
 
 class RecordingAnalytics : public core::AnalyticsClient {
-public:
+  public:
     void logEvent(const nlohmann::json& record) override { events.push_back(record); }
     std::vector<nlohmann::json> events;
 };
 
 class FourLanguageTest : public testsupport::CoreFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         CoreFixture::SetUp();
         open_database();
         clear_language_texts();
@@ -36,8 +35,7 @@ protected:
         // What the start function of the live module leaves in force.
         setlg_en();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::services().googleAnalytics = nullptr;
         platform::set_interface_language("");
         clear_language_texts();
@@ -50,13 +48,13 @@ protected:
 
 } // namespace
 
-TEST_F(FourLanguageTest, TheDeviceLocaleChoosesOneOfTheFourLanguages)
-{
+TEST_F(FourLanguageTest, TheDeviceLocaleChoosesOneOfTheFourLanguages) {
     struct Case {
         const char* tag;
         int number;
     };
-    for (const Case& c : std::vector<Case>{{"fr-FR", 1}, {"de-CH", 2}, {"ar-EG", 3}, {"ro-RO", 4}, {"pt-BR", 1}}) {
+    for (const Case& c :
+         std::vector<Case>{{"fr-FR", 1}, {"de-CH", 2}, {"ar-EG", 3}, {"ro-RO", 4}, {"pt-BR", 1}}) {
         SCOPED_TRACE(c.tag);
         core::db_deletepref("1", "!la!");
         platform::set_interface_language(c.tag);
@@ -71,8 +69,7 @@ TEST_F(FourLanguageTest, TheDeviceLocaleChoosesOneOfTheFourLanguages)
     EXPECT_TRUE(analytics.events.empty());
 }
 
-TEST_F(FourLanguageTest, ANumberOutsideTheFourLoadsAndStoresNothing)
-{
+TEST_F(FourLanguageTest, ANumberOutsideTheFourLoadsAndStoresNothing) {
     core::db_insertpref("1", "!la!", "5");
     core::store().anychangebeforeautobackup = 0;
     four::setlocallanguage();
@@ -84,8 +81,7 @@ TEST_F(FourLanguageTest, ANumberOutsideTheFourLoadsAndStoresNothing)
     EXPECT_EQ(option_entry(option_lists().myItems, 13), "Pregnancy started");
 }
 
-TEST_F(FourLanguageTest, EachTableSetsItsTextsAndItsTranslator)
-{
+TEST_F(FourLanguageTest, EachTableSetsItsTextsAndItsTranslator) {
     core::prefs().actlanguage = "2";
     four::setlg_auto();
     EXPECT_EQ(core::db_getvaluepref("1", "!la!", ""), "2");
@@ -101,8 +97,7 @@ TEST_F(FourLanguageTest, EachTableSetsItsTextsAndItsTranslator)
     EXPECT_EQ(lg("lg_tapToEdit"), "Please tap the number to edit manually");
 }
 
-TEST_F(FourLanguageTest, ItsOptionListsAreShorter)
-{
+TEST_F(FourLanguageTest, ItsOptionListsAreShorter) {
     core::prefs().actlanguage = "1";
     four::setlg_auto();
     const OptionLists& o = option_lists();

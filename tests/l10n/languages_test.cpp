@@ -22,15 +22,14 @@ namespace {
 
 // Stands in for the analytics service: keeps each event it is sent.
 class RecordingAnalytics : public core::AnalyticsClient {
-public:
+  public:
     void logEvent(const nlohmann::json& record) override { events.push_back(record); }
     std::vector<nlohmann::json> events;
 };
 
 class LanguageTest : public testsupport::CoreFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         CoreFixture::SetUp();
         open_database();
         clear_language_texts();
@@ -38,8 +37,7 @@ protected:
         core::services().googleAnalytics = &analytics;
         platform::set_interface_language("en-US");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::services().googleAnalytics = nullptr;
         platform::set_interface_language("");
         clear_language_texts();
@@ -48,15 +46,13 @@ protected:
     }
 
     // What the start function does: English first, then the user's language.
-    void start()
-    {
+    void start() {
         clear_language_texts();
         setlg_en();
         setlocallanguage();
     }
 
-    void choose(int number)
-    {
+    void choose(int number) {
         core::prefs().actlanguage = std::to_string(number);
         core::db_insertpref(core::prefs().actuserid, "!la!", number);
         setlg_auto(LanguageLoad::changed);
@@ -69,20 +65,19 @@ protected:
 
 } // namespace
 
-TEST_F(LanguageTest, DeviceLanguagesAndCountriesSelectTheirNumbers)
-{
+TEST_F(LanguageTest, DeviceLanguagesAndCountriesSelectTheirNumbers) {
     struct Case {
         const char* tag;
         const char* country;
         int number;
     };
     const std::vector<Case> cases{
-        {"de-CH", "CH", 2}, {"de", "", 2},        {"zh-Hant-TW", "TW", 14}, {"zh-Hant", "tw", 14},
-        {"zh-HK", "HK", 13}, {"zh", "", 13},       {"pt-BR", "BR", 5},       {"en-GB", "GB", 1},
-        {"he", "", 1},       {"cs-CZ", "CZ", 27},  {"ja-JP", "JP", 28},      {"cz", "", 1},
-        {"jp", "", 1},       {"ar-EG", "EG", 3},   {"fa-IR", "IR", 26},      {"ru", "", 20},
-        {"no", "", 18},      {"nb-NO", "NO", 1},   {"th", "", 30},           {"sw-KE", "KE", 29},
-        {"", "", 1},         {"x", "", 1},         {"DE-de", "DE", 2},
+        {"de-CH", "CH", 2},  {"de", "", 2},       {"zh-Hant-TW", "TW", 14}, {"zh-Hant", "tw", 14},
+        {"zh-HK", "HK", 13}, {"zh", "", 13},      {"pt-BR", "BR", 5},       {"en-GB", "GB", 1},
+        {"he", "", 1},       {"cs-CZ", "CZ", 27}, {"ja-JP", "JP", 28},      {"cz", "", 1},
+        {"jp", "", 1},       {"ar-EG", "EG", 3},  {"fa-IR", "IR", 26},      {"ru", "", 20},
+        {"no", "", 18},      {"nb-NO", "NO", 1},  {"th", "", 30},           {"sw-KE", "KE", 29},
+        {"", "", 1},         {"x", "", 1},        {"DE-de", "DE", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -90,8 +85,7 @@ TEST_F(LanguageTest, DeviceLanguagesAndCountriesSelectTheirNumbers)
     }
 }
 
-TEST_F(LanguageTest, WithoutAStoredChoiceTheDeviceDecidesAndTheNumberIsStored)
-{
+TEST_F(LanguageTest, WithoutAStoredChoiceTheDeviceDecidesAndTheNumberIsStored) {
     struct Case {
         const char* tag;
         int number;
@@ -106,14 +100,14 @@ TEST_F(LanguageTest, WithoutAStoredChoiceTheDeviceDecidesAndTheNumberIsStored)
     }
 }
 
-TEST_F(LanguageTest, AStoredChoiceWinsOverTheDeviceAndABadOneGivesEnglish)
-{
+TEST_F(LanguageTest, AStoredChoiceWinsOverTheDeviceAndABadOneGivesEnglish) {
     struct Case {
         const char* stored;
         int number;
     };
     platform::set_interface_language("de-DE");
-    for (const Case& c : std::vector<Case>{{"7", 7}, {"31", 1}, {"0", 1}, {"x", 1}, {"3.5", 1}, {"", 1}, {"20", 20}}) {
+    for (const Case& c :
+         std::vector<Case>{{"7", 7}, {"31", 1}, {"0", 1}, {"x", 1}, {"3.5", 1}, {"", 1}, {"20", 20}}) {
         SCOPED_TRACE(c.stored);
         core::db_insertpref("1", "!la!", c.stored);
         start();
@@ -128,8 +122,7 @@ TEST_F(LanguageTest, AStoredChoiceWinsOverTheDeviceAndABadOneGivesEnglish)
     }
 }
 
-TEST_F(LanguageTest, TheLanguageIsStoredPerUser)
-{
+TEST_F(LanguageTest, TheLanguageIsStoredPerUser) {
     start();
     choose(2);
     long long second = core::db_insertUser("Second");
@@ -147,8 +140,7 @@ TEST_F(LanguageTest, TheLanguageIsStoredPerUser)
     EXPECT_EQ(lg("lg_today"), "Heute");
 }
 
-TEST_F(LanguageTest, EveryLoadStoresTheChoiceAndMarksTheDataAsChanged)
-{
+TEST_F(LanguageTest, EveryLoadStoresTheChoiceAndMarksTheDataAsChanged) {
     start();
     core::store().anychangebeforeautobackup = 0;
     core::prefs().actlanguage = "1";
@@ -157,12 +149,12 @@ TEST_F(LanguageTest, EveryLoadStoresTheChoiceAndMarksTheDataAsChanged)
     EXPECT_EQ(core::store().anychangebeforeautobackup, 1);
 }
 
-TEST_F(LanguageTest, EachLoadSendsOneLanguageEvent)
-{
+TEST_F(LanguageTest, EachLoadSendsOneLanguageEvent) {
     start();
     ASSERT_EQ(analytics.events.size(), 1u);
     EXPECT_EQ(analytics.events[0],
-              (nlohmann::json{{"category", "Language"}, {"label", "CurrentLanguage"}, {"action", 1}, {"value", 1}}));
+              (nlohmann::json{
+                  {"category", "Language"}, {"label", "CurrentLanguage"}, {"action", 1}, {"value", 1}}));
 
     choose(12);
     ASSERT_EQ(analytics.events.size(), 2u);
@@ -177,8 +169,7 @@ TEST_F(LanguageTest, EachLoadSendsOneLanguageEvent)
     EXPECT_EQ(analytics.events.size(), 4u);
 }
 
-TEST_F(LanguageTest, WithoutTheAnalyticsClientTheLoadStillCompletes)
-{
+TEST_F(LanguageTest, WithoutTheAnalyticsClientTheLoadStillCompletes) {
     core::services().googleAnalytics = nullptr;
     platform::set_interface_language("de-AT");
     start();
@@ -187,8 +178,7 @@ TEST_F(LanguageTest, WithoutTheAnalyticsClientTheLoadStillCompletes)
     EXPECT_TRUE(analytics.events.empty());
 }
 
-TEST_F(LanguageTest, AKeyTheNewTableLacksKeepsThePreviousWordingUntilTheNextStart)
-{
+TEST_F(LanguageTest, AKeyTheNewTableLacksKeepsThePreviousWordingUntilTheNextStart) {
     core::db_insertpref("1", "!la!", "2");
     start();
     EXPECT_EQ(lg("lg_today"), "Heute");
@@ -206,8 +196,7 @@ TEST_F(LanguageTest, AKeyTheNewTableLacksKeepsThePreviousWordingUntilTheNextStar
     EXPECT_EQ(lg("lg_cancel"), "Cancel");
 }
 
-TEST_F(LanguageTest, LanguageIndependentTextsShowInEveryLanguage)
-{
+TEST_F(LanguageTest, LanguageIndependentTextsShowInEveryLanguage) {
     core::db_insertpref("1", "!la!", "2");
     start();
     EXPECT_EQ(lg("lg_lang_fr"), "fr  : French");
@@ -218,8 +207,7 @@ TEST_F(LanguageTest, LanguageIndependentTextsShowInEveryLanguage)
     EXPECT_TRUE(upload.ends_with("click 'Restore' instead.")) << upload;
 }
 
-TEST_F(LanguageTest, ReadersGetTheirDefaultWordingWhenNoTableDefinesAKey)
-{
+TEST_F(LanguageTest, ReadersGetTheirDefaultWordingWhenNoTableDefinesAKey) {
     // Before any table has been applied, only the readers' own wordings exist.
     EXPECT_EQ(lg("lg_cancel"), "Cancel");
     EXPECT_EQ(lg("lg_location_legal").rfind("When using the app services", 0), 0u);
@@ -231,8 +219,7 @@ TEST_F(LanguageTest, ReadersGetTheirDefaultWordingWhenNoTableDefinesAKey)
     EXPECT_EQ(lg_entry("lg_wkdays", 1), "");
 }
 
-TEST_F(LanguageTest, TextsAreFilledWithTheirValuesInAnyOrder)
-{
+TEST_F(LanguageTest, TextsAreFilledWithTheirValuesInAnyOrder) {
     core::db_insertpref("1", "!la!", "2");
     start();
     EXPECT_EQ(core::lgformat(lg("lg_his_shortlong"), 21, 35), "Kürzester: 21 Tage, längster: 35 Tage");
@@ -242,8 +229,7 @@ TEST_F(LanguageTest, TextsAreFilledWithTheirValuesInAnyOrder)
     EXPECT_EQ(core::lgformat("%2 vor %1", "a", "b"), "b vor a");
 }
 
-TEST_F(LanguageTest, ArabicMirrorsTheLayoutAndShowsArabicIndicDigits)
-{
+TEST_F(LanguageTest, ArabicMirrorsTheLayoutAndShowsArabicIndicDigits) {
     core::db_insertpref("1", "!la!", "3");
     start();
     EXPECT_TRUE(mirrored_layout());
@@ -256,8 +242,7 @@ TEST_F(LanguageTest, ArabicMirrorsTheLayoutAndShowsArabicIndicDigits)
     EXPECT_EQ(core::numbersToLang(12), "12");
 }
 
-TEST_F(LanguageTest, EveryTableOperationAppliesItsLanguage)
-{
+TEST_F(LanguageTest, EveryTableOperationAppliesItsLanguage) {
     for (int n = 1; n <= 30; ++n) {
         SCOPED_TRACE(n);
         clear_language_texts();
@@ -281,8 +266,7 @@ TEST_F(LanguageTest, EveryTableOperationAppliesItsLanguage)
     EXPECT_EQ(lg("lg_today"), "Today");
 }
 
-TEST_F(LanguageTest, TheCoreLibraryReadsWeekdayAndMonthNamesOfTheActiveLanguage)
-{
+TEST_F(LanguageTest, TheCoreLibraryReadsWeekdayAndMonthNamesOfTheActiveLanguage) {
     install();
     core::db_insertpref("1", "!la!", "2");
     start();
@@ -292,8 +276,7 @@ TEST_F(LanguageTest, TheCoreLibraryReadsWeekdayAndMonthNamesOfTheActiveLanguage)
     EXPECT_EQ(core::globals().language_list("monthlist").size(), 12u);
 }
 
-TEST_F(LanguageTest, OptionListsAreRebuiltOnEveryLoad)
-{
+TEST_F(LanguageTest, OptionListsAreRebuiltOnEveryLoad) {
     core::db_insertpref("1", "!la!", "2");
     start();
     OptionLists& o = option_lists();

@@ -22,8 +22,7 @@ namespace {
 
 const std::string k_dir = std::string(PELUN_SOURCE_DIR) + "/l10n";
 
-std::string problems_text(const std::vector<Problem>& problems)
-{
+std::string problems_text(const std::vector<Problem>& problems) {
     std::string out;
     for (const Problem& p : problems)
         out += p.str() + "\n";
@@ -36,8 +35,7 @@ struct Sources {
     std::vector<Table> tables;
     std::vector<Problem> read_problems;
 
-    Sources()
-    {
+    Sources() {
         auto keys = read_file(k_dir + "/keys.txt");
         if (!keys) {
             read_problems.push_back({"keys.txt", 0, "missing"});
@@ -50,52 +48,47 @@ struct Sources {
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (const auto& file : files)
-            tables.push_back(parse_table(*read_file(file.string()), fs::relative(file, k_dir).string(), read_problems));
+            tables.push_back(
+                parse_table(*read_file(file.string()), fs::relative(file, k_dir).string(), read_problems));
     }
 
-    const Table* live(int number) const
-    {
+    const Table* live(int number) const {
         for (const Table& t : tables)
             if (!t.is_global && t.module.empty() && t.number == number)
                 return &t;
         return nullptr;
     }
-    const Table* global() const
-    {
+    const Table* global() const {
         for (const Table& t : tables)
             if (t.is_global)
                 return &t;
         return nullptr;
     }
-    std::vector<std::string> items(int number, const std::string& list) const
-    {
+    std::vector<std::string> items(int number, const std::string& list) const {
         const Table* t = live(number);
         const Entry* e = t ? t->find(list) : nullptr;
         return e ? e->items : std::vector<std::string>{};
     }
-    std::string english(const std::string& key) const
-    {
+    std::string english(const std::string& key) const {
         const Entry* e = live(1)->find(key);
         return e ? e->text : "<missing>";
     }
 };
 
-const Sources& sources()
-{
+const Sources& sources() {
     static const Sources s;
     return s;
 }
 
-int count_kind(KeyKind kind)
-{
+int count_kind(KeyKind kind) {
     const auto& keys = sources().inventory.keys;
-    return static_cast<int>(std::count_if(keys.begin(), keys.end(), [&](const KeyInfo& k) { return k.kind == kind; }));
+    return static_cast<int>(
+        std::count_if(keys.begin(), keys.end(), [&](const KeyInfo& k) { return k.kind == kind; }));
 }
 
 } // namespace
 
-TEST(LanguageInventory, HoldsTheTableKeysTheLanguageIndependentTextsAndTheScreenTexts)
-{
+TEST(LanguageInventory, HoldsTheTableKeysTheLanguageIndependentTextsAndTheScreenTexts) {
     ASSERT_TRUE(sources().read_problems.empty()) << problems_text(sources().read_problems);
     EXPECT_EQ(count_kind(KeyKind::list), 4);
     EXPECT_EQ(count_kind(KeyKind::text) + count_kind(KeyKind::list), 588);
@@ -129,8 +122,7 @@ TEST(LanguageInventory, HoldsTheTableKeysTheLanguageIndependentTextsAndTheScreen
     EXPECT_FALSE(inv.find("lg_today")->default_wording.has_value());
 }
 
-TEST(LanguageTables, EveryFilePassesTheInventoryCheck)
-{
+TEST(LanguageTables, EveryFilePassesTheInventoryCheck) {
     ASSERT_TRUE(sources().read_problems.empty()) << problems_text(sources().read_problems);
     std::vector<Problem> problems;
     check_table_set(sources().tables, sources().inventory, problems);
@@ -139,8 +131,7 @@ TEST(LanguageTables, EveryFilePassesTheInventoryCheck)
 
 // The same rules, written out once more here so that a fault in the checker
 // cannot hide a fault in a table.
-TEST(LanguageTables, NoUnknownKeyNoForeignPlaceholderAndListsOfTheirLength)
-{
+TEST(LanguageTables, NoUnknownKeyNoForeignPlaceholderAndListsOfTheirLength) {
     const Inventory& inv = sources().inventory;
     for (const Table& t : sources().tables) {
         SCOPED_TRACE(t.file);
@@ -167,8 +158,7 @@ TEST(LanguageTables, NoUnknownKeyNoForeignPlaceholderAndListsOfTheirLength)
     }
 }
 
-TEST(LanguageTables, EveryLanguageHasOneTableWithItsNumberCodeOperationAndLabel)
-{
+TEST(LanguageTables, EveryLanguageHasOneTableWithItsNumberCodeOperationAndLabel) {
     const Table* global = sources().global();
     ASSERT_NE(global, nullptr);
     for (const auto& lang : l10n::k_languages) {
@@ -187,8 +177,7 @@ TEST(LanguageTables, EveryLanguageHasOneTableWithItsNumberCodeOperationAndLabel)
     EXPECT_EQ(global->find("lg_lang_zhcn")->text, "zh-cn  : 中文(中华人民共和国)");
 }
 
-TEST(EnglishTable, DefinesEveryTableKeyWithExactlyItsPlaceholders)
-{
+TEST(EnglishTable, DefinesEveryTableKeyWithExactlyItsPlaceholders) {
     const Table* en = sources().live(1);
     ASSERT_NE(en, nullptr);
     for (const KeyInfo& key : sources().inventory.keys) {
@@ -206,8 +195,7 @@ TEST(EnglishTable, DefinesEveryTableKeyWithExactlyItsPlaceholders)
         EXPECT_NE(sources().inventory.find(e.key)->kind, KeyKind::global) << e.key;
 }
 
-TEST(EnglishTable, UsesTheDefaultWordingOfItsReaders)
-{
+TEST(EnglishTable, UsesTheDefaultWordingOfItsReaders) {
     const Table* en = sources().live(1);
     for (const KeyInfo& key : sources().inventory.keys) {
         if (!key.default_wording)
@@ -218,8 +206,7 @@ TEST(EnglishTable, UsesTheDefaultWordingOfItsReaders)
     }
 }
 
-TEST(EnglishTable, KeepsTheWordingsOtherPartsRelyOn)
-{
+TEST(EnglishTable, KeepsTheWordingsOtherPartsRelyOn) {
     const std::string nbsp = "\xC2\xA0";
     struct Case {
         const char* key;
@@ -231,9 +218,10 @@ TEST(EnglishTable, KeepsTheWordingsOtherPartsRelyOn)
         {"lg_alert_message", "Inputs" + nbsp + "must" + nbsp + "be" + nbsp + "in" + nbsp + "between"},
         {"lg_alert_to", "to"},
         {"lg_welcintro", "Welcome"},
-        {"lg_welcinfo", "- Touch the day where your last period started.\n\n- Then select 'Start Period' to start "
-                        "predicting.\n\nHighly fertile = (Yellow)\nOvulation = (Light Yellow)\n\n\n- More Help in "
-                        "Settings/FAQ -"},
+        {"lg_welcinfo",
+         "- Touch the day where your last period started.\n\n- Then select 'Start Period' to start "
+         "predicting.\n\nHighly fertile = (Yellow)\nOvulation = (Light Yellow)\n\n\n- More Help in "
+         "Settings/FAQ -"},
         {"lg_ok", "OK"},
         {"lg_wtxtpestart", "Touch the day\nwhen your last period started\nand choose 'Start Period'"},
         {"lg_today", "Today"},
@@ -250,7 +238,8 @@ TEST(EnglishTable, KeepsTheWordingsOtherPartsRelyOn)
         {"lg_pn_himydear", "Hi,"},
         {"lg_pn_ondayimhave", "I expect on:"},
         {"lg_notification_period_title", "Period is expected to start %1 for "},
-        {"lg_derir_timely_pill", "Would you like to set a timely reminder for when it\u2019s time to take your pill again?"},
+        {"lg_derir_timely_pill",
+         "Would you like to set a timely reminder for when it\u2019s time to take your pill again?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -261,8 +250,7 @@ TEST(EnglishTable, KeepsTheWordingsOtherPartsRelyOn)
     EXPECT_EQ(sources().english("lg_alert_message").find(' '), std::string::npos);
 }
 
-TEST(EnglishTable, TextsThatAValueFollowsKeepTheirLeadingAndTrailingCharacters)
-{
+TEST(EnglishTable, TextsThatAValueFollowsKeepTheirLeadingAndTrailingCharacters) {
     // The partner mail writes these between a date and a weekday.
     for (const char* key : {"lg_pn_myov", "lg_pn_myhf", "lg_pn_mype", "lg_pn_mypest"}) {
         SCOPED_TRACE(key);
@@ -272,15 +260,15 @@ TEST(EnglishTable, TextsThatAValueFollowsKeepTheirLeadingAndTrailingCharacters)
         EXPECT_EQ(text.substr(text.size() - 2), "  ");
     }
     // The calendar's info-bar lines begin with "- ".
-    for (const char* key : {"lg_tdovulation", "lg_tmovulation", "lg_tdperiod", "lg_tmperiod", "lg_peoverdue"}) {
+    for (const char* key :
+         {"lg_tdovulation", "lg_tmovulation", "lg_tdperiod", "lg_tmperiod", "lg_peoverdue"}) {
         SCOPED_TRACE(key);
         EXPECT_EQ(sources().english(key).rfind("- ", 0), 0u);
     }
     EXPECT_EQ(sources().english("lg_cm").back(), ' ');
 }
 
-TEST(LanguageIndependentTexts, KeepTheirExactWording)
-{
+TEST(LanguageIndependentTexts, KeepTheirExactWording) {
     const Table* global = sources().global();
     ASSERT_NE(global, nullptr);
     struct Case {
@@ -309,8 +297,7 @@ TEST(LanguageIndependentTexts, KeepTheirExactWording)
     EXPECT_NE(credits.find("\n\nSpecial Thanks for Contribution:\n\n"), std::string::npos);
 }
 
-TEST(LanguageTables, ListsFollowTheCalendarAndTheirLanguage)
-{
+TEST(LanguageTables, ListsFollowTheCalendarAndTheirLanguage) {
     const Sources& s = sources();
     EXPECT_EQ(s.items(1, "lg_wkdays").front(), "Sun");
     EXPECT_EQ(s.items(1, "lg_months").back(), "December");
@@ -339,8 +326,7 @@ TEST(LanguageTables, ListsFollowTheCalendarAndTheirLanguage)
     }
 }
 
-TEST(LanguageTables, EmbeddedDataIsWhatTheFilesSay)
-{
+TEST(LanguageTables, EmbeddedDataIsWhatTheFilesSay) {
     const Sources& s = sources();
     int live = 0;
     for (const l10n::data::Table& t : l10n::data::tables()) {
@@ -360,15 +346,15 @@ TEST(LanguageTables, EmbeddedDataIsWhatTheFilesSay)
             EXPECT_EQ(file->find(text.key)->text, text.text) << text.key;
         }
         for (const auto& list : t.lists)
-            EXPECT_EQ(file->find(list.key)->items, std::vector<std::string>(list.items.begin(), list.items.end()));
+            EXPECT_EQ(file->find(list.key)->items,
+                      std::vector<std::string>(list.items.begin(), list.items.end()));
     }
     EXPECT_EQ(live, 30);
     EXPECT_EQ(l10n::data::global_texts().texts.size(), 57u);
     EXPECT_EQ(l10n::data::keys().size(), s.inventory.keys.size());
 }
 
-TEST(TableReader, DecodesEscapesAndListsOverSeveralLines)
-{
+TEST(TableReader, DecodesEscapesAndListsOverSeveralLines) {
     std::vector<Problem> problems;
     Table t = parse_table("# comment\n"
                           "@language 2 de setlg_de\n"
@@ -393,8 +379,7 @@ TEST(TableReader, DecodesEscapesAndListsOverSeveralLines)
     EXPECT_EQ(t.entries[2].line, 9);
 }
 
-TEST(TableReader, ReportsMalformedLinesWithTheirLineNumber)
-{
+TEST(TableReader, ReportsMalformedLinesWithTheirLineNumber) {
     struct Case {
         const char* source;
         int line;
@@ -418,23 +403,24 @@ TEST(TableReader, ReportsMalformedLinesWithTheirLineNumber)
         SCOPED_TRACE(c.source);
         std::vector<Problem> problems;
         parse_table(c.source, "t.txt", problems);
-        auto it = std::find_if(problems.begin(), problems.end(),
-                               [&](const Problem& p) { return p.message.find(c.message) != std::string::npos; });
+        auto it = std::find_if(problems.begin(), problems.end(), [&](const Problem& p) {
+            return p.message.find(c.message) != std::string::npos;
+        });
         ASSERT_NE(it, problems.end()) << problems_text(problems);
         EXPECT_EQ(it->line, c.line);
     }
 }
 
-TEST(TableCheck, FindsWhatATranslatorCanGetWrong)
-{
+TEST(TableCheck, FindsWhatATranslatorCanGetWrong) {
     const Sources& s = sources();
     struct Case {
         const char* body;
         const char* message;
     };
-    const std::string lists = "lg_wkdays = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\"]\n"
-                              "lg_wkdaysfull = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\"]\n"
-                              "lg_months = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\"]\n";
+    const std::string lists =
+        "lg_wkdays = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\"]\n"
+        "lg_wkdaysfull = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\"]\n"
+        "lg_months = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\"]\n";
     const std::string short_months =
         "lg_months_s = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\"]\n";
     const std::vector<Case> cases{
@@ -473,16 +459,16 @@ TEST(TableCheck, FindsWhatATranslatorCanGetWrong)
     // An English table that lacks a key without a default wording.
     problems.clear();
     Table en = *s.live(1);
-    en.entries.erase(std::remove_if(en.entries.begin(), en.entries.end(),
-                                    [](const Entry& e) { return e.key == "lg_today" || e.key == "lg_cancel"; }),
-                     en.entries.end());
+    en.entries.erase(
+        std::remove_if(en.entries.begin(), en.entries.end(),
+                       [](const Entry& e) { return e.key == "lg_today" || e.key == "lg_cancel"; }),
+        en.entries.end());
     check_table(en, s.inventory, s.global(), problems);
     ASSERT_EQ(problems.size(), 1u) << problems_text(problems);
     EXPECT_NE(problems.front().message.find("must define lg_today"), std::string::npos);
 }
 
-TEST(TableCheck, TheWholeSetNeedsEveryLanguageOnceAndTheLanguageIndependentTexts)
-{
+TEST(TableCheck, TheWholeSetNeedsEveryLanguageOnceAndTheLanguageIndependentTexts) {
     const Sources& s = sources();
     std::vector<Table> tables;
     for (const Table& t : s.tables)
@@ -497,8 +483,7 @@ TEST(TableCheck, TheWholeSetNeedsEveryLanguageOnceAndTheLanguageIndependentTexts
     EXPECT_NE(all.find("(@global) is missing"), std::string::npos) << all;
 }
 
-TEST(TableReader, PlaceholdersAreAPercentSignAndADigitFromOneToNine)
-{
+TEST(TableReader, PlaceholdersAreAPercentSignAndADigitFromOneToNine) {
     EXPECT_EQ(placeholders_in("%1 and %9, %0, %a, 100%"), (std::set<int>{1, 9}));
     EXPECT_EQ(placeholders_in("%2%1%2"), (std::set<int>{1, 2}));
     EXPECT_TRUE(placeholders_in("").empty());
@@ -508,20 +493,21 @@ TEST(TableReader, PlaceholdersAreAPercentSignAndADigitFromOneToNine)
     EXPECT_FALSE(valid_utf8("\xE4\xB8"));     // cut short
 }
 
-TEST(TableCheck, TheFourLanguageModuleHasItsFourLanguagesOnly)
-{
+TEST(TableCheck, TheFourLanguageModuleHasItsFourLanguagesOnly) {
     const Sources& s = sources();
     struct Case {
         const char* header;
         const char* message; // "" for none
     };
-    const std::string lists = "lg_wkdays = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\"]\n"
-                              "lg_wkdaysfull = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\"]\n"
-                              "lg_months = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\"]\n"
-                              "lg_months_s = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\"]\n";
-    for (const Case& c : std::vector<Case>{{"@module four\n@language 4 ro setlg_ro\n", ""},
-                                           {"@module four\n@language 5 pt setlg_pt\n", "languages 1 to 4 only"},
-                                           {"@module five\n@language 2 de setlg_de\n", "unknown module"}}) {
+    const std::string lists =
+        "lg_wkdays = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\"]\n"
+        "lg_wkdaysfull = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\"]\n"
+        "lg_months = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\"]\n"
+        "lg_months_s = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\"]\n";
+    for (const Case& c :
+         std::vector<Case>{{"@module four\n@language 4 ro setlg_ro\n", ""},
+                           {"@module four\n@language 5 pt setlg_pt\n", "languages 1 to 4 only"},
+                           {"@module five\n@language 2 de setlg_de\n", "unknown module"}}) {
         SCOPED_TRACE(c.header);
         std::vector<Problem> problems;
         Table t = parse_table(c.header + lists, "four.txt", problems);
