@@ -24,6 +24,19 @@ void install() {
         return lg_list(name);
     };
 
+    // The diagnostic dumps list the language texts by name ("lg_today").
+    // The hook is shared; another owner's dump is left in place.
+    if (!core::globals().named_globals) {
+        core::globals().named_globals = [] {
+            std::vector<std::pair<std::string, nlohmann::json>> out;
+            for (const auto& [key, text] : language_texts().texts)
+                out.emplace_back(key, text);
+            for (const auto& [key, items] : language_texts().lists)
+                out.emplace_back(key, items);
+            return out;
+        };
+    }
+
     auto& services = app::services();
     services.create_option_lists = [] { option_lists() = OptionLists{}; };
     services.setlg_en = [] { setlg_en(); };

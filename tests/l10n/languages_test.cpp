@@ -314,3 +314,13 @@ TEST_F(LanguageTest, OptionListsAreRebuiltOnEveryLoad) {
     EXPECT_EQ(option_entry(o.monthList_short, 2), "Févr");
     EXPECT_EQ(o.myThemes.at(25), "kept");
 }
+
+TEST_F(LanguageTest, TheDiagnosticDumpListsTheLanguageTexts)
+{
+    install();
+    start();
+    std::vector<std::string> log;
+    core::globals().log = [&](const std::string& line) { log.push_back(line); };
+    core::showallvariables("lg_to");
+    EXPECT_NE(std::find(log.begin(), log.end(), "lg_today = Today"), log.end());
+}
