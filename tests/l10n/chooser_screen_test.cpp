@@ -303,3 +303,58 @@ TEST_F(ChooserScreenTest, TheHelpPageOpensItsServerPageWithANewTimeEachVisit) {
     ASSERT_NE(page, nullptr);
     EXPECT_NE(page->page_url(), first);
 }
+
+TEST_F(ChooserScreenTest, AResumeThatAsksForThePasscodeLeavesNothingActingBehindTheLockScreen) {
+    app::state().androidbackbutton = 1;
+    app::register_placeholders({"pelun-getpassword"});
+    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    struct Case {
+        const char* scene;
+    };
+    for (const Case& c : std::vector<Case>{{"pelun-chooselang"}, {"pelun-translate"}}) {
+        SCOPED_TRACE(c.scene);
+        app::director().changeScene(c.scene);
+        Runtime::get().advance(600);
+        ASSERT_EQ(app::director().getCurrScene(), c.scene);
+        auto* scene = dynamic_cast<app::Scene*>(app::director().current_module());
+        ASSERT_NE(scene, nullptr);
+        EXPECT_TRUE(scene->has_key_listener());
+        const bool page = std::string(c.scene) == "pelun-translate";
+        EXPECT_EQ(static_cast<bool>(native::webPopup()), page);
+
+        Runtime::get().dispatch(Event{"system", {{"type", "applicationResume"}}});
+        EXPECT_FALSE(scene->has_key_listener());
+        EXPECT_FALSE(scene->has_system_listener());
+        EXPECT_FALSE(native::webPopup());
+        Runtime::get().advance(600);
+        EXPECT_EQ(app::director().getCurrScene(), "pelun-getpassword");
+        // The back key now reaches the lock screen only.
+        Runtime::get().dispatch(Event{"key", {{"phase", "up"}, {"keyName", "back"}}});
+        Runtime::get().advance(600);
+        EXPECT_NE(app::director().getCurrScene(), "pelun-prefs");
+        app::director().changeScene("pelun-prefs");
+        Runtime::get().advance(600);
+    }
+    app::services().shouldShowPasswordScreen = app::default_services().shouldShowPasswordScreen;
+    app::unregister_module("pelun-getpassword");
+}
+
+TEST_F(ChooserScreenTest, TheBackAndMenuKeysLeadToTheSettingsHub) {
+    app::state().androidbackbutton = 1;
+    for (const char* key : {"back", "menu"}) {
+        for (const char* scene : {"pelun-chooselang", "pelun-translate"}) {
+            SCOPED_TRACE(std::string(scene) + " " + key);
+            app::director().changeScene(scene);
+            Runtime::get().advance(600);
+            ASSERT_EQ(app::director().getCurrScene(), scene);
+            // Another key is passed on and changes nothing.
+            Runtime::get().dispatch(Event{"key", {{"phase", "up"}, {"keyName", "volumeUp"}}});
+            Runtime::get().advance(600);
+            ASSERT_EQ(app::director().getCurrScene(), scene);
+            EXPECT_TRUE(Runtime::get().dispatch(Event{"key", {{"phase", "up"}, {"keyName", key}}}));
+            Runtime::get().advance(600);
+            EXPECT_EQ(app::director().getCurrScene(), "pelun-prefs");
+            EXPECT_FALSE(native::webPopup());
+        }
+    }
+}
