@@ -18,8 +18,7 @@
 
 namespace app {
 
-void install()
-{
+void install() {
     l10n::install();
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");

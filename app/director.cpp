@@ -13,7 +13,6 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
-#include <iostream>
 
 namespace app {
 
@@ -21,31 +20,29 @@ using namespace platform;
 
 namespace {
 
-std::map<std::string, ModuleFactory>& registry()
-{
+std::map<std::string, ModuleFactory>& registry() {
     static std::map<std::string, ModuleFactory> factories;
     return factories;
 }
 
-std::unique_ptr<Director>& the_director()
-{
+std::unique_ptr<Director>& the_director() {
     static std::unique_ptr<Director> d;
     return d;
 }
 
 // An effect argument counts as given unless it is none or false.
-bool effect_given(const Json& effect) { return !effect.is_null() && !(effect.is_boolean() && !effect.get<bool>()); }
+bool effect_given(const Json& effect) {
+    return !effect.is_null() && !(effect.is_boolean() && !effect.get<bool>());
+}
 
-std::string lower(std::string s)
-{
+std::string lower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
 // The colour of the "fade" effect: a colour name, three numbers, else black.
-Rgba fade_colour(const Json& r, const Json& g, const Json& b)
-{
+Rgba fade_colour(const Json& r, const Json& g, const Json& b) {
     if (r.is_string()) {
         const std::string name = lower(r.get<std::string>());
         if (name == "red")
@@ -69,8 +66,7 @@ Rgba fade_colour(const Json& r, const Json& g, const Json& b)
 
 } // namespace
 
-std::string text_form(const Json& value)
-{
+std::string text_form(const Json& value) {
     if (value.is_null())
         return "nil";
     if (value.is_string())
@@ -87,35 +83,39 @@ std::string text_form(const Json& value)
     return value.dump();
 }
 
-void register_module(const std::string& name, ModuleFactory factory) { registry()[name] = std::move(factory); }
-void unregister_module(const std::string& name) { registry().erase(name); }
-bool has_module(const std::string& name)
-{
+void register_module(const std::string& name, ModuleFactory factory) {
+    registry()[name] = std::move(factory);
+}
+void unregister_module(const std::string& name) {
+    registry().erase(name);
+}
+bool has_module(const std::string& name) {
     auto it = registry().find(name);
     return it != registry().end() && it->second;
 }
 
-Director& load_director()
-{
+Director& load_director() {
     the_director() = std::make_unique<Director>();
     return *the_director();
 }
 
-Director& director()
-{
+Director& director() {
     if (!the_director())
         load_director();
     return *the_director();
 }
 
-bool director_loaded() { return static_cast<bool>(the_director()); }
+bool director_loaded() {
+    return static_cast<bool>(the_director());
+}
 
-void unload_director() { the_director().reset(); }
+void unload_director() {
+    the_director().reset();
+}
 
 // ---- Layers ---------------------------------------------------------------
 
-Director::Director()
-{
+Director::Director() {
     const auto& m = Display::metrics();
     m_w = m.contentWidth;
     m_h = m.contentHeight;
@@ -134,8 +134,7 @@ Director::Director()
     reinsert_layers();
 }
 
-Director::~Director()
-{
+Director::~Director() {
     // The screens go first: their views and listeners belong to them.
     m_popup_module.reset();
     m_modules.clear();
@@ -143,16 +142,16 @@ Director::~Director()
         directorView->removeSelf();
 }
 
-Group& Director::layer(Layer which) const { return *m_layers[static_cast<int>(which) - 1]; }
+Group& Director::layer(Layer which) const {
+    return *m_layers[static_cast<int>(which) - 1];
+}
 
-void Director::reinsert_layers()
-{
+void Director::reinsert_layers() {
     for (int i = 0; i < 5; ++i)
         directorView->insert(i + 1, m_layers[i]);
 }
 
-GroupPtr Director::replace_layer(Layer which)
-{
+GroupPtr Director::replace_layer(Layer which) {
     auto& slot = m_layers[static_cast<int>(which) - 1];
     GroupPtr fresh = Group::create();
     if (which == Layer::shield && m_shield)
@@ -165,39 +164,36 @@ GroupPtr Director::replace_layer(Layer which)
 
 // ---- Settings and queries ---------------------------------------------------
 
-void Director::changeFxTime(const Json& ms)
-{
+void Director::changeFxTime(const Json& ms) {
     if (ms.is_number())
         m_fx_time = ms.get<double>();
 }
 
-void Director::changeSafeDelay(const Json& ms)
-{
+void Director::changeSafeDelay(const Json& ms) {
     if (ms.is_number())
         m_safe_delay = ms.get<double>();
 }
 
-std::string Director::getCurrScene() const
-{
+std::string Director::getCurrScene() const {
     if (m_changing && m_entering_name)
         return *m_entering_name;
     return m_current_name;
 }
 
-SceneModule* Director::module(const std::string& name) const
-{
+SceneModule* Director::module(const std::string& name) const {
     auto it = m_modules.find(name);
     return it == m_modules.end() ? nullptr : it->second.get();
 }
 
 // ---- Error alert ------------------------------------------------------------
 
-void Director::error_alert(const std::string& text)
-{
+void Director::error_alert(const std::string& text) {
     const std::string message = "Director ERROR: " + text;
     native::showAlert("Director Class - ERROR", message, {"OK"}, [message](const Event&) {
         const std::string dashes(60, '-');
-        std::cout << dashes << "\n" << message << "\n" << dashes << std::endl;
+        console(dashes);
+        console(message);
+        console(dashes);
         Runtime::get().report_error(message, "director");
         return true;
     });
@@ -205,8 +201,7 @@ void Director::error_alert(const std::string& text)
 
 // ---- Loading ------------------------------------------------------------------
 
-SceneModule* Director::load_module(const std::string& name)
-{
+SceneModule* Director::load_module(const std::string& name) {
     if (SceneModule* loaded = module(name))
         return loaded;
     std::unique_ptr<SceneModule> made;
@@ -219,7 +214,8 @@ SceneModule* Director::load_module(const std::string& name)
         }
     }
     if (!made) {
-        error_alert("Failed to load module '" + name + "' - Please check if the file exists and it is correct.");
+        error_alert("Failed to load module '" + name +
+                    "' - Please check if the file exists and it is correct.");
         return nullptr;
     }
     made->m_module_name = name;
@@ -228,8 +224,7 @@ SceneModule* Director::load_module(const std::string& name)
     return raw;
 }
 
-void Director::drop_module(const std::string& name)
-{
+void Director::drop_module(const std::string& name) {
     if (name == "main")
         return;
     auto it = m_modules.find(name);
@@ -241,8 +236,7 @@ void Director::drop_module(const std::string& name)
     m_modules.erase(it);
 }
 
-bool Director::load_into_incoming(const std::string& name, const Json& params)
-{
+bool Director::load_into_incoming(const std::string& name, const Json& params) {
     SceneModule* mod = load_module(name);
     if (!mod)
         return false;
@@ -285,8 +279,7 @@ bool Director::load_into_incoming(const std::string& name, const Json& params)
 // ---- Changes ------------------------------------------------------------------
 
 bool Director::changeScene(const Json& a1, const Json& a2, const Json& a3, const Json& a4, const Json& a5,
-                           const Json& a6)
-{
+                           const Json& a6) {
     if (m_changing)
         return true;
     m_changing = true;
@@ -334,7 +327,8 @@ bool Director::changeScene(const Json& a1, const Json& a2, const Json& a3, const
         if (state().isDebug)
             dprnt("going to scene " + scene);
         if (scene != "pelun")
-            ga->logEvent(Json{{"hitType", "screenview"}, {"category", "Scene"}, {"screen", scene}, {"action", scene}});
+            ga->logEvent(
+                Json{{"hitType", "screenview"}, {"category", "Scene"}, {"screen", scene}, {"action", scene}});
     }
 
     if (!load_into_incoming(scene, params)) {
@@ -345,8 +339,7 @@ bool Director::changeScene(const Json& a1, const Json& a2, const Json& a3, const
     return true;
 }
 
-void Director::abandon()
-{
+void Director::abandon() {
     // A module whose entry failed is not kept, so the next try starts afresh;
     // the current screen and its module stay untouched.
     if (m_entering_name && *m_entering_name != m_current_name)
@@ -357,8 +350,7 @@ void Director::abandon()
     m_shield->isVisible = false;
 }
 
-void Director::after(double ms, std::function<void()> fn)
-{
+void Director::after(double ms, std::function<void()> fn) {
     std::weak_ptr<int> alive = m_alive;
     Runtime::get().perform_with_delay(ms, [alive, fn = std::move(fn)](const Event&) {
         if (!alive.expired())
@@ -366,8 +358,8 @@ void Director::after(double ms, std::function<void()> fn)
     });
 }
 
-void Director::move(GroupPtr target, double ms, std::vector<std::pair<Prop, double>> to, std::function<void()> done)
-{
+void Director::move(GroupPtr target, double ms, std::vector<std::pair<Prop, double>> to,
+                    std::function<void()> done) {
     TransitionParams p;
     p.time = ms;
     p.easing = Easing::linear;
@@ -382,8 +374,7 @@ void Director::move(GroupPtr target, double ms, std::vector<std::pair<Prop, doub
     Runtime::get().transition_to(target, std::move(p));
 }
 
-void Director::run_effect(const Json& effect, const Json& r, const Json& g, const Json& b)
-{
+void Director::run_effect(const Json& effect, const Json& r, const Json& g, const Json& b) {
     const double T = m_fx_time;
     const double W = m_w, H = m_h;
     GroupPtr in = m_layers[1];
@@ -489,15 +480,17 @@ void Director::run_effect(const Json& effect, const Json& r, const Json& g, cons
         in->y = 0;
         in->xScale = in->yScale = 0.1;
         move(out, 1000,
-             {{Prop::x, state().lasttouch_x}, {Prop::y, state().lasttouch_y}, {Prop::xScale, 1}, {Prop::yScale, 1}},
+             {{Prop::x, state().lasttouch_x},
+              {Prop::y, state().lasttouch_y},
+              {Prop::xScale, 1},
+              {Prop::yScale, 1}},
              done);
     } else {
         after(m_safe_delay, done);
     }
 }
 
-void Director::swap()
-{
+void Director::swap() {
     // The old screen's view goes with its layer.
     GroupPtr old = m_layers[0];
     old->x = old->y = 0;
@@ -531,13 +524,11 @@ void Director::swap()
 
 // ---- Pop-ups ------------------------------------------------------------------
 
-std::optional<bool> Director::openPopUp(const Json& name, std::function<void()> onClose)
-{
+std::optional<bool> Director::openPopUp(const Json& name, std::function<void()> onClose) {
     return openPopUp(Json::object(), name, std::move(onClose));
 }
 
-std::optional<bool> Director::openPopUp(const Json& params, const Json& name, std::function<void()> onClose)
-{
+std::optional<bool> Director::openPopUp(const Json& params, const Json& name, std::function<void()> onClose) {
     if (!name.is_string()) {
         error_alert("Module name must be a string. moduleName = " + text_form(name));
         return false;
@@ -566,7 +557,8 @@ std::optional<bool> Director::openPopUp(const Json& params, const Json& name, st
         }
     }
     if (!made) {
-        error_alert("Failed to load module '" + popup + "' - Please check if the file exists and it is correct.");
+        error_alert("Failed to load module '" + popup +
+                    "' - Please check if the file exists and it is correct.");
         return false;
     }
     made->m_module_name = popup;
@@ -593,8 +585,7 @@ std::optional<bool> Director::openPopUp(const Json& params, const Json& name, st
     return true;
 }
 
-bool Director::closePopUp()
-{
+bool Director::closePopUp() {
     if (m_popup_name == "main")
         return true;
     replace_layer(Layer::popup);

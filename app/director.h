@@ -39,7 +39,7 @@ using platform::Json;
 
 // A module that the scene manager loads by name: a screen or a pop-up.
 class SceneModule {
-public:
+  public:
     virtual ~SceneModule() = default;
     // False for a module without an entry operation.
     virtual bool has_create() const { return true; }
@@ -49,7 +49,7 @@ public:
     // The name the module was loaded under.
     const std::string& module_name() const { return m_module_name; }
 
-private:
+  private:
     friend class Director;
     std::string m_module_name;
 };
@@ -62,14 +62,12 @@ void register_module(const std::string& name, ModuleFactory factory);
 void unregister_module(const std::string& name);
 bool has_module(const std::string& name);
 // Registers a module type under a name.
-template <typename T>
-void register_scene(const std::string& name)
-{
+template <typename T> void register_scene(const std::string& name) {
     register_module(name, [] { return std::make_unique<T>(); });
 }
 
 class Director {
-public:
+  public:
     enum class Layer { current = 1, incoming, shield, popup, effect };
 
     // Makes the view with its layers; W and H are the content size now.
@@ -86,8 +84,8 @@ public:
     std::optional<std::string> getPrevScene() const { return m_previous_name; }
     // (scene, effect, r, g, b), or (params, scene, effect, r, g, b) when the
     // first argument is a record.
-    bool changeScene(const Json& a1, const Json& a2 = Json(), const Json& a3 = Json(), const Json& a4 = Json(),
-                     const Json& a5 = Json(), const Json& a6 = Json());
+    bool changeScene(const Json& a1, const Json& a2 = Json(), const Json& a3 = Json(),
+                     const Json& a4 = Json(), const Json& a5 = Json(), const Json& a6 = Json());
     // (module name, close callback), or with params first. Nothing (no
     // result) when the name is the current or incoming scene or "main".
     std::optional<bool> openPopUp(const Json& name, std::function<void()> onClose = {});
@@ -109,7 +107,7 @@ public:
     double width() const { return m_w; }
     double height() const { return m_h; }
 
-private:
+  private:
     void reinsert_layers();
     platform::GroupPtr replace_layer(Layer which);
     void error_alert(const std::string& text);

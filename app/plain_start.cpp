@@ -36,15 +36,13 @@ struct StartScreen {
     int taps = 0;
 };
 
-StartScreen& start_screen()
-{
+StartScreen& start_screen() {
     static StartScreen screen;
     return screen;
 }
 
 TextPtr centred_text(Group* parent, const std::string& text, double y, const std::string& font, double size,
-                     Rgba colour)
-{
+                     Rgba colour) {
     TextOptions options;
     options.text = text;
     options.font = font;
@@ -57,15 +55,13 @@ TextPtr centred_text(Group* parent, const std::string& text, double y, const std
     return t;
 }
 
-std::string status_text(int taps)
-{
+std::string status_text(int taps) {
     if (taps == 0)
         return "Nothing tapped yet";
     return taps == 1 ? "Tapped once" : "Tapped " + std::to_string(taps) + " times";
 }
 
-void button_tapped()
-{
+void button_tapped() {
     auto& screen = start_screen();
     ++screen.taps;
     if (auto status = screen.status.lock()) {
@@ -76,8 +72,7 @@ void button_tapped()
 }
 
 // Builds the screen for the current canvas size, which turns with the device.
-void build_start_screen()
-{
+void build_start_screen() {
     auto& screen = start_screen();
     if (auto old = screen.view.lock())
         old->removeSelf();
@@ -101,7 +96,8 @@ void build_start_screen()
 
     const double button_w = 360, button_h = 96;
     const double button_y = std::max(h * 0.58, title_y + 240);
-    auto button = Display::newRoundedRect(view, cx - button_w / 2, button_y - button_h / 2, button_w, button_h, 48);
+    auto button =
+        Display::newRoundedRect(view, cx - button_w / 2, button_y - button_h / 2, button_w, button_h, 48);
     button->setFillColor(k_rose.r, k_rose.g, k_rose.b);
     screen.button = button;
     centred_text(view, "Tap here", button_y, "Helvetica-Bold", 40, {255, 255, 255, 255});
@@ -111,8 +107,8 @@ void build_start_screen()
     screen.status = status;
 
     const DeviceProfile& dev = device();
-    std::string footer = dev.platformName + " \u00b7 " + dev.model + " \u00b7 " + std::to_string(dev.pixelWidth) +
-                         " \u00d7 " + std::to_string(dev.pixelHeight);
+    std::string footer = dev.platformName + " \u00b7 " + dev.model + " \u00b7 " +
+                         std::to_string(dev.pixelWidth) + " \u00d7 " + std::to_string(dev.pixelHeight);
     if (dev.environment == "simulator")
         footer += " \u00b7 simulator";
     centred_text(view, footer, h - 60, "Helvetica", 24, k_muted);
@@ -145,8 +141,7 @@ void build_start_screen()
 
 } // namespace
 
-void show_plain_start_screen(const LaunchOptions&)
-{
+void show_plain_start_screen(const LaunchOptions&) {
     start_screen() = StartScreen{};
     build_start_screen();
     Runtime::get().add_listener("resize", [](const Event&) {

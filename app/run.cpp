@@ -35,20 +35,18 @@ using namespace platform;
 
 namespace {
 
-const char* const k_language_codes[30] = {"en", "de", "ar", "ro", "pt", "bg", "fr", "hr", "nl", "es",
+const char* const k_language_codes[30] = {"en", "de", "ar", "ro",    "pt", "bg", "fr", "hr", "nl", "es",
                                           "ca", "it", "zh", "zh-tw", "pl", "fi", "uk", "no", "sr", "ru",
-                                          "mk", "da", "ko", "el", "id", "fa", "cz", "jp", "sw", "th"};
+                                          "mk", "da", "ko", "el",    "id", "fa", "cz", "jp", "sw", "th"};
 
-bool location_permission_granted()
-{
+bool location_permission_granted() {
     if (is_ios())
         return location_permission_state() == "granted";
     const auto granted = granted_permissions();
     return std::find(granted.begin(), granted.end(), "Location") != granted.end();
 }
 
-void fade_splash(double splash_ms)
-{
+void fade_splash(double splash_ms) {
     GroupPtr group = startup_group();
     if (!group)
         return;
@@ -88,8 +86,7 @@ void fade_splash(double splash_ms)
 
 // Debug builds in the simulator: a grey panel that the insert key shows and
 // hides, and a picture of the screen on F13.
-void simulator_debug_panel()
-{
+void simulator_debug_panel() {
     const RunState& s = state();
     const double h = s._H * 0.37;
     ShapePtr panel = Display::newRect(nullptr, s.minVisX, s.maxVisY - h, s._W, h);
@@ -112,11 +109,11 @@ void simulator_debug_panel()
 }
 
 // The simulator's stand-in for the ad banner, kept in front on every frame.
-void simulator_banner()
-{
+void simulator_banner() {
     const RunState& s = state();
     const DisplayMetrics& m = Display::metrics();
-    ShapePtr banner = Display::newRect(nullptr, 0, m.contentHeight - s.bannerHeight, m.contentWidth, s.bannerHeight);
+    ShapePtr banner =
+        Display::newRect(nullptr, 0, m.contentHeight - s.bannerHeight, m.contentWidth, s.bannerHeight);
     banner->setFillColor(255, 0, 0, 128);
     banner->name = "simulator banner";
     TextOptions options;
@@ -138,20 +135,22 @@ void simulator_banner()
     });
 }
 
-bool restore_due()
-{
+bool restore_due() {
     const core::Prefs& p = core::prefs();
     const bool own = p.autobackup_pelun == 1;
     const bool dropbox = state().canUseDropbox && p.autobackup_dropbox == 1;
     return (own || dropbox) && p.autosync == 1;
 }
 
-bool upload_unconfirmed() { return core::db_getvaluepref(0, "!abs!", "0") == "1"; }
+bool upload_unconfirmed() {
+    return core::db_getvaluepref(0, "!abs!", "0") == "1";
+}
 
-void change_to(const std::string& scene) { director().changeScene(scene); }
+void change_to(const std::string& scene) {
+    director().changeScene(scene);
+}
 
-void plain_choice(bool first)
-{
+void plain_choice(bool first) {
     if (first && core::globals().derirUIAvailable) {
         core::prefs().acttheme = core::globals().derirThemeID;
         core::db_insertpref(core::prefs().actuserid, "!th!", core::prefs().acttheme);
@@ -164,8 +163,7 @@ void plain_choice(bool first)
 
 } // namespace
 
-Json startup_event_properties()
-{
+Json startup_event_properties() {
     const RunState& s = state();
     const core::Prefs& p = core::prefs();
     Json props = Json::object();
@@ -195,8 +193,7 @@ Json startup_event_properties()
     return props;
 }
 
-bool run()
-{
+bool run() {
     RunState& s = state();
     // 1. The scene manager's view goes above the white rectangle and the splash.
     breadcrumb("main RUN");
@@ -261,8 +258,7 @@ bool run()
     return true;
 }
 
-void advertising_step()
-{
+void advertising_step() {
     RunState& s = state();
     breadcrumb("main CADS Start");
     s.advertisingId.clear();
@@ -274,8 +270,7 @@ void advertising_step()
     call(services().checkadnetwork, false);
 }
 
-void goToFirstScene()
-{
+void goToFirstScene() {
     RunState& s = state();
     breadcrumb("main GTFS");
     Json props = startup_event_properties();

@@ -29,8 +29,7 @@ namespace {
 
 // The device model as the system names it: "iPhone" and "iPad" on iOS
 // (without the hardware number), the model name elsewhere.
-std::string device_model()
-{
+std::string device_model() {
     const DeviceProfile& dev = device();
     if (dev.platform != "ios")
         return dev.model;
@@ -42,8 +41,7 @@ std::string device_model()
 
 // Installation time: now on a first start; a restored database without a
 // stored time counts as a little under 58 days old.
-void installation_time()
-{
+void installation_time() {
     RunState& s = state();
     const std::string stored = core::db_getvaluepref(0, "!fst!", "0");
     const std::string fs = core::db_getvaluepref(0, "!fs!", "1");
@@ -60,22 +58,20 @@ void installation_time()
     s.firststart = fs;
 }
 
-void test_ads_mode()
-{
+void test_ads_mode() {
     RunState& s = state();
     s.testads.reset();
     const std::string& uid = core::prefs().actuserid;
     if (uid.empty())
         return;
-    const std::string code = core::today_key() + build::testads_code_suffix;
+    const std::string code = core::day_key_of(core::now_seconds()) + build::testads_code_suffix;
     if (core::db_getusername(uid) == code)
         s.testads = core::db_getvaluepref(0, "!tadstr!", "8*51*9*9*1*8*dd*aa*1");
 }
 
 } // namespace
 
-void load_runtime_state()
-{
+void load_runtime_state() {
     RunState& s = state();
     installation_time();
     s.isSubscribed = core::db_getvaluepref(0, "!issubsc!", "0");
@@ -127,8 +123,7 @@ void load_runtime_state()
     ui::kit().font_resize = 1;
 }
 
-void apply_ui_defaults()
-{
+void apply_ui_defaults() {
     RunState& s = state();
     core::CoreGlobals& g = core::globals();
     g.calcnpfrommanovulation = "1";
@@ -175,8 +170,7 @@ void apply_ui_defaults()
         core::db_insertpref(0, "!rnd_id!", core::make_installation_id());
 }
 
-void write_start_preferences()
-{
+void write_start_preferences() {
     RunState& s = state();
     const std::string later = core::number_text(static_cast<long long>(core::now_seconds()) + 1);
     for (const char* key : {"!ri!", "!re!"})

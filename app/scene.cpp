@@ -20,13 +20,12 @@ namespace app {
 
 using namespace platform;
 
-void change_scene_soon(const std::string& name, const Json& effect)
-{
-    Runtime::get().perform_with_delay(1, [name, effect](const Event&) { director().changeScene(name, effect); });
+void change_scene_soon(const std::string& name, const Json& effect) {
+    Runtime::get().perform_with_delay(1,
+                                      [name, effect](const Event&) { director().changeScene(name, effect); });
 }
 
-Scene::~Scene()
-{
+Scene::~Scene() {
     // A screen that is dropped while its listeners are still registered
     // must not be reached by them any more.
     remove_listeners();
@@ -34,8 +33,7 @@ Scene::~Scene()
         Runtime::get().cancel_timer(id);
 }
 
-TimerId Scene::after(double ms, std::function<void()> fn)
-{
+TimerId Scene::after(double ms, std::function<void()> fn) {
     std::weak_ptr<int> alive = m_alive;
     TimerId id = Runtime::get().perform_with_delay(ms, [alive, fn = std::move(fn)](const Event&) {
         if (!alive.expired())
@@ -45,8 +43,7 @@ TimerId Scene::after(double ms, std::function<void()> fn)
     return id;
 }
 
-void Scene::remove_listeners()
-{
+void Scene::remove_listeners() {
     Runtime& rt = Runtime::get();
     for (ListenerId* id : {&m_resize_listener, &m_key_listener, &m_system_listener}) {
         if (*id)
@@ -55,8 +52,7 @@ void Scene::remove_listeners()
     }
 }
 
-ObjectPtr Scene::create(const Json& params)
-{
+ObjectPtr Scene::create(const Json& params) {
     const DisplayMetrics& m = Display::metrics();
     ++m_builds;
     // 1. The texture memory in use (the renderer keeps no count of its own).
@@ -93,9 +89,8 @@ ObjectPtr Scene::create(const Json& params)
         Runtime::get().remove_listener(m_key_listener);
     m_key_listener = 0;
     if (state().androidbackbutton == 1)
-        m_key_listener = Runtime::get().add_listener("key", [this, alive](const Event& e) {
-            return !alive.expired() && onKeyEvent(e);
-        });
+        m_key_listener = Runtime::get().add_listener(
+            "key", [this, alive](const Event& e) { return !alive.expired() && onKeyEvent(e); });
     if (m_system_listener)
         Runtime::get().remove_listener(m_system_listener);
     m_system_listener = Runtime::get().add_listener("system", [this, alive](const Event& e) {
@@ -106,8 +101,7 @@ ObjectPtr Scene::create(const Json& params)
     return m_view;
 }
 
-void Scene::add_title(Group& view)
-{
+void Scene::add_title(Group& view) {
     const std::string text = title();
     if (text.empty())
         return;
@@ -156,8 +150,7 @@ void Scene::add_title(Group& view)
     ui::backButton::create(view, *block, release);
 }
 
-void Scene::cleanGroups(const GroupPtr& group)
-{
+void Scene::cleanGroups(const GroupPtr& group) {
     if (!group)
         return;
     while (group->numChildren() > 0) {
@@ -172,8 +165,7 @@ void Scene::cleanGroups(const GroupPtr& group)
     group->removeSelf();
 }
 
-void Scene::removeall(RemoveReason reason)
-{
+void Scene::removeall(RemoveReason reason) {
     Runtime& rt = Runtime::get();
     if (m_resize_listener)
         rt.remove_listener(m_resize_listener);
@@ -196,8 +188,7 @@ void Scene::removeall(RemoveReason reason)
     }
 }
 
-bool Scene::onKeyEvent(const Event& event)
-{
+bool Scene::onKeyEvent(const Event& event) {
     if (event.text("phase") != "up")
         return false;
     const std::string key = event.text("keyName");
@@ -214,8 +205,7 @@ bool Scene::onKeyEvent(const Event& event)
     return false;
 }
 
-void Scene::onSystemEvent(const Event& event)
-{
+void Scene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
         call(services().dowhenappexit);
@@ -228,8 +218,7 @@ void Scene::onSystemEvent(const Event& event)
     }
 }
 
-void Scene::onResize(const Event&)
-{
+void Scene::onResize(const Event&) {
     if (!rebuilds_on_resize())
         return;
     if (m_resize_listener)
@@ -248,18 +237,18 @@ void Scene::onResize(const Event&)
     });
 }
 
-void Scene::backBtnRelease() { gotoscene(parent_scene()); }
+void Scene::backBtnRelease() {
+    gotoscene(parent_scene());
+}
 
-void Scene::gotoscene(const std::string& name)
-{
+void Scene::gotoscene(const std::string& name) {
     removeall();
     change_scene_soon(name);
 }
 
 // ---- Placeholder screens ---------------------------------------------------
 
-void PlaceholderScene::build(Group& view, const Json&)
-{
+void PlaceholderScene::build(Group& view, const Json&) {
     TextOptions options;
     options.text = m_text.empty() ? scene_name() : m_text;
     options.fontSize = 36;
@@ -271,8 +260,7 @@ void PlaceholderScene::build(Group& view, const Json&)
     t->name = "placeholder";
 }
 
-void register_placeholders(const std::vector<std::string>& names)
-{
+void register_placeholders(const std::vector<std::string>& names) {
     for (const auto& name : names)
         register_module(name, [] { return std::make_unique<PlaceholderScene>(); });
 }

@@ -39,7 +39,7 @@ enum class RemoveReason {
 };
 
 class Scene : public SceneModule {
-public:
+  public:
     ~Scene() override;
 
     // The entry operation: builds the screen and returns its group.
@@ -68,7 +68,7 @@ public:
     bool has_resize_listener() const { return m_resize_listener != 0; }
     int builds() const { return m_builds; }
 
-protected:
+  protected:
     // ---- What each screen fills in ------------------------------------------
     // The screen's own content, on top of the background and title bar.
     virtual void build(platform::Group& view, const Json& params) = 0;
@@ -94,7 +94,7 @@ protected:
     // Removes the key, size-change and system listeners.
     void remove_listeners();
 
-private:
+  private:
     void add_title(platform::Group& view);
 
     platform::GroupPtr m_view;
@@ -113,18 +113,16 @@ void change_scene_soon(const std::string& name, const Json& effect = Json());
 // A plain screen that shows its name as title and a line of text; tests and
 // the app register it for screens that are not built yet.
 class PlaceholderScene : public Scene {
-public:
+  public:
     explicit PlaceholderScene(std::string text = {}, std::string parent = "pelun")
-        : m_text(std::move(text)), m_parent(std::move(parent))
-    {
-    }
+        : m_text(std::move(text)), m_parent(std::move(parent)) {}
 
-protected:
+  protected:
     void build(platform::Group& view, const Json& params) override;
     std::string title() const override { return scene_name(); }
     std::string parent_scene() const override { return m_parent; }
 
-private:
+  private:
     std::string m_text;
     std::string m_parent;
 };

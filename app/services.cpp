@@ -7,8 +7,8 @@
 #include "app/director.h"
 #include "app/state.h"
 #include "app/sysevents.h"
-#include "core/db.h"
 #include "core/dates.h"
+#include "core/db.h"
 #include "platform/runtime/runtime.h"
 
 #include <cmath>
@@ -17,12 +17,13 @@ namespace app {
 
 namespace {
 
-bool passcode_set() { return !core::db_getvaluepref(0, "!pw!", "").empty(); }
+bool passcode_set() {
+    return !core::db_getvaluepref(0, "!pw!", "").empty();
+}
 
 // The passcode rule: a passcode is set, and the app has not been suspended
 // in this run or was away for at least the threshold.
-bool passcode_rule(const std::string&)
-{
+bool passcode_rule(const std::string&) {
     if (!passcode_set())
         return false;
     const RunState& s = state();
@@ -34,23 +35,20 @@ bool passcode_rule(const std::string&)
 
 // Without the backup transport there is nothing to restore; the restore's
 // scene choice still follows.
-void restore_nothing()
-{
+void restore_nothing() {
     platform::Runtime::get().perform_with_delay(50, [](const platform::Event&) {
         director().changeScene(passcode_set() ? "pelun-getpassword" : "pelun");
     });
 }
 
-ShellServices& instance()
-{
+ShellServices& instance() {
     static ShellServices s = default_services();
     return s;
 }
 
 } // namespace
 
-ShellServices default_services()
-{
+ShellServices default_services() {
     ShellServices s;
     s.checkadnetwork = [](bool) { run_companion_requests(); };
     s.shouldShowPasswordScreen = passcode_rule;
@@ -58,6 +56,8 @@ ShellServices default_services()
     return s;
 }
 
-ShellServices& services() { return instance(); }
+ShellServices& services() {
+    return instance();
+}
 
 } // namespace app

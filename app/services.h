@@ -105,9 +105,7 @@ ShellServices& services();
 ShellServices default_services();
 
 // Calls a service when it is installed.
-template <typename Fn, typename... Args>
-void call(const Fn& fn, Args&&... args)
-{
+template <typename Fn, typename... Args> void call(const Fn& fn, Args&&... args) {
     if (fn)
         fn(std::forward<Args>(args)...);
 }

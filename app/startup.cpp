@@ -44,22 +44,19 @@ struct StartupParts {
     ListenerId error_guard = 0;
 };
 
-StartupParts& parts()
-{
+StartupParts& parts() {
     static StartupParts p;
     return p;
 }
 
-std::string lower(std::string s)
-{
+std::string lower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
 // The first number of a text: digits, an optional point, digits.
-std::optional<double> first_number(const std::string& text)
-{
+std::optional<double> first_number(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i])))
         ++i;
@@ -76,8 +73,7 @@ std::optional<double> first_number(const std::string& text)
     return std::strtod(text.substr(i, j - i).c_str(), nullptr);
 }
 
-bool on_notification(const Event& event)
-{
+bool on_notification(const Event& event) {
     if (event.text("type") == "remoteRegistration") {
         state().googleRegistrationId = event.text("token");
         return false;
@@ -86,8 +82,7 @@ bool on_notification(const Event& event)
     return false;
 }
 
-void detect_screen()
-{
+void detect_screen() {
     RunState& s = state();
     const DeviceProfile& dev = device();
     const DisplayMetrics& m = Display::metrics();
@@ -111,8 +106,7 @@ void detect_screen()
 // The whole view tree moves below the notch and shrinks to the safe area;
 // the platform's own screen mapping stays as it is, so touches, captures and
 // the driver's view of the screen keep working in content units.
-void shift_below_notch()
-{
+void shift_below_notch() {
     RunState& s = state();
     if (!s.iphoneXFix)
         return;
@@ -124,15 +118,15 @@ void shift_below_notch()
     stage.yScale = (stage_h - offset) / stage_h;
     s.iPhoneXBG = Display::newRect(nullptr, s.minVisX, s.minVisY - offset - 5, s._W, offset + 5);
     s.iPhoneXBG->name = "iPhoneXBG";
-    s.iPhoneXBGMonthRect = Display::newRect(nullptr, s.minVisX, s.minVisY - offset - 5, s._W * 0.33, offset + 10);
+    s.iPhoneXBGMonthRect =
+        Display::newRect(nullptr, s.minVisX, s.minVisY - offset - 5, s._W * 0.33, offset + 10);
     s.iPhoneXBGMonthRect->name = "iPhoneXBGMonthRect";
     s.iPhoneXBGMonthRect->isVisible = false;
     s.iPhoneXBGBottom = Display::newRect(nullptr, s.minVisX, s.maxVisY, s._W, offset + 5);
     s.iPhoneXBGBottom->name = "iPhoneXBGBottom";
 }
 
-void build_startup_group()
-{
+void build_startup_group() {
     const RunState& s = state();
     const DisplayMetrics& m = Display::metrics();
     GroupPtr group = Display::newGroup();
@@ -149,8 +143,7 @@ void build_startup_group()
     parts().group = group;
 }
 
-void start_analytics()
-{
+void start_analytics() {
     RunState& s = state();
     breadcrumb("main setup done, load analytics");
     AnalyticsSetup setup;
@@ -176,8 +169,7 @@ void start_analytics()
 
 // Placeholder identifiers of the maker's ad accounts; the ad configuration
 // replaces them.
-void set_default_ad_units()
-{
+void set_default_ad_units() {
     RunState& s = state();
     s.inmobi_android = "inmobi-android";
     s.inmobi_android2 = "inmobi-android-2";
@@ -203,8 +195,7 @@ void set_default_ad_units()
     s.admob_int.clear();
 }
 
-void load_modules()
-{
+void load_modules() {
     RunState& s = state();
     s.director = &load_director();
     breadcrumb("main load Mod2");
@@ -216,8 +207,7 @@ void load_modules()
     s.notifications = &notifications();
 }
 
-void set_crash_identity()
-{
+void set_crash_identity() {
     RunState& s = state();
     const std::string email = core::db_getvaluepref(0, "!pelbem!", "");
     if (!email.empty()) {
@@ -234,8 +224,7 @@ void set_crash_identity()
     breadcrumb("main load AID");
 }
 
-bool is_pill_action(const Json& args)
-{
+bool is_pill_action(const Json& args) {
     auto intent = args.find("androidIntent");
     if (intent == args.end() || !intent->is_object())
         return false;
@@ -253,8 +242,7 @@ bool is_pill_action(const Json& args)
     return index->is_string() && core::to_number(index->get<std::string>()) == 1.0;
 }
 
-void handle_launch_arguments()
-{
+void handle_launch_arguments() {
     breadcrumb("main load lARGS");
     Json args = notifications().take_launch_arguments();
     if (!args.is_object() || args.empty())
@@ -266,11 +254,10 @@ void handle_launch_arguments()
         Runtime::get().dispatch(e);
     }
     if (is_pill_action(args) && !core::prefs().actuserid.empty())
-        core::db_insert(core::today_key(), "!tp!", "");
+        core::db_insert(core::day_key_of(core::now_seconds()), "!tp!", "");
 }
 
-void start_logging()
-{
+void start_logging() {
     RunState& s = state();
     if (s.isDebug)
         call(services().startFileLogging);
@@ -282,11 +269,12 @@ void start_logging()
 
 } // namespace
 
-void breadcrumb(const std::string& text) { sdk::bugsnag().leaveBreadcrumb(text); }
+void breadcrumb(const std::string& text) {
+    sdk::bugsnag().leaveBreadcrumb(text);
+}
 
-NotchCheck check_notch(const std::string& architecture, const std::string& environment, const std::string& model,
-                       int pixel_width, int pixel_height)
-{
+NotchCheck check_notch(const std::string& architecture, const std::string& environment,
+                       const std::string& model, int pixel_width, int pixel_height) {
     NotchCheck out;
     static const char* const k_codes[] = {"iPhone10,3", "iPhone10,6", "iPhone11,2",
                                           "iPhone11,4", "iPhone11,6", "iPhone11,8"};
@@ -315,10 +303,11 @@ NotchCheck check_notch(const std::string& architecture, const std::string& envir
     return out;
 }
 
-GroupPtr startup_group() { return parts().group; }
+GroupPtr startup_group() {
+    return parts().group;
+}
 
-void install_startup_error_guard()
-{
+void install_startup_error_guard() {
     if (parts().error_guard)
         return;
     parts().error_guard = Runtime::get().add_listener("unhandledError", [](const Event& e) {
@@ -328,17 +317,17 @@ void install_startup_error_guard()
     });
 }
 
-void remove_startup_error_guard()
-{
+void remove_startup_error_guard() {
     if (parts().error_guard)
         Runtime::get().remove_listener(parts().error_guard);
     parts().error_guard = 0;
 }
 
-bool startup_error_guard_installed() { return parts().error_guard != 0; }
+bool startup_error_guard_installed() {
+    return parts().error_guard != 0;
+}
 
-void reset_app()
-{
+void reset_app() {
     remove_system_listener();
     remove_startup_error_guard();
     if (parts().notification_listener)
@@ -350,8 +339,7 @@ void reset_app()
     reset_state();
 }
 
-void start_up(const LaunchOptions& options)
-{
+void start_up(const LaunchOptions& options) {
     reset_app();
     Display::reset();
     native::reset();

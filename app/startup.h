@@ -23,8 +23,8 @@ struct NotchCheck {
     bool iphoneXFix = false;
     bool isXcode = false;
 };
-NotchCheck check_notch(const std::string& architecture, const std::string& environment, const std::string& model,
-                       int pixel_width, int pixel_height);
+NotchCheck check_notch(const std::string& architecture, const std::string& environment,
+                       const std::string& model, int pixel_width, int pixel_height);
 
 // The entry sequence, top to bottom; it ends by calling run().
 void start_up(const platform::LaunchOptions& options);

@@ -7,28 +7,33 @@ namespace app {
 
 namespace {
 
-RunState& instance()
-{
+RunState& instance() {
     static RunState s;
     return s;
 }
 
 } // namespace
 
-RunState& state() { return instance(); }
+RunState& state() {
+    return instance();
+}
 
-void reset_state() { instance() = RunState{}; }
+void reset_state() {
+    instance() = RunState{};
+}
 
-void dprnt(const std::string& line)
-{
+void dprnt(const std::string& line) {
     if (instance().dprnt)
         instance().dprnt(line);
 }
 
-void console(const std::string& line)
-{
+void console(const std::string& line) {
     if (instance().print)
         instance().print(line);
+}
+
+void reenablePrint() {
+    instance().print = instance().releaseprint;
 }
 
 } // namespace app

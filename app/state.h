@@ -168,5 +168,7 @@ void reset_state();
 void dprnt(const std::string& line);
 // Console output through the state's print (nothing when it is not set).
 void console(const std::string& line);
+// Sets the console output back to the platform's own (`reenablePrint`).
+void reenablePrint();
 
 } // namespace app

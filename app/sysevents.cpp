@@ -26,14 +26,12 @@ struct Listening {
     std::optional<TimerId> resume_timer;
 };
 
-Listening& listening()
-{
+Listening& listening() {
     static Listening l;
     return l;
 }
 
-void on_resume()
-{
+void on_resume() {
     RunState& s = state();
     if (s.suspendTime && core::now_seconds() - *s.suspendTime > 120)
         call(services().vungleManager_newSession);
@@ -46,8 +44,7 @@ void on_resume()
     call(services().showBannerAd);
 }
 
-bool on_system_event(const Event& event)
-{
+bool on_system_event(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationStart") {
         breadcrumb("applicationStart event");
@@ -63,8 +60,7 @@ bool on_system_event(const Event& event)
 }
 
 // A GET of a path of the app's server without parameters.
-void get(const std::string& path, network::NetworkListener listener)
-{
+void get(const std::string& path, network::NetworkListener listener) {
     network::RequestParams params;
     params.body = "data=null";
     network::request(server_url(path), "GET", std::move(listener), std::move(params));
@@ -72,37 +68,34 @@ void get(const std::string& path, network::NetworkListener listener)
 
 } // namespace
 
-void install_system_listener()
-{
+void install_system_listener() {
     remove_system_listener();
     state().suspendTime.reset();
     listening().listener = Runtime::get().add_listener("system", on_system_event);
 }
 
-void remove_system_listener()
-{
+void remove_system_listener() {
     cancelResumeTimer();
     if (listening().listener)
         Runtime::get().remove_listener(listening().listener);
     listening().listener = 0;
 }
 
-void cancelResumeTimer()
-{
+void cancelResumeTimer() {
     if (listening().resume_timer)
         Runtime::get().cancel_timer(*listening().resume_timer);
     listening().resume_timer.reset();
 }
 
-bool resume_timer_pending()
-{
+bool resume_timer_pending() {
     return listening().resume_timer && Runtime::get().timer_pending(*listening().resume_timer);
 }
 
-std::string server_url(const std::string& path) { return network::server_base_url() + path; }
+std::string server_url(const std::string& path) {
+    return network::server_base_url() + path;
+}
 
-bool server_answer_failed(const Event& answer)
-{
+bool server_answer_failed(const Event& answer) {
     auto it = answer.data.find("isError");
     if (it != answer.data.end() && it->is_boolean() && it->get<bool>())
         return true;
@@ -111,8 +104,7 @@ bool server_answer_failed(const Event& answer)
     return answer.text("response") == "No input file specified.\n";
 }
 
-void request_log_status()
-{
+void request_log_status() {
     get("/!uploaduserdata/logErrorStatus.php", [](const Event& answer) {
         if (server_answer_failed(answer))
             return;
@@ -127,8 +119,7 @@ void request_log_status()
     });
 }
 
-void request_blog_version()
-{
+void request_blog_version() {
     get("/!extras/getBlogVersion.php", [](const Event& answer) {
         if (server_answer_failed(answer))
             return;
@@ -140,8 +131,7 @@ void request_blog_version()
     });
 }
 
-void request_community_url()
-{
+void request_community_url() {
     get("/!extras/getCommunityURL.php", [](const Event& answer) {
         auto it = answer.data.find("isError");
         if (it != answer.data.end() && it->is_boolean() && it->get<bool>())
@@ -156,8 +146,7 @@ void request_community_url()
     });
 }
 
-void run_companion_requests()
-{
+void run_companion_requests() {
     request_log_status();
     request_blog_version();
     request_community_url();

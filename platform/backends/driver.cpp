@@ -239,7 +239,6 @@ class Driver {
   private:
     Outcome dispatch(const std::string& name, const std::vector<ScriptWord>& w,
                      const std::vector<std::string>& args) {
-        Runtime& rt = Runtime::get();
         if (name == "wait") {
             advance_serving_io(num(w[1]));
             return Outcome::next;
