@@ -13,16 +13,14 @@ using namespace platform;
 
 namespace {
 
-ImagePtr make_picture(Group* into, const std::string& file, double w, double h)
-{
+ImagePtr make_picture(Group* into, const std::string& file, double w, double h) {
     auto img = Display::newImageRect(into, file, Folder::Resource, w, h);
     img->x = 0;
     img->y = 0;
     return img;
 }
 
-void show_pressed(Group& button, bool pressed)
-{
+void show_pressed(Group& button, bool pressed) {
     auto normal = button.child(1);
     auto over = button.child(2);
     if (!over)
@@ -34,14 +32,12 @@ void show_pressed(Group& button, bool pressed)
 
 } // namespace
 
-bool button_pressed(const Group& button)
-{
+bool button_pressed(const Group& button) {
     auto over = button.child(2);
     return over && over->isVisible;
 }
 
-GroupPtr newImageButton(const ButtonOptions& options)
-{
+GroupPtr newImageButton(const ButtonOptions& options) {
     auto button = Display::newGroup(options.parent);
     make_picture(button.get(), options.defaultFile, options.width, options.height);
     if (!options.overFile.empty()) {

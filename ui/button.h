@@ -18,8 +18,8 @@ using ButtonHandler = std::function<bool(const platform::TouchEvent&)>;
 
 struct ButtonOptions {
     platform::Group* parent = nullptr;
-    std::string defaultFile; // normal picture (resource folder)
-    std::string overFile;    // pressed picture; none keeps the normal one
+    std::string defaultFile;      // normal picture (resource folder)
+    std::string overFile;         // pressed picture; none keeps the normal one
     double width = 0, height = 0; // 0: the picture's own size
     ButtonHandler onPress;
     ButtonHandler onRelease;

@@ -21,10 +21,11 @@ struct Line {
     bool full = false;
 };
 
-bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
-std::vector<std::string> split_words(const std::string& text)
-{
+std::vector<std::string> split_words(const std::string& text) {
     std::vector<std::string> words;
     std::string current;
     for (char ch : text) {
@@ -43,8 +44,7 @@ std::vector<std::string> split_words(const std::string& text)
 
 } // namespace
 
-Justified justifyFull(JustifyOptions& options, Group* parent)
-{
+Justified justifyFull(JustifyOptions& options, Group* parent) {
     if (!options.text)
         throw std::invalid_argument("No text specified.");
     if (!options.maxWidth)

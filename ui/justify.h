@@ -16,9 +16,9 @@ namespace ui::justify {
 // The options record; justifyFull writes the defaults into it.
 struct JustifyOptions {
     std::optional<std::string> text;
-    std::optional<double> maxWidth; // default: the content width
-    std::optional<std::string> font; // default: the system font
-    std::optional<double> fontSize;  // default: 12
+    std::optional<double> maxWidth;          // default: the content width
+    std::optional<std::string> font;         // default: the system font
+    std::optional<double> fontSize;          // default: 12
     std::optional<platform::Rgba> fillColor; // default: grey 1 (near black)
     bool rtl = false;
 };

@@ -13,15 +13,13 @@ using namespace platform;
 
 namespace navbar {
 
-double title_size()
-{
+double title_size() {
     const auto& m = Display::metrics();
     double ratio = m.pixelWidth > 0 ? static_cast<double>(m.pixelHeight) / m.pixelWidth : 1.333;
     return 32 * (ratio / 1.5) * unstretch_scale();
 }
 
-Bar create(Group& group, const std::string& title, NavTapHandler on_tap)
-{
+Bar create(Group& group, const std::string& title, NavTapHandler on_tap) {
     Bar result;
     double bar_y = 0;
     if (is_theme50()) {
@@ -73,10 +71,11 @@ Bar create(Group& group, const std::string& title, NavTapHandler on_tap)
 
 namespace backButton {
 
-std::string arrow_image() { return theme50_folder() + "cal_arrow.png"; }
+std::string arrow_image() {
+    return theme50_folder() + "cal_arrow.png";
+}
 
-void create(Group& group, const DisplayObject& anchor, std::function<void(const TouchEvent&)> on_release)
-{
+void create(Group& group, const DisplayObject& anchor, std::function<void(const TouchEvent&)> on_release) {
     // The anchor's area as it shows on screen, in the group's coordinates.
     Bounds on_screen = anchor.contentBounds();
     Point top_left = group.contentToLocal(on_screen.xMin, on_screen.yMin);

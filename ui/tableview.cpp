@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 namespace ui::tableView {
 
@@ -22,7 +23,7 @@ using namespace platform;
 enum class Step { keeper, tracker, pressed, momentum, scroll_to };
 
 class Module {
-public:
+  public:
     explicit Module(Variant v) : variant(v) {}
 
     Variant variant;
@@ -42,8 +43,7 @@ public:
 
     double tap_travel() const { return variant == Variant::older ? 50 : 10; }
 
-    void load_geometry()
-    {
+    void load_geometry() {
         const auto& m = Display::metrics();
         content_w = m.contentWidth;
         view_h = variant == Variant::older ? m.contentHeight : visible_height();
@@ -51,8 +51,7 @@ public:
     }
 
     bool running(Step s) const { return steps[static_cast<int>(s)] != 0; }
-    void start(Step s)
-    {
+    void start(Step s) {
         auto& id = steps[static_cast<int>(s)];
         if (id)
             return;
@@ -78,29 +77,25 @@ public:
             return false;
         });
     }
-    void stop(Step s)
-    {
+    void stop(Step s) {
         auto& id = steps[static_cast<int>(s)];
         if (id)
             Runtime::get().remove_listener(id);
         id = 0;
     }
-    void stop_all()
-    {
+    void stop_all() {
         for (int i = 0; i < 5; ++i)
             stop(static_cast<Step>(i));
     }
 
-    GroupPtr list_group() const
-    {
+    GroupPtr list_group() const {
         if (!current || !current->group() || current->group()->removed())
             return nullptr;
         return current->group();
     }
     double list_height() const { return current ? current->height() : 0; }
 
-    void move_cat()
-    {
+    void move_cat() {
         if (!list_group())
             return;
         auto& headers = current->c;
@@ -111,8 +106,7 @@ public:
         }
     }
 
-    void track_velocity(double t)
-    {
+    void track_velocity(double t) {
         double elapsed = t - prev_time;
         prev_time = t;
         auto g = list_group();
@@ -124,8 +118,7 @@ public:
         prev_list_pos = g->y;
     }
 
-    void show_normal_look()
-    {
+    void show_normal_look() {
         auto normal = pressed_normal.lock();
         auto over = pressed_over.lock();
         if (normal)
@@ -134,8 +127,7 @@ public:
             over->isVisible = false;
     }
 
-    void show_highlight(double t)
-    {
+    void show_highlight(double t) {
         if (t - press_time <= 100)
             return;
         auto normal = pressed_normal.lock();
@@ -147,8 +139,7 @@ public:
         stop(Step::pressed);
     }
 
-    void fade_bar(double to, double ms)
-    {
+    void fade_bar(double to, double ms) {
         if (!current || !current->scrollBar || current->scrollBar->removed())
             return;
         auto& rt = Runtime::get();
@@ -159,8 +150,7 @@ public:
         rt.transition_to(current->scrollBar, p);
     }
 
-    void move_scroll_bar()
-    {
+    void move_scroll_bar() {
         auto g = list_group();
         if (!g || !current->scrollBar || current->scrollBar->removed())
             return;
@@ -172,8 +162,7 @@ public:
         bar.y = std::max(lo, std::min(y, hi));
     }
 
-    void spring_back(double target)
-    {
+    void spring_back(double target) {
         auto g = list_group();
         velocity = 0;
         stop(Step::momentum);
@@ -191,8 +180,7 @@ public:
         fade_bar(0, 400);
     }
 
-    void scroll_list(double t)
-    {
+    void scroll_list(double t) {
         double elapsed = t - momentum_clock;
         momentum_clock = t;
         auto g = list_group();
@@ -220,8 +208,7 @@ public:
             spring_back(upper);
     }
 
-    void on_scroll_to(double t)
-    {
+    void on_scroll_to(double t) {
         double elapsed = t - momentum_clock;
         momentum_clock = t;
         auto g = list_group();
@@ -240,8 +227,7 @@ public:
     void adopt(ListView& list, std::vector<Json>* order) { list.build(order); }
     // Rows follow the list wherever it moves: drags, momentum, spring-back
     // animations and screens that move the list or its parents directly.
-    void follow(const ListPtr& list)
-    {
+    void follow(const ListPtr& list) {
         std::weak_ptr<ListView> weak = list;
         list->m_sync_listener = Runtime::get().add_listener("enterFrame", [weak](const Event&) {
             if (auto l = weak.lock())
@@ -254,8 +240,7 @@ public:
     // The touch handler of rows and header backgrounds.
     bool handle_touch(const TouchEvent& e, const std::weak_ptr<DisplayObject>& weak_self,
                       const std::weak_ptr<DisplayObject>& normal, const std::weak_ptr<DisplayObject>& over,
-                      const RowHandler& on_press, const RowHandler& on_release)
-    {
+                      const RowHandler& on_press, const RowHandler& on_release) {
         auto self = weak_self.lock();
         if (!self || self->removed())
             return true;
@@ -346,15 +331,13 @@ public:
 
 namespace {
 
-Module& module(Variant v)
-{
+Module& module(Variant v) {
     static Module current_module(Variant::current);
     static Module older_module(Variant::older);
     return v == Variant::older ? older_module : current_module;
 }
 
-std::string category_text(const Json& v)
-{
+std::string category_text(const Json& v) {
     if (v.is_string())
         return v.get<std::string>();
     if (v.is_number())
@@ -364,14 +347,18 @@ std::string category_text(const Json& v)
     return v.is_null() ? std::string() : v.dump();
 }
 
-bool empty_category(const Json& v) { return v.is_string() && v.get<std::string>().empty(); }
+bool empty_category(const Json& v) {
+    return v.is_string() && v.get<std::string>().empty();
+}
 
-bool contains(const std::vector<Json>& list, const Json& v) { return std::find(list.begin(), list.end(), v) != list.end(); }
+bool contains(const std::vector<Json>& list, const Json& v) {
+    return std::find(list.begin(), list.end(), v) != list.end();
+}
 
 } // namespace
 
-std::vector<Json> category_order(const std::vector<Json>& data, const std::string& cat, std::vector<Json> order)
-{
+std::vector<Json> category_order(const std::vector<Json>& data, const std::string& cat,
+                                 std::vector<Json> order) {
     std::vector<Json> seen;
     const Json* previous = nullptr;
     for (const auto& row : data) {
@@ -393,22 +380,19 @@ std::vector<Json> category_order(const std::vector<Json>& data, const std::strin
 
 // ---- the list ---------------------------------------------------------------
 
-ListView::ListView(Module& module, ListOptions options) : m_module(module), m_options(std::move(options))
-{
+ListView::ListView(Module& module, ListOptions options) : m_module(module), m_options(std::move(options)) {
     m_group = Display::newGroup(nullptr);
     m_group->name = "listView";
     top = m_options.top;
     bottom = m_options.bottom;
 }
 
-ListView::~ListView()
-{
+ListView::~ListView() {
     if (m_sync_listener)
         Runtime::get().remove_listener(m_sync_listener);
 }
 
-double ListView::height() const
-{
+double ListView::height() const {
     double y_min = 0, y_max = m_layout_end;
     if (m_group && m_group->numChildren() > 0) {
         Bounds b = m_group->local_bounds();
@@ -418,8 +402,7 @@ double ListView::height() const
     return y_max - y_min;
 }
 
-double ListView::width() const
-{
+double ListView::width() const {
     double x_min = m_row_xmin, x_max = m_row_xmax;
     bool any = !m_rows.empty();
     if (m_group && m_group->numChildren() > 0) {
@@ -430,24 +413,23 @@ double ListView::width() const
     return x_max - x_min;
 }
 
-int ListView::built_rows() const { return static_cast<int>(m_live.size()); }
+int ListView::built_rows() const {
+    return static_cast<int>(m_live.size());
+}
 
-GroupPtr ListView::row_at(int position) const
-{
+GroupPtr ListView::row_at(int position) const {
     if (position < 1 || position > row_count())
         return nullptr;
     return m_rows[static_cast<std::size_t>(position - 1)].built;
 }
 
-double ListView::row_top(int position) const
-{
+double ListView::row_top(int position) const {
     if (position < 1 || position > row_count())
         return top;
     return top - m_rows[static_cast<std::size_t>(position - 1)].y;
 }
 
-GroupPtr ListView::make_header(const Json& category)
-{
+GroupPtr ListView::make_header(const Json& category) {
     const bool older = m_module.variant == Variant::older;
     const double ov = m_module.over_w;
     const double cw = m_module.content_w;
@@ -515,8 +497,7 @@ GroupPtr ListView::make_header(const Json& category)
     return header;
 }
 
-GroupPtr ListView::make_row(const RowSlot& slot)
-{
+GroupPtr ListView::make_row(const RowSlot& slot) {
     const bool older = m_module.variant == Variant::older;
     const double ov = m_module.over_w;
     const bool cards = !older && is_theme50() && !m_options.useDefaultCells;
@@ -585,15 +566,13 @@ GroupPtr ListView::make_row(const RowSlot& slot)
     return row;
 }
 
-void ListView::insert_row(const GroupPtr& row)
-{
+void ListView::insert_row(const GroupPtr& row) {
     // Rows lie above the background and below the headers.
     int index = (m_background && !m_background->removed()) ? 2 : 1;
     m_group->insert(index, row);
 }
 
-void ListView::build(std::vector<Json>* order)
-{
+void ListView::build(std::vector<Json>* order) {
     std::vector<Json> passes;
     const bool with_cat = m_options.cat.has_value();
     if (with_cat) {
@@ -622,32 +601,51 @@ void ListView::build(std::vector<Json>* order)
         probe->removeSelf();
     }
 
-    double running = 0, previous = 0;
-    auto lay_rows = [&](const Json* category) {
+    // The rows of each pass, in data order: one walk over the data.
+    std::vector<std::vector<int>> pass_rows(with_cat ? passes.size() : 1);
+    if (!with_cat) {
+        for (std::size_t i = 0; i < m_options.data.size(); ++i)
+            pass_rows[0].push_back(static_cast<int>(i) + 1);
+    } else {
+        // An order that names a category twice shows its rows under both headers.
+        std::map<Json, std::vector<std::size_t>> pass_of;
+        for (std::size_t p = 0; p < passes.size(); ++p)
+            pass_of[passes[p]].push_back(p);
         for (std::size_t i = 0; i < m_options.data.size(); ++i) {
             const Json& row = m_options.data[i];
-            if (category) {
-                if (!row.is_object() || !row.contains(*m_options.cat) || !(row[*m_options.cat] == *category))
-                    continue;
-            }
+            if (!row.is_object())
+                continue;
+            auto field = row.find(*m_options.cat);
+            if (field == row.end())
+                continue;
+            if (auto it = pass_of.find(*field); it != pass_of.end())
+                for (std::size_t p : it->second)
+                    pass_rows[p].push_back(static_cast<int>(i) + 1);
+        }
+    }
+
+    double running = 0, previous = 0;
+    auto lay_rows = [&](const std::vector<int>& ids) {
+        for (int id : ids) {
             double y = running + previous;
-            m_rows.push_back(RowSlot{static_cast<int>(i) + 1, y, nullptr});
+            m_rows.push_back(RowSlot{id, y, nullptr});
             running = y;
             previous = m_row_height;
         }
     };
+    m_rows.reserve(m_options.data.size());
     if (!with_cat) {
-        lay_rows(nullptr);
+        lay_rows(pass_rows[0]);
     } else {
-        for (const auto& entry : passes) {
-            auto header = make_header(entry);
+        for (std::size_t p = 0; p < passes.size(); ++p) {
+            auto header = make_header(passes[p]);
             header->x = 0;
             header->y = running + previous;
             running = header->y;
             previous = header->height();
             header->tag["yInit"] = header->y;
             c.push_back(header);
-            lay_rows(&entry);
+            lay_rows(pass_rows[p]);
         }
     }
     m_layout_end = running + previous;
@@ -666,8 +664,7 @@ void ListView::build(std::vector<Json>* order)
     m_group->y = top;
 }
 
-void ListView::sync_rows()
-{
+void ListView::sync_rows() {
     if (m_cleaned || !m_group || m_group->removed() || m_rows.empty())
         return;
     // The visible area in the list's own coordinates, with a margin of a few
@@ -710,8 +707,7 @@ void ListView::sync_rows()
     }
 }
 
-void ListView::shift_layout(double dy)
-{
+void ListView::shift_layout(double dy) {
     for (auto& slot : m_rows)
         slot.y += dy;
     m_layout_end += dy;
@@ -719,30 +715,26 @@ void ListView::shift_layout(double dy)
     m_synced_to = 0;
 }
 
-void ListView::setYPos(double y)
-{
+void ListView::setYPos(double y) {
     m_group->y = y;
     yVal = y;
     m_module.move_cat();
     sync_rows();
 }
 
-void ListView::scrollTo(double y)
-{
+void ListView::scrollTo(double y) {
     yVal = y;
     m_module.momentum_clock = Runtime::get().getTimer();
     m_module.start(Step::scroll_to);
     m_module.stop(Step::momentum);
 }
 
-double ListView::getyVal() const
-{
+double ListView::getyVal() const {
     auto g = m_module.list_group();
     return g ? g->y : m_group->y;
 }
 
-void ListView::addScrollBar(double r, double g, double b, double a)
-{
+void ListView::addScrollBar(double r, double g, double b, double a) {
     if (scrollBar)
         removeScrollBar();
     double viewport = m_module.view_h - top - bottom;
@@ -766,8 +758,7 @@ void ListView::addScrollBar(double r, double g, double b, double a)
     m_module.fade_bar(0, 400);
 }
 
-void ListView::removeScrollBar()
-{
+void ListView::removeScrollBar() {
     if (!scrollBar)
         return;
     m_module.sbY = scrollBar->y;
@@ -775,8 +766,7 @@ void ListView::removeScrollBar()
     scrollBar.reset();
 }
 
-void ListView::addOnTop(const ObjectPtr& obj, double x, double y)
-{
+void ListView::addOnTop(const ObjectPtr& obj, double x, double y) {
     if (!obj || m_cleaned)
         return;
     double h = obj->height();
@@ -795,8 +785,7 @@ void ListView::addOnTop(const ObjectPtr& obj, double x, double y)
     sync_rows();
 }
 
-void ListView::addOnBottom(const ObjectPtr& obj, double x, std::optional<double> y)
-{
+void ListView::addOnBottom(const ObjectPtr& obj, double x, std::optional<double> y) {
     if (!obj || m_cleaned)
         return;
     double below = m_layout_end;
@@ -808,8 +797,7 @@ void ListView::addOnBottom(const ObjectPtr& obj, double x, std::optional<double>
     m_extras.push_back(obj);
 }
 
-void ListView::cleanUp()
-{
+void ListView::cleanUp() {
     m_module.stop_all();
     if (m_sync_listener)
         Runtime::get().remove_listener(m_sync_listener);
@@ -839,8 +827,7 @@ void ListView::cleanUp()
 
 namespace {
 
-ListPtr make_list(Variant variant, ListOptions options)
-{
+ListPtr make_list(Variant variant, ListOptions options) {
     auto& mod = module(variant);
     mod.load_geometry();
     std::vector<Json>* order = options.order;
@@ -862,11 +849,14 @@ ListPtr make_list(Variant variant, ListOptions options)
 
 } // namespace
 
-ListPtr newList(ListOptions options) { return make_list(Variant::current, std::move(options)); }
-ListPtr newListOlder(ListOptions options) { return make_list(Variant::older, std::move(options)); }
+ListPtr newList(ListOptions options) {
+    return make_list(Variant::current, std::move(options));
+}
+ListPtr newListOlder(ListOptions options) {
+    return make_list(Variant::older, std::move(options));
+}
 
-ScrollState scroll_state(Variant variant)
-{
+ScrollState scroll_state(Variant variant) {
     auto& mod = module(variant);
     ScrollState s;
     s.velocity = mod.velocity;
@@ -878,10 +868,11 @@ ScrollState scroll_state(Variant variant)
     return s;
 }
 
-ListPtr current_list(Variant variant) { return module(variant).current; }
+ListPtr current_list(Variant variant) {
+    return module(variant).current;
+}
 
-void reset_module()
-{
+void reset_module() {
     for (auto v : {Variant::current, Variant::older}) {
         auto& mod = module(v);
         mod.steps = {};

@@ -51,7 +51,7 @@ struct ListOptions {
     RowHandler onRelease;
     double top = 20;
     double bottom = 48;
-    std::optional<std::string> cat; // the row field that holds the category
+    std::optional<std::string> cat;     // the row field that holds the category
     std::vector<Json>* order = nullptr; // preferred category order; edited in place
     std::optional<std::string> categoryBackground;
     bool preventCategoryHeaders = false;
@@ -64,7 +64,7 @@ struct ListOptions {
 class Module;
 
 class ListView : public std::enable_shared_from_this<ListView> {
-public:
+  public:
     ~ListView();
     ListView(const ListView&) = delete;
     ListView& operator=(const ListView&) = delete;
@@ -106,7 +106,7 @@ public:
     // Lists are made by newList; the module is the list form's own state.
     ListView(Module& module, ListOptions options);
 
-private:
+  private:
     friend class Module;
     struct RowSlot {
         int id = 0;   // position in data, from 1
@@ -124,7 +124,7 @@ private:
     platform::GroupPtr m_group;
     platform::ShapePtr m_background;
     std::vector<RowSlot> m_rows;
-    std::vector<int> m_live; // indexes into m_rows of built rows
+    std::vector<int> m_live;                   // indexes into m_rows of built rows
     std::vector<platform::ObjectPtr> m_extras; // objects added by addOnTop / addOnBottom
     double m_row_height = 0;
     double m_row_xmin = 0, m_row_xmax = 0;
@@ -144,7 +144,8 @@ ListPtr newListOlder(ListOptions options);
 // The module's scrolling state, for tests and the benchmark.
 struct ScrollState {
     double velocity = 0;
-    bool momentum = false, tracking = false, keeping_headers = false, pressed_step = false, scrolling_to = false;
+    bool momentum = false, tracking = false, keeping_headers = false, pressed_step = false,
+         scrolling_to = false;
 };
 ScrollState scroll_state(Variant variant = Variant::current);
 ListPtr current_list(Variant variant = Variant::current);
@@ -152,7 +153,8 @@ ListPtr current_list(Variant variant = Variant::current);
 // The category order rule: the given order without entries that no row
 // has (the last entry always stays), then every other category in order of
 // first appearance.
-std::vector<Json> category_order(const std::vector<Json>& data, const std::string& cat, std::vector<Json> order);
+std::vector<Json> category_order(const std::vector<Json>& data, const std::string& cat,
+                                 std::vector<Json> order);
 
 } // namespace ui::tableView
 

@@ -24,16 +24,14 @@ struct State {
     std::function<void()> callback;
 };
 
-State& state()
-{
+State& state() {
     static State s;
     return s;
 }
 
 } // namespace
 
-ShapePtr rectangle()
-{
+ShapePtr rectangle() {
     auto& s = state();
     // A rectangle that went with its parent group counts as gone, so that the
     // next pop-up gets a dimming again.
@@ -44,12 +42,12 @@ ShapePtr rectangle()
     return s.rect;
 }
 
-void show(Group* parent)
-{
+void show(Group* parent) {
     auto& s = state();
     if (rectangle())
         return;
-    s.rect = Display::newRect(parent, min_vis_x(), min_vis_y() - 100, visible_width(), visible_height() + 100);
+    s.rect =
+        Display::newRect(parent, min_vis_x(), min_vis_y() - 100, visible_width(), visible_height() + 100);
     s.rect->setFillColor(0, 0, 0, 180);
     s.rect->isHitTestable = true;
     s.rect->name = "touchBlocker";
@@ -65,8 +63,7 @@ void show(Group* parent)
     s.rect->addTapListener([](const TapEvent&) { return true; });
 }
 
-void hide()
-{
+void hide() {
     auto& s = state();
     if (!s.rect)
         return;
@@ -75,30 +72,29 @@ void hide()
     rect->removeSelf();
 }
 
-void toFront()
-{
+void toFront() {
     if (auto rect = rectangle())
         rect->toFront();
 }
 
-void addTouchCallback(std::function<void()> callback) { state().callback = std::move(callback); }
+void addTouchCallback(std::function<void()> callback) {
+    state().callback = std::move(callback);
+}
 
 } // namespace touchBlocker
 
 namespace screenShot {
 
-std::string default_name(double epoch_seconds)
-{
+std::string default_name(double epoch_seconds) {
     LocalTime t = local_time(epoch_seconds);
     const auto& m = Display::metrics();
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d_%dx%d.png", t.year, t.month, t.day, t.hour, t.min, t.sec,
-                  m.pixelWidth, m.pixelHeight);
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d_%dx%d.png", t.year, t.month, t.day, t.hour,
+                  t.min, t.sec, m.pixelWidth, m.pixelHeight);
     return buf;
 }
 
-bool save(const SaveOptions& options)
-{
+bool save(const SaveOptions& options) {
     auto& rt = Runtime::get();
     std::string name = options.filename ? *options.filename : default_name(rt.clock().epoch_seconds());
     // The picture is taken now and written after the 100 ms the engine
