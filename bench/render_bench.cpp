@@ -19,14 +19,21 @@ using namespace platform;
 namespace {
 
 const char* const phrases[] = {
-    "Today", "Cycle day 14", "Next period in 5 days", "مرحبا بالعالم", "สวัสดีครับ", "你好，世界",
-    "こんにちは", "안녕하세요", "Temperature 36.7", "Notes about the day that run over more than one line",
+    "Today",
+    "Cycle day 14",
+    "Next period in 5 days",
+    "مرحبا بالعالم",
+    "สวัสดีครับ",
+    "你好，世界",
+    "こんにちは",
+    "안녕하세요",
+    "Temperature 36.7",
+    "Notes about the day that run over more than one line",
 };
 
 // Builds 300 objects in a list-like layout: per row a background shape, an
 // icon picture, a text and a small marker shape, plus decorations.
-void build_screen(int pixel_width, int pixel_height)
-{
+void build_screen(int pixel_width, int pixel_height) {
     static bool folders_set = false;
     if (!folders_set) {
         const auto tmp = (std::filesystem::temp_directory_path() / "pelun-bench").string();
@@ -54,9 +61,9 @@ void build_screen(int pixel_width, int pixel_height)
         if (i % 4 == 0)
             icon->setFillColor(255, 180, 180);
         const bool wrapped = i % 10 == 9;
-        auto text = Display::newText(list.get(), {phrases[i % 10], left + 42, top + 4, wrapped ? 180.0 : 0.0,
-                                                  wrapped ? 32.0 : 0.0, i % 2 ? "Helvetica" : "Helvetica-Bold",
-                                                  wrapped ? 13.0 : 18.0});
+        auto text = Display::newText(
+            list.get(), {phrases[i % 10], left + 42, top + 4, wrapped ? 180.0 : 0.0, wrapped ? 32.0 : 0.0,
+                         i % 2 ? "Helvetica" : "Helvetica-Bold", wrapped ? 13.0 : 18.0});
         text->setTextColor(30, 30, 60);
         auto dot = Display::newCircle(list.get(), left + 238, top + 19, 6);
         dot->setFillColor(220, 60, 90);
@@ -68,16 +75,16 @@ void build_screen(int pixel_width, int pixel_height)
             ++count;
         }
     }
-    auto star = Display::newPolygon(nullptr, 700, 980, {{0, -30}, {9, -9}, {30, -9}, {13, 4}, {19, 25}, {0, 13},
-                                                        {-19, 25}, {-13, 4}, {-30, -9}, {-9, -9}});
+    auto star = Display::newPolygon(
+        nullptr, 700, 980,
+        {{0, -30}, {9, -9}, {30, -9}, {13, 4}, {19, 25}, {0, 13}, {-19, 25}, {-13, 4}, {-30, -9}, {-9, -9}});
     star->setFillColor(250, 200, 40);
     star->addTapListener([](const TapEvent&) { return true; });
     for (int i = 1; i <= list->numChildren(); i += 7)
         list->child(i)->addTouchListener([](const TouchEvent&) { return false; });
 }
 
-void BM_RenderScreen(benchmark::State& state)
-{
+void BM_RenderScreen(benchmark::State& state) {
     build_screen(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         Pixmap pm = render_screen();
@@ -87,11 +94,14 @@ void BM_RenderScreen(benchmark::State& state)
     state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)));
     Display::reset();
 }
-BENCHMARK(BM_RenderScreen)->Args({1080, 2160})->Args({1536, 2048})->Args({768, 1024})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderScreen)
+    ->Args({1080, 2160})
+    ->Args({1536, 2048})
+    ->Args({768, 1024})
+    ->Unit(benchmark::kMillisecond);
 
 // As a window redraws: into the same pixmap every frame.
-void BM_RenderScreenReused(benchmark::State& state)
-{
+void BM_RenderScreenReused(benchmark::State& state) {
     build_screen(int(state.range(0)), int(state.range(1)));
     Pixmap pm;
     for (auto _ : state) {
@@ -103,8 +113,7 @@ void BM_RenderScreenReused(benchmark::State& state)
 }
 BENCHMARK(BM_RenderScreenReused)->Args({1080, 2160})->Args({1536, 2048})->Unit(benchmark::kMillisecond);
 
-void BM_RenderScreenCold(benchmark::State& state)
-{
+void BM_RenderScreenCold(benchmark::State& state) {
     build_screen(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
         clear_render_caches();
@@ -116,8 +125,7 @@ void BM_RenderScreenCold(benchmark::State& state)
 }
 BENCHMARK(BM_RenderScreenCold)->Args({1080, 2160})->Unit(benchmark::kMillisecond);
 
-void BM_HitTestTap(benchmark::State& state)
-{
+void BM_HitTestTap(benchmark::State& state) {
     build_screen(1080, 2160);
     // A point over a row of the list (row, icon or text, all under it).
     const double x = 100, y = 6 + 7 * 42 + 20;
@@ -129,8 +137,7 @@ void BM_HitTestTap(benchmark::State& state)
 }
 BENCHMARK(BM_HitTestTap)->Unit(benchmark::kMicrosecond);
 
-void BM_TapDispatch(benchmark::State& state)
-{
+void BM_TapDispatch(benchmark::State& state) {
     build_screen(1080, 2160);
     // A whole tap, began and ended, on the star at the bottom of the screen.
     double t = 0;
@@ -145,8 +152,7 @@ void BM_TapDispatch(benchmark::State& state)
 }
 BENCHMARK(BM_TapDispatch)->Unit(benchmark::kMicrosecond);
 
-void BM_MeasureNewText(benchmark::State& state)
-{
+void BM_MeasureNewText(benchmark::State& state) {
     build_screen(1080, 2160);
     int n = 0;
     for (auto _ : state) {

@@ -29,8 +29,7 @@ struct AlertState {
     std::weak_ptr<Group> dialog;
 };
 
-AlertState& state()
-{
+AlertState& state() {
     static AlertState s;
     return s;
 }
@@ -41,8 +40,7 @@ constexpr Rgba k_message{70, 70, 70, 255};
 constexpr Rgba k_button{0, 110, 200, 255};
 constexpr Rgba k_rule{210, 210, 210, 255};
 
-void close_dialog()
-{
+void close_dialog() {
     auto& s = state();
     if (auto d = s.dialog.lock())
         d->removeSelf();
@@ -50,9 +48,8 @@ void close_dialog()
     s.drawn_id = 0;
 }
 
-TextPtr dialog_text(Group* parent, const std::string& text, double width, double size, const char* font, Rgba c,
-                    TextAlign align)
-{
+TextPtr dialog_text(Group* parent, const std::string& text, double width, double size, const char* font,
+                    Rgba c, TextAlign align) {
     TextOptions o;
     o.text = text;
     o.width = width;
@@ -64,11 +61,8 @@ TextPtr dialog_text(Group* parent, const std::string& text, double width, double
     return t;
 }
 
-void finish(Alert alert, Json data);
-
 // Draws the dialog of the oldest alert, unless it is on screen already.
-void show_front()
-{
+void show_front() {
     auto& s = state();
     if (s.queue.empty()) {
         close_dialog();
@@ -103,7 +97,8 @@ void show_front()
 
     double y = pad;
     if (!a.title.empty()) {
-        TextPtr title = dialog_text(panel.get(), a.title, text_w, 34, "Helvetica-Bold", k_title, TextAlign::center);
+        TextPtr title =
+            dialog_text(panel.get(), a.title, text_w, 34, "Helvetica-Bold", k_title, TextAlign::center);
         title->anchorX = 0;
         title->anchorY = 0;
         title->x = pad;
@@ -111,7 +106,8 @@ void show_front()
         y += title->height() + 16;
     }
     if (!a.message.empty()) {
-        TextPtr msg = dialog_text(panel.get(), a.message, text_w, 28, "Helvetica", k_message, TextAlign::center);
+        TextPtr msg =
+            dialog_text(panel.get(), a.message, text_w, 28, "Helvetica", k_message, TextAlign::center);
         msg->anchorX = 0;
         msg->anchorY = 0;
         msg->x = pad;
@@ -122,15 +118,30 @@ void show_front()
     ShapePtr rule = Display::newRect(panel.get(), 0, y, panel_w, 2);
     rule->setFillColor(k_rule.r, k_rule.g, k_rule.b);
 
+    // Buttons stand side by side while their labels fit; otherwise one
+    // under the other across the whole panel, as phones do with long labels.
     const double button_h = 84;
     const auto n = static_cast<double>(a.buttons.size());
-    const double button_w = panel_w / n;
+    bool stacked = false;
+    std::vector<TextPtr> labels;
+    for (const auto& text : a.buttons) {
+        labels.push_back(
+            dialog_text(panel.get(), text, 0, 30, "Helvetica-Bold", k_button, TextAlign::center));
+        if (labels.back()->width() > panel_w / n - 16)
+            stacked = true;
+    }
+    const double button_w = stacked ? panel_w : panel_w / n;
     const AlertId id = a.id;
+    double bottom = y + 2;
     for (std::size_t i = 0; i < a.buttons.size(); ++i) {
-        const double left = button_w * static_cast<double>(i);
-        ShapePtr area = Display::newRect(panel.get(), left, y + 2, button_w, button_h);
-        area->setFillColor(k_panel.r, k_panel.g, k_panel.b);
+        const double left = stacked ? 0 : button_w * static_cast<double>(i);
+        const double top = stacked ? y + 2 + button_h * static_cast<double>(i) : y + 2;
+        // The area is clear, so that the panel's rounded corners show.
+        ShapePtr area = Display::newRect(panel.get(), left, top, button_w, button_h);
+        area->setFillColor(0, 0, 0, 0);
         area->name = "alert button " + std::to_string(i + 1);
+        area->toBack();
+        back->toBack();
         const int index = static_cast<int>(i) + 1;
         area->addTapListener([id, index](const TapEvent&) {
             auto& st = state();
@@ -139,18 +150,19 @@ void show_front()
             return true;
         });
         if (i > 0) {
-            ShapePtr sep = Display::newRect(panel.get(), left - 1, y + 2, 2, button_h);
+            ShapePtr sep = stacked ? Display::newRect(panel.get(), 0, top - 1, panel_w, 2)
+                                   : Display::newRect(panel.get(), left - 1, top, 2, button_h);
             sep->setFillColor(k_rule.r, k_rule.g, k_rule.b);
         }
-        TextPtr label =
-            dialog_text(panel.get(), a.buttons[i], 0, 30, "Helvetica-Bold", k_button, TextAlign::center);
+        TextPtr label = labels[i];
         label->x = left + button_w / 2;
-        label->y = y + 2 + button_h / 2;
-        // A long label shrinks to fit its button.
+        label->y = top + button_h / 2;
+        // A label too long even for a whole row shrinks to fit it.
         if (label->width() > button_w - 16 && label->width() > 0)
             label->xScale = label->yScale = (button_w - 16) / label->width();
+        bottom = top + button_h;
     }
-    const double panel_h = y + 2 + button_h;
+    const double panel_h = bottom;
     back->set_size(panel_w, panel_h);
     back->x = panel_w / 2;
     back->y = panel_h / 2;
@@ -160,8 +172,7 @@ void show_front()
 
 // Takes an alert out of the queue (the caller did), shows the next one and
 // tells the listener how this one ended.
-void finish(Alert alert, Json data)
-{
+void finish(Alert alert, Json data) {
     show_front();
     if (!alert.listener)
         return;
@@ -175,9 +186,8 @@ void finish(Alert alert, Json data)
 
 } // namespace
 
-AlertId showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
-                  Listener listener)
-{
+AlertId showAlert(const std::string& title, const std::string& message,
+                  const std::vector<std::string>& buttons, Listener listener) {
     auto& s = state();
     Alert a;
     a.id = s.next_id++;
@@ -195,8 +205,7 @@ AlertId showAlert(const std::string& title, const std::string& message, const st
     return s.queue.back().id;
 }
 
-bool cancelAlert(AlertId id)
-{
+bool cancelAlert(AlertId id) {
     auto& s = state();
     auto it = std::find_if(s.queue.begin(), s.queue.end(), [id](const Alert& a) { return a.id == id; });
     if (it == s.queue.end())
@@ -207,16 +216,14 @@ bool cancelAlert(AlertId id)
     return true;
 }
 
-std::vector<AlertInfo> alerts()
-{
+std::vector<AlertInfo> alerts() {
     std::vector<AlertInfo> out;
     for (const auto& a : state().queue)
         out.push_back({a.id, a.title, a.message, a.buttons});
     return out;
 }
 
-bool answerAlert(int index)
-{
+bool answerAlert(int index) {
     auto& s = state();
     if (s.queue.empty() || index < 1 || index > static_cast<int>(s.queue.front().buttons.size()))
         return false;
@@ -226,8 +233,7 @@ bool answerAlert(int index)
     return true;
 }
 
-bool cancelShownAlert()
-{
+bool cancelShownAlert() {
     auto& s = state();
     if (s.queue.empty())
         return false;
@@ -236,8 +242,7 @@ bool cancelShownAlert()
 
 namespace detail {
 
-bool alert_key(const std::string& key_name, const std::string& phase)
-{
+bool alert_key(const std::string& key_name, const std::string& phase) {
     if (state().queue.empty())
         return false;
     // The dialog has the key focus: it takes every key while it is open.
@@ -248,16 +253,19 @@ bool alert_key(const std::string& key_name, const std::string& phase)
     return true;
 }
 
-void alerts_frame()
-{
+void alerts_frame() {
     // A cleared stage took the dialog with it; the alert itself is still
     // waiting for an answer, so it is drawn again.
     if (!state().queue.empty())
         show_front();
 }
 
-void reset_alerts()
-{
+void alerts_relayout() {
+    close_dialog();
+    show_front();
+}
+
+void reset_alerts() {
     auto& s = state();
     s.queue.clear();
     close_dialog();

@@ -26,14 +26,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* k_crlf = "\r\n";
 
-bool is_ascii_printable(const std::string& s)
-{
+bool is_ascii_printable(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 // A header value may not hold line breaks: they would start new fields.
-std::string one_line(const std::string& s)
-{
+std::string one_line(const std::string& s) {
     std::string out = s;
     for (auto& c : out)
         if (c == '\r' || c == '\n')
@@ -41,8 +39,7 @@ std::string one_line(const std::string& s)
     return out;
 }
 
-std::string random_hex(std::size_t n)
-{
+std::string random_hex(std::size_t n) {
     static std::mt19937_64 rng{std::random_device{}()};
     static const char* digits = "0123456789abcdef";
     std::string out;
@@ -51,8 +48,7 @@ std::string random_hex(std::size_t n)
     return out;
 }
 
-std::string rfc5322_date(double epoch)
-{
+std::string rfc5322_date(double epoch) {
     static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -63,28 +59,26 @@ std::string rfc5322_date(double epoch)
     const char sign = off < 0 ? '-' : '+';
     off = off < 0 ? -off : off;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[tm.tm_wday % 7], tm.tm_mday,
-                  months[tm.tm_mon % 12], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, sign, off / 60,
-                  off % 60);
+    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[tm.tm_wday % 7],
+                  tm.tm_mday, months[tm.tm_mon % 12], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  sign, off / 60, off % 60);
     return buf;
 }
 
 // A MIME type as the app gave it, when it has the shape type/subtype.
-std::string clean_type(const std::string& type)
-{
+std::string clean_type(const std::string& type) {
     const std::size_t slash = type.find('/');
     const bool ok = slash != std::string::npos && slash > 0 && slash + 1 < type.size() &&
                     std::all_of(type.begin(), type.end(), [](char c) {
-                        return std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '-' || c == '+' ||
-                               c == '.' || c == '_';
+                        return std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '-' ||
+                               c == '+' || c == '.' || c == '_';
                     });
     return ok ? type : "application/octet-stream";
 }
 
 // A file name parameter: quoted ASCII, plus the RFC 2231 form when the
 // name has other characters.
-std::string name_parameter(const std::string& key, const std::string& name)
-{
+std::string name_parameter(const std::string& key, const std::string& name) {
     std::string ascii;
     bool plain = true;
     for (char c : one_line(name)) {
@@ -118,8 +112,7 @@ std::string name_parameter(const std::string& key, const std::string& name)
     return out;
 }
 
-std::string base64_lines(const std::string& bytes)
-{
+std::string base64_lines(const std::string& bytes) {
     const std::string b64 = base64_encode(bytes);
     std::string out;
     for (std::size_t i = 0; i < b64.size(); i += 76)
@@ -127,8 +120,7 @@ std::string base64_lines(const std::string& bytes)
     return out;
 }
 
-std::string read_bytes(const std::string& path, bool& ok)
-{
+std::string read_bytes(const std::string& path, bool& ok) {
     std::ifstream in(path, std::ios::binary);
     ok = static_cast<bool>(in) && !fs::is_directory(path);
     if (!ok)
@@ -138,8 +130,7 @@ std::string read_bytes(const std::string& path, bool& ok)
     return s.str();
 }
 
-std::string base64_decode(const std::string& text)
-{
+std::string base64_decode(const std::string& text) {
     auto value = [](char c) -> int {
         if (c >= 'A' && c <= 'Z')
             return c - 'A';
@@ -170,8 +161,7 @@ std::string base64_decode(const std::string& text)
 }
 
 // Decodes the encoded words this file writes (UTF-8, B encoding).
-std::string decode_header_text(const std::string& value)
-{
+std::string decode_header_text(const std::string& value) {
     std::string out;
     std::size_t i = 0;
     bool last_was_word = false;
@@ -201,27 +191,30 @@ std::string decode_header_text(const std::string& value)
     return out;
 }
 
-std::string outbox_folder() { return path_for_file("Outbox", Folder::Documents); }
+std::string outbox_folder() {
+    return path_for_file("Outbox", Folder::Documents);
+}
 
 } // namespace
 
-std::string& mail_sender()
-{
+std::string& mail_sender() {
     static std::string sender = "Pelun <outbox@localhost>";
     return sender;
 }
 
-bool canShowPopup(const std::string& name) { return name == "mail"; }
+bool canShowPopup(const std::string& name) {
+    return name == "mail";
+}
 
-std::string base64_encode(const std::string& bytes)
-{
+std::string base64_encode(const std::string& bytes) {
     static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
         const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                           static_cast<unsigned char>(bytes[i + 2]);
         out += table[(v >> 18) & 63];
         out += table[(v >> 12) & 63];
         out += table[(v >> 6) & 63];
@@ -233,7 +226,8 @@ std::string base64_encode(const std::string& bytes)
         out += table[(v >> 12) & 63];
         out += "==";
     } else if (i + 2 == bytes.size()) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const unsigned v =
+            (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         out += table[(v >> 18) & 63];
         out += table[(v >> 12) & 63];
         out += table[(v >> 6) & 63];
@@ -242,8 +236,7 @@ std::string base64_encode(const std::string& bytes)
     return out;
 }
 
-std::string encode_header_text(const std::string& utf8)
-{
+std::string encode_header_text(const std::string& utf8) {
     const std::string text = one_line(utf8);
     if (is_ascii_printable(text))
         return text;
@@ -266,8 +259,7 @@ std::string encode_header_text(const std::string& utf8)
     return out;
 }
 
-std::string quoted_printable(const std::string& text)
-{
+std::string quoted_printable(const std::string& text) {
     static const char* hex = "0123456789ABCDEF";
     // The lines of the text, whatever breaks they used.
     std::vector<std::string> lines;
@@ -313,8 +305,7 @@ std::string quoted_printable(const std::string& text)
     return out;
 }
 
-std::string compose_message(const MailOptions& options, double epoch_seconds, std::string& error)
-{
+std::string compose_message(const MailOptions& options, double epoch_seconds, std::string& error) {
     std::ostringstream m;
     auto join = [](const std::vector<std::string>& list) {
         std::string out;
@@ -335,8 +326,8 @@ std::string compose_message(const MailOptions& options, double epoch_seconds, st
         m << "Cc: " << cc << k_crlf;
     m << "Subject: " << encode_header_text(options.subject) << k_crlf;
     m << "Date: " << rfc5322_date(epoch_seconds) << k_crlf;
-    m << "Message-ID: <" << static_cast<long long>(epoch_seconds) << "." << random_hex(16) << "@pelun.localhost>"
-      << k_crlf;
+    m << "Message-ID: <" << static_cast<long long>(epoch_seconds) << "." << random_hex(16)
+      << "@pelun.localhost>" << k_crlf;
     m << "MIME-Version: 1.0" << k_crlf;
     m << "X-Unsent: 1" << k_crlf;
 
@@ -383,8 +374,7 @@ std::string compose_message(const MailOptions& options, double epoch_seconds, st
     return m.str();
 }
 
-bool showMailPopup(const MailOptions& options)
-{
+bool showMailPopup(const MailOptions& options) {
     const std::string folder = outbox_folder();
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -427,8 +417,11 @@ bool showMailPopup(const MailOptions& options)
     return true;
 }
 
-std::vector<MailRecord> outbox()
-{
+bool showPopup(const std::string& name, const MailOptions& options) {
+    return canShowPopup(name) && showMailPopup(options);
+}
+
+std::vector<MailRecord> outbox() {
     std::vector<MailRecord> out;
     std::error_code ec;
     const std::string folder = outbox_folder();

@@ -42,6 +42,9 @@ bool canShowPopup(const std::string& name);
 // not be written. An attachment whose file is missing is left out, with a
 // line on standard error, as a mail program would refuse only that file.
 bool showMailPopup(const MailOptions& options);
+// native.showPopup under its own name: "mail" writes the message as above;
+// every other name shows nothing and gives false.
+bool showPopup(const std::string& name, const MailOptions& options);
 
 // The sender written into From (the user's own address is not known here).
 std::string& mail_sender();
@@ -58,7 +61,7 @@ std::vector<MailRecord> outbox();
 // Building blocks, exposed for tests.
 std::string base64_encode(const std::string& bytes);
 std::string encode_header_text(const std::string& utf8); // RFC 2047 when needed
-std::string quoted_printable(const std::string& text);    // CRLF line ends
+std::string quoted_printable(const std::string& text);   // CRLF line ends
 std::string compose_message(const MailOptions& options, double epoch_seconds, std::string& error);
 
 } // namespace platform::native

@@ -34,8 +34,8 @@ using AlertId = std::uint64_t;
 
 // Queues an alert. An empty button list gives one "OK" button; more than
 // three buttons keep the first three, as phones show no more.
-AlertId showAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
-                  Listener listener = {});
+AlertId showAlert(const std::string& title, const std::string& message,
+                  const std::vector<std::string>& buttons, Listener listener = {});
 // Cancels a queued or shown alert; its listener gets action "cancelled".
 // False when no such alert is queued (already answered, or never made).
 bool cancelAlert(AlertId id);

@@ -19,10 +19,10 @@ struct OverlayState {
     std::array<std::weak_ptr<Group>, 3> layers;
     ListenerId frame_listener = 0;
     ListenerId key_listener = 0;
+    ListenerId resize_listener = 0;
 };
 
-OverlayState& state()
-{
+OverlayState& state() {
     static OverlayState s;
     return s;
 }
@@ -31,8 +31,7 @@ const char* const k_layer_names[] = {"native views", "native indicator", "native
 
 } // namespace
 
-Group& layer(Layer which)
-{
+Group& layer(Layer which) {
     auto& s = state();
     GroupPtr root = s.root.lock();
     if (!root || root->removed() || root->parent() != &Display::stage()) {
@@ -61,8 +60,7 @@ Group& layer(Layer which)
     return *g;
 }
 
-void raise_overlay()
-{
+void raise_overlay() {
     GroupPtr root = state().root.lock();
     if (!root || root->removed() || root->parent() != &Display::stage())
         return;
@@ -71,8 +69,7 @@ void raise_overlay()
         root->toFront();
 }
 
-void ensure_listeners()
-{
+void ensure_listeners() {
     auto& s = state();
     Runtime& rt = Runtime::get();
     // Removing first keeps one listener of each; after a reset of the
@@ -81,29 +78,35 @@ void ensure_listeners()
         rt.remove_listener(s.frame_listener);
     if (s.key_listener)
         rt.remove_listener(s.key_listener);
+    if (s.resize_listener)
+        rt.remove_listener(s.resize_listener);
     s.frame_listener = rt.add_listener("enterFrame", [](const Event&) {
         on_frame();
         return false;
     });
-    s.key_listener = rt.add_listener("key", [](const Event& e) {
-        return intercept_key(e.text("keyName"), e.text("phase"));
+    s.key_listener = rt.add_listener(
+        "key", [](const Event& e) { return intercept_key(e.text("keyName"), e.text("phase")); });
+    s.resize_listener = rt.add_listener("resize", [](const Event&) {
+        alerts_relayout();
+        indicator_relayout();
+        return false;
     });
+    auto_install();
 }
 
-void on_frame()
-{
+void on_frame() {
     raise_overlay();
     alerts_frame();
     fields_frame();
     indicator_frame();
 }
 
-ShapePtr touch_shield(Group* parent, Rgba colour)
-{
+ShapePtr touch_shield(Group* parent, Rgba colour) {
     const auto& m = Display::metrics();
     // Wide enough to cover the screen whatever the origin and the letterbox.
-    ShapePtr shield = Display::newRect(parent, m.screenOriginX - m.contentWidth, m.screenOriginY - m.contentHeight,
-                                       m.contentWidth * 3, m.contentHeight * 3);
+    ShapePtr shield =
+        Display::newRect(parent, m.screenOriginX - m.contentWidth, m.screenOriginY - m.contentHeight,
+                         m.contentWidth * 3, m.contentHeight * 3);
     shield->setFillColor(colour.r, colour.g, colour.b, colour.a);
     shield->isHitTestable = true;
     shield->addTouchListener([](const TouchEvent&) { return true; });

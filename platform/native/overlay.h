@@ -46,5 +46,10 @@ void reset_fields();
 void reset_web();
 void reset_alerts();
 void reset_indicator();
+// Registers the driver commands that nothing has registered yet.
+void auto_install();
+// Lays the alert and the indicator out again after a resize.
+void alerts_relayout();
+void indicator_relayout();
 
 } // namespace platform::native::detail

@@ -12,16 +12,14 @@
 
 namespace platform::native {
 
-PickerWheel::PickerWheel(Passkey, PickerOptions options) : m_options(std::move(options))
-{
+PickerWheel::PickerWheel(Passkey, PickerOptions options) : m_options(std::move(options)) {
     name = "picker wheel";
     m_options.width = std::max(1.0, m_options.width);
     m_options.height = std::max(1.0, m_options.height);
     m_options.rowHeight = std::max(1.0, m_options.rowHeight);
 }
 
-void PickerWheel::build()
-{
+void PickerWheel::build() {
     const double w = m_options.width, h = m_options.height;
     ShapePtr back = Display::newRect(this, 0, 0, w, h);
     back->setFillGradient({205, 208, 214, 255}, {245, 246, 248, 255});
@@ -37,15 +35,15 @@ void PickerWheel::build()
     }
     const double share = flexible > 0 ? std::max(0.0, w - fixed) / flexible : 0;
     double left = 0;
-    for (const auto& spec : m_options.columns) {
+    for (const auto& setup : m_options.columns) {
         Column c;
-        c.spec = spec;
+        c.setup = setup;
         c.left = left;
-        c.width = spec.width > 0 ? spec.width : share;
+        c.width = setup.width > 0 ? setup.width : share;
         left += c.width;
-        const int n = static_cast<int>(spec.labels.size());
+        const int n = static_cast<int>(setup.labels.size());
         // A start index outside the column is moved to its nearest row.
-        c.index = n == 0 ? 0 : std::clamp(spec.startIndex, 1, n);
+        c.index = n == 0 ? 0 : std::clamp(setup.startIndex, 1, n);
         m_columns.push_back(std::move(c));
     }
 
@@ -58,11 +56,11 @@ void PickerWheel::build()
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         Column& c = m_columns[i];
         c.rows = Display::newGroup(this);
-        for (const auto& label : c.spec.labels) {
+        for (const auto& label : c.setup.labels) {
             TextOptions o;
             o.text = label;
             o.fontSize = m_options.fontSize;
-            o.align = c.spec.align;
+            o.align = c.setup.align;
             TextPtr t = Display::newText(c.rows.get(), o);
             t->setTextColor(20, 20, 20);
             c.labels.push_back(t);
@@ -84,8 +82,7 @@ void PickerWheel::build()
     }
 }
 
-void PickerWheel::layout_column(Column& c)
-{
+void PickerWheel::layout_column(Column& c) {
     const double h = m_options.height, row = m_options.rowHeight;
     const double pad = 10;
     for (std::size_t k = 0; k < c.labels.size(); ++k) {
@@ -94,7 +91,7 @@ void PickerWheel::layout_column(Column& c)
         const double y = h / 2 + offset * row;
         t->anchorY = 0.5;
         t->y = y;
-        switch (c.spec.align) {
+        switch (c.setup.align) {
         case TextAlign::left:
             t->anchorX = 0;
             t->x = c.left + pad;
@@ -114,8 +111,7 @@ void PickerWheel::layout_column(Column& c)
     }
 }
 
-bool PickerWheel::column_touch(std::size_t which, const TouchEvent& e)
-{
+bool PickerWheel::column_touch(std::size_t which, const TouchEvent& e) {
     if (which >= m_columns.size())
         return false;
     Column& c = m_columns[which];
@@ -151,22 +147,20 @@ bool PickerWheel::column_touch(std::size_t which, const TouchEvent& e)
     return true;
 }
 
-std::vector<PickerValue> PickerWheel::getValues() const
-{
+std::vector<PickerValue> PickerWheel::getValues() const {
     std::vector<PickerValue> out;
     for (const auto& c : m_columns) {
         PickerValue v;
-        if (c.index >= 1 && c.index <= static_cast<int>(c.spec.labels.size())) {
+        if (c.index >= 1 && c.index <= static_cast<int>(c.setup.labels.size())) {
             v.index = c.index;
-            v.value = c.spec.labels[static_cast<std::size_t>(c.index - 1)];
+            v.value = c.setup.labels[static_cast<std::size_t>(c.index - 1)];
         }
         out.push_back(v);
     }
     return out;
 }
 
-void PickerWheel::selectValue(int column, int row)
-{
+void PickerWheel::selectValue(int column, int row) {
     if (column < 1 || column > numColumns())
         return;
     Column& c = m_columns[static_cast<std::size_t>(column - 1)];
@@ -176,8 +170,7 @@ void PickerWheel::selectValue(int column, int row)
     layout_column(c);
 }
 
-PickerWheelPtr newPickerWheel(Group* parent, const PickerOptions& options)
-{
+PickerWheelPtr newPickerWheel(Group* parent, const PickerOptions& options) {
     auto picker = std::make_shared<PickerWheel>(PickerWheel::Passkey{}, options);
     (parent ? *parent : Display::stage()).insert(picker);
     picker->x = options.left;

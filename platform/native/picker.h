@@ -37,7 +37,7 @@ struct PickerValue {
 };
 
 class PickerWheel : public Group {
-public:
+  public:
     struct Passkey {
         explicit Passkey() = default;
     };
@@ -51,9 +51,9 @@ public:
     // Internal: builds the drawing after construction.
     void build();
 
-private:
+  private:
     struct Column {
-        PickerColumn spec;
+        PickerColumn setup;
         double left = 0, width = 0;
         int index = 0;         // selected row, 0 when the column is empty
         double drag_shift = 0; // rows the finger has moved the column by

@@ -14,8 +14,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -32,22 +32,19 @@ struct SystemState {
     bool indicator_on = false;
 };
 
-SystemState& state()
-{
+SystemState& state() {
     static SystemState s;
     return s;
 }
 
-std::string lower(std::string s)
-{
+std::string lower(std::string s) {
     for (auto& c : s)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
-bool desktop_scheme(const std::string& url)
-{
+bool desktop_scheme(const std::string& url) {
     const std::string l = lower(url);
     return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0 || l.rfind("mailto:", 0) == 0;
 }
@@ -56,8 +53,7 @@ bool desktop_scheme(const std::string& url)
 // with no shell between, so nothing in the URL can become a command; the
 // scheme test before means it never starts with "-" either. The child is
 // reaped by a poller so that it leaves no zombie behind.
-void hand_to_desktop(const std::string& url)
-{
+void hand_to_desktop(const std::string& url) {
     std::string program = "xdg-open";
     std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
@@ -76,8 +72,7 @@ void hand_to_desktop(const std::string& url)
     });
 }
 
-std::string alert_line(const AlertInfo& a)
-{
+std::string alert_line(const AlertInfo& a) {
     std::ostringstream out;
     out << "\"" << a.title << "\" \"" << a.message << "\"";
     for (std::size_t i = 0; i < a.buttons.size(); ++i)
@@ -85,8 +80,7 @@ std::string alert_line(const AlertInfo& a)
     return out.str();
 }
 
-bool parse_index(const std::string& text, int& index)
-{
+bool parse_index(const std::string& text, int& index) {
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || v < 1 || v > 3)
@@ -95,8 +89,7 @@ bool parse_index(const std::string& text, int& index)
     return true;
 }
 
-bool driver_alert(const std::vector<std::string>& args, std::string& out)
-{
+bool driver_alert(const std::vector<std::string>& args, std::string& out) {
     auto queue = alerts();
     if (queue.empty()) {
         out = "no alert open";
@@ -117,8 +110,7 @@ bool driver_alert(const std::vector<std::string>& args, std::string& out)
     return true;
 }
 
-bool driver_expect_alert(const std::vector<std::string>& args, std::string& out)
-{
+bool driver_expect_alert(const std::vector<std::string>& args, std::string& out) {
     auto queue = alerts();
     const std::string want = args.empty() ? std::string() : args[0];
     if (queue.empty()) {
@@ -132,8 +124,7 @@ bool driver_expect_alert(const std::vector<std::string>& args, std::string& out)
     return true;
 }
 
-bool driver_print_alerts(const std::vector<std::string>&, std::string& out)
-{
+bool driver_print_alerts(const std::vector<std::string>&, std::string& out) {
     auto queue = alerts();
     std::ostringstream text;
     if (queue.empty())
@@ -144,8 +135,7 @@ bool driver_print_alerts(const std::vector<std::string>&, std::string& out)
     return true;
 }
 
-bool driver_type(const std::vector<std::string>& args, std::string& out)
-{
+bool driver_type(const std::vector<std::string>& args, std::string& out) {
     TextFieldPtr field = keyboardFocus();
     if (!field) {
         out = "no text field has the keyboard focus";
@@ -171,8 +161,7 @@ bool driver_type(const std::vector<std::string>& args, std::string& out)
     return true;
 }
 
-bool driver_navigate(const std::vector<std::string>& args, std::string& out)
-{
+bool driver_navigate(const std::vector<std::string>& args, std::string& out) {
     WebViewPtr view = frontWebView();
     if (!view) {
         out = "no web view or web pop-up is open";
@@ -182,15 +171,14 @@ bool driver_navigate(const std::vector<std::string>& args, std::string& out)
     return true;
 }
 
-bool driver_print_mails(const std::vector<std::string>&, std::string& out)
-{
+bool driver_print_mails(const std::vector<std::string>&, std::string& out) {
     auto mails = outbox();
     std::ostringstream text;
     if (mails.empty())
         text << "no mails\n";
     for (const auto& m : mails) {
-        text << m.file.substr(m.file.find_last_of('/') + 1) << " to \"" << m.to << "\" subject \"" << m.subject
-             << "\"";
+        text << m.file.substr(m.file.find_last_of('/') + 1) << " to \"" << m.to << "\" subject \""
+             << m.subject << "\"";
         for (const auto& a : m.attachments)
             text << " [" << a << "]";
         text << "\n";
@@ -199,20 +187,19 @@ bool driver_print_mails(const std::vector<std::string>&, std::string& out)
     return true;
 }
 
+const std::pair<const char*, DriverCommand> k_commands[] = {
+    {"alert", driver_alert}, {"expect alert", driver_expect_alert}, {"print alerts", driver_print_alerts},
+    {"type", driver_type},   {"navigate", driver_navigate},         {"print mails", driver_print_mails},
+};
+
 } // namespace
 
-void install()
-{
-    register_driver_command("alert", driver_alert);
-    register_driver_command("expect alert", driver_expect_alert);
-    register_driver_command("print alerts", driver_print_alerts);
-    register_driver_command("type", driver_type);
-    register_driver_command("navigate", driver_navigate);
-    register_driver_command("print mails", driver_print_mails);
+void install() {
+    for (const auto& [name, handler] : k_commands)
+        register_driver_command(name, handler);
 }
 
-void setActivityIndicator(Indicator on)
-{
+void setActivityIndicator(Indicator on) {
     auto& s = state();
     s.indicator_on = on == Indicator::on;
     if (auto g = s.indicator.lock())
@@ -243,10 +230,11 @@ void setActivityIndicator(Indicator on)
     detail::ensure_listeners();
 }
 
-bool activityIndicatorOn() { return state().indicator_on; }
+bool activityIndicatorOn() {
+    return state().indicator_on;
+}
 
-bool openURL(const std::string& url)
-{
+bool openURL(const std::string& url) {
     if (url.empty())
         return false;
     state().urls.push_back(url);
@@ -255,17 +243,19 @@ bool openURL(const std::string& url)
     return true;
 }
 
-const std::vector<std::string>& openedURLs() { return state().urls; }
+const std::vector<std::string>& openedURLs() {
+    return state().urls;
+}
 
-void playSound(const std::string& file, Folder)
-{
+void playSound(const std::string& file, Folder) {
     state().sounds.push_back(file);
 }
 
-const std::vector<std::string>& playedSounds() { return state().sounds; }
+const std::vector<std::string>& playedSounds() {
+    return state().sounds;
+}
 
-void reset()
-{
+void reset() {
     auto& s = state();
     s.urls.clear();
     s.sounds.clear();
@@ -275,8 +265,7 @@ void reset()
     detail::reset_web();
 }
 
-bool intercept_key(const std::string& key_name, const std::string& phase)
-{
+bool intercept_key(const std::string& key_name, const std::string& phase) {
     if (detail::alert_key(key_name, phase))
         return true;
     return detail::field_key(key_name, phase);
@@ -284,8 +273,18 @@ bool intercept_key(const std::string& key_name, const std::string& phase)
 
 namespace detail {
 
-void indicator_frame()
-{
+void auto_install() {
+    for (const auto& [name, handler] : k_commands)
+        if (!has_driver_command(name))
+            register_driver_command(name, handler);
+}
+
+void indicator_relayout() {
+    if (state().indicator_on)
+        setActivityIndicator(Indicator::on);
+}
+
+void indicator_frame() {
     auto& s = state();
     if (!s.indicator_on)
         return;

@@ -23,8 +23,7 @@ struct FieldState {
     ListenerId next_listener = 1;
 };
 
-FieldState& state()
-{
+FieldState& state() {
     static FieldState s;
     return s;
 }
@@ -32,8 +31,7 @@ FieldState& state()
 constexpr double k_pad = 10;
 
 // Splits UTF-8 text into code points (bytes of a broken sequence stand alone).
-std::vector<std::string> code_points(const std::string& text)
-{
+std::vector<std::string> code_points(const std::string& text) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < text.size();) {
         auto c = static_cast<unsigned char>(text[i]);
@@ -50,8 +48,7 @@ std::vector<std::string> code_points(const std::string& text)
 }
 
 // What the keyboard of each input type can type.
-bool keyboard_has(InputType type, const std::string& cp)
-{
+bool keyboard_has(InputType type, const std::string& cp) {
     if (cp.size() != 1)
         return type == InputType::standard || type == InputType::email;
     const char c = cp[0];
@@ -71,12 +68,13 @@ bool keyboard_has(InputType type, const std::string& cp)
     return true;
 }
 
-std::size_t length_of(const std::string& text) { return code_points(text).size(); }
+std::size_t length_of(const std::string& text) {
+    return code_points(text).size();
+}
 
 } // namespace
 
-InputType input_type_from(const std::string& name)
-{
+InputType input_type_from(const std::string& name) {
     if (name == "decimal")
         return InputType::decimal;
     if (name == "number")
@@ -88,8 +86,7 @@ InputType input_type_from(const std::string& name)
     return InputType::standard;
 }
 
-const char* to_string(InputType type)
-{
+const char* to_string(InputType type) {
     switch (type) {
     case InputType::decimal:
         return "decimal";
@@ -106,39 +103,33 @@ const char* to_string(InputType type)
 }
 
 TextField::TextField(Passkey, Lines lines, double width, double height)
-    : m_lines(lines), m_w(std::max(0.0, width)), m_h(std::max(0.0, height))
-{
+    : m_lines(lines), m_w(std::max(0.0, width)), m_h(std::max(0.0, height)) {
     name = lines == Lines::one ? "text field" : "text box";
 }
 
-void TextField::setText(const std::string& text)
-{
+void TextField::setText(const std::string& text) {
     m_text = text;
     refresh();
 }
 
-void TextField::resize(double width, double height)
-{
+void TextField::resize(double width, double height) {
     m_w = std::max(0.0, width);
     m_h = std::max(0.0, height);
     refresh();
 }
 
-ListenerId TextField::addUserInputListener(Listener fn)
-{
+ListenerId TextField::addUserInputListener(Listener fn) {
     ListenerId id = state().next_listener++;
     if (fn && !removed())
         m_listeners.emplace_back(id, std::move(fn));
     return id;
 }
 
-void TextField::removeUserInputListener(ListenerId id)
-{
+void TextField::removeUserInputListener(ListenerId id) {
     std::erase_if(m_listeners, [id](const auto& p) { return p.first == id; });
 }
 
-void TextField::send(const std::string& phase, Json extra)
-{
+void TextField::send(const std::string& phase, Json extra) {
     Event e;
     e.name = "userInput";
     e.data = std::move(extra);
@@ -154,8 +145,7 @@ void TextField::send(const std::string& phase, Json extra)
     }
 }
 
-bool TextField::type_text(const std::string& utf8)
-{
+bool TextField::type_text(const std::string& utf8) {
     if (removed() || (m_lines == Lines::many && !isEditable))
         return false;
     std::string accepted;
@@ -192,8 +182,7 @@ bool TextField::type_text(const std::string& utf8)
     return took;
 }
 
-bool TextField::delete_back()
-{
+bool TextField::delete_back() {
     if (removed() || m_text.empty() || (m_lines == Lines::many && !isEditable))
         return false;
     auto cps = code_points(m_text);
@@ -207,8 +196,7 @@ bool TextField::delete_back()
     return true;
 }
 
-void TextField::submit()
-{
+void TextField::submit() {
     if (removed())
         return;
     if (m_lines == Lines::many) {
@@ -218,10 +206,11 @@ void TextField::submit()
     send("submitted");
 }
 
-bool TextField::has_focus() const { return state().focus.lock().get() == this; }
+bool TextField::has_focus() const {
+    return state().focus.lock().get() == this;
+}
 
-std::string TextField::shown_text() const
-{
+std::string TextField::shown_text() const {
     if (m_text.empty())
         return placeholder;
     if (!isSecure)
@@ -232,8 +221,7 @@ std::string TextField::shown_text() const
     return dots;
 }
 
-void TextField::refresh()
-{
+void TextField::refresh() {
     if (removed())
         return;
     const bool focused = has_focus();
@@ -334,8 +322,7 @@ void TextField::refresh()
     m_caret->toFront();
 }
 
-void TextField::on_removed()
-{
+void TextField::on_removed() {
     auto& s = state();
     if (s.focus.lock().get() == this)
         s.focus.reset();
@@ -348,8 +335,7 @@ void TextField::on_removed()
 
 namespace {
 
-TextFieldPtr make_field(TextField::Lines lines, double left, double top, double width, double height)
-{
+TextFieldPtr make_field(TextField::Lines lines, double left, double top, double width, double height) {
     auto field = std::make_shared<TextField>(TextField::Passkey{}, lines, width, height);
     detail::layer(detail::Layer::views).insert(field);
     field->x = left + field->fieldWidth() / 2;
@@ -363,18 +349,15 @@ TextFieldPtr make_field(TextField::Lines lines, double left, double top, double 
 
 } // namespace
 
-TextFieldPtr newTextField(double left, double top, double width, double height)
-{
+TextFieldPtr newTextField(double left, double top, double width, double height) {
     return make_field(TextField::Lines::one, left, top, width, height);
 }
 
-TextFieldPtr newTextBox(double left, double top, double width, double height)
-{
+TextFieldPtr newTextBox(double left, double top, double width, double height) {
     return make_field(TextField::Lines::many, left, top, width, height);
 }
 
-void setKeyboardFocus(const TextFieldPtr& field)
-{
+void setKeyboardFocus(const TextFieldPtr& field) {
     auto& s = state();
     TextFieldPtr old = s.focus.lock();
     TextFieldPtr next = field && !field->removed() ? field : nullptr;
@@ -391,14 +374,12 @@ void setKeyboardFocus(const TextFieldPtr& field)
     }
 }
 
-TextFieldPtr keyboardFocus()
-{
+TextFieldPtr keyboardFocus() {
     TextFieldPtr f = state().focus.lock();
     return f && !f->removed() ? f : nullptr;
 }
 
-std::vector<TextFieldPtr> textFields()
-{
+std::vector<TextFieldPtr> textFields() {
     std::vector<TextFieldPtr> out;
     for (const auto& w : state().fields)
         if (auto f = w.lock(); f && !f->removed())
@@ -406,8 +387,7 @@ std::vector<TextFieldPtr> textFields()
     return out;
 }
 
-bool text_input(const std::string& utf8)
-{
+bool text_input(const std::string& utf8) {
     TextFieldPtr f = keyboardFocus();
     if (!f)
         return false;
@@ -415,8 +395,7 @@ bool text_input(const std::string& utf8)
     return true;
 }
 
-bool key_input(const std::string& key_name)
-{
+bool key_input(const std::string& key_name) {
     TextFieldPtr f = keyboardFocus();
     if (!f)
         return false;
@@ -435,12 +414,13 @@ bool key_input(const std::string& key_name)
     return false;
 }
 
-bool keyboard_wanted() { return keyboardFocus() != nullptr; }
+bool keyboard_wanted() {
+    return keyboardFocus() != nullptr;
+}
 
 namespace detail {
 
-bool field_key(const std::string& key_name, const std::string& phase)
-{
+bool field_key(const std::string& key_name, const std::string& phase) {
     if (!keyboardFocus() || (key_name != "deleteBack" && key_name != "enter"))
         return false;
     if (phase == "down")
@@ -448,14 +428,12 @@ bool field_key(const std::string& key_name, const std::string& phase)
     return true;
 }
 
-void fields_frame()
-{
+void fields_frame() {
     for (const auto& f : textFields())
         f->refresh();
 }
 
-void reset_fields()
-{
+void reset_fields() {
     auto& s = state();
     s.focus.reset();
     for (const auto& f : textFields())

@@ -33,7 +33,7 @@ InputType input_type_from(const std::string& name);
 const char* to_string(InputType type);
 
 class TextField : public Group {
-public:
+  public:
     enum class Lines { one, many };
     struct Passkey {
         explicit Passkey() = default;
@@ -81,10 +81,10 @@ public:
 
     void send(const std::string& phase, Json extra = Json::object());
 
-protected:
+  protected:
     void on_removed() override;
 
-private:
+  private:
     Lines m_lines;
     double m_w, m_h;
     std::string m_text;

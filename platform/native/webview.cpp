@@ -30,8 +30,7 @@ struct WebState {
     ListenerId next_listener = 1;
 };
 
-WebState& state()
-{
+WebState& state() {
     static WebState s;
     return s;
 }
@@ -43,14 +42,13 @@ constexpr int k_error_not_allowed = -1102;
 constexpr int k_error_network = -1009;
 constexpr int k_error_http = -1011;
 
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
-std::string scheme_of(const std::string& url)
-{
+std::string scheme_of(const std::string& url) {
     if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0])))
         return {};
     for (std::size_t i = 1; i < url.size(); ++i) {
@@ -64,8 +62,7 @@ std::string scheme_of(const std::string& url)
 }
 
 // Removes "." and ".." segments from an absolute path ("/a/b/../c" → "/a/c").
-std::string normalise_path(const std::string& path)
-{
+std::string normalise_path(const std::string& path) {
     std::vector<std::string> parts;
     std::stringstream in(path);
     std::string seg;
@@ -87,8 +84,7 @@ std::string normalise_path(const std::string& path)
     return out;
 }
 
-std::string decode_entities(const std::string& s)
-{
+std::string decode_entities(const std::string& s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '&') {
@@ -150,8 +146,7 @@ std::string decode_entities(const std::string& s)
 }
 
 // Collapses blanks within lines and empty lines between them.
-std::string tidy(const std::string& raw)
-{
+std::string tidy(const std::string& raw) {
     std::string out;
     bool space = false, newline = false;
     int newlines = 0;
@@ -177,8 +172,7 @@ std::string tidy(const std::string& raw)
     return out;
 }
 
-std::string attribute(const std::string& tag, const std::string& name)
-{
+std::string attribute(const std::string& tag, const std::string& name) {
     const std::string l = lower(tag);
     std::size_t pos = 0;
     while ((pos = l.find(name, pos)) != std::string::npos) {
@@ -198,7 +192,8 @@ std::string attribute(const std::string& tag, const std::string& name)
         if (tag[p] == '"' || tag[p] == '\'') {
             const char q = tag[p];
             const std::size_t end = tag.find(q, p + 1);
-            return decode_entities(tag.substr(p + 1, end == std::string::npos ? std::string::npos : end - p - 1));
+            return decode_entities(
+                tag.substr(p + 1, end == std::string::npos ? std::string::npos : end - p - 1));
         }
         std::size_t end = p;
         while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end])) && tag[end] != '>')
@@ -208,19 +203,18 @@ std::string attribute(const std::string& tag, const std::string& name)
     return {};
 }
 
-bool is_block(const std::string& tag)
-{
-    static const char* const k_blocks[] = {"p",  "div", "br", "li", "ul",     "ol",     "h1",     "h2",      "h3",
-                                           "h4", "h5",  "h6", "tr", "table",  "hr",     "section", "article",
-                                           "nav", "header", "footer", "form", "blockquote", "pre", "dd", "dt"};
+bool is_block(const std::string& tag) {
+    static const char* const k_blocks[] = {
+        "p",      "div",    "br",   "li",         "ul",    "ol", "h1",      "h2",      "h3",
+        "h4",     "h5",     "h6",   "tr",         "table", "hr", "section", "article", "nav",
+        "header", "footer", "form", "blockquote", "pre",   "dd", "dt"};
     for (const char* b : k_blocks)
         if (tag == b)
             return true;
     return false;
 }
 
-double text_height(const std::string& text, const std::string& font, double size, double width)
-{
+double text_height(const std::string& text, const std::string& font, double size, double width) {
     if (display_services().measure_text)
         return display_services().measure_text(text, font, size, width, TextAlign::left).height;
     return size * 1.2 * (1 + static_cast<double>(std::count(text.begin(), text.end(), '\n')));
@@ -228,8 +222,7 @@ double text_height(const std::string& text, const std::string& font, double size
 
 } // namespace
 
-PageContent parse_page(const std::string& html)
-{
+PageContent parse_page(const std::string& html) {
     PageContent page;
     std::string text;
     std::string skip_until; // inside script or style: the closing tag
@@ -245,7 +238,8 @@ PageContent parse_page(const std::string& html)
         }
         if (html[i] != '<') {
             const std::size_t next = html.find('<', i);
-            const std::string chunk = html.substr(i, next == std::string::npos ? std::string::npos : next - i);
+            const std::string chunk =
+                html.substr(i, next == std::string::npos ? std::string::npos : next - i);
             i = next == std::string::npos ? html.size() : next;
             if (!skip_until.empty())
                 continue;
@@ -315,8 +309,7 @@ PageContent parse_page(const std::string& html)
     return page;
 }
 
-std::string resolve_url(const std::string& base, const std::string& href)
-{
+std::string resolve_url(const std::string& base, const std::string& href) {
     if (href.empty())
         return base;
     if (!scheme_of(href).empty())
@@ -356,38 +349,33 @@ std::string resolve_url(const std::string& base, const std::string& href)
     return origin + normalise_path(joined) + tail;
 }
 
-WebView::WebView(Passkey, double width, double height) : m_w(std::max(0.0, width)), m_h(std::max(0.0, height))
-{
+WebView::WebView(Passkey, double width, double height)
+    : m_w(std::max(0.0, width)), m_h(std::max(0.0, height)) {
     name = "web view";
 }
 
-WebView::~WebView()
-{
+WebView::~WebView() {
     for (auto id : m_timers)
         Runtime::get().cancel_timer(id);
 }
 
-ListenerId WebView::addUrlRequestListener(Listener fn)
-{
+ListenerId WebView::addUrlRequestListener(Listener fn) {
     ListenerId id = state().next_listener++;
     if (fn && !removed())
         m_listeners.emplace_back(id, std::move(fn));
     return id;
 }
 
-void WebView::removeUrlRequestListener(ListenerId id)
-{
+void WebView::removeUrlRequestListener(ListenerId id) {
     std::erase_if(m_listeners, [id](const auto& p) { return p.first == id; });
 }
 
-void WebView::request(const std::string& url)
-{
+void WebView::request(const std::string& url) {
     m_base_folder.reset();
     start(url, Kind::other);
 }
 
-void WebView::request(const std::string& file, Folder base)
-{
+void WebView::request(const std::string& file, Folder base) {
     const std::string path = path_for_file(file, base);
     const std::string folder = path_for_file("", base);
     if (path.empty()) {
@@ -405,35 +393,39 @@ void WebView::request(const std::string& file, Folder base)
     start("file://" + normalise_path(fs::absolute(path).string()), Kind::other);
 }
 
-bool WebView::back()
-{
+bool WebView::back() {
     if (m_history.size() < 2)
         return false;
     start(m_history[m_history.size() - 2], Kind::history);
     return true;
 }
 
-void WebView::stop()
-{
+void WebView::stop() {
     ++m_load; // a later answer of the load under way is dropped
     m_loading = false;
+    cancel_request();
 }
 
-void WebView::reload()
-{
+void WebView::cancel_request() {
+    if (m_request)
+        network::cancel(m_request);
+    m_request = 0;
+}
+
+void WebView::reload() {
     if (!m_url.empty())
         start(m_url, Kind::other);
 }
 
-void WebView::navigate(const std::string& url) { start(resolve(url), Kind::link); }
+void WebView::navigate(const std::string& url) {
+    start(resolve(url), Kind::link);
+}
 
-std::string WebView::resolve(const std::string& href) const
-{
+std::string WebView::resolve(const std::string& href) const {
     return m_url.empty() ? href : resolve_url(m_url, href);
 }
 
-void WebView::resize(double width, double height)
-{
+void WebView::resize(double width, double height) {
     m_w = std::max(0.0, width);
     m_h = std::max(0.0, height);
     draw();
@@ -441,12 +433,12 @@ void WebView::resize(double width, double height)
 
 // Navigations happen on the loop, so that the caller's own code (adding
 // the listener after request, for one) runs first.
-void WebView::start(const std::string& url, Kind kind)
-{
+void WebView::start(const std::string& url, Kind kind) {
     if (removed())
         return;
     std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
     const std::uint64_t load = ++m_load;
+    cancel_request();
     std::erase_if(m_timers, [](TimerId id) { return !Runtime::get().timer_pending(id); });
     m_timers.push_back(Runtime::get().perform_with_delay(0, [weak, load, url, kind](const Event&) {
         auto self = weak.lock();
@@ -457,8 +449,7 @@ void WebView::start(const std::string& url, Kind kind)
     }));
 }
 
-bool WebView::ask(const std::string& url, Kind kind)
-{
+bool WebView::ask(const std::string& url, Kind kind) {
     Event e;
     e.name = "urlRequest";
     e.data["url"] = url;
@@ -474,8 +465,7 @@ bool WebView::ask(const std::string& url, Kind kind)
     return allowed && !removed();
 }
 
-void WebView::load(const std::string& url, Kind kind)
-{
+void WebView::load(const std::string& url, Kind kind) {
     const std::string scheme = scheme_of(url);
     const std::uint64_t load = m_load;
     if (kind == Kind::history && !m_history.empty())
@@ -504,11 +494,14 @@ void WebView::load(const std::string& url, Kind kind)
     }
     if (scheme == "http" || scheme == "https") {
         m_loading = true;
+        cancel_request();
         std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
-        network::request(url, "GET", [weak, load, url](const Event& e) {
+        m_request = network::request(url, "GET", [weak, load, url](const Event& e) {
             auto self = weak.lock();
             if (!self || e.text("phase") != "ended")
                 return;
+            if (load == self->m_load)
+                self->m_request = 0;
             auto err = e.data.find("isError");
             if (err != e.data.end() && err->is_boolean() && err->get<bool>()) {
                 self->failed(load, url, k_error_network, e.text("errorMessage"));
@@ -516,7 +509,8 @@ void WebView::load(const std::string& url, Kind kind)
             }
             const double status = e.number("status", 0);
             if (status >= 400) {
-                self->failed(load, url, k_error_http, "HTTP status " + std::to_string(static_cast<int>(status)));
+                self->failed(load, url, k_error_http,
+                             "HTTP status " + std::to_string(static_cast<int>(status)));
                 return;
             }
             self->loaded(load, url, e.text("response"));
@@ -531,8 +525,7 @@ void WebView::load(const std::string& url, Kind kind)
     // show: the listener has seen them, and the page stays as it is.
 }
 
-void WebView::loaded(std::uint64_t load, const std::string& url, const std::string& body)
-{
+void WebView::loaded(std::uint64_t load, const std::string& url, const std::string& body) {
     if (removed() || load != m_load)
         return;
     m_loading = false;
@@ -548,8 +541,7 @@ void WebView::loaded(std::uint64_t load, const std::string& url, const std::stri
     draw();
 }
 
-void WebView::failed(std::uint64_t load, const std::string& url, int code, const std::string& message)
-{
+void WebView::failed(std::uint64_t load, const std::string& url, int code, const std::string& message) {
     if (removed() || load != m_load)
         return;
     m_loading = false;
@@ -564,8 +556,7 @@ void WebView::failed(std::uint64_t load, const std::string& url, int code, const
         Runtime::get().guarded([&] { fn(e); }, "urlRequest listener");
 }
 
-void WebView::draw()
-{
+void WebView::draw() {
     if (removed())
         return;
     if (m_page)
@@ -649,9 +640,9 @@ void WebView::draw()
     }
 }
 
-void WebView::on_removed()
-{
+void WebView::on_removed() {
     ++m_load;
+    cancel_request();
     for (auto id : m_timers)
         Runtime::get().cancel_timer(id);
     m_timers.clear();
@@ -662,8 +653,7 @@ void WebView::on_removed()
 
 namespace {
 
-WebViewPtr make_view(double left, double top, double width, double height)
-{
+WebViewPtr make_view(double left, double top, double width, double height) {
     auto view = std::make_shared<WebView>(WebView::Passkey{}, width, height);
     detail::layer(detail::Layer::views).insert(view);
     view->x = left;
@@ -677,14 +667,12 @@ WebViewPtr make_view(double left, double top, double width, double height)
 
 } // namespace
 
-WebViewPtr newWebView(double left, double top, double width, double height)
-{
+WebViewPtr newWebView(double left, double top, double width, double height) {
     return make_view(left, top, width, height);
 }
 
 WebViewPtr showWebPopup(double left, double top, double width, double height, const std::string& url,
-                        const WebPopupOptions& options)
-{
+                        const WebPopupOptions& options) {
     cancelWebPopup();
     WebViewPtr view = make_view(left, top, width, height);
     view->name = "web pop-up";
@@ -698,8 +686,7 @@ WebViewPtr showWebPopup(double left, double top, double width, double height, co
     return view;
 }
 
-bool cancelWebPopup()
-{
+bool cancelWebPopup() {
     WebViewPtr view = state().popup.lock();
     state().popup.reset();
     if (!view || view->removed())
@@ -708,14 +695,12 @@ bool cancelWebPopup()
     return true;
 }
 
-WebViewPtr webPopup()
-{
+WebViewPtr webPopup() {
     WebViewPtr view = state().popup.lock();
     return view && !view->removed() ? view : nullptr;
 }
 
-WebViewPtr frontWebView()
-{
+WebViewPtr frontWebView() {
     if (WebViewPtr p = webPopup())
         return p;
     auto& views = state().views;
@@ -727,8 +712,7 @@ WebViewPtr frontWebView()
 
 namespace detail {
 
-void reset_web()
-{
+void reset_web() {
     auto& s = state();
     for (auto& w : s.views)
         if (auto v = w.lock())

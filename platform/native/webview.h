@@ -28,7 +28,7 @@
 namespace platform::native {
 
 class WebView : public Group {
-public:
+  public:
     struct Passkey {
         explicit Passkey() = default;
     };
@@ -71,10 +71,10 @@ public:
     void loaded(std::uint64_t load, const std::string& url, const std::string& body);
     void failed(std::uint64_t load, const std::string& url, int code, const std::string& message);
 
-protected:
+  protected:
     void on_removed() override;
 
-private:
+  private:
     enum class Kind { link, history, other };
     void start(const std::string& url, Kind kind);
     bool ask(const std::string& url, Kind kind);
@@ -89,7 +89,9 @@ private:
     std::vector<std::string> m_history;
     std::optional<std::string> m_base_folder; // a folder that file links must stay in
     std::vector<std::pair<ListenerId, Listener>> m_listeners;
-    std::uint64_t m_load = 0; // the load under way; older answers are dropped
+    std::uint64_t m_load = 0;    // the load under way; older answers are dropped
+    std::uint64_t m_request = 0; // the HTTP request of that load, 0 when none
+    void cancel_request();
     bool m_loading = false;
     std::vector<std::uint64_t> m_timers;
     GroupPtr m_page;

@@ -14,14 +14,12 @@
 
 namespace platform::render_detail {
 
-template <class Value>
-class LruCache {
-public:
+template <class Value> class LruCache {
+  public:
     explicit LruCache(std::size_t budget) : m_budget(budget) {}
 
     // The cached value, marked as most recently used; nullptr when absent.
-    Value* find(const std::string& key)
-    {
+    Value* find(const std::string& key) {
         auto it = m_index.find(key);
         if (it == m_index.end())
             return nullptr;
@@ -32,8 +30,7 @@ public:
     // Stores a value, replacing an older one under the same key, and drops
     // the least recently used entries while the total cost is over budget.
     // The newest entry always stays, even when it alone is over budget.
-    Value& put(const std::string& key, Value value, std::size_t cost)
-    {
+    Value& put(const std::string& key, Value value, std::size_t cost) {
         erase(key);
         m_entries.push_front(Entry{key, std::move(value), cost});
         m_index.emplace(key, m_entries.begin());
@@ -47,8 +44,7 @@ public:
         return m_entries.front().value;
     }
 
-    void erase(const std::string& key)
-    {
+    void erase(const std::string& key) {
         auto it = m_index.find(key);
         if (it == m_index.end())
             return;
@@ -57,8 +53,7 @@ public:
         m_index.erase(it);
     }
 
-    void clear()
-    {
+    void clear() {
         m_entries.clear();
         m_index.clear();
         m_total = 0;
@@ -66,7 +61,7 @@ public:
 
     std::size_t size() const { return m_entries.size(); }
 
-private:
+  private:
     struct Entry {
         std::string key;
         Value value;

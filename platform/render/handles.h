@@ -50,6 +50,8 @@ using GCharPtr = std::unique_ptr<char, GFreeRelease>;
 // Surfaces held by the caches are shared with the code drawing them, so an
 // eviction while a frame is drawn cannot free a surface still in use.
 using SharedSurface = std::shared_ptr<cairo_surface_t>;
-inline SharedSurface share_surface(cairo_surface_t* s) { return SharedSurface(s, SurfaceRelease{}); }
+inline SharedSurface share_surface(cairo_surface_t* s) {
+    return SharedSurface(s, SurfaceRelease{});
+}
 
 } // namespace platform::render_detail

@@ -33,7 +33,9 @@ namespace {
 constexpr int max_side = 16384;
 constexpr std::int64_t max_pixels = 64LL * 1024 * 1024;
 
-bool acceptable_size(long w, long h) { return w > 0 && h > 0 && w <= max_side && h <= max_side && std::int64_t(w) * h <= max_pixels; }
+bool acceptable_size(long w, long h) {
+    return w > 0 && h > 0 && w <= max_side && h <= max_side && std::int64_t(w) * h <= max_pixels;
+}
 
 // What identifies one version of a file: its modification time and size.
 struct FileStamp {
@@ -42,8 +44,7 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-std::optional<FileStamp> stamp_of(const std::string& path)
-{
+std::optional<FileStamp> stamp_of(const std::string& path) {
     std::error_code ec;
     if (path.empty() || !fs::is_regular_file(path, ec))
         return std::nullopt;
@@ -58,8 +59,7 @@ std::optional<FileStamp> stamp_of(const std::string& path)
     return s;
 }
 
-std::vector<unsigned char> read_file(const std::string& path, std::size_t limit = SIZE_MAX)
-{
+std::vector<unsigned char> read_file(const std::string& path, std::size_t limit = SIZE_MAX) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};
@@ -78,8 +78,7 @@ std::vector<unsigned char> read_file(const std::string& path, std::size_t limit 
 
 enum class FileKind { unknown, png, jpeg };
 
-FileKind sniff(const std::vector<unsigned char>& head)
-{
+FileKind sniff(const std::vector<unsigned char>& head) {
     static constexpr unsigned char png_sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (head.size() >= 8 && std::equal(png_sig, png_sig + 8, head.begin()))
         return FileKind::png;
@@ -88,7 +87,9 @@ FileKind sniff(const std::vector<unsigned char>& head)
     return FileKind::unknown;
 }
 
-std::uint32_t be32(const unsigned char* p) { return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]; }
+std::uint32_t be32(const unsigned char* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
 
 // libjpeg reports a fatal error by calling error_exit, which must not return.
 struct JpegError {
@@ -96,27 +97,26 @@ struct JpegError {
     std::jmp_buf jump{};
 };
 
-[[noreturn]] void jpeg_fail(j_common_ptr cinfo)
-{
+[[noreturn]] void jpeg_fail(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
     std::longjmp(err->jump, 1);
 }
 
 void jpeg_quiet(j_common_ptr) {}
 
-void install_error_handler(JpegError& err, jpeg_error_mgr*& slot)
-{
+void install_error_handler(JpegError& err, jpeg_error_mgr*& slot) {
     slot = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpeg_fail;
     err.mgr.output_message = jpeg_quiet;
 }
 
 // Cairo's ARGB32 is a native-endian 32-bit word; libjpeg-turbo writes bytes.
-constexpr J_COLOR_SPACE native_argb = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
-constexpr J_COLOR_SPACE native_xrgb = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+constexpr J_COLOR_SPACE native_argb =
+    std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+constexpr J_COLOR_SPACE native_xrgb =
+    std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
-bool jpeg_size(const std::vector<unsigned char>& data, int& width, int& height)
-{
+bool jpeg_size(const std::vector<unsigned char>& data, int& width, int& height) {
     jpeg_decompress_struct cinfo{};
     JpegError err;
     install_error_handler(err, cinfo.err);
@@ -133,8 +133,7 @@ bool jpeg_size(const std::vector<unsigned char>& data, int& width, int& height)
     return width > 0 && height > 0;
 }
 
-SurfacePtr decode_jpeg(const std::vector<unsigned char>& data)
-{
+SurfacePtr decode_jpeg(const std::vector<unsigned char>& data) {
     jpeg_decompress_struct cinfo{};
     JpegError err;
     // Only objects that stay untouched after setjmp live here; the CMYK row
@@ -157,8 +156,8 @@ SurfacePtr decode_jpeg(const std::vector<unsigned char>& data)
         return {};
     }
     jpeg_start_decompress(&cinfo);
-    JSAMPARRAY cmyk_row = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                          cinfo.output_width * 4, 1)
+    JSAMPARRAY cmyk_row = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                            JPOOL_IMAGE, cinfo.output_width * 4, 1)
                                : nullptr;
     const int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
     surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -190,13 +189,13 @@ SurfacePtr decode_jpeg(const std::vector<unsigned char>& data)
 }
 
 // Cairo reads PNGs into ARGB32 or RGB24; the renderer wants ARGB32 always.
-SurfacePtr as_argb32(SurfacePtr surface)
-{
+SurfacePtr as_argb32(SurfacePtr surface) {
     if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return {};
     if (cairo_image_surface_get_format(surface.get()) == CAIRO_FORMAT_ARGB32)
         return surface;
-    const int w = cairo_image_surface_get_width(surface.get()), h = cairo_image_surface_get_height(surface.get());
+    const int w = cairo_image_surface_get_width(surface.get()),
+              h = cairo_image_surface_get_height(surface.get());
     SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
     if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
         return {};
@@ -209,8 +208,7 @@ SurfacePtr as_argb32(SurfacePtr surface)
     return out;
 }
 
-SurfacePtr decode_png(const std::string& path)
-{
+SurfacePtr decode_png(const std::string& path) {
     SurfacePtr s(cairo_image_surface_create_from_png(path.c_str()));
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
         return {};
@@ -219,11 +217,11 @@ SurfacePtr decode_png(const std::string& path)
     return as_argb32(std::move(s));
 }
 
-std::size_t surface_bytes(cairo_surface_t* s)
-{
+std::size_t surface_bytes(cairo_surface_t* s) {
     if (!s)
         return 64;
-    return std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s)) + 64;
+    return std::size_t(cairo_image_surface_get_stride(s)) * std::size_t(cairo_image_surface_get_height(s)) +
+           64;
 }
 
 struct SizeEntry {
@@ -237,28 +235,23 @@ struct SurfaceEntry {
     SharedSurface surface; // null: the file could not be decoded
 };
 
-LruCache<SizeEntry>& size_cache()
-{
+LruCache<SizeEntry>& size_cache() {
     static LruCache<SizeEntry> cache(4096);
     return cache;
 }
-LruCache<SurfaceEntry>& image_cache()
-{
+LruCache<SurfaceEntry>& image_cache() {
     static LruCache<SurfaceEntry> cache(std::size_t(192) << 20);
     return cache;
 }
-LruCache<SurfaceEntry>& tint_cache()
-{
+LruCache<SurfaceEntry>& tint_cache() {
     static LruCache<SurfaceEntry> cache(std::size_t(48) << 20);
     return cache;
 }
-LruCache<SurfaceEntry>& reduced_cache()
-{
+LruCache<SurfaceEntry>& reduced_cache() {
     static LruCache<SurfaceEntry> cache(std::size_t(64) << 20);
     return cache;
 }
-LruCache<SurfaceEntry>& mask_cache()
-{
+LruCache<SurfaceEntry>& mask_cache() {
     static LruCache<SurfaceEntry> cache(std::size_t(32) << 20);
     return cache;
 }
@@ -266,8 +259,8 @@ LruCache<SurfaceEntry>& mask_cache()
 // Looks a derived surface up by key, building it from the decoded file when
 // the entry is absent or older than the file.
 template <class Build>
-SharedSurface cached_surface(LruCache<SurfaceEntry>& cache, const std::string& key, const std::string& path, Build build)
-{
+SharedSurface cached_surface(LruCache<SurfaceEntry>& cache, const std::string& key, const std::string& path,
+                             Build build) {
     auto stamp = stamp_of(path);
     if (!stamp) {
         cache.erase(key);
@@ -280,8 +273,7 @@ SharedSurface cached_surface(LruCache<SurfaceEntry>& cache, const std::string& k
     return s;
 }
 
-bool move_into_place(const std::string& tmp, const std::string& path)
-{
+bool move_into_place(const std::string& tmp, const std::string& path) {
     std::error_code ec;
     fs::rename(tmp, path, ec);
     if (ec) {
@@ -297,8 +289,7 @@ struct FileClose {
 
 } // namespace
 
-SurfacePtr decode_image_file(const std::string& path)
-{
+SurfacePtr decode_image_file(const std::string& path) {
     const auto head = read_file(path, 24);
     switch (sniff(head)) {
     case FileKind::png:
@@ -315,8 +306,7 @@ SurfacePtr decode_image_file(const std::string& path)
     return {};
 }
 
-bool cached_image_size(const std::string& path, int& width, int& height)
-{
+bool cached_image_size(const std::string& path, int& width, int& height) {
     auto stamp = stamp_of(path);
     if (!stamp) {
         size_cache().erase(path);
@@ -351,20 +341,19 @@ bool cached_image_size(const std::string& path, int& width, int& height)
     return true;
 }
 
-SharedSurface cached_image(const std::string& path)
-{
+SharedSurface cached_image(const std::string& path) {
     return cached_surface(image_cache(), path, path, [&] {
         SurfacePtr s = decode_image_file(path);
         return s ? share_surface(s.release()) : SharedSurface{};
     });
 }
 
-SharedSurface cached_tinted_image(const std::string& path, int r, int g, int b)
-{
+SharedSurface cached_tinted_image(const std::string& path, int r, int g, int b) {
     r = std::clamp(r, 0, 255);
     g = std::clamp(g, 0, 255);
     b = std::clamp(b, 0, 255);
-    const std::string key = path + '\n' + std::to_string(r) + ',' + std::to_string(g) + ',' + std::to_string(b);
+    const std::string key =
+        path + '\n' + std::to_string(r) + ',' + std::to_string(g) + ',' + std::to_string(b);
     return cached_surface(tint_cache(), key, path, [&]() -> SharedSurface {
         SharedSurface src = cached_image(path);
         if (!src)
@@ -374,7 +363,8 @@ SharedSurface cached_tinted_image(const std::string& path, int r, int g, int b)
         if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
             return {};
         cairo_surface_flush(src.get());
-        const int ss = cairo_image_surface_get_stride(src.get()), ds = cairo_image_surface_get_stride(out.get());
+        const int ss = cairo_image_surface_get_stride(src.get()),
+                  ds = cairo_image_surface_get_stride(out.get());
         const unsigned char* sp = cairo_image_surface_get_data(src.get());
         unsigned char* dp = cairo_image_surface_get_data(out.get());
         // Premultiplied channels stay below alpha when scaled down, so the
@@ -395,8 +385,8 @@ SharedSurface cached_tinted_image(const std::string& path, int r, int g, int b)
     });
 }
 
-SharedSurface cached_reduced(const std::string& key, const std::string& path, const SharedSurface& base, int level)
-{
+SharedSurface cached_reduced(const std::string& key, const std::string& path, const SharedSurface& base,
+                             int level) {
     if (level <= 0 || !base)
         return base;
     const std::string reduced_key = key + "\n@" + std::to_string(level);
@@ -404,7 +394,8 @@ SharedSurface cached_reduced(const std::string& key, const std::string& path, co
         SharedSurface larger = cached_reduced(key, path, base, level - 1);
         if (!larger)
             return {};
-        const int w = cairo_image_surface_get_width(larger.get()), h = cairo_image_surface_get_height(larger.get());
+        const int w = cairo_image_surface_get_width(larger.get()),
+                  h = cairo_image_surface_get_height(larger.get());
         if (w <= 1 && h <= 1)
             return larger;
         SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (w + 1) / 2, (h + 1) / 2));
@@ -425,8 +416,7 @@ SharedSurface cached_reduced(const std::string& key, const std::string& path, co
     });
 }
 
-SharedSurface cached_mask(const std::string& path)
-{
+SharedSurface cached_mask(const std::string& path) {
     return cached_surface(mask_cache(), path, path, [&]() -> SharedSurface {
         SharedSurface src = cached_image(path);
         if (!src)
@@ -436,7 +426,8 @@ SharedSurface cached_mask(const std::string& path)
         if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
             return {};
         cairo_surface_flush(src.get());
-        const int ss = cairo_image_surface_get_stride(src.get()), ds = cairo_image_surface_get_stride(out.get());
+        const int ss = cairo_image_surface_get_stride(src.get()),
+                  ds = cairo_image_surface_get_stride(out.get());
         const unsigned char* sp = cairo_image_surface_get_data(src.get());
         unsigned char* dp = cairo_image_surface_get_data(out.get());
         for (int y = 0; y < h; ++y) {
@@ -445,7 +436,8 @@ SharedSurface cached_mask(const std::string& path)
             for (int x = 0; x < w; ++x) {
                 const std::uint32_t p = in[x];
                 // Rec. 601 luminance of the premultiplied colour, in 1/1000.
-                const std::uint32_t lum = (299 * ((p >> 16) & 0xff) + 587 * ((p >> 8) & 0xff) + 114 * (p & 0xff) + 500) / 1000;
+                const std::uint32_t lum =
+                    (299 * ((p >> 16) & 0xff) + 587 * ((p >> 8) & 0xff) + 114 * (p & 0xff) + 500) / 1000;
                 o[x] = static_cast<unsigned char>(std::min<std::uint32_t>(lum, 255));
             }
         }
@@ -454,8 +446,7 @@ SharedSurface cached_mask(const std::string& path)
     });
 }
 
-void clear_image_caches()
-{
+void clear_image_caches() {
     size_cache().clear();
     image_cache().clear();
     tint_cache().clear();
@@ -463,8 +454,7 @@ void clear_image_caches()
     mask_cache().clear();
 }
 
-bool write_png_file(cairo_surface_t* surface, const std::string& path)
-{
+bool write_png_file(cairo_surface_t* surface, const std::string& path) {
     if (!surface || path.empty())
         return false;
     const std::string tmp = path + ".part";
@@ -476,8 +466,7 @@ bool write_png_file(cairo_surface_t* surface, const std::string& path)
     return move_into_place(tmp, path);
 }
 
-bool write_jpeg_file(cairo_surface_t* surface, const std::string& path, double quality)
-{
+bool write_jpeg_file(cairo_surface_t* surface, const std::string& path, double quality) {
     if (!surface || path.empty() || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
         return false;
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
@@ -486,7 +475,8 @@ bool write_jpeg_file(cairo_surface_t* surface, const std::string& path, double q
     cairo_surface_flush(surface);
     const unsigned char* base = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    const int q = std::clamp(static_cast<int>(std::lround((quality == quality ? quality : 0.9) * 100)), 1, 100);
+    const int q =
+        std::clamp(static_cast<int>(std::lround((quality == quality ? quality : 0.9) * 100)), 1, 100);
 
     const std::string tmp = path + ".part";
     std::unique_ptr<std::FILE, FileClose> file(std::fopen(tmp.c_str(), "wb"));

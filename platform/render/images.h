@@ -27,7 +27,8 @@ SharedSurface cached_tinted_image(const std::string& path, int r, int g, int b);
 // A picture (the surface cached under key) halved level times, for drawing
 // pictures much smaller than their files without aliasing; level 0 gives
 // base itself.
-SharedSurface cached_reduced(const std::string& key, const std::string& path, const SharedSurface& base, int level);
+SharedSurface cached_reduced(const std::string& key, const std::string& path, const SharedSurface& base,
+                             int level);
 // An A8 surface whose alpha is the luminance of the image (transparent
 // parts count as black), for group masks.
 SharedSurface cached_mask(const std::string& path);

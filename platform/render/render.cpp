@@ -30,36 +30,33 @@ namespace {
 // Captures larger than this on either side are refused.
 constexpr int max_capture_side = 16384;
 
-double channel(double v)
-{
+double channel(double v) {
     if (!std::isfinite(v))
         return 0;
     return std::clamp(v / 255.0, 0.0, 1.0);
 }
 
-double unit(double v)
-{
+double unit(double v) {
     if (!std::isfinite(v))
         return 0;
     return std::clamp(v, 0.0, 1.0);
 }
 
-void set_colour(cairo_t* cr, const Rgba& c, double alpha)
-{
+void set_colour(cairo_t* cr, const Rgba& c, double alpha) {
     cairo_set_source_rgba(cr, channel(c.r), channel(c.g), channel(c.b), channel(c.a) * alpha);
 }
 
-bool is_white(const Rgba& c) { return c.r >= 255 && c.g >= 255 && c.b >= 255; }
+bool is_white(const Rgba& c) {
+    return c.r >= 255 && c.g >= 255 && c.b >= 255;
+}
 
-bool finite_matrix(const cairo_matrix_t& m)
-{
+bool finite_matrix(const cairo_matrix_t& m) {
     const double det = m.xx * m.yy - m.yx * m.xy;
     return std::isfinite(m.xx) && std::isfinite(m.yx) && std::isfinite(m.xy) && std::isfinite(m.yy) &&
            std::isfinite(m.x0) && std::isfinite(m.y0) && std::isfinite(det) && std::fabs(det) > 1e-18;
 }
 
-cairo_matrix_t to_cairo(const Affine& t)
-{
+cairo_matrix_t to_cairo(const Affine& t) {
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.e, t.f);
     return m;
@@ -73,8 +70,7 @@ struct Target {
     int width = 0, height = 0;
     bool ok() const { return cr && cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS; }
     // Ends drawing; the pixels are complete in the pixmap afterwards.
-    void finish()
-    {
+    void finish() {
         cr.reset();
         if (surface)
             cairo_surface_flush(surface.get());
@@ -82,8 +78,7 @@ struct Target {
     }
 };
 
-Target make_target(Pixmap& pm, int width, int height)
-{
+Target make_target(Pixmap& pm, int width, int height) {
     Target t;
     if (width <= 0 || height <= 0 || width > max_capture_side || height > max_capture_side ||
         cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) != width * 4) {
@@ -105,8 +100,7 @@ Target make_target(Pixmap& pm, int width, int height)
     return t;
 }
 
-Pixmap to_pixmap(cairo_surface_t* surface)
-{
+Pixmap to_pixmap(cairo_surface_t* surface) {
     Pixmap pm;
     if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
         return pm;
@@ -117,12 +111,12 @@ Pixmap to_pixmap(cairo_surface_t* surface)
     const unsigned char* data = cairo_image_surface_get_data(surface);
     pm.pixels.resize(std::size_t(pm.width) * std::size_t(pm.height));
     for (int y = 0; y < pm.height; ++y)
-        std::memcpy(&pm.pixels[std::size_t(y) * pm.width], data + std::size_t(stride) * y, std::size_t(pm.width) * 4);
+        std::memcpy(&pm.pixels[std::size_t(y) * pm.width], data + std::size_t(stride) * y,
+                    std::size_t(pm.width) * 4);
     return pm;
 }
 
-SurfacePtr to_surface(const Pixmap& pm)
-{
+SurfacePtr to_surface(const Pixmap& pm) {
     if (pm.width <= 0 || pm.height <= 0 || pm.pixels.size() != std::size_t(pm.width) * std::size_t(pm.height))
         return {};
     SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pm.width, pm.height));
@@ -132,7 +126,8 @@ SurfacePtr to_surface(const Pixmap& pm)
     unsigned char* data = cairo_image_surface_get_data(s.get());
     const int stride = cairo_image_surface_get_stride(s.get());
     for (int y = 0; y < pm.height; ++y)
-        std::memcpy(data + std::size_t(stride) * y, &pm.pixels[std::size_t(y) * pm.width], std::size_t(pm.width) * 4);
+        std::memcpy(data + std::size_t(stride) * y, &pm.pixels[std::size_t(y) * pm.width],
+                    std::size_t(pm.width) * 4);
     cairo_surface_mark_dirty(s.get());
     return s;
 }
@@ -140,14 +135,11 @@ SurfacePtr to_surface(const Pixmap& pm)
 // Walks the tree and draws it into one Cairo context. The device rectangle
 // is the target's pixel area; objects wholly outside it are skipped.
 class Painter {
-public:
+  public:
     Painter(cairo_t* cr, double device_width, double device_height)
-        : m_cr(cr), m_dev_w(device_width), m_dev_h(device_height)
-    {
-    }
+        : m_cr(cr), m_dev_w(device_width), m_dev_h(device_height) {}
 
-    void draw(const DisplayObject& object, double parent_alpha)
-    {
+    void draw(const DisplayObject& object, double parent_alpha) {
         if (object.removed() || !object.isVisible)
             return;
         const double alpha = parent_alpha * unit(object.alpha);
@@ -168,9 +160,8 @@ public:
         cairo_restore(m_cr);
     }
 
-private:
-    void draw_local(const DisplayObject& object, double alpha)
-    {
+  private:
+    void draw_local(const DisplayObject& object, double alpha) {
         switch (object.kind()) {
         case DisplayObject::Kind::Group:
             if (auto* g = dynamic_cast<const Group*>(&object))
@@ -198,8 +189,7 @@ private:
 
     // True when the local box, grown by pad on each side, reaches into the
     // device rectangle under the current matrix.
-    bool in_view(const Bounds& b, double pad) const
-    {
+    bool in_view(const Bounds& b, double pad) const {
         if (!std::isfinite(pad) || pad < 0)
             pad = 0;
         const double xs[2] = {b.xMin - pad, b.xMax + pad}, ys[2] = {b.yMin - pad, b.yMax + pad};
@@ -216,8 +206,7 @@ private:
         return x1 >= 0 && y1 >= 0 && x0 <= m_dev_w && y0 <= m_dev_h;
     }
 
-    void draw_group(const Group& group, double alpha)
-    {
+    void draw_group(const Group& group, double alpha) {
         SharedSurface mask;
         if (const auto& m = group.mask())
             mask = cached_mask(m->path);
@@ -262,8 +251,7 @@ private:
 
     // Sets the fill as the source: one colour, or the vertical gradient from
     // the top of the box to its bottom. False when there is nothing to fill.
-    bool set_fill(const Paint& fill, const Bounds& box, double alpha)
-    {
+    bool set_fill(const Paint& fill, const Bounds& box, double alpha) {
         switch (fill.kind) {
         case Paint::Kind::None:
             return false;
@@ -283,14 +271,12 @@ private:
         return false;
     }
 
-    bool stroked(const DisplayObject& o) const
-    {
+    bool stroked(const DisplayObject& o) const {
         return std::isfinite(o.strokeWidth) && o.strokeWidth > 0 && channel(o.stroke.a) > 0;
     }
 
     // Fills and then strokes the current path.
-    void fill_and_stroke(const DisplayObject& o, const Bounds& box, double alpha)
-    {
+    void fill_and_stroke(const DisplayObject& o, const Bounds& box, double alpha) {
         if (set_fill(o.fill, box, alpha))
             cairo_fill_preserve(m_cr);
         if (stroked(o)) {
@@ -301,9 +287,9 @@ private:
         cairo_new_path(m_cr);
     }
 
-    void rounded_rect_path(const Bounds& b, double radius)
-    {
-        const double r = std::clamp(std::isfinite(radius) ? radius : 0.0, 0.0, std::min(b.width(), b.height()) / 2);
+    void rounded_rect_path(const Bounds& b, double radius) {
+        const double r =
+            std::clamp(std::isfinite(radius) ? radius : 0.0, 0.0, std::min(b.width(), b.height()) / 2);
         if (r <= 0) {
             cairo_rectangle(m_cr, b.xMin, b.yMin, b.width(), b.height());
             return;
@@ -316,8 +302,7 @@ private:
         cairo_close_path(m_cr);
     }
 
-    void draw_shape(const ShapeObject& s, double alpha)
-    {
+    void draw_shape(const ShapeObject& s, double alpha) {
         const Bounds b = s.local_bounds();
         const double pad = stroked(s) ? s.strokeWidth : 0;
         if (!in_view(b, pad + 1))
@@ -368,8 +353,7 @@ private:
 
     // A missing picture shows as a light grey box with a red cross and a
     // dark border, so it is plain to see on any screen.
-    void draw_placeholder(const Bounds& b, double alpha)
-    {
+    void draw_placeholder(const Bounds& b, double alpha) {
         if (b.width() <= 0 || b.height() <= 0)
             return;
         cairo_rectangle(m_cr, b.xMin, b.yMin, b.width(), b.height());
@@ -388,8 +372,7 @@ private:
         cairo_stroke(m_cr);
     }
 
-    void draw_image(const ImageObject& image, double alpha)
-    {
+    void draw_image(const ImageObject& image, double alpha) {
         const Bounds b = image.local_bounds();
         if (!in_view(b, 1))
             return;
@@ -463,15 +446,13 @@ private:
         cairo_restore(m_cr);
     }
 
-    void show_layout_at(const ShapedText& shaped, double x, double y)
-    {
+    void show_layout_at(const ShapedText& shaped, double x, double y) {
         cairo_move_to(m_cr, x, y);
         pango_cairo_show_layout(m_cr, shaped.layout.get());
         cairo_new_path(m_cr);
     }
 
-    void draw_text(const TextObject& text, double alpha)
-    {
+    void draw_text(const TextObject& text, double alpha) {
         const Bounds b = text.local_bounds();
         const bool embossed = text.kind() == DisplayObject::Kind::EmbossedText;
         // Glyphs may reach a little past the measured box (accents, Thai
@@ -500,9 +481,7 @@ private:
 
     // The caches check the file on every look-up; within one frame a
     // picture drawn many times is looked up once.
-    template <class Load>
-    SharedSurface frame_image(const std::string& key, Load load)
-    {
+    template <class Load> SharedSurface frame_image(const std::string& key, Load load) {
         auto it = m_frame_images.find(key);
         if (it == m_frame_images.end())
             it = m_frame_images.emplace(key, load()).first;
@@ -516,8 +495,7 @@ private:
 
 // Draws the stage into a target whose pixel (0, 0) shows the device pixel
 // (origin_x, origin_y), over the screen's black background.
-void paint_stage(Target& t, double origin_x, double origin_y)
-{
+void paint_stage(Target& t, double origin_x, double origin_y) {
     const DisplayMetrics& m = Display::metrics();
     cairo_set_operator(t.cr.get(), CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgb(t.cr.get(), 0, 0, 0);
@@ -531,8 +509,7 @@ void paint_stage(Target& t, double origin_x, double origin_y)
     Painter(t.cr.get(), t.width, t.height).draw(Display::stage(), 1.0);
 }
 
-bool ends_with_ci(const std::string& s, const char* suffix)
-{
+bool ends_with_ci(const std::string& s, const char* suffix) {
     const std::size_t n = std::strlen(suffix);
     if (s.size() < n)
         return false;
@@ -544,8 +521,7 @@ bool ends_with_ci(const std::string& s, const char* suffix)
 
 } // namespace
 
-bool image_file_size(const std::string& path, double& width, double& height)
-{
+bool image_file_size(const std::string& path, double& width, double& height) {
     int w = 0, h = 0;
     if (!cached_image_size(path, w, h))
         return false;
@@ -554,15 +530,13 @@ bool image_file_size(const std::string& path, double& width, double& height)
     return true;
 }
 
-void install_render_services()
-{
+void install_render_services() {
     auto& services = display_services();
     services.measure_text = measure_text;
     services.image_size = image_file_size;
 }
 
-void render_screen(Pixmap& into)
-{
+void render_screen(Pixmap& into) {
     const DisplayMetrics& m = Display::metrics();
     Target t = make_target(into, m.pixelWidth, m.pixelHeight);
     if (!t.ok()) {
@@ -573,19 +547,17 @@ void render_screen(Pixmap& into)
     t.finish();
 }
 
-Pixmap render_screen()
-{
+Pixmap render_screen() {
     Pixmap pm;
     render_screen(pm);
     return pm;
 }
 
-Pixmap render_bounds(const Bounds& bounds)
-{
+Pixmap render_bounds(const Bounds& bounds) {
     const DisplayMetrics& m = Display::metrics();
     const double xs = m.xScale(), ys = m.yScale();
-    if (!std::isfinite(bounds.xMin * xs) || !std::isfinite(bounds.xMax * xs) || !std::isfinite(bounds.yMin * ys) ||
-        !std::isfinite(bounds.yMax * ys))
+    if (!std::isfinite(bounds.xMin * xs) || !std::isfinite(bounds.xMax * xs) ||
+        !std::isfinite(bounds.yMin * ys) || !std::isfinite(bounds.yMax * ys))
         return {};
     // The capture covers the part of the screen inside the rectangle.
     const int x0 = std::clamp(static_cast<int>(std::floor(bounds.xMin * xs + 1e-9)), 0, m.pixelWidth);
@@ -601,8 +573,7 @@ Pixmap render_bounds(const Bounds& bounds)
     return pm;
 }
 
-Pixmap render_object(const DisplayObject& object)
-{
+Pixmap render_object(const DisplayObject& object) {
     if (object.removed())
         return {};
     const DisplayMetrics& m = Display::metrics();
@@ -638,23 +609,21 @@ Pixmap render_object(const DisplayObject& object)
     return pm;
 }
 
-bool write_image(const Pixmap& pixmap, const std::string& path, ImageFormat format, double quality)
-{
+bool write_image(const Pixmap& pixmap, const std::string& path, ImageFormat format, double quality) {
     SurfacePtr s = to_surface(pixmap);
     if (!s)
         return false;
-    return format == ImageFormat::jpeg ? write_jpeg_file(s.get(), path, quality) : write_png_file(s.get(), path);
+    return format == ImageFormat::jpeg ? write_jpeg_file(s.get(), path, quality)
+                                       : write_png_file(s.get(), path);
 }
 
-bool save_object(const DisplayObject& object, const std::string& path, double quality)
-{
+bool save_object(const DisplayObject& object, const std::string& path, double quality) {
     const ImageFormat format =
         ends_with_ci(path, ".jpg") || ends_with_ci(path, ".jpeg") ? ImageFormat::jpeg : ImageFormat::png;
     return write_image(render_object(object), path, format, quality);
 }
 
-Rgba color_at(double x, double y)
-{
+Rgba color_at(double x, double y) {
     const DisplayMetrics& m = Display::metrics();
     const double px = std::floor(x * m.xScale()), py = std::floor(y * m.yScale());
     if (!(px >= 0 && py >= 0 && px < m.pixelWidth && py < m.pixelHeight))
@@ -668,18 +637,18 @@ Rgba color_at(double x, double y)
     t.finish();
     const std::uint32_t p = pm.pixels[0];
     const double a = (p >> 24) & 0xff;
-    auto unpremultiply = [a](std::uint32_t c) { return a > 0 ? std::min(255.0, std::round(c * 255.0 / a)) : 0.0; };
+    auto unpremultiply = [a](std::uint32_t c) {
+        return a > 0 ? std::min(255.0, std::round(c * 255.0 / a)) : 0.0;
+    };
     return {unpremultiply((p >> 16) & 0xff), unpremultiply((p >> 8) & 0xff), unpremultiply(p & 0xff), a};
 }
 
-Pixmap read_image(const std::string& path)
-{
+Pixmap read_image(const std::string& path) {
     SurfacePtr s = decode_image_file(path);
     return s ? to_pixmap(s.get()) : Pixmap{};
 }
 
-void clear_render_caches()
-{
+void clear_render_caches() {
     clear_image_caches();
     clear_text_cache();
 }

@@ -30,7 +30,8 @@ inline constexpr const char* system_font_bold = "native.systemFontBold";
 // Measures a text in content units, wrapping at box_width when it is > 0.
 // With a box width the width reported is the box width; the height is that
 // of all lines. Drawing uses the same layout, so the two always agree.
-TextSize measure_text(const std::string& text, const std::string& font, double size, double box_width, TextAlign align);
+TextSize measure_text(const std::string& text, const std::string& font, double size, double box_width,
+                      TextAlign align);
 // Pixel size of a PNG or JPEG file; false when it cannot be read.
 bool image_file_size(const std::string& path, double& width, double& height);
 

@@ -27,8 +27,7 @@ namespace {
 constexpr double min_size = 0.1, max_size = 4096, max_box = 100000;
 constexpr std::size_t layout_budget = 2048;
 
-PangoContext* shaping_context()
-{
+PangoContext* shaping_context() {
     static PangoContextPtr ctx = [] {
         PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
         FontOptionsPtr opts(cairo_font_options_create());
@@ -43,16 +42,15 @@ PangoContext* shaping_context()
     return ctx.get();
 }
 
-LruCache<std::shared_ptr<const ShapedText>>& layout_cache()
-{
+LruCache<std::shared_ptr<const ShapedText>>& layout_cache() {
     static LruCache<std::shared_ptr<const ShapedText>> cache(layout_budget);
     return cache;
 }
 
-bool contains_ci(const std::string& haystack, const char* needle)
-{
+bool contains_ci(const std::string& haystack, const char* needle) {
     std::string lower(haystack);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return lower.find(needle) != std::string::npos;
 }
 
@@ -60,8 +58,7 @@ bool contains_ci(const std::string& haystack, const char* needle)
 // or hangul in the same text tell which face the reader expects.
 enum class CjkFace { sc, jp, kr };
 
-CjkFace cjk_face_for(const std::string& valid_utf8)
-{
+CjkFace cjk_face_for(const std::string& valid_utf8) {
     for (const char* p = valid_utf8.c_str(); *p; p = g_utf8_next_char(p)) {
         const gunichar c = g_utf8_get_char(p);
         if ((c >= 0x3040 && c <= 0x30ff) || (c >= 0x31f0 && c <= 0x31ff) || (c >= 0xff66 && c <= 0xff9f))
@@ -72,8 +69,7 @@ CjkFace cjk_face_for(const std::string& valid_utf8)
     return CjkFace::sc;
 }
 
-std::string valid_utf8(const std::string& text)
-{
+std::string valid_utf8(const std::string& text) {
     if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) &&
         text.find('\0') == std::string::npos)
         return text;
@@ -82,17 +78,17 @@ std::string valid_utf8(const std::string& text)
     return out;
 }
 
-double sane(double v, double lo, double hi, double fallback)
-{
+double sane(double v, double lo, double hi, double fallback) {
     if (!std::isfinite(v))
         return fallback;
     return std::clamp(v, lo, hi);
 }
 
-std::string cache_key(const std::string& text, const std::string& font, double size, double box_width, TextAlign align)
-{
+std::string cache_key(const std::string& text, const std::string& font, double size, double box_width,
+                      TextAlign align) {
     char numbers[96];
-    std::snprintf(numbers, sizeof numbers, "\x1f%a\x1f%a\x1f%d\x1f", size, box_width, static_cast<int>(align));
+    std::snprintf(numbers, sizeof numbers, "\x1f%a\x1f%a\x1f%d\x1f", size, box_width,
+                  static_cast<int>(align));
     std::string key;
     key.reserve(text.size() + font.size() + sizeof numbers);
     key.append(font).append(numbers).append(text);
@@ -100,8 +96,7 @@ std::string cache_key(const std::string& text, const std::string& font, double s
 }
 
 std::shared_ptr<const ShapedText> shape(const std::string& raw_text, const std::string& font, double size,
-                                        double box_width, TextAlign align)
-{
+                                        double box_width, TextAlign align) {
     const std::string text = valid_utf8(raw_text);
     const FontChoice choice = choose_font(font, text);
     auto shaped = std::make_shared<ShapedText>();
@@ -123,7 +118,7 @@ std::shared_ptr<const ShapedText> shape(const std::string& raw_text, const std::
     // up where an Arabic reader expects it; but an alignment means the same
     // edge for every text, as on the phone, so it is mirrored in advance for
     // a right-to-left text (Pango mirrors it again).
-    PangoAlignment pa = align == TextAlign::center ? PANGO_ALIGN_CENTER
+    PangoAlignment pa = align == TextAlign::center  ? PANGO_ALIGN_CENTER
                         : align == TextAlign::right ? PANGO_ALIGN_RIGHT
                                                     : PANGO_ALIGN_LEFT;
     pango_layout_set_alignment(layout, pa);
@@ -150,8 +145,7 @@ std::shared_ptr<const ShapedText> shape(const std::string& raw_text, const std::
 
 } // namespace
 
-FontChoice choose_font(const std::string& font, const std::string& text)
-{
+FontChoice choose_font(const std::string& font, const std::string& text) {
     FontChoice choice;
     choice.bold = contains_ci(font, "bold");
     const char* cjk = "Noto Sans CJK SC";
@@ -165,13 +159,13 @@ FontChoice choose_font(const std::string& font, const std::string& text)
     case CjkFace::sc:
         break;
     }
-    choice.families = std::string("Noto Sans,Noto Sans Arabic,Noto Sans Thai,") + cjk + ",DejaVu Sans,sans-serif";
+    choice.families =
+        std::string("Noto Sans,Noto Sans Arabic,Noto Sans Thai,") + cjk + ",DejaVu Sans,sans-serif";
     return choice;
 }
 
 std::shared_ptr<const ShapedText> shaped_text(const std::string& text, const std::string& font, double size,
-                                              double box_width, TextAlign align)
-{
+                                              double box_width, TextAlign align) {
     size = sane(size, min_size, max_size, 24);
     box_width = sane(box_width, 0, max_box, 0);
     const std::string key = cache_key(text, font, size, box_width, align);
@@ -181,20 +175,21 @@ std::shared_ptr<const ShapedText> shaped_text(const std::string& text, const std
     return cache.put(key, shape(text, font, size, box_width, align), 1);
 }
 
-void clear_text_cache() { layout_cache().clear(); }
+void clear_text_cache() {
+    layout_cache().clear();
+}
 
 } // namespace platform::render_detail
 
 namespace platform {
 
-TextSize measure_text(const std::string& text, const std::string& font, double size, double box_width, TextAlign align)
-{
+TextSize measure_text(const std::string& text, const std::string& font, double size, double box_width,
+                      TextAlign align) {
     auto shaped = render_detail::shaped_text(text, font, size, box_width, align);
     return {shaped->width, shaped->height};
 }
 
-int count_missing_glyphs(const std::string& text, const std::string& font)
-{
+int count_missing_glyphs(const std::string& text, const std::string& font) {
     auto shaped = render_detail::shaped_text(text, font, 24, 0, TextAlign::left);
     return pango_layout_get_unknown_glyphs_count(shaped->layout.get());
 }

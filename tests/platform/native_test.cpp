@@ -36,44 +36,39 @@ using Json = nlohmann::json;
 namespace {
 
 class TempDir {
-public:
-    TempDir()
-    {
+  public:
+    TempDir() {
         std::string pattern = (fs::temp_directory_path() / "pelun-native-test.XXXXXX").string();
         if (char* made = ::mkdtemp(pattern.data()))
             m_path = made;
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ec;
         fs::remove_all(m_path, ec);
     }
     const fs::path& path() const { return m_path; }
 
-private:
+  private:
     fs::path m_path;
 };
 
-std::string read_file(const fs::path& path)
-{
+std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-void write_file(const fs::path& path, const std::string& bytes)
-{
+void write_file(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << bytes;
 }
 
 // Every text object on screen, in drawing order.
-void collect_texts(const DisplayObject& obj, std::vector<std::string>& out)
-{
+void collect_texts(const DisplayObject& obj, std::vector<std::string>& out) {
     if (obj.kind() == DisplayObject::Kind::Text && obj.on_stage())
         out.push_back(static_cast<const TextObject&>(obj).text());
     if (obj.kind() == DisplayObject::Kind::Group)
@@ -81,8 +76,7 @@ void collect_texts(const DisplayObject& obj, std::vector<std::string>& out)
             collect_texts(*c, out);
 }
 
-bool on_screen(const std::string& text)
-{
+bool on_screen(const std::string& text) {
     std::vector<std::string> texts;
     collect_texts(Display::stage(), texts);
     for (const auto& t : texts)
@@ -91,8 +85,7 @@ bool on_screen(const std::string& text)
     return false;
 }
 
-ObjectPtr find_named(const ObjectPtr& obj, const std::string& name)
-{
+ObjectPtr find_named(const ObjectPtr& obj, const std::string& name) {
     if (obj->name == name && obj->on_stage())
         return obj;
     if (obj->kind() == DisplayObject::Kind::Group)
@@ -102,8 +95,7 @@ ObjectPtr find_named(const ObjectPtr& obj, const std::string& name)
     return nullptr;
 }
 
-void tap_at(double x, double y)
-{
+void tap_at(double x, double y) {
     static std::uint64_t id = 1000;
     ++id;
     const double t = Runtime::get().getTimer();
@@ -112,15 +104,13 @@ void tap_at(double x, double y)
     Display::touch(TouchPhase::ended, x, y, id, t + Runtime::frame_ms);
 }
 
-void tap_object(const ObjectPtr& obj)
-{
+void tap_object(const ObjectPtr& obj) {
     ASSERT_TRUE(obj);
     Bounds b = obj->contentBounds();
     tap_at((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
 }
 
-bool send_key(const std::string& name, const char* phase)
-{
+bool send_key(const std::string& name, const char* phase) {
     Event e;
     e.name = "key";
     e.data["keyName"] = name;
@@ -129,8 +119,7 @@ bool send_key(const std::string& name, const char* phase)
 }
 
 // Runs a driver script in this process; returns its exit status.
-int run_driver(const std::string& script, std::string* printed = nullptr)
-{
+int run_driver(const std::string& script, std::string* printed = nullptr) {
     std::istringstream in(script);
     std::vector<ScriptCommand> commands;
     std::string error;
@@ -147,8 +136,7 @@ int run_driver(const std::string& script, std::string* printed = nullptr)
 }
 
 // Reads an .eml file with Python's email module and reports what it found.
-Json parse_with_python(const TempDir& dir, const fs::path& eml)
-{
+Json parse_with_python(const TempDir& dir, const fs::path& eml) {
     const fs::path script = dir.path() / "parse_mail.py";
     write_file(script, R"PY(
 import sys, json, email
@@ -185,8 +173,7 @@ print(json.dumps(out))
     return parsed;
 }
 
-std::string hex_of(const std::string& bytes)
-{
+std::string hex_of(const std::string& bytes) {
     static const char* digits = "0123456789abcdef";
     std::string out;
     for (unsigned char c : bytes) {
@@ -197,9 +184,8 @@ std::string hex_of(const std::string& bytes)
 }
 
 class NativeTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         set_folders(PELUN_SOURCE_DIR "/resources", (m_dir.path() / "docs").string(),
                     (m_dir.path() / "tmp").string());
         Runtime::get().reset(std::make_unique<VirtualClock>(1768467600)); // 2026-01-15 09:00 UTC
@@ -209,8 +195,7 @@ protected:
         native::reset();
         native::install();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         native::reset();
         Display::reset();
         Runtime::get().reset(std::make_unique<VirtualClock>(1768467600));
@@ -227,8 +212,7 @@ struct Answer {
 };
 
 native::AlertId alert_into(std::vector<Answer>& answers, const std::string& title,
-                           std::vector<std::string> buttons = {"One", "Two", "Three"})
-{
+                           std::vector<std::string> buttons = {"One", "Two", "Three"}) {
     return native::showAlert(title, "Message of " + title, buttons, [&answers](const Event& e) {
         answers.push_back({e.text("action"), static_cast<int>(e.number("index"))});
         return true;
@@ -239,8 +223,7 @@ native::AlertId alert_into(std::vector<Answer>& answers, const std::string& titl
 
 // ---- Alerts ----------------------------------------------------------------
 
-TEST_F(NativeTest, AlertsQueueAndShowTheOldestFirst)
-{
+TEST_F(NativeTest, AlertsQueueAndShowTheOldestFirst) {
     std::vector<Answer> first, second, third;
     alert_into(first, "First");
     alert_into(second, "Second");
@@ -270,8 +253,7 @@ TEST_F(NativeTest, AlertsQueueAndShowTheOldestFirst)
     EXPECT_FALSE(native::cancelShownAlert());
 }
 
-TEST_F(NativeTest, CancelAlertByHandleWhetherShownOrWaiting)
-{
+TEST_F(NativeTest, CancelAlertByHandleWhetherShownOrWaiting) {
     std::vector<Answer> first, second;
     auto a = alert_into(first, "First");
     auto b = alert_into(second, "Second");
@@ -289,8 +271,7 @@ TEST_F(NativeTest, CancelAlertByHandleWhetherShownOrWaiting)
     EXPECT_FALSE(native::cancelAlert(12345));
 }
 
-TEST_F(NativeTest, AnAlertQueuedByAListenerWaitsBehindTheOthers)
-{
+TEST_F(NativeTest, AnAlertQueuedByAListenerWaitsBehindTheOthers) {
     std::vector<std::string> order;
     native::showAlert("A", "", {"OK"}, [&](const Event&) {
         order.push_back("A");
@@ -309,8 +290,7 @@ TEST_F(NativeTest, AnAlertQueuedByAListenerWaitsBehindTheOthers)
     EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "C"}));
 }
 
-TEST_F(NativeTest, AlertButtonsAreOneToThree)
-{
+TEST_F(NativeTest, AlertButtonsAreOneToThree) {
     struct Case {
         std::vector<std::string> given;
         std::vector<std::string> shown;
@@ -332,8 +312,7 @@ TEST_F(NativeTest, AlertButtonsAreOneToThree)
     }
 }
 
-TEST_F(NativeTest, BackKeyCancelsTheOpenAlertAndIsTakenWhileOneIsOpen)
-{
+TEST_F(NativeTest, BackKeyCancelsTheOpenAlertAndIsTakenWhileOneIsOpen) {
     std::vector<Answer> answers;
     alert_into(answers, "Delete?");
     EXPECT_TRUE(send_key("back", "down"));
@@ -346,8 +325,7 @@ TEST_F(NativeTest, BackKeyCancelsTheOpenAlertAndIsTakenWhileOneIsOpen)
     EXPECT_FALSE(native::intercept_key("back", "up"));
 }
 
-TEST_F(NativeTest, AlertOutlivesSceneChangesAndAClearedStage)
-{
+TEST_F(NativeTest, AlertOutlivesSceneChangesAndAClearedStage) {
     GroupPtr scene = Display::newGroup();
     Display::newRect(scene.get(), 0, 0, 768, 1024);
     std::vector<Answer> answers;
@@ -382,8 +360,39 @@ TEST_F(NativeTest, AlertOutlivesSceneChangesAndAClearedStage)
     EXPECT_EQ(answers[0].index, 1);
 }
 
-TEST_F(NativeTest, TappingAButtonAnswersWithItsIndex)
-{
+TEST_F(NativeTest, AlertFollowsATurnOfTheScreen) {
+    native::showAlert("Turned", "", {"OK"});
+    Runtime::get().advance(Runtime::frame_ms);
+    ObjectPtr panel = find_named(Display::stage_ptr(), "alert panel");
+    ASSERT_TRUE(panel);
+    const Bounds before = panel->contentBounds();
+    EXPECT_NEAR((before.xMin + before.xMax) / 2, 384, 1);
+
+    // A landscape screen: the canvas is wider, and the dialog is centred on it.
+    Display::configure(1024, 768, 0);
+    Event resized;
+    resized.name = "resize";
+    Runtime::get().dispatch(resized);
+    panel = find_named(Display::stage_ptr(), "alert panel");
+    ASSERT_TRUE(panel);
+    const auto& m = Display::metrics();
+    const Bounds after = panel->contentBounds();
+    EXPECT_NEAR((after.xMin + after.xMax) / 2, m.screenOriginX + m.viewableContentWidth / 2, 1);
+    EXPECT_NEAR((after.yMin + after.yMax) / 2, m.screenOriginY + m.viewableContentHeight / 2, 1);
+}
+
+TEST_F(NativeTest, DriverCommandsArriveWithTheFirstNativeView) {
+    for (const char* name : {"alert", "type", "navigate", "print mails"})
+        unregister_driver_command(name);
+    EXPECT_FALSE(has_driver_command("alert"));
+    native::newTextField(0, 0, 100, 40);
+    for (const char* name : {"alert", "type", "navigate", "print mails"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(has_driver_command(name));
+    }
+}
+
+TEST_F(NativeTest, TappingAButtonAnswersWithItsIndex) {
     for (int button = 1; button <= 3; ++button) {
         SCOPED_TRACE(button);
         std::vector<Answer> answers;
@@ -395,15 +404,15 @@ TEST_F(NativeTest, TappingAButtonAnswersWithItsIndex)
     }
 }
 
-TEST_F(NativeTest, DriverAnswersExpectsAndPrintsAlerts)
-{
+TEST_F(NativeTest, DriverAnswersExpectsAndPrintsAlerts) {
     std::vector<Answer> first, second;
     alert_into(first, "Backup");
     alert_into(second, "Oops, an error occurred", {"Report on email", "Dismiss"});
     std::string out;
-    EXPECT_EQ(run_driver("expect alert \"Backup\"\nprint alerts\nalert 3\nexpect alert \"Oops, an error occurred\"\n"
-                         "alert cancel\n",
-                         &out),
+    EXPECT_EQ(run_driver(
+                  "expect alert \"Backup\"\nprint alerts\nalert 3\nexpect alert \"Oops, an error occurred\"\n"
+                  "alert cancel\n",
+                  &out),
               0);
     EXPECT_NE(out.find("shown:  \"Backup\""), std::string::npos) << out;
     EXPECT_NE(out.find("queued: \"Oops, an error occurred\""), std::string::npos) << out;
@@ -426,8 +435,7 @@ namespace {
 
 struct Recorded {
     std::vector<Event> events;
-    std::vector<std::string> phases() const
-    {
+    std::vector<std::string> phases() const {
         std::vector<std::string> out;
         for (const auto& e : events)
             out.push_back(e.text("phase"));
@@ -435,8 +443,8 @@ struct Recorded {
     }
 };
 
-native::TextFieldPtr recorded_field(Recorded& rec, native::TextField::Lines lines = native::TextField::Lines::one)
-{
+native::TextFieldPtr recorded_field(Recorded& rec,
+                                    native::TextField::Lines lines = native::TextField::Lines::one) {
     auto f = lines == native::TextField::Lines::one ? native::newTextField(100, 200, 400, 60)
                                                     : native::newTextBox(100, 300, 500, 300);
     f->addUserInputListener([&rec](const Event& e) {
@@ -448,8 +456,7 @@ native::TextFieldPtr recorded_field(Recorded& rec, native::TextField::Lines line
 
 } // namespace
 
-TEST_F(NativeTest, TextFieldReportsBeganEditingSubmittedEnded)
-{
+TEST_F(NativeTest, TextFieldReportsBeganEditingSubmittedEnded) {
     Recorded rec;
     auto field = recorded_field(rec);
     field->setText("Hi");
@@ -482,8 +489,7 @@ TEST_F(NativeTest, TextFieldReportsBeganEditingSubmittedEnded)
     EXPECT_FALSE(native::key_input("enter"));
 }
 
-TEST_F(NativeTest, FocusMovesBetweenFieldsAndTapsGiveIt)
-{
+TEST_F(NativeTest, FocusMovesBetweenFieldsAndTapsGiveIt) {
     Recorded a_rec, b_rec;
     auto a = recorded_field(a_rec);
     auto b = native::newTextField(100, 500, 400, 60);
@@ -505,16 +511,16 @@ TEST_F(NativeTest, FocusMovesBetweenFieldsAndTapsGiveIt)
     EXPECT_FALSE(b->type_text("x"));
 }
 
-TEST_F(NativeTest, InputTypesTakeWhatTheirKeyboardHas)
-{
+TEST_F(NativeTest, InputTypesTakeWhatTheirKeyboardHas) {
     struct Case {
         const char* type;
         const char* typed;
         const char* kept;
     };
     const Case cases[] = {
-        {"default", "a b-1", "a b-1"},   {"number", "12a.5-", "125"},          {"decimal", "1,5x.2", "1,5.2"},
-        {"phone", "+49 (30) x#*", "+49 (30) #*"}, {"email", "an na@b.ch", "anna@b.ch"}, {"unknown", "äb", "äb"},
+        {"default", "a b-1", "a b-1"},        {"number", "12a.5-", "125"},
+        {"decimal", "1,5x.2", "1,5.2"},       {"phone", "+49 (30) x#*", "+49 (30) #*"},
+        {"email", "an na@b.ch", "anna@b.ch"}, {"unknown", "äb", "äb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -528,8 +534,7 @@ TEST_F(NativeTest, InputTypesTakeWhatTheirKeyboardHas)
     EXPECT_STREQ(native::to_string(native::input_type_from("nonsense")), "default");
 }
 
-TEST_F(NativeTest, TextBoxTakesNewLinesAndAReadOnlyBoxTakesNothing)
-{
+TEST_F(NativeTest, TextBoxTakesNewLinesAndAReadOnlyBoxTakesNothing) {
     Recorded rec;
     auto box = recorded_field(rec, native::TextField::Lines::many);
     native::setKeyboardFocus(box);
@@ -545,8 +550,7 @@ TEST_F(NativeTest, TextBoxTakesNewLinesAndAReadOnlyBoxTakesNothing)
     EXPECT_EQ(box->text(), "line 1\nline 2\n");
 }
 
-TEST_F(NativeTest, FieldShowsPlaceholderBulletsAndItsText)
-{
+TEST_F(NativeTest, FieldShowsPlaceholderBulletsAndItsText) {
     auto field = native::newTextField(100, 100, 400, 60);
     field->placeholder = "Your name";
     field->refresh();
@@ -566,8 +570,7 @@ TEST_F(NativeTest, FieldShowsPlaceholderBulletsAndItsText)
     EXPECT_EQ(Display::stage().child(Display::stage().numChildren())->name, "native overlay");
 }
 
-TEST_F(NativeTest, DriverTypesIntoTheFocusedField)
-{
+TEST_F(NativeTest, DriverTypesIntoTheFocusedField) {
     Recorded rec;
     auto field = recorded_field(rec);
     EXPECT_EQ(run_driver("type \"abc\"\n"), 1); // nothing has the focus yet
@@ -580,8 +583,7 @@ TEST_F(NativeTest, DriverTypesIntoTheFocusedField)
     EXPECT_EQ(phases.back(), "submitted");
 }
 
-TEST_F(NativeTest, EditingKeysOfTheDeviceReachTheFocusedField)
-{
+TEST_F(NativeTest, EditingKeysOfTheDeviceReachTheFocusedField) {
     auto field = native::newTextField(0, 0, 300, 50);
     field->setText("ab");
     EXPECT_FALSE(send_key("deleteBack", "down")); // no focus: the scene gets it
@@ -594,8 +596,7 @@ TEST_F(NativeTest, EditingKeysOfTheDeviceReachTheFocusedField)
 
 // ---- Picker wheel ----------------------------------------------------------
 
-TEST_F(NativeTest, PickerValuesAndOutOfRangeStartIndexes)
-{
+TEST_F(NativeTest, PickerValuesAndOutOfRangeStartIndexes) {
     native::PickerOptions o;
     o.left = 50;
     o.top = 300;
@@ -629,8 +630,7 @@ TEST_F(NativeTest, PickerValuesAndOutOfRangeStartIndexes)
     EXPECT_EQ(values[1].value, "1");
 }
 
-TEST_F(NativeTest, PickerColumnsTurnByDragging)
-{
+TEST_F(NativeTest, PickerColumnsTurnByDragging) {
     native::PickerOptions o;
     o.left = 0;
     o.top = 400;
@@ -667,8 +667,7 @@ TEST_F(NativeTest, PickerColumnsTurnByDragging)
 
 // ---- Activity indicator, open URL, sounds -----------------------------------
 
-TEST_F(NativeTest, ActivityIndicatorBlocksTouchesWhileOn)
-{
+TEST_F(NativeTest, ActivityIndicatorBlocksTouchesWhileOn) {
     int touches = 0;
     ShapePtr button = Display::newRect(nullptr, 0, 0, 768, 1024);
     button->addTouchListener([&](const TouchEvent&) {
@@ -685,12 +684,12 @@ TEST_F(NativeTest, ActivityIndicatorBlocksTouchesWhileOn)
     EXPECT_EQ(touches, 2); // began and ended
 }
 
-TEST_F(NativeTest, OpenURLAndSoundsAreRecordedHeadless)
-{
+TEST_F(NativeTest, OpenURLAndSoundsAreRecordedHeadless) {
     EXPECT_TRUE(native::openURL("https://example.org/a?b=c"));
     EXPECT_TRUE(native::openURL("market://details?id=x"));
     EXPECT_FALSE(native::openURL(""));
-    EXPECT_EQ(native::openedURLs(), (std::vector<std::string>{"https://example.org/a?b=c", "market://details?id=x"}));
+    EXPECT_EQ(native::openedURLs(),
+              (std::vector<std::string>{"https://example.org/a?b=c", "market://details?id=x"}));
     native::playSound("sounds/tap.wav");
     EXPECT_EQ(native::playedSounds(), (std::vector<std::string>{"sounds/tap.wav"}));
     native::reset();
@@ -699,8 +698,7 @@ TEST_F(NativeTest, OpenURLAndSoundsAreRecordedHeadless)
 
 // ---- Mail composer ---------------------------------------------------------
 
-TEST_F(NativeTest, MailWithAttachmentsParsesInPythonsEmailModule)
-{
+TEST_F(NativeTest, MailWithAttachmentsParsesInPythonsEmailModule) {
     std::string binary;
     for (int i = 0; i < 256; ++i)
         binary += static_cast<char>(i);
@@ -711,9 +709,12 @@ TEST_F(NativeTest, MailWithAttachmentsParsesInPythonsEmailModule)
     native::MailOptions mail;
     mail.to = {"support@example.org"};
     mail.cc = {"copy@example.org"};
-    mail.subject = "Error report - Pelun \u00e4\u00f6\u00fc \u2764 with a subject long enough to need two encoded words";
-    mail.body = "Hi\n\nPlatform: Android 13, Device: Pixel 5 - Arhitecure: arm64\n\n Thank you.=end \nTabs\tand trailing "
-                "blanks   \n" + std::string(200, 'x');
+    mail.subject =
+        "Error report - Pelun \u00e4\u00f6\u00fc \u2764 with a subject long enough to need two encoded words";
+    mail.body = "Hi\n\nPlatform: Android 13, Device: Pixel 5 - Arhitecure: arm64\n\n Thank you.=end "
+                "\nTabs\tand trailing "
+                "blanks   \n" +
+                std::string(200, 'x');
     mail.attachments = {{"log_1.txt", Folder::Documents, "text/plain"},
                         {"Images/photo 1.jpg", Folder::Documents, "image/jpeg"}};
     ASSERT_TRUE(native::canShowPopup("mail"));
@@ -764,8 +765,7 @@ TEST_F(NativeTest, MailWithAttachmentsParsesInPythonsEmailModule)
     EXPECT_EQ(parsed["parts"][2]["hex"], hex_of(binary));
 }
 
-TEST_F(NativeTest, MailHeadersCannotBeInjectedAndMissingAttachmentsAreLeftOut)
-{
+TEST_F(NativeTest, MailHeadersCannotBeInjectedAndMissingAttachmentsAreLeftOut) {
     native::MailOptions mail;
     mail.to = {"a@example.org\r\nBcc: spy@example.org", ""};
     mail.subject = "Hello\r\nBcc: spy@example.org";
@@ -776,7 +776,8 @@ TEST_F(NativeTest, MailHeadersCannotBeInjectedAndMissingAttachmentsAreLeftOut)
     ASSERT_TRUE(native::showMailPopup(mail));
     native::MailOptions second;
     second.subject = "Second";
-    ASSERT_TRUE(native::showMailPopup(second)); // same second: a file of its own
+    ASSERT_TRUE(native::showPopup("mail", second)); // same second: a file of its own
+    EXPECT_FALSE(native::showPopup("sms", second));
 
     auto box = native::outbox();
     ASSERT_EQ(box.size(), 2u);
@@ -797,8 +798,7 @@ TEST_F(NativeTest, MailHeadersCannotBeInjectedAndMissingAttachmentsAreLeftOut)
     EXPECT_NE(out.find("subject \"Second\""), std::string::npos) << out;
 }
 
-TEST_F(NativeTest, QuotedPrintableAndEncodedWords)
-{
+TEST_F(NativeTest, QuotedPrintableAndEncodedWords) {
     struct Case {
         const char* text;
         const char* qp;
@@ -830,15 +830,13 @@ namespace {
 struct UrlEvents {
     std::vector<Event> events;
     std::string refuse; // a URL part that the listener refuses
-    Listener listener()
-    {
+    Listener listener() {
         return [this](const Event& e) {
             events.push_back(e);
             return refuse.empty() || e.text("url").find(refuse) == std::string::npos;
         };
     }
-    std::vector<std::string> urls() const
-    {
+    std::vector<std::string> urls() const {
         std::vector<std::string> out;
         for (const auto& e : events)
             out.push_back(e.text("url") + (e.data.contains("errorCode") ? " error" : " " + e.text("type")));
@@ -848,12 +846,12 @@ struct UrlEvents {
 
 } // namespace
 
-TEST_F(NativeTest, PageContentTitleTextAndLinks)
-{
+TEST_F(NativeTest, PageContentTitleTextAndLinks) {
     const auto page = native::parse_page(
         "<html><head><title>Help &amp; hints</title><style>p{}</style><script>var a='<p>';</script></head>"
         "<body><h1>Welcome</h1><p>First   line<br>second &#228;&#x20AC; line</p><!-- <a href=x>hidden</a> -->"
-        "<a href=\"pelun:themeupload\">Upload</a> <A HREF='two.html'><b>Two</b></A> <a name=anchor>no link</a>"
+        "<a href=\"pelun:themeupload\">Upload</a> <A HREF='two.html'><b>Two</b></A> <a name=anchor>no "
+        "link</a>"
         "</body></html>");
     EXPECT_EQ(page.title, "Help & hints");
     EXPECT_EQ(page.text, "Welcome\n\nFirst line\nsecond \u00e4\u20ac line\nUpload Two no link");
@@ -885,11 +883,11 @@ TEST_F(NativeTest, PageContentTitleTextAndLinks)
     }
 }
 
-TEST_F(NativeTest, WebViewNavigatesFilesAndListenersMayRefuse)
-{
+TEST_F(NativeTest, WebViewNavigatesFilesAndListenersMayRefuse) {
     write_file(docs() / "pages" / "a.html",
                "<title>Page A</title><p>Hello from A</p><a href='b.html'>to B</a><a href='refuse.html'>no</a>"
-               "<a href='../../secret.txt'>out</a><a href='missing.html'>gone</a><a href='pelun:themeupload'>tag</a>");
+               "<a href='../../secret.txt'>out</a><a href='missing.html'>gone</a><a "
+               "href='pelun:themeupload'>tag</a>");
     write_file(docs() / "pages" / "b.html", "<title>Page B</title><p>Now B</p>");
     write_file(docs() / "pages" / "refuse.html", "<title>Refused</title>");
     write_file(m_dir.path() / "secret.txt", "<title>Secret</title>");
@@ -962,8 +960,7 @@ TEST_F(NativeTest, WebViewNavigatesFilesAndListenersMayRefuse)
     EXPECT_EQ(native::frontWebView(), nullptr);
 }
 
-TEST_F(NativeTest, WebPopupOverHttpAndTheDriversNavigate)
-{
+TEST_F(NativeTest, WebPopupOverHttpAndTheDriversNavigate) {
     testsupport::FakeServer server;
     testsupport::FakeResponse page;
     page.body = "<title>Translate</title><p>Help us</p><a href='/next'>next</a>";
@@ -990,7 +987,8 @@ TEST_F(NativeTest, WebPopupOverHttpAndTheDriversNavigate)
 
     // A page the server does not have ends in an error event.
     popup->navigate("/nowhere");
-    ASSERT_TRUE(testsupport::run_loop_until([&] { return !rec.events.empty() && rec.events.back().data.contains("errorCode"); }));
+    ASSERT_TRUE(testsupport::run_loop_until(
+        [&] { return !rec.events.empty() && rec.events.back().data.contains("errorCode"); }));
     EXPECT_EQ(rec.events.back().text("url"), server.base_url() + "/nowhere");
     EXPECT_EQ(popup->title(), "Next page");
 
@@ -1002,8 +1000,7 @@ TEST_F(NativeTest, WebPopupOverHttpAndTheDriversNavigate)
 
 // ---- A driver script through the widgets ------------------------------------
 
-TEST_F(NativeTest, DriverScriptDrivesAlertFieldPickerAndMail)
-{
+TEST_F(NativeTest, DriverScriptDrivesAlertFieldPickerAndMail) {
     // A small screen: a note field with the focus, a picker for the month,
     // and a button that asks in an alert whether to mail the note.
     auto note = native::newTextField(84, 100, 600, 70);

@@ -34,14 +34,12 @@ struct Colour {
     int r = 0, g = 0, b = 0, a = 0;
 };
 
-std::ostream& operator<<(std::ostream& os, const Colour& c)
-{
+std::ostream& operator<<(std::ostream& os, const Colour& c) {
     return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
 }
 
 // The unpremultiplied colour of one pixel.
-Colour pixel(const Pixmap& pm, int x, int y)
-{
+Colour pixel(const Pixmap& pm, int x, int y) {
     if (x < 0 || y < 0 || x >= pm.width || y >= pm.height)
         return {-1, -1, -1, -1};
     const std::uint32_t p = pm.pixels[std::size_t(y) * pm.width + x];
@@ -51,14 +49,12 @@ Colour pixel(const Pixmap& pm, int x, int y)
 }
 
 // The pixel under a point of the design canvas.
-Colour at(const Pixmap& pm, double cx, double cy)
-{
+Colour at(const Pixmap& pm, double cx, double cy) {
     const auto& m = Display::metrics();
     return pixel(pm, int(std::floor(cx * m.xScale())), int(std::floor(cy * m.yScale())));
 }
 
-bool near(const Colour& c, const Colour& want, int tolerance)
-{
+bool near(const Colour& c, const Colour& want, int tolerance) {
     return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
            std::abs(c.b - want.b) <= tolerance && std::abs(c.a - want.a) <= tolerance;
 }
@@ -71,8 +67,7 @@ struct PixelBox {
     int height() const { return y1 - y0 + 1; }
 };
 
-PixelBox ink_box(const Pixmap& pm, const Colour& background)
-{
+PixelBox ink_box(const Pixmap& pm, const Colour& background) {
     PixelBox box{pm.width, pm.height, -1, -1};
     for (int y = 0; y < pm.height; ++y)
         for (int x = 0; x < pm.width; ++x)
@@ -87,8 +82,7 @@ PixelBox ink_box(const Pixmap& pm, const Colour& background)
     return box;
 }
 
-int count_colour(const Pixmap& pm, const Colour& c, int tolerance)
-{
+int count_colour(const Pixmap& pm, const Colour& c, int tolerance) {
     int n = 0;
     for (int y = 0; y < pm.height; ++y)
         for (int x = 0; x < pm.width; ++x)
@@ -96,8 +90,7 @@ int count_colour(const Pixmap& pm, const Colour& c, int tolerance)
     return n;
 }
 
-std::string read_bytes(const std::string& path, std::size_t n)
-{
+std::string read_bytes(const std::string& path, std::size_t n) {
     std::ifstream in(path, std::ios::binary);
     std::string s(n, '\0');
     in.read(s.data(), std::streamsize(n));
@@ -106,8 +99,7 @@ std::string read_bytes(const std::string& path, std::size_t n)
 }
 
 // The first bytes of a PNG file whose header claims the given size.
-std::string png_header(std::uint32_t w, std::uint32_t h)
-{
+std::string png_header(std::uint32_t w, std::uint32_t h) {
     std::string s("\x89PNG\r\n\x1a\n", 8);
     s += std::string("\0\0\0\x0dIHDR", 8);
     for (std::uint32_t v : {w, h})
@@ -118,11 +110,11 @@ std::string png_header(std::uint32_t w, std::uint32_t h)
 }
 
 class RenderTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() /
-                ("pelun-render-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  protected:
+    void SetUp() override {
+        m_dir =
+            fs::temp_directory_path() /
+            ("pelun-render-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         set_folders(resources, (m_dir / "docs").string(), (m_dir / "tmp").string());
@@ -130,16 +122,14 @@ protected:
         Display::reset();
         Display::configure(768, 1024, 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Display::reset();
         std::error_code ec;
         fs::remove_all(m_dir, ec);
     }
     std::string temp(const std::string& name) const { return (m_dir / name).string(); }
 
-    static ShapePtr rect(double l, double t, double w, double h, Rgba c)
-    {
+    static ShapePtr rect(double l, double t, double w, double h, Rgba c) {
         auto r = Display::newRect(nullptr, l, t, w, h);
         r->fill = Paint::solid(c);
         return r;
@@ -150,8 +140,7 @@ protected:
 
 // ---- fills, opacity and visibility ------------------------------------------
 
-TEST_F(RenderTest, FillsOpacityAndVisibility)
-{
+TEST_F(RenderTest, FillsOpacityAndVisibility) {
     rect(0, 0, 768, 1024, {255, 255, 255, 255});
     rect(10, 10, 100, 100, {200, 40, 30, 255});
     rect(120, 10, 100, 100, {0, 0, 255, 128}); // half-transparent colour
@@ -200,14 +189,12 @@ TEST_F(RenderTest, FillsOpacityAndVisibility)
     }
 }
 
-TEST_F(RenderTest, ScreenBackgroundIsOpaqueBlack)
-{
+TEST_F(RenderTest, ScreenBackgroundIsOpaqueBlack) {
     const Pixmap pm = render_screen();
     EXPECT_TRUE(near(at(pm, 384, 512), {0, 0, 0, 255}, 0));
 }
 
-TEST_F(RenderTest, GradientRunsFromTopToBottom)
-{
+TEST_F(RenderTest, GradientRunsFromTopToBottom) {
     auto r = Display::newRect(nullptr, 100, 100, 200, 400);
     r->setFillGradient({255, 0, 0, 255}, {0, 0, 255, 255});
     // Turned upside down, the gradient turns with the object.
@@ -222,8 +209,7 @@ TEST_F(RenderTest, GradientRunsFromTopToBottom)
     EXPECT_TRUE(near(at(pm, 500, 498), {255, 0, 0, 255}, 4)) << at(pm, 500, 498);
 }
 
-TEST_F(RenderTest, RoundedRectanglesCirclesLinesAndPolygons)
-{
+TEST_F(RenderTest, RoundedRectanglesCirclesLinesAndPolygons) {
     auto rr = Display::newRoundedRect(nullptr, 100, 100, 200, 200, 50);
     rr->setFillColor(255, 0, 0);
     auto c = Display::newCircle(nullptr, 500, 200, 100);
@@ -263,8 +249,7 @@ TEST_F(RenderTest, RoundedRectanglesCirclesLinesAndPolygons)
 
 // ---- transforms and the stretched canvas ------------------------------------
 
-TEST_F(RenderTest, TransformsMoveTurnScaleAndMirror)
-{
+TEST_F(RenderTest, TransformsMoveTurnScaleAndMirror) {
     // A 100 x 20 bar whose left part is red and right part blue.
     auto bar = [](double cx, double cy) {
         auto g = Display::newGroup();
@@ -326,8 +311,7 @@ TEST_F(RenderTest, TransformsMoveTurnScaleAndMirror)
     }
 }
 
-TEST_F(RenderTest, CanvasIsStretchedOntoThePixelsInEachDirection)
-{
+TEST_F(RenderTest, CanvasIsStretchedOntoThePixelsInEachDirection) {
     struct Case {
         int w, h;
     } devices[] = {{768, 1024}, {1080, 2160}, {640, 1136}, {1536, 2048}, {1024, 768}};
@@ -356,8 +340,7 @@ TEST_F(RenderTest, CanvasIsStretchedOntoThePixelsInEachDirection)
     }
 }
 
-TEST_F(RenderTest, DegenerateValuesAreSkippedAndTheRestStillDraws)
-{
+TEST_F(RenderTest, DegenerateValuesAreSkippedAndTheRestStillDraws) {
     auto zero = rect(0, 0, 100, 100, {255, 0, 0, 255});
     zero->xScale = 0;
     auto nan = rect(0, 0, 100, 100, {255, 0, 0, 255});
@@ -385,8 +368,7 @@ TEST_F(RenderTest, DegenerateValuesAreSkippedAndTheRestStillDraws)
 
 // ---- images ----------------------------------------------------------------
 
-TEST_F(RenderTest, ImagesAreScaledCroppedTintedAndMirrored)
-{
+TEST_F(RenderTest, ImagesAreScaledCroppedTintedAndMirrored) {
     // quad.png: 64 x 64, red top-left, green top-right, blue bottom-left, white bottom-right.
     auto natural = Display::newImage(nullptr, "test/quad.png", Folder::Resource, 0, 0);
     ASSERT_FALSE(natural->missing());
@@ -453,8 +435,7 @@ TEST_F(RenderTest, ImagesAreScaledCroppedTintedAndMirrored)
     }
 }
 
-TEST_F(RenderTest, PicturesDrawnMuchSmallerKeepTheirPlaceAndColours)
-{
+TEST_F(RenderTest, PicturesDrawnMuchSmallerKeepTheirPlaceAndColours) {
     // Drawn at an eighth of its size, and the green quarter of it at a
     // sixteenth, on a phone screen where the canvas is stretched unevenly.
     Display::configure(1080, 2160, 0);
@@ -482,8 +463,7 @@ TEST_F(RenderTest, PicturesDrawnMuchSmallerKeepTheirPlaceAndColours)
     EXPECT_TRUE(near(at(pm, 402, 402), {255, 0, 0, 255}, 24)) << "white turns red";
 }
 
-TEST_F(RenderTest, MissingImageDrawsAPlaceholderBox)
-{
+TEST_F(RenderTest, MissingImageDrawsAPlaceholderBox) {
     auto img = Display::newImageRect(nullptr, "test/no-such-picture.png", Folder::Resource, 200, 200);
     ASSERT_TRUE(img->missing());
     img->x = 300;
@@ -501,8 +481,7 @@ TEST_F(RenderTest, MissingImageDrawsAPlaceholderBox)
     EXPECT_TRUE(near(at(pm, 150, 300), {0, 0, 0, 255}, 1));
 }
 
-TEST_F(RenderTest, DamagedImageFilesCountAsMissing)
-{
+TEST_F(RenderTest, DamagedImageFilesCountAsMissing) {
     // Some damage shows only when the pixels are read: the size in the
     // header may still be fine.
     enum class Header { unreadable, readable };
@@ -539,8 +518,7 @@ TEST_F(RenderTest, DamagedImageFilesCountAsMissing)
     EXPECT_TRUE(partial.pixels.empty() || partial.width == 64);
 }
 
-TEST_F(RenderTest, GroupMaskShowsOnlyWhereTheMaskIsLight)
-{
+TEST_F(RenderTest, GroupMaskShowsOnlyWhereTheMaskIsLight) {
     // mask.png: 64 x 64, black with a white 32 x 32 square in the middle.
     auto g = Display::newGroup();
     g->x = 200;
@@ -580,8 +558,7 @@ TEST_F(RenderTest, GroupMaskShowsOnlyWhereTheMaskIsLight)
     }
 }
 
-TEST_F(RenderTest, ImageCachesFollowChangesOfTheFile)
-{
+TEST_F(RenderTest, ImageCachesFollowChangesOfTheFile) {
     const std::string path = temp("tmp/changing.png");
     rect(0, 0, 10, 10, {255, 0, 0, 255});
     ASSERT_TRUE(write_image(render_bounds({0, 0, 10, 10}), path, ImageFormat::png));
@@ -614,8 +591,7 @@ TEST_F(RenderTest, ImageCachesFollowChangesOfTheFile)
 
 // ---- texts -------------------------------------------------------------------
 
-TEST_F(RenderTest, FontNamesMapOntoTheInstalledSans)
-{
+TEST_F(RenderTest, FontNamesMapOntoTheInstalledSans) {
     const std::string text = "Measure me, please";
     const double regular = measure_text(text, "Helvetica", 30, 0, TextAlign::left).width;
     const double bold = measure_text(text, "Helvetica-Bold", 30, 0, TextAlign::left).width;
@@ -624,8 +600,8 @@ TEST_F(RenderTest, FontNamesMapOntoTheInstalledSans)
         const char* font;
         bool bold;
     } cases[] = {
-        {system_font, false}, {"Roboto-Regular.ttf", false}, {"SomeUnknownFont", false}, {"", false},
-        {system_font_bold, true}, {"Roboto-Bold.ttf", true},
+        {system_font, false}, {"Roboto-Regular.ttf", false}, {"SomeUnknownFont", false},
+        {"", false},          {system_font_bold, true},      {"Roboto-Bold.ttf", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.font);
@@ -633,20 +609,14 @@ TEST_F(RenderTest, FontNamesMapOntoTheInstalledSans)
     }
 }
 
-TEST_F(RenderTest, EveryScriptFindsAFace)
-{
+TEST_F(RenderTest, EveryScriptFindsAFace) {
     struct Case {
         const char* script;
         const char* text;
     } cases[] = {
-        {"English", "Hello, world"},
-        {"German", "Grüße aus Zürich"},
-        {"Arabic", "مرحبا بالعالم ١٢٣"},
-        {"Thai", "สวัสดีชาวโลก"},
-        {"Chinese", "你好，世界"},
-        {"Japanese", "こんにちは世界"},
-        {"Korean", "안녕하세요 세계"},
-        {"Russian", "Привет, мир"},
+        {"English", "Hello, world"},   {"German", "Grüße aus Zürich"}, {"Arabic", "مرحبا بالعالم ١٢٣"},
+        {"Thai", "สวัสดีชาวโลก"},        {"Chinese", "你好，世界"},      {"Japanese", "こんにちは世界"},
+        {"Korean", "안녕하세요 세계"}, {"Russian", "Привет, мир"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -655,8 +625,7 @@ TEST_F(RenderTest, EveryScriptFindsAFace)
     }
 }
 
-TEST_F(RenderTest, MeasurementGrowsWithTheTextAndItsWrapping)
-{
+TEST_F(RenderTest, MeasurementGrowsWithTheTextAndItsWrapping) {
     const auto one = measure_text("Cycle", "Helvetica", 24, 0, TextAlign::left);
     const auto longer = measure_text("Cycle length", "Helvetica", 24, 0, TextAlign::left);
     const auto bigger = measure_text("Cycle", "Helvetica", 48, 0, TextAlign::left);
@@ -679,8 +648,7 @@ TEST_F(RenderTest, MeasurementGrowsWithTheTextAndItsWrapping)
     EXPECT_DOUBLE_EQ(t->height(), wrapped.height);
 }
 
-TEST_F(RenderTest, DrawnTextLiesInsideItsMeasuredBox)
-{
+TEST_F(RenderTest, DrawnTextLiesInsideItsMeasuredBox) {
     struct Case {
         const char* what;
         std::string text;
@@ -714,8 +682,7 @@ TEST_F(RenderTest, DrawnTextLiesInsideItsMeasuredBox)
     }
 }
 
-TEST_F(RenderTest, TextAlignmentMeansTheSameEdgeInEveryScript)
-{
+TEST_F(RenderTest, TextAlignmentMeansTheSameEdgeInEveryScript) {
     struct Case {
         const char* what;
         const char* text;
@@ -742,8 +709,7 @@ TEST_F(RenderTest, TextAlignmentMeansTheSameEdgeInEveryScript)
     }
 }
 
-TEST_F(RenderTest, TextColourBoxClippingAndEmboss)
-{
+TEST_F(RenderTest, TextColourBoxClippingAndEmboss) {
     auto plain = Display::newText(nullptr, {"HHHH", 50, 50, 0, 0, "Helvetica-Bold", 80});
     plain->setTextColor(255, 0, 0);
     const std::string para = "Line after line of text that goes on well below the bottom of its box";
@@ -770,8 +736,7 @@ TEST_F(RenderTest, TextColourBoxClippingAndEmboss)
 
 // ---- captures and files ------------------------------------------------------
 
-TEST_F(RenderTest, CapturesOfBoundsAndObjects)
-{
+TEST_F(RenderTest, CapturesOfBoundsAndObjects) {
     Display::configure(540, 960, 0);
     rect(0, 0, 768, 1024, {255, 255, 255, 255});
     auto r = rect(100, 100, 200, 100, {0, 0, 255, 255});
@@ -816,8 +781,7 @@ TEST_F(RenderTest, CapturesOfBoundsAndObjects)
     EXPECT_EQ(color_at(10, 2000).a, 0);
 }
 
-TEST_F(RenderTest, WrittenFilesReadBackWithTheirSize)
-{
+TEST_F(RenderTest, WrittenFilesReadBackWithTheirSize) {
     Display::configure(540, 960, 0);
     auto r = rect(0, 0, 384, 512, {255, 0, 0, 255});
     rect(384, 0, 384, 512, {0, 255, 0, 255});
@@ -871,8 +835,7 @@ TEST_F(RenderTest, WrittenFilesReadBackWithTheirSize)
 
 // Shapes, a gradient, pictures, a missing picture, a masked group and texts
 // in English, Arabic, Thai, Chinese, Japanese and Korean.
-void build_test_scene()
-{
+void build_test_scene() {
     auto bg = Display::newRect(nullptr, 0, 0, 768, 1024);
     bg->setFillGradient({236, 242, 252, 255}, {196, 212, 238, 255});
 
@@ -896,8 +859,16 @@ void build_test_scene()
     c->setStrokeColor(255, 255, 255);
     c->strokeWidth = 4;
     auto star = Display::newPolygon(nullptr, 510, 235,
-                                    {{0, -48}, {13, -15}, {46, -15}, {20, 6}, {29, 40}, {0, 20}, {-29, 40},
-                                     {-20, 6}, {-46, -15}, {-13, -15}});
+                                    {{0, -48},
+                                     {13, -15},
+                                     {46, -15},
+                                     {20, 6},
+                                     {29, 40},
+                                     {0, 20},
+                                     {-29, 40},
+                                     {-20, 6},
+                                     {-46, -15},
+                                     {-13, -15}});
     star->setFillColor(250, 210, 30);
     star->setStrokeColor(160, 100, 0);
     star->strokeWidth = 2;
@@ -953,12 +924,13 @@ void build_test_scene()
         t->setTextColor(30, 30, 50);
         top += 50;
     }
-    auto rtl = Display::newText(nullptr, {"نص عربي محاذى إلى اليمين", 30, 800, 708, 0, "Helvetica-Bold", 32,
-                                          TextAlign::right});
+    auto rtl = Display::newText(
+        nullptr, {"نص عربي محاذى إلى اليمين", 30, 800, 708, 0, "Helvetica-Bold", 32, TextAlign::right});
     rtl->setTextColor(120, 20, 40);
-    auto para = Display::newText(nullptr, {"A centred paragraph wraps inside its box of 420 units and is cut "
-                                           "off at the bottom of a box 80 units high, so this end never shows.",
-                                           30, 860, 420, 80, "Helvetica", 26, TextAlign::center});
+    auto para =
+        Display::newText(nullptr, {"A centred paragraph wraps inside its box of 420 units and is cut "
+                                   "off at the bottom of a box 80 units high, so this end never shows.",
+                                   30, 860, 420, 80, "Helvetica", 26, TextAlign::center});
     para->setTextColor(20, 60, 120);
     auto frame = Display::newRect(nullptr, 30, 860, 420, 80);
     frame->fill = Paint::none();
@@ -973,11 +945,10 @@ void build_test_scene()
 // Compares two pictures: both the share of clearly different pixels and
 // the mean difference must stay small, so font rasterising noise passes
 // but a moved or missing object does not.
-void expect_close_to_golden(const Pixmap& got, const std::string& golden_path)
-{
+void expect_close_to_golden(const Pixmap& got, const std::string& golden_path) {
     const Pixmap want = read_image(golden_path);
-    ASSERT_FALSE(want.pixels.empty()) << "no golden picture at " << golden_path
-                                      << " (run with PELUN_UPDATE_GOLDEN=1 to write it)";
+    ASSERT_FALSE(want.pixels.empty())
+        << "no golden picture at " << golden_path << " (run with PELUN_UPDATE_GOLDEN=1 to write it)";
     ASSERT_EQ(got.width, want.width);
     ASSERT_EQ(got.height, want.height);
     long long differing = 0;
@@ -994,8 +965,7 @@ void expect_close_to_golden(const Pixmap& got, const std::string& golden_path)
     EXPECT_LT(total / n, 1.5);
 }
 
-TEST_F(RenderTest, TestSceneMatchesTheGoldenPicture)
-{
+TEST_F(RenderTest, TestSceneMatchesTheGoldenPicture) {
     // A phone-shaped screen, so the canvas is stretched unevenly.
     Display::configure(540, 960, 0);
     build_test_scene();
