@@ -15,8 +15,7 @@ namespace platform {
 namespace {
 
 // Reads the store; a damaged file reads as empty (and is replaced by the next write).
-Json load(const std::string& path)
-{
+Json load(const std::string& path) {
     std::error_code ec;
     if (!fs::exists(path, ec))
         return Json::object();
@@ -31,8 +30,7 @@ Json load(const std::string& path)
     return j;
 }
 
-FileResult save(const std::string& path, const Json& j)
-{
+FileResult save(const std::string& path, const Json& j) {
     fs::path dir = fs::path(path).parent_path();
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -44,8 +42,7 @@ FileResult save(const std::string& path, const Json& j)
 
 } // namespace
 
-std::optional<std::string> CredentialStore::get(const std::string& key) const
-{
+std::optional<std::string> CredentialStore::get(const std::string& key) const {
     Json j = load(m_path);
     auto it = j.find(key);
     if (it == j.end() || !it->is_string())
@@ -53,8 +50,7 @@ std::optional<std::string> CredentialStore::get(const std::string& key) const
     return it->get<std::string>();
 }
 
-FileResult CredentialStore::set(const std::string& key, const std::string& value)
-{
+FileResult CredentialStore::set(const std::string& key, const std::string& value) {
     if (key.empty())
         return FileResult::failure("no credential name");
     Json j = load(m_path);
@@ -62,8 +58,7 @@ FileResult CredentialStore::set(const std::string& key, const std::string& value
     return save(m_path, j);
 }
 
-FileResult CredentialStore::remove(const std::string& key)
-{
+FileResult CredentialStore::remove(const std::string& key) {
     Json j = load(m_path);
     if (!j.contains(key))
         return FileResult::success();
@@ -71,8 +66,7 @@ FileResult CredentialStore::remove(const std::string& key)
     return save(m_path, j);
 }
 
-std::string default_credentials_path()
-{
+std::string default_credentials_path() {
     fs::path docs = fs::path(folders().documents).lexically_normal();
     if (docs.filename().empty() && docs.has_parent_path())
         docs = docs.parent_path();
@@ -80,6 +74,8 @@ std::string default_credentials_path()
     return (dir / "credentials.json").string();
 }
 
-CredentialStore credentials() { return CredentialStore(default_credentials_path()); }
+CredentialStore credentials() {
+    return CredentialStore(default_credentials_path());
+}
 
 } // namespace platform

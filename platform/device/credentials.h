@@ -16,7 +16,7 @@
 namespace platform {
 
 class CredentialStore {
-public:
+  public:
     explicit CredentialStore(std::string path) : m_path(std::move(path)) {}
     const std::string& path() const { return m_path; }
 
@@ -25,7 +25,7 @@ public:
     // Deleting a missing key is no error.
     FileResult remove(const std::string& key);
 
-private:
+  private:
     std::string m_path;
 };
 

@@ -15,8 +15,7 @@ namespace platform {
 
 namespace {
 
-bool read_number(const std::string& text, double& value)
-{
+bool read_number(const std::string& text, double& value) {
     if (text.empty())
         return false;
     char* end = nullptr;
@@ -24,8 +23,7 @@ bool read_number(const std::string& text, double& value)
     return end && *end == '\0' && std::isfinite(value);
 }
 
-bool location_command(const std::vector<std::string>& args, std::string& out)
-{
+bool location_command(const std::vector<std::string>& args, std::string& out) {
     if (args.size() == 1 && args[0] == "denied") {
         deny_location();
         return true;
@@ -45,8 +43,7 @@ bool location_command(const std::vector<std::string>& args, std::string& out)
     return true;
 }
 
-bool photo_command(const std::vector<std::string>& args, std::string& out)
-{
+bool photo_command(const std::vector<std::string>& args, std::string& out) {
     if (args.size() != 1 || args[0].empty()) {
         out = "usage: photo FILE, or photo cancel";
         return false;
@@ -54,16 +51,14 @@ bool photo_command(const std::vector<std::string>& args, std::string& out)
     return answer_photo_picker(args[0] == "cancel" ? std::string() : args[0], out);
 }
 
-bool print_notifications_command(const std::vector<std::string>&, std::string& out)
-{
+bool print_notifications_command(const std::vector<std::string>&, std::string& out) {
     out = notifications().describe();
     return true;
 }
 
 } // namespace
 
-void install_device_services()
-{
+void install_device_services() {
     register_driver_command("location", location_command);
     register_driver_command("photo", photo_command);
     register_driver_command("print notifications", print_notifications_command);

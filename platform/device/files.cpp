@@ -18,14 +18,13 @@ namespace fs = std::filesystem;
 
 namespace platform {
 
-Folders& folders()
-{
-    static Folders f{default_resource_dir(), default_documents_dir(), (fs::temp_directory_path() / "pelun").string()};
+Folders& folders() {
+    static Folders f{default_resource_dir(), default_documents_dir(),
+                     (fs::temp_directory_path() / "pelun").string()};
     return f;
 }
 
-void set_folders(const std::string& resource, const std::string& documents, const std::string& temporary)
-{
+void set_folders(const std::string& resource, const std::string& documents, const std::string& temporary) {
     auto& f = folders();
     f.resource = resource;
     f.documents = documents;
@@ -35,16 +34,14 @@ void set_folders(const std::string& resource, const std::string& documents, cons
     fs::create_directories(temporary, ec);
 }
 
-std::string default_documents_dir()
-{
+std::string default_documents_dir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return (fs::path(xdg) / "pelun").string();
     const char* home = std::getenv("HOME");
     return (fs::path(home && *home ? home : ".") / ".local" / "share" / "pelun").string();
 }
 
-std::string default_resource_dir()
-{
+std::string default_resource_dir() {
     if (const char* dir = std::getenv("PELUN_RESOURCES"); dir && *dir)
         return dir;
 #ifdef PELUN_RESOURCE_DIR
@@ -54,10 +51,9 @@ std::string default_resource_dir()
 #endif
 }
 
-std::string path_for_file(const std::string& name, Folder folder)
-{
+std::string path_for_file(const std::string& name, Folder folder) {
     const auto& f = folders();
-    const std::string& base = folder == Folder::Resource ? f.resource
+    const std::string& base = folder == Folder::Resource    ? f.resource
                               : folder == Folder::Documents ? f.documents
                                                             : f.temporary;
     if (name.empty())
@@ -71,19 +67,16 @@ std::string path_for_file(const std::string& name, Folder folder)
     return (fs::path(base) / rel).string();
 }
 
-bool file_exists(const std::string& path)
-{
+bool file_exists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::is_regular_file(path, ec);
 }
 
-void log_line(const std::string& service, const std::string& message)
-{
+void log_line(const std::string& service, const std::string& message) {
     std::cerr << "pelun: " << service << ": " << message << std::endl;
 }
 
-const char* to_string(EntryKind kind)
-{
+const char* to_string(EntryKind kind) {
     switch (kind) {
     case EntryKind::file:
         return "file";
@@ -99,7 +92,7 @@ namespace {
 
 // A file descriptor that closes itself.
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : m_fd(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -108,8 +101,7 @@ public:
     bool valid() const { return m_fd >= 0; }
     // Closes now and reports whether the close itself succeeded (it can
     // report a deferred write error).
-    bool close()
-    {
+    bool close() {
         if (m_fd < 0)
             return true;
         int rc = ::close(m_fd);
@@ -117,26 +109,23 @@ public:
         return rc == 0;
     }
 
-private:
+  private:
     int m_fd;
 };
 
-FileResult fail(const std::string& what, const std::string& path, int err)
-{
+FileResult fail(const std::string& what, const std::string& path, int err) {
     std::string message = what + " \"" + path + "\": " + std::strerror(err);
     log_line("files", message);
     return FileResult::failure(message);
 }
 
-FileResult refused(const std::string& name)
-{
+FileResult refused(const std::string& name) {
     std::string message = "the name \"" + name + "\" leaves its folder and is refused";
     log_line("files", message);
     return FileResult::failure(message);
 }
 
-bool write_all(int fd, const std::string& data)
-{
+bool write_all(int fd, const std::string& data) {
     const char* p = data.data();
     std::size_t left = data.size();
     while (left > 0) {
@@ -156,8 +145,7 @@ bool write_all(int fd, const std::string& data)
     return true;
 }
 
-FileResult make_parent(const std::string& path)
-{
+FileResult make_parent(const std::string& path) {
     fs::path parent = fs::path(path).parent_path();
     if (parent.empty())
         return FileResult::success();
@@ -168,8 +156,7 @@ FileResult make_parent(const std::string& path)
     return FileResult::success();
 }
 
-double to_epoch(fs::file_time_type t)
-{
+double to_epoch(fs::file_time_type t) {
     using namespace std::chrono;
     auto sys = file_clock::to_sys(t);
     return duration<double>(sys.time_since_epoch()).count();
@@ -177,8 +164,7 @@ double to_epoch(fs::file_time_type t)
 
 } // namespace
 
-FileResult write_file_at(const std::string& path, const std::string& contents, unsigned mode)
-{
+FileResult write_file_at(const std::string& path, const std::string& contents, unsigned mode) {
     if (path.empty())
         return FileResult::failure("no file name");
     if (auto r = make_parent(path); !r)
@@ -210,8 +196,7 @@ FileResult write_file_at(const std::string& path, const std::string& contents, u
     return FileResult::success();
 }
 
-FileResult read_file_at(const std::string& path, std::string& contents)
-{
+FileResult read_file_at(const std::string& path, std::string& contents) {
     contents.clear();
     if (path.empty())
         return FileResult::failure("no file name");
@@ -238,8 +223,7 @@ FileResult read_file_at(const std::string& path, std::string& contents)
     return FileResult::success();
 }
 
-FileResult read_file(const std::string& name, Folder folder, std::string& contents)
-{
+FileResult read_file(const std::string& name, Folder folder, std::string& contents) {
     std::string path = path_for_file(name, folder);
     if (path.empty()) {
         contents.clear();
@@ -248,8 +232,7 @@ FileResult read_file(const std::string& name, Folder folder, std::string& conten
     return read_file_at(path, contents);
 }
 
-FileResult write_file(const std::string& name, Folder folder, const std::string& contents)
-{
+FileResult write_file(const std::string& name, Folder folder, const std::string& contents) {
     if (name.empty())
         return FileResult::failure("no file name");
     std::string path = path_for_file(name, folder);
@@ -258,8 +241,7 @@ FileResult write_file(const std::string& name, Folder folder, const std::string&
     return write_file_at(path, contents);
 }
 
-FileResult append_file(const std::string& name, Folder folder, const std::string& contents)
-{
+FileResult append_file(const std::string& name, Folder folder, const std::string& contents) {
     if (name.empty())
         return FileResult::failure("no file name");
     std::string path = path_for_file(name, folder);
@@ -282,8 +264,7 @@ FileResult append_file(const std::string& name, Folder folder, const std::string
     return FileResult::success();
 }
 
-std::optional<std::uintmax_t> file_size(const std::string& name, Folder folder)
-{
+std::optional<std::uintmax_t> file_size(const std::string& name, Folder folder) {
     std::string path = path_for_file(name, folder);
     if (path.empty())
         return std::nullopt;
@@ -296,8 +277,7 @@ std::optional<std::uintmax_t> file_size(const std::string& name, Folder folder)
     return size;
 }
 
-FileResult list_folder(const std::string& name, Folder folder, std::vector<FolderEntry>& entries)
-{
+FileResult list_folder(const std::string& name, Folder folder, std::vector<FolderEntry>& entries) {
     entries.clear();
     std::string path = path_for_file(name, folder);
     if (path.empty())
@@ -332,8 +312,7 @@ FileResult list_folder(const std::string& name, Folder folder, std::vector<Folde
     return FileResult::success();
 }
 
-FileResult make_folder(const std::string& name, Folder folder)
-{
+FileResult make_folder(const std::string& name, Folder folder) {
     std::string path = path_for_file(name, folder);
     if (path.empty())
         return refused(name);
@@ -346,8 +325,7 @@ FileResult make_folder(const std::string& name, Folder folder)
     return FileResult::success();
 }
 
-FileResult remove_file(const std::string& name, Folder folder)
-{
+FileResult remove_file(const std::string& name, Folder folder) {
     if (name.empty())
         return FileResult::failure("no file name");
     std::string path = path_for_file(name, folder);
@@ -360,8 +338,7 @@ FileResult remove_file(const std::string& name, Folder folder)
     return FileResult::success();
 }
 
-FileResult rename_file(const std::string& from, const std::string& to, Folder folder)
-{
+FileResult rename_file(const std::string& from, const std::string& to, Folder folder) {
     if (from.empty() || to.empty())
         return FileResult::failure("no file name");
     std::string src = path_for_file(from, folder);

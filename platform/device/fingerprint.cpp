@@ -11,23 +11,20 @@ namespace platform {
 
 namespace {
 
-std::string& reason_shown()
-{
+std::string& reason_shown() {
     static std::string reason;
     return reason;
 }
 
 } // namespace
 
-bool has_fingerprint_service()
-{
+bool has_fingerprint_service() {
     const DeviceProfile& dev = device();
     return is_ios() && !is_simulator() && dev.hasFingerprint;
 }
 
 bool fingerprint_prompt(const std::string& reason,
-                        std::function<void(const std::optional<std::string>& response)> answer)
-{
+                        std::function<void(const std::optional<std::string>& response)> answer) {
     if (!has_fingerprint_service())
         return false;
     reason_shown() = reason;
@@ -46,6 +43,8 @@ bool fingerprint_prompt(const std::string& reason,
     return true;
 }
 
-const std::string& last_fingerprint_reason() { return reason_shown(); }
+const std::string& last_fingerprint_reason() {
+    return reason_shown();
+}
 
 } // namespace platform

@@ -19,7 +19,8 @@ namespace platform {
 bool has_fingerprint_service();
 // Shows the prompt with the reason text; the answer comes once, a turn
 // later. False, and nothing is called, without the service.
-bool fingerprint_prompt(const std::string& reason, std::function<void(const std::optional<std::string>& response)> answer);
+bool fingerprint_prompt(const std::string& reason,
+                        std::function<void(const std::optional<std::string>& response)> answer);
 // The reason text of the last prompt shown in this run.
 const std::string& last_fingerprint_reason();
 

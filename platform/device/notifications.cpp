@@ -23,8 +23,7 @@ constexpr std::size_t k_delivered_kept = 64;
 // counts as due within a millisecond of its time.
 constexpr double k_due_slack = 0.001;
 
-Json to_json(const Notification& n)
-{
+Json to_json(const Notification& n) {
     Json j;
     j["id"] = n.id;
     j["due"] = n.due;
@@ -38,13 +37,13 @@ Json to_json(const Notification& n)
 }
 
 // One record of the file; false when it is not a notification.
-bool from_json(const Json& j, Notification& n)
-{
+bool from_json(const Json& j, Notification& n) {
     if (!j.is_object())
         return false;
     auto id = j.find("id");
     auto due = j.find("due");
-    if (id == j.end() || !id->is_string() || id->get<std::string>().empty() || due == j.end() || !due->is_number())
+    if (id == j.end() || !id->is_string() || id->get<std::string>().empty() || due == j.end() ||
+        !due->is_number())
         return false;
     n.id = id->get<std::string>();
     n.due = due->get<double>();
@@ -63,8 +62,7 @@ bool from_json(const Json& j, Notification& n)
     return true;
 }
 
-std::uint64_t id_number(const std::string& id)
-{
+std::uint64_t id_number(const std::string& id) {
     std::uint64_t v = 0;
     for (char c : id) {
         if (c < '0' || c > '9')
@@ -74,8 +72,7 @@ std::uint64_t id_number(const std::string& id)
     return v;
 }
 
-bool due_before(const Notification& a, const Notification& b)
-{
+bool due_before(const Notification& a, const Notification& b) {
     if (a.due != b.due)
         return a.due < b.due;
     return id_number(a.id) < id_number(b.id);
@@ -83,8 +80,7 @@ bool due_before(const Notification& a, const Notification& b)
 
 } // namespace
 
-Event notification_event(const Notification& n, const std::string& application_state)
-{
+Event notification_event(const Notification& n, const std::string& application_state) {
     Event e;
     e.name = "notification";
     e.data["type"] = "local";
@@ -99,8 +95,7 @@ Event notification_event(const Notification& n, const std::string& application_s
 }
 
 LocalNotifications::LocalNotifications(std::string documents_dir)
-    : m_path((fs::path(documents_dir) / k_notifications_file).string())
-{
+    : m_path((fs::path(documents_dir) / k_notifications_file).string()) {
     load();
     // Whatever fell due while the app was closed was shown by the phone
     // then; it enters the delivered list without an event.
@@ -124,16 +119,16 @@ LocalNotifications::LocalNotifications(std::string documents_dir)
     arm();
 }
 
-LocalNotifications::~LocalNotifications()
-{
+LocalNotifications::~LocalNotifications() {
     if (m_timer)
         Runtime::get().cancel_timer(m_timer);
 }
 
-double LocalNotifications::now() { return Runtime::get().clock().epoch_seconds(); }
+double LocalNotifications::now() {
+    return Runtime::get().clock().epoch_seconds();
+}
 
-void LocalNotifications::load()
-{
+void LocalNotifications::load() {
     std::error_code ec;
     if (!fs::exists(m_path, ec))
         return;
@@ -181,8 +176,7 @@ void LocalNotifications::load()
             m_next_id = std::max(m_next_id, id_number(n.id) + 1);
 }
 
-void LocalNotifications::save()
-{
+void LocalNotifications::save() {
     Json j;
     j["next_id"] = m_next_id;
     j["badge"] = m_badge;
@@ -198,14 +192,12 @@ void LocalNotifications::save()
         log_line("notifications", "the plan could not be kept; a restart will not know this change");
 }
 
-void LocalNotifications::keep_armed()
-{
+void LocalNotifications::keep_armed() {
     if (!m_scheduled.empty() && !(m_timer && Runtime::get().timer_pending(m_timer)))
         arm();
 }
 
-void LocalNotifications::arm()
-{
+void LocalNotifications::arm() {
     Runtime& rt = Runtime::get();
     if (m_timer) {
         rt.cancel_timer(m_timer);
@@ -220,8 +212,7 @@ void LocalNotifications::arm()
     });
 }
 
-std::string LocalNotifications::add(double due, const NotificationOptions& options)
-{
+std::string LocalNotifications::add(double due, const NotificationOptions& options) {
     Notification n;
     n.id = std::to_string(m_next_id++);
     n.due = due;
@@ -236,8 +227,7 @@ std::string LocalNotifications::add(double due, const NotificationOptions& optio
     return id;
 }
 
-std::string LocalNotifications::schedule_in(double seconds, const NotificationOptions& options)
-{
+std::string LocalNotifications::schedule_in(double seconds, const NotificationOptions& options) {
     if (!std::isfinite(seconds)) {
         log_line("notifications", "a notification without a valid time was not planned");
         return {};
@@ -245,8 +235,7 @@ std::string LocalNotifications::schedule_in(double seconds, const NotificationOp
     return add(now() + std::max(0.0, seconds), options);
 }
 
-std::string LocalNotifications::schedule_at(const LocalTime& when, const NotificationOptions& options)
-{
+std::string LocalNotifications::schedule_at(const LocalTime& when, const NotificationOptions& options) {
     double due = make_time(when);
     if (!std::isfinite(due) || due == -1) {
         log_line("notifications", "a notification at an impossible local time was not planned");
@@ -255,9 +244,9 @@ std::string LocalNotifications::schedule_at(const LocalTime& when, const Notific
     return add(std::max(due, now()), options);
 }
 
-bool LocalNotifications::cancel(const std::string& id)
-{
-    auto it = std::find_if(m_scheduled.begin(), m_scheduled.end(), [&](const Notification& n) { return n.id == id; });
+bool LocalNotifications::cancel(const std::string& id) {
+    auto it = std::find_if(m_scheduled.begin(), m_scheduled.end(),
+                           [&](const Notification& n) { return n.id == id; });
     if (it == m_scheduled.end())
         return false;
     m_scheduled.erase(it);
@@ -266,15 +255,13 @@ bool LocalNotifications::cancel(const std::string& id)
     return true;
 }
 
-void LocalNotifications::cancel_all()
-{
+void LocalNotifications::cancel_all() {
     m_scheduled.clear();
     save();
     arm();
 }
 
-void LocalNotifications::deliver_due()
-{
+void LocalNotifications::deliver_due() {
     double t = now();
     std::vector<Notification> due;
     while (!m_scheduled.empty() && m_scheduled.front().due <= t + k_due_slack) {
@@ -299,9 +286,9 @@ void LocalNotifications::deliver_due()
         Runtime::get().dispatch(notification_event(n, "active"));
 }
 
-bool LocalNotifications::tap(const std::string& id)
-{
-    auto it = std::find_if(m_delivered.begin(), m_delivered.end(), [&](const Notification& n) { return n.id == id; });
+bool LocalNotifications::tap(const std::string& id) {
+    auto it = std::find_if(m_delivered.begin(), m_delivered.end(),
+                           [&](const Notification& n) { return n.id == id; });
     if (it == m_delivered.end())
         return false;
     m_launch = Json::object();
@@ -311,8 +298,7 @@ bool LocalNotifications::tap(const std::string& id)
     return true;
 }
 
-Json LocalNotifications::take_launch_arguments()
-{
+Json LocalNotifications::take_launch_arguments() {
     Json args = m_launch;
     if (!m_launch.empty()) {
         m_launch = Json::object();
@@ -321,13 +307,12 @@ Json LocalNotifications::take_launch_arguments()
     return args;
 }
 
-std::string LocalNotifications::describe() const
-{
+std::string LocalNotifications::describe() const {
     std::ostringstream out;
     auto line = [&](int index, const Notification& n, double when) {
-        out << index << ". " << format_time("%Y-%m-%d %H:%M:%S", when) << " \"" << n.options.alert << "\" badge "
-            << n.options.badge << " sound \"" << n.options.sound << "\" custom " << n.options.custom.dump()
-            << " (id " << n.id << ")\n";
+        out << index << ". " << format_time("%Y-%m-%d %H:%M:%S", when) << " \"" << n.options.alert
+            << "\" badge " << n.options.badge << " sound \"" << n.options.sound << "\" custom "
+            << n.options.custom.dump() << " (id " << n.id << ")\n";
     };
     if (m_scheduled.empty())
         out << "no notifications planned\n";
@@ -350,8 +335,7 @@ std::string LocalNotifications::describe() const
 
 namespace {
 
-std::unique_ptr<LocalNotifications>& instance()
-{
+std::unique_ptr<LocalNotifications>& instance() {
     // The runtime is made first so that it outlives the service, whose
     // destructor cancels its timer.
     Runtime::get();
@@ -359,16 +343,14 @@ std::unique_ptr<LocalNotifications>& instance()
     return service;
 }
 
-std::string& instance_folder()
-{
+std::string& instance_folder() {
     static std::string folder;
     return folder;
 }
 
 } // namespace
 
-LocalNotifications& notifications()
-{
+LocalNotifications& notifications() {
     const std::string& docs = folders().documents;
     if (!instance() || instance_folder() != docs) {
         instance().reset();
@@ -379,8 +361,7 @@ LocalNotifications& notifications()
     return *instance();
 }
 
-void reset_notifications()
-{
+void reset_notifications() {
     instance().reset();
     instance_folder().clear();
 }

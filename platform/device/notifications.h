@@ -39,7 +39,7 @@ struct Notification {
 };
 
 class LocalNotifications {
-public:
+  public:
     // Reads the plan kept in the given documents folder.
     explicit LocalNotifications(std::string documents_dir);
     ~LocalNotifications();
@@ -80,7 +80,7 @@ public:
     // False when the last change could not be written to the documents folder.
     bool saved() const { return m_saved; }
 
-private:
+  private:
     void load();
     void save();
     void arm();

@@ -18,16 +18,16 @@ struct LocationState {
     std::optional<LocationFix> fix; // given by the driver in this run
 };
 
-LocationState& state()
-{
+LocationState& state() {
     static LocationState s;
     return s;
 }
 
-bool known_permission(const std::string& name) { return name == "Storage" || name == "Location"; }
+bool known_permission(const std::string& name) {
+    return name == "Storage" || name == "Location";
+}
 
-std::vector<std::string> stored_grants()
-{
+std::vector<std::string> stored_grants() {
     std::vector<std::string> names;
     Json list = device_setting("grantedPermissions");
     if (list.is_array()) {
@@ -41,16 +41,14 @@ std::vector<std::string> stored_grants()
     return names;
 }
 
-void store_grants(std::vector<std::string> names)
-{
+void store_grants(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     store_device_setting("grantedPermissions", names);
 }
 
 // The owner's answer to a permission dialog: true unless the settings file says "denied".
-bool owner_grants(const std::string& name)
-{
+bool owner_grants(const std::string& name) {
     Json answers = device_setting("permissionAnswers");
     if (answers.is_object()) {
         auto it = answers.find(name);
@@ -60,8 +58,7 @@ bool owner_grants(const std::string& name)
     return true;
 }
 
-void set_granted(const std::string& name, bool granted)
-{
+void set_granted(const std::string& name, bool granted) {
     auto names = stored_grants();
     names.erase(std::remove(names.begin(), names.end(), name), names.end());
     if (granted)
@@ -69,8 +66,7 @@ void set_granted(const std::string& name, bool granted)
     store_grants(std::move(names));
 }
 
-Event location_error(int code, const std::string& message)
-{
+Event location_error(int code, const std::string& message) {
     Event e;
     e.name = "location";
     e.data["errorCode"] = code;
@@ -78,8 +74,7 @@ Event location_error(int code, const std::string& message)
     return e;
 }
 
-Event location_event(const LocationFix& fix)
-{
+Event location_event(const LocationFix& fix) {
     Event e;
     e.name = "location";
     e.data["latitude"] = fix.latitude;
@@ -89,8 +84,7 @@ Event location_event(const LocationFix& fix)
     return e;
 }
 
-std::optional<LocationFix> settings_fix()
-{
+std::optional<LocationFix> settings_fix() {
     Json loc = device_setting("location");
     if (!loc.is_object())
         return std::nullopt;
@@ -110,40 +104,41 @@ std::optional<LocationFix> settings_fix()
     return fix;
 }
 
-bool location_allowed() { return location_permission_state() == "granted"; }
+bool location_allowed() {
+    return location_permission_state() == "granted";
+}
 
 // Asks the owner when the permission is still open; true when it is granted afterwards.
-bool settle_location_permission()
-{
+bool settle_location_permission() {
     if (is_ios()) {
         if (location_permission_state() == "undetermined")
             store_device_setting("locationPermission", owner_grants("Location") ? "granted" : "denied");
         return location_allowed();
     }
-    if (is_android() && !permission_granted("Location") && can_request_permissions() && owner_grants("Location"))
+    if (is_android() && !permission_granted("Location") && can_request_permissions() &&
+        owner_grants("Location"))
         set_granted("Location", true);
     return location_allowed();
 }
 
 } // namespace
 
-std::vector<std::string> granted_permissions()
-{
+std::vector<std::string> granted_permissions() {
     if (!is_android())
         return {};
     return stored_grants();
 }
 
-bool permission_granted(const std::string& name)
-{
+bool permission_granted(const std::string& name) {
     auto names = granted_permissions();
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool can_request_permissions() { return is_android() && android_api_level() >= 23; }
+bool can_request_permissions() {
+    return is_android() && android_api_level() >= 23;
+}
 
-bool request_permission(const std::string& name, Listener listener)
-{
+bool request_permission(const std::string& name, Listener listener) {
     if (!can_request_permissions())
         return false;
     Runtime::get().perform_with_delay(0, [name, listener = std::move(listener)](const Event&) {
@@ -163,10 +158,11 @@ bool request_permission(const std::string& name, Listener listener)
     return true;
 }
 
-bool has_location_service() { return device().hasLocation; }
+bool has_location_service() {
+    return device().hasLocation;
+}
 
-std::string location_permission_state()
-{
+std::string location_permission_state() {
     if (is_ios()) {
         Json s = device_setting("locationPermission");
         if (s.is_string() && (s == "granted" || s == "denied"))
@@ -176,8 +172,7 @@ std::string location_permission_state()
     return permission_granted("Location") ? "granted" : "denied";
 }
 
-ListenerId add_location_listener(Listener listener)
-{
+ListenerId add_location_listener(Listener listener) {
     ListenerId id = Runtime::get().add_listener("location", std::move(listener));
     // The start of the service answers a turn later, as a phone does.
     Runtime::get().perform_with_delay(0, [](const Event&) {
@@ -195,18 +190,19 @@ ListenerId add_location_listener(Listener listener)
     return id;
 }
 
-void remove_location_listener(ListenerId id) { Runtime::get().remove_listener(id); }
+void remove_location_listener(ListenerId id) {
+    Runtime::get().remove_listener(id);
+}
 
-void deliver_location(const LocationFix& fix)
-{
+void deliver_location(const LocationFix& fix) {
     state().fix = fix;
     if (!has_location_service())
         return;
-    Runtime::get().dispatch(location_allowed() ? location_event(fix) : location_error(1, "Permission denied"));
+    Runtime::get().dispatch(location_allowed() ? location_event(fix)
+                                               : location_error(1, "Permission denied"));
 }
 
-void deny_location()
-{
+void deny_location() {
     if (is_ios())
         store_device_setting("locationPermission", "denied");
     else if (is_android())
@@ -215,13 +211,14 @@ void deny_location()
         Runtime::get().dispatch(location_error(1, "Permission denied"));
 }
 
-std::optional<LocationFix> current_location()
-{
+std::optional<LocationFix> current_location() {
     if (state().fix)
         return state().fix;
     return settings_fix();
 }
 
-void reset_location_state() { state() = LocationState{}; }
+void reset_location_state() {
+    state() = LocationState{};
+}
 
 } // namespace platform

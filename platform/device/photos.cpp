@@ -24,14 +24,12 @@ struct Picker {
     int copies = 0;
 };
 
-Picker& picker()
-{
+Picker& picker() {
     static Picker p;
     return p;
 }
 
-void finish(Event e)
-{
+void finish(Event e) {
     Listener listener = std::move(picker().listener);
     picker().listener = nullptr;
     picker().open = false;
@@ -41,16 +39,14 @@ void finish(Event e)
 
 } // namespace
 
-bool has_photo_source(PhotoSource source)
-{
+bool has_photo_source(PhotoSource source) {
     const DeviceProfile& dev = device();
     if (source == PhotoSource::camera)
         return dev.hasCamera && !is_simulator();
     return dev.hasPhotoLibrary;
 }
 
-bool show_photo_picker(PhotoSource source, Listener listener)
-{
+bool show_photo_picker(PhotoSource source, Listener listener) {
     if (!has_photo_source(source) || picker().open)
         return false;
     picker().open = true;
@@ -75,10 +71,11 @@ bool show_photo_picker(PhotoSource source, Listener listener)
     return true;
 }
 
-bool photo_picker_open() { return picker().open; }
+bool photo_picker_open() {
+    return picker().open;
+}
 
-bool answer_photo_picker(const std::string& file, std::string& message)
-{
+bool answer_photo_picker(const std::string& file, std::string& message) {
     if (!picker().open) {
         message = "no photo picker or camera is open";
         return false;
@@ -115,6 +112,8 @@ bool answer_photo_picker(const std::string& file, std::string& message)
     return true;
 }
 
-void reset_photo_picker() { picker() = Picker{}; }
+void reset_photo_picker() {
+    picker() = Picker{};
+}
 
 } // namespace platform

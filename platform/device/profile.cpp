@@ -15,10 +15,10 @@ namespace platform {
 
 namespace {
 
-DeviceProfile make_profile(std::string name, std::string platform, std::string platform_name, std::string model,
-                           std::string architecture, int w, int h, double safe_top, bool back_key,
-                           std::string version, int api_level, bool fingerprint, std::string ad_id)
-{
+DeviceProfile make_profile(std::string name, std::string platform, std::string platform_name,
+                           std::string model, std::string architecture, int w, int h, double safe_top,
+                           bool back_key, std::string version, int api_level, bool fingerprint,
+                           std::string ad_id) {
     DeviceProfile p;
     p.name = std::move(name);
     p.platform = std::move(platform);
@@ -37,35 +37,32 @@ DeviceProfile make_profile(std::string name, std::string platform, std::string p
     return p;
 }
 
-const std::vector<DeviceProfile>& profiles()
-{
+const std::vector<DeviceProfile>& profiles() {
     static const std::vector<DeviceProfile> k_profiles = {
-        make_profile("android", "android", "Android", "Pixel 5", "arm64-v8a", 1080, 2160, 0, true, "11", 30, false, ""),
-        make_profile("iphone", "ios", "iPhone OS", "iPhone13,2", "iPhone13,2", 1170, 2532, 141, false, "14.4", 0, true,
-                     "5B1D6E0C-3F2A-4C8B-9E47-21A6D8F0C3B9"),
-        make_profile("iphone8", "ios", "iPhone OS", "iPhone10,4", "iPhone10,4", 750, 1334, 0, false, "13.7", 0, true,
-                     "9E0F4A21-7C3D-4B56-8A19-D2E5F6071B8C"),
+        make_profile("android", "android", "Android", "Pixel 5", "arm64-v8a", 1080, 2160, 0, true, "11", 30,
+                     false, ""),
+        make_profile("iphone", "ios", "iPhone OS", "iPhone13,2", "iPhone13,2", 1170, 2532, 141, false, "14.4",
+                     0, true, "5B1D6E0C-3F2A-4C8B-9E47-21A6D8F0C3B9"),
+        make_profile("iphone8", "ios", "iPhone OS", "iPhone10,4", "iPhone10,4", 750, 1334, 0, false, "13.7",
+                     0, true, "9E0F4A21-7C3D-4B56-8A19-D2E5F6071B8C"),
         make_profile("ipad", "ios", "iPhone OS", "iPad7,5", "iPad7,5", 1536, 2048, 0, false, "14.4", 0, true,
                      "C47A2B19-05E8-4D3F-B6A1-8F92E0D4C5A7"),
     };
     return k_profiles;
 }
 
-std::string& language_override()
-{
+std::string& language_override() {
     static std::string tag;
     return tag;
 }
 
-StatusBar& status_bar_mode()
-{
+StatusBar& status_bar_mode() {
     static StatusBar mode = StatusBar::visible;
     return mode;
 }
 
 // "de_CH.UTF-8" -> "de-CH"; "C" and "POSIX" have no language.
-std::string tag_from_posix_locale(std::string value)
-{
+std::string tag_from_posix_locale(std::string value) {
     if (auto at = value.find('@'); at != std::string::npos)
         value.erase(at);
     if (auto dot = value.find('.'); dot != std::string::npos)
@@ -78,8 +75,7 @@ std::string tag_from_posix_locale(std::string value)
     return value;
 }
 
-std::vector<std::string> subtags(const std::string& tag)
-{
+std::vector<std::string> subtags(const std::string& tag) {
     std::vector<std::string> parts;
     std::string cur;
     for (char c : tag) {
@@ -94,8 +90,7 @@ std::vector<std::string> subtags(const std::string& tag)
     return parts;
 }
 
-bool all_of(const std::string& s, int (*pred)(int))
-{
+bool all_of(const std::string& s, int (*pred)(int)) {
     if (s.empty())
         return false;
     for (unsigned char c : s)
@@ -106,41 +101,51 @@ bool all_of(const std::string& s, int (*pred)(int))
 
 } // namespace
 
-const DeviceProfile* find_profile(const std::string& name)
-{
+const DeviceProfile* find_profile(const std::string& name) {
     for (const auto& p : profiles())
         if (p.name == name)
             return &p;
     return nullptr;
 }
 
-std::vector<std::string> profile_names()
-{
+std::vector<std::string> profile_names() {
     std::vector<std::string> names;
     for (const auto& p : profiles())
         names.push_back(p.name);
     return names;
 }
 
-DeviceProfile& device()
-{
+DeviceProfile& device() {
     static DeviceProfile current = *find_profile("android");
     return current;
 }
 
-void set_device(const DeviceProfile& profile) { device() = profile; }
+void set_device(const DeviceProfile& profile) {
+    device() = profile;
+}
 
-bool is_simulator() { return device().environment == "simulator"; }
-bool is_android() { return device().platform == "android"; }
-bool is_ios() { return device().platform == "ios"; }
+bool is_simulator() {
+    return device().environment == "simulator";
+}
+bool is_android() {
+    return device().platform == "android";
+}
+bool is_ios() {
+    return device().platform == "ios";
+}
 
-std::string app_name() { return "Pelun X"; }
-std::string app_version() { return "3.312"; }
+std::string app_name() {
+    return "Pelun X";
+}
+std::string app_version() {
+    return "3.312";
+}
 
-int android_api_level() { return is_android() ? device().androidApiLevel : 0; }
+int android_api_level() {
+    return is_android() ? device().androidApiLevel : 0;
+}
 
-std::string interface_language()
-{
+std::string interface_language() {
     if (!language_override().empty())
         return language_override();
     if (!launch_options().lang.empty())
@@ -150,10 +155,11 @@ std::string interface_language()
     return {};
 }
 
-void set_interface_language(const std::string& tag) { language_override() = tag; }
+void set_interface_language(const std::string& tag) {
+    language_override() = tag;
+}
 
-std::string locale_language()
-{
+std::string locale_language() {
     auto parts = subtags(interface_language());
     if (parts.empty() || !all_of(parts[0], [](int c) { return std::isalpha(c); }))
         return {};
@@ -163,8 +169,7 @@ std::string locale_language()
     return lang;
 }
 
-std::string locale_country()
-{
+std::string locale_country() {
     auto parts = subtags(interface_language());
     // The region is the first later subtag of two letters or three digits
     // ("zh-Hant-TW" gives "TW", "es-419" gives "419").
@@ -182,11 +187,14 @@ std::string locale_country()
     return {};
 }
 
-void set_status_bar(StatusBar mode) { status_bar_mode() = mode; }
-StatusBar status_bar() { return status_bar_mode(); }
+void set_status_bar(StatusBar mode) {
+    status_bar_mode() = mode;
+}
+StatusBar status_bar() {
+    return status_bar_mode();
+}
 
-std::string tracking_status()
-{
+std::string tracking_status() {
     if (!is_ios())
         return {};
     Json stored = device_setting("trackingStatus");
@@ -198,8 +206,7 @@ std::string tracking_status()
     return "notDetermined";
 }
 
-AdvertisingInfo advertising_info()
-{
+AdvertisingInfo advertising_info() {
     AdvertisingInfo info;
     const DeviceProfile& dev = device();
     info.available = is_ios() && dev.hasAdvertisingId;
@@ -210,8 +217,7 @@ AdvertisingInfo advertising_info()
     return info;
 }
 
-bool request_tracking_authorization(std::function<void(const std::string& status)> answer)
-{
+bool request_tracking_authorization(std::function<void(const std::string& status)> answer) {
     if (!is_ios())
         return false;
     Runtime::get().perform_with_delay(0, [answer = std::move(answer)](const Event&) {

@@ -19,20 +19,20 @@
 namespace platform {
 
 struct DeviceProfile {
-    std::string name;          // "android", "iphone", "iphone8", "ipad"
-    std::string platform;      // "android" or "ios" (system.getInfo("platform"))
-    std::string platformName;  // "Android" or "iPhone OS"
-    std::string model;         // "Pixel 5", "iPhone13,2", "iPhone10,4", "iPad7,5"
-    std::string architecture;  // "arm64-v8a", "iPhone13,2", ...
+    std::string name;         // "android", "iphone", "iphone8", "ipad"
+    std::string platform;     // "android" or "ios" (system.getInfo("platform"))
+    std::string platformName; // "Android" or "iPhone OS"
+    std::string model;        // "Pixel 5", "iPhone13,2", "iPhone10,4", "iPad7,5"
+    std::string architecture; // "arm64-v8a", "iPhone13,2", ...
     int pixelWidth = 1080;
     int pixelHeight = 2160;
-    double safeAreaTopPx = 0;  // notch inset in pixels
+    double safeAreaTopPx = 0;           // notch inset in pixels
     std::string environment = "device"; // "device" or "simulator"
-    bool hasBackKey = true;    // Android back and menu keys
+    bool hasBackKey = true;             // Android back and menu keys
     std::string orientation = "portrait";
-    std::string platformVersion;   // "11", "14.4", ...
-    int androidApiLevel = 0;       // 0 off Android
-    bool hasLocation = true;       // offers location events
+    std::string platformVersion; // "11", "14.4", ...
+    int androidApiLevel = 0;     // 0 off Android
+    bool hasLocation = true;     // offers location events
     bool hasCamera = true;
     bool hasPhotoLibrary = true;
     bool hasFingerprint = false;   // a fingerprint (Touch ID) service

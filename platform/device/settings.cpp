@@ -13,8 +13,7 @@ namespace {
 
 enum class Damaged { no, yes };
 
-Json read_settings(Damaged& damaged)
-{
+Json read_settings(Damaged& damaged) {
     damaged = Damaged::no;
     std::string path = path_for_file(k_device_settings_file, Folder::Documents);
     if (!file_exists(path))
@@ -24,7 +23,8 @@ Json read_settings(Damaged& damaged)
         return Json::object();
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        log_line("device", std::string(k_device_settings_file) + " is not a JSON object; its answers are ignored");
+        log_line("device",
+                 std::string(k_device_settings_file) + " is not a JSON object; its answers are ignored");
         damaged = Damaged::yes;
         return Json::object();
     }
@@ -33,21 +33,18 @@ Json read_settings(Damaged& damaged)
 
 } // namespace
 
-Json device_settings()
-{
+Json device_settings() {
     Damaged damaged;
     return read_settings(damaged);
 }
 
-Json device_setting(const std::string& key)
-{
+Json device_setting(const std::string& key) {
     Json all = device_settings();
     auto it = all.find(key);
     return it == all.end() ? Json() : *it;
 }
 
-bool store_device_setting(const std::string& key, const Json& value)
-{
+bool store_device_setting(const std::string& key, const Json& value) {
     Damaged damaged;
     Json all = read_settings(damaged);
     if (damaged == Damaged::yes) {

@@ -9,14 +9,12 @@ namespace platform::sdk {
 
 namespace {
 
-std::vector<AnalyticsRecord>& records()
-{
+std::vector<AnalyticsRecord>& records() {
     static std::vector<AnalyticsRecord> r;
     return r;
 }
 
-void record(AnalyticsRecord r)
-{
+void record(AnalyticsRecord r) {
     Json line{{"sdk", r.sdk}, {"kind", r.kind}, {"name", r.name}, {"params", r.params}};
     records().push_back(std::move(r));
     append_record(k_analytics_log, std::move(line));
@@ -24,24 +22,21 @@ void record(AnalyticsRecord r)
 
 } // namespace
 
-bool FirebaseAnalytics::logEvent(const std::string& name, const Json& params)
-{
+bool FirebaseAnalytics::logEvent(const std::string& name, const Json& params) {
     if (!m_initialised || name.empty())
         return false;
     record({"firebase", "event", name, params.is_object() ? params : Json::object()});
     return true;
 }
 
-void Amplitude::init(const std::string& app_key, std::function<void(const Json&)> listener)
-{
+void Amplitude::init(const std::string& app_key, std::function<void(const Json&)> listener) {
     m_app_key = app_key;
     m_initialised = !app_key.empty();
     if (listener)
         listener(Json{{"name", "amplitude"}, {"isError", !m_initialised}});
 }
 
-bool Amplitude::logEvent(const std::string& event_name, const std::string& params)
-{
+bool Amplitude::logEvent(const std::string& event_name, const std::string& params) {
     if (!m_initialised || event_name.empty())
         return false;
     Json p = Json::parse(params, nullptr, false);
@@ -51,72 +46,64 @@ bool Amplitude::logEvent(const std::string& event_name, const std::string& param
     return true;
 }
 
-void Fabric::init(DebugMode debug)
-{
+void Fabric::init(DebugMode debug) {
     m_initialised = true;
     record({"fabric", "init", "", Json{{"debug", debug == DebugMode::on}}});
 }
 
-bool Fabric::setStringValue(const std::string& key, const std::string& value)
-{
+bool Fabric::setStringValue(const std::string& key, const std::string& value) {
     if (!m_initialised || key.empty())
         return false;
     record({"fabric", "value", key, Json{{"value", value}}});
     return true;
 }
 
-bool Fabric::addLog(const std::string& text)
-{
+bool Fabric::addLog(const std::string& text) {
     if (!m_initialised)
         return false;
     record({"fabric", "log", "", Json{{"text", text}}});
     return true;
 }
 
-bool GameAnalytics::initialize(const std::string& game_key, const std::string& game_secret)
-{
+bool GameAnalytics::initialize(const std::string& game_key, const std::string& game_secret) {
     if (game_key.empty() || game_secret.empty())
         return false;
     m_initialised = true;
     return true;
 }
 
-bool GameAnalytics::addDesignEvent(const std::string& event_id, double value)
-{
+bool GameAnalytics::addDesignEvent(const std::string& event_id, double value) {
     if (!m_initialised || m_submission == Submission::disabled || event_id.empty())
         return false;
     record({"gameanalytics", "designEvent", event_id, Json{{"value", value}, {"build", m_build}}});
     return true;
 }
 
-FirebaseAnalytics& firebase_analytics()
-{
+FirebaseAnalytics& firebase_analytics() {
     static FirebaseAnalytics s;
     return s;
 }
 
-Amplitude& amplitude()
-{
+Amplitude& amplitude() {
     static Amplitude s;
     return s;
 }
 
-Fabric& fabric()
-{
+Fabric& fabric() {
     static Fabric s;
     return s;
 }
 
-GameAnalytics& game_analytics()
-{
+GameAnalytics& game_analytics() {
     static GameAnalytics s;
     return s;
 }
 
-const std::vector<AnalyticsRecord>& analytics_records() { return records(); }
+const std::vector<AnalyticsRecord>& analytics_records() {
+    return records();
+}
 
-void reset_analytics()
-{
+void reset_analytics() {
     firebase_analytics() = FirebaseAnalytics{};
     amplitude() = Amplitude{};
     fabric() = Fabric{};

@@ -26,18 +26,18 @@ struct AnalyticsRecord {
 };
 
 class FirebaseAnalytics {
-public:
+  public:
     void init() { m_initialised = true; }
     bool initialised() const { return m_initialised; }
     // Records the event; false before init or without a name.
     bool logEvent(const std::string& name, const Json& params = Json::object());
 
-private:
+  private:
     bool m_initialised = false;
 };
 
 class Amplitude {
-public:
+  public:
     // The listener would hear the SDK's answers; the stand-in calls it once
     // with the initialisation's outcome.
     void init(const std::string& app_key, std::function<void(const Json&)> listener = {});
@@ -47,7 +47,7 @@ public:
     // kept as it came, under "text".
     bool logEvent(const std::string& event_name, const std::string& params);
 
-private:
+  private:
     bool m_initialised = false;
     std::string m_app_key;
 };
@@ -55,20 +55,20 @@ private:
 enum class DebugMode { off, on };
 
 class Fabric {
-public:
+  public:
     void init(DebugMode debug);
     bool initialised() const { return m_initialised; }
     bool setStringValue(const std::string& key, const std::string& value);
     bool addLog(const std::string& text);
 
-private:
+  private:
     bool m_initialised = false;
 };
 
 enum class Submission { enabled, disabled };
 
 class GameAnalytics {
-public:
+  public:
     void configureBuild(const std::string& version) { m_build = version; }
     const std::string& build() const { return m_build; }
     // False, and nothing initialised, without both keys.
@@ -78,7 +78,7 @@ public:
     // Records a design event; false before initialize or while submission is off.
     bool addDesignEvent(const std::string& event_id, double value);
 
-private:
+  private:
     std::string m_build;
     bool m_initialised = false;
     Submission m_submission = Submission::enabled;

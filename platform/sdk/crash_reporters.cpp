@@ -7,8 +7,7 @@
 
 namespace platform::sdk {
 
-void Bugsnag::init(std::optional<BugsnagUser> user, std::function<void(const Json&)> on_error)
-{
+void Bugsnag::init(std::optional<BugsnagUser> user, std::function<void(const Json&)> on_error) {
     ++m_starts;
     m_user = std::move(user);
     m_on_error = std::move(on_error);
@@ -18,8 +17,7 @@ void Bugsnag::init(std::optional<BugsnagUser> user, std::function<void(const Jso
     append_record(k_crash_log, std::move(r));
 }
 
-bool Bugsnag::leaveBreadcrumb(const std::string& text)
-{
+bool Bugsnag::leaveBreadcrumb(const std::string& text) {
     if (!started())
         return false;
     m_breadcrumbs.push_back(text);
@@ -27,14 +25,12 @@ bool Bugsnag::leaveBreadcrumb(const std::string& text)
     return true;
 }
 
-void Crashlytics::start()
-{
+void Crashlytics::start() {
     m_started = true;
     append_record(k_crash_log, {{"sdk", "crashlytics"}, {"kind", "start"}});
 }
 
-bool Crashlytics::set_user_id(const std::string& id)
-{
+bool Crashlytics::set_user_id(const std::string& id) {
     if (!m_started)
         return false;
     m_user_id = id;
@@ -42,8 +38,7 @@ bool Crashlytics::set_user_id(const std::string& id)
     return true;
 }
 
-bool Crashlytics::set_key_value(const std::string& key, const std::string& value)
-{
+bool Crashlytics::set_key_value(const std::string& key, const std::string& value) {
     if (!m_started || key.empty())
         return false;
     m_keys[key] = value;
@@ -51,8 +46,7 @@ bool Crashlytics::set_key_value(const std::string& key, const std::string& value
     return true;
 }
 
-bool Crashlytics::record_non_fatal(const NonFatalRecord& record)
-{
+bool Crashlytics::record_non_fatal(const NonFatalRecord& record) {
     if (!m_started)
         return false;
     m_records.push_back(record);
@@ -68,20 +62,17 @@ bool Crashlytics::record_non_fatal(const NonFatalRecord& record)
     return true;
 }
 
-Bugsnag& bugsnag()
-{
+Bugsnag& bugsnag() {
     static Bugsnag b;
     return b;
 }
 
-Crashlytics& crashlytics()
-{
+Crashlytics& crashlytics() {
     static Crashlytics c;
     return c;
 }
 
-void reset_crash_reporters()
-{
+void reset_crash_reporters() {
     bugsnag() = Bugsnag{};
     crashlytics() = Crashlytics{};
 }

@@ -22,7 +22,7 @@ struct BugsnagUser {
 };
 
 class Bugsnag {
-public:
+  public:
     // Starts (or starts again with another user). The callback would see
     // each error report; the stand-in calls it for none.
     void init(std::optional<BugsnagUser> user = std::nullopt, std::function<void(const Json&)> on_error = {});
@@ -33,7 +33,7 @@ public:
     const std::optional<BugsnagUser>& user() const { return m_user; }
     const std::vector<std::string>& breadcrumbs() const { return m_breadcrumbs; }
 
-private:
+  private:
     int m_starts = 0;
     std::optional<BugsnagUser> m_user;
     std::vector<std::string> m_breadcrumbs;
@@ -52,7 +52,7 @@ struct NonFatalRecord {
 };
 
 class Crashlytics {
-public:
+  public:
     void start();
     bool set_user_id(const std::string& id);
     bool set_key_value(const std::string& key, const std::string& value);
@@ -63,7 +63,7 @@ public:
     const Json& key_values() const { return m_keys; }
     const std::vector<NonFatalRecord>& non_fatals() const { return m_records; }
 
-private:
+  private:
     bool m_started = false;
     std::string m_user_id;
     Json m_keys = Json::object();

@@ -31,13 +31,13 @@ using platform::Json;
 constexpr double k_start_epoch = 1711800000;
 
 class DeviceFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         std::random_device rd;
         m_root = fs::temp_directory_path() /
                  ("pelun-device-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
         fs::create_directories(m_root);
+        m_saved_folders = platform::folders();
         platform::set_folders(PELUN_SOURCE_DIR "/resources", docs().string(), (m_root / "tmp").string());
         platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(k_start_epoch));
         use_profile("android");
@@ -46,14 +46,14 @@ protected:
         platform::reset_photo_picker();
         platform::reset_notifications();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         platform::reset_notifications();
         platform::reset_photo_picker();
         platform::reset_location_state();
         platform::set_interface_language("");
         platform::set_device(*platform::find_profile("android"));
         platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(k_start_epoch));
+        platform::folders() = m_saved_folders;
         std::error_code ec;
         fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(m_root, ec);
@@ -62,19 +62,16 @@ protected:
     fs::path root() const { return m_root; }
     fs::path docs() const { return m_root / "docs"; }
 
-    static platform::DeviceProfile& use_profile(const std::string& name)
-    {
+    static platform::DeviceProfile& use_profile(const std::string& name) {
         platform::set_device(*platform::find_profile(name));
         return platform::device();
     }
 
-    void write_settings(const Json& j)
-    {
+    void write_settings(const Json& j) {
         std::ofstream(docs() / platform::k_device_settings_file) << j.dump();
     }
 
-    static std::string slurp(const fs::path& p)
-    {
+    static std::string slurp(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
@@ -83,8 +80,9 @@ protected:
 
     static void advance(double ms) { platform::Runtime::get().advance(ms); }
 
-private:
+  private:
     fs::path m_root;
+    platform::Folders m_saved_folders;
 };
 
 } // namespace device_test

@@ -26,8 +26,7 @@ class FilesTest : public DeviceFixture {};
 
 // ---- files ------------------------------------------------------------------
 
-TEST_F(FilesTest, WriteReadAppendAndSizeRoundTrip)
-{
+TEST_F(FilesTest, WriteReadAppendAndSizeRoundTrip) {
     ASSERT_TRUE(write_file("Images/note.txt", Folder::Documents, "first"));
     std::string text;
     ASSERT_TRUE(read_file("Images/note.txt", Folder::Documents, text));
@@ -53,8 +52,7 @@ TEST_F(FilesTest, WriteReadAppendAndSizeRoundTrip)
     EXPECT_FALSE(file_size("Images", Folder::Documents).has_value());
 }
 
-TEST_F(FilesTest, ListGivesKindsSizesAndModificationTimes)
-{
+TEST_F(FilesTest, ListGivesKindsSizesAndModificationTimes) {
     ASSERT_TRUE(write_file("b.xml", Folder::Documents, "12345"));
     ASSERT_TRUE(make_folder("Images/old", Folder::Documents));
     ASSERT_TRUE(write_file("a.pel", Folder::Documents, ""));
@@ -83,8 +81,7 @@ TEST_F(FilesTest, ListGivesKindsSizesAndModificationTimes)
     EXPECT_TRUE(entries.empty());
 }
 
-TEST_F(FilesTest, MakeFolderRemoveAndRename)
-{
+TEST_F(FilesTest, MakeFolderRemoveAndRename) {
     ASSERT_TRUE(make_folder("Images", Folder::Documents));
     EXPECT_TRUE(make_folder("Images", Folder::Documents)) << "an existing folder is no error";
     ASSERT_TRUE(write_file("Images/dphoto-2014-01-01.jpg", Folder::Documents, "jpeg"));
@@ -102,13 +99,13 @@ TEST_F(FilesTest, MakeFolderRemoveAndRename)
     EXPECT_FALSE(rename_file("gone.xml", "x.xml", Folder::Documents));
 
     ASSERT_TRUE(remove_file("Images/dphoto-2014-01-01.jpg", Folder::Documents));
-    EXPECT_TRUE(remove_file("Images/dphoto-2014-01-01.jpg", Folder::Documents)) << "a missing file is no error";
+    EXPECT_TRUE(remove_file("Images/dphoto-2014-01-01.jpg", Folder::Documents))
+        << "a missing file is no error";
     EXPECT_TRUE(remove_file("Images", Folder::Documents));
     EXPECT_FALSE(fs::exists(docs() / "Images"));
 }
 
-TEST_F(FilesTest, NamesThatLeaveTheirFolderAreRefused)
-{
+TEST_F(FilesTest, NamesThatLeaveTheirFolderAreRefused) {
     // A file beside the documents folder that no operation may touch.
     const fs::path outside = root() / "outside.txt";
     std::ofstream(outside) << "keep";
@@ -116,8 +113,8 @@ TEST_F(FilesTest, NamesThatLeaveTheirFolderAreRefused)
     fs::create_directories(outside_dir);
 
     const std::vector<std::string> names = {
-        "../outside.txt", "../outside/x", "Images/../../outside.txt", "..", "/etc/passwd", (root() / "x").string(),
-        "a/../../outside.txt",
+        "../outside.txt", "../outside/x",          "Images/../../outside.txt", "..",
+        "/etc/passwd",    (root() / "x").string(), "a/../../outside.txt",
     };
     for (const auto& name : names) {
         SCOPED_TRACE(name);
@@ -144,30 +141,27 @@ TEST_F(FilesTest, NamesThatLeaveTheirFolderAreRefused)
 
 // Restores the file-size limit and the signal disposition that a test changed.
 class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &m_old);
         m_old_handler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit lim = m_old;
         lim.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &lim);
     }
-    ~FileSizeLimit()
-    {
+    ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &m_old);
         std::signal(SIGXFSZ, m_old_handler);
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit m_old{};
     void (*m_old_handler)(int) = nullptr;
 };
 
-TEST_F(FilesTest, AFullDiskFailsTheWriteAndKeepsTheOldFile)
-{
+TEST_F(FilesTest, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
     ASSERT_TRUE(write_file("pelun.db", Folder::Documents, "the user's diary"));
     ASSERT_TRUE(write_file("log_1.txt", Folder::Documents, "line 1\n"));
     const std::string big(64 * 1024, 'x');
@@ -187,8 +181,7 @@ TEST_F(FilesTest, AFullDiskFailsTheWriteAndKeepsTheOldFile)
     EXPECT_EQ(entries.size(), 2u);
 }
 
-TEST_F(FilesTest, AReadOnlyOrBlockedTargetIsReportedAsFailure)
-{
+TEST_F(FilesTest, AReadOnlyOrBlockedTargetIsReportedAsFailure) {
     // A file where a folder should be.
     ASSERT_TRUE(write_file("Images", Folder::Documents, "not a folder"));
     EXPECT_FALSE(write_file("Images/photo.jpg", Folder::Documents, "jpeg"));
@@ -218,8 +211,7 @@ TEST_F(FilesTest, AReadOnlyOrBlockedTargetIsReportedAsFailure)
 
 class DeviceInfoTest : public DeviceFixture {};
 
-TEST_F(DeviceInfoTest, ProfilesAnswerTheDeviceInformation)
-{
+TEST_F(DeviceInfoTest, ProfilesAnswerTheDeviceInformation) {
     struct Case {
         const char* profile;
         const char* platform;
@@ -254,8 +246,7 @@ TEST_F(DeviceInfoTest, ProfilesAnswerTheDeviceInformation)
     EXPECT_TRUE(is_simulator());
 }
 
-TEST_F(DeviceInfoTest, InterfaceLanguageAndLocale)
-{
+TEST_F(DeviceInfoTest, InterfaceLanguageAndLocale) {
     struct Case {
         const char* tag;
         const char* language;
@@ -282,7 +273,12 @@ TEST_F(DeviceInfoTest, InterfaceLanguageAndLocale)
         const char* tag;
     };
     const EnvCase env_cases[] = {
-        {"de_CH.UTF-8", "de-CH"}, {"cs_CZ", "cs-CZ"}, {"sr_RS@latin", "sr-RS"}, {"C", ""}, {"POSIX", ""}, {"", ""},
+        {"de_CH.UTF-8", "de-CH"},
+        {"cs_CZ", "cs-CZ"},
+        {"sr_RS@latin", "sr-RS"},
+        {"C", ""},
+        {"POSIX", ""},
+        {"", ""},
     };
     for (const auto& c : env_cases) {
         SCOPED_TRACE(c.lang);
@@ -295,16 +291,14 @@ TEST_F(DeviceInfoTest, InterfaceLanguageAndLocale)
         unsetenv("LANG");
 }
 
-TEST_F(DeviceInfoTest, StatusBar)
-{
+TEST_F(DeviceInfoTest, StatusBar) {
     set_status_bar(StatusBar::hidden);
     EXPECT_EQ(status_bar(), StatusBar::hidden);
     set_status_bar(StatusBar::visible);
     EXPECT_EQ(status_bar(), StatusBar::visible);
 }
 
-TEST_F(DeviceInfoTest, TrackingAuthorisationAndAdvertisingId)
-{
+TEST_F(DeviceInfoTest, TrackingAuthorisationAndAdvertisingId) {
     // Android has neither the service nor the request.
     use_profile("android");
     EXPECT_FALSE(advertising_info().available);
@@ -324,8 +318,8 @@ TEST_F(DeviceInfoTest, TrackingAuthorisationAndAdvertisingId)
         {"no answer given: the owner refuses", Json::object(), "denied", false},
         {"the owner allows", Json{{"trackingAnswer", "authorized"}}, "authorized", true},
         {"restricted", Json{{"trackingAnswer", "restricted"}}, "restricted", false},
-        {"already settled: no new question", Json{{"trackingStatus", "denied"}, {"trackingAnswer", "authorized"}},
-         "denied", false},
+        {"already settled: no new question",
+         Json{{"trackingStatus", "denied"}, {"trackingAnswer", "authorized"}}, "denied", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,8 +347,7 @@ TEST_F(DeviceInfoTest, TrackingAuthorisationAndAdvertisingId)
 
 class PermissionsTest : public DeviceFixture {};
 
-TEST_F(PermissionsTest, AndroidGrantedListAndRunTimeRequest)
-{
+TEST_F(PermissionsTest, AndroidGrantedListAndRunTimeRequest) {
     struct Case {
         const char* name;
         Json settings;
@@ -365,8 +358,9 @@ TEST_F(PermissionsTest, AndroidGrantedListAndRunTimeRequest)
         {"the owner allows storage", Json::object(), "Storage", true},
         {"the owner allows location", Json::object(), "Location", true},
         {"the owner refuses", Json{{"permissionAnswers", {{"Storage", "denied"}}}}, "Storage", false},
-        {"already granted", Json{{"grantedPermissions", {"Storage"}}, {"permissionAnswers", {{"Storage", "denied"}}}},
-         "Storage", true},
+        {"already granted",
+         Json{{"grantedPermissions", {"Storage"}}, {"permissionAnswers", {{"Storage", "denied"}}}}, "Storage",
+         true},
         {"a name the app never uses", Json::object(), "Camera", false},
     };
     for (const auto& c : cases) {
@@ -391,8 +385,7 @@ TEST_F(PermissionsTest, AndroidGrantedListAndRunTimeRequest)
     }
 }
 
-TEST_F(PermissionsTest, GrantsAreKeptInTheSettingsFile)
-{
+TEST_F(PermissionsTest, GrantsAreKeptInTheSettingsFile) {
     use_profile("android");
     EXPECT_TRUE(granted_permissions().empty());
     request_permission("Storage", [](const Event&) { return true; });
@@ -403,8 +396,7 @@ TEST_F(PermissionsTest, GrantsAreKeptInTheSettingsFile)
     EXPECT_EQ(granted_permissions(), std::vector<std::string>{"Storage"});
 }
 
-TEST_F(PermissionsTest, OtherPlatformsAndOlderAndroidAskNothing)
-{
+TEST_F(PermissionsTest, OtherPlatformsAndOlderAndroidAskNothing) {
     use_profile("iphone");
     EXPECT_FALSE(can_request_permissions());
     EXPECT_FALSE(request_permission("Storage", [](const Event&) { return true; }));
@@ -420,8 +412,7 @@ TEST_F(PermissionsTest, OtherPlatformsAndOlderAndroidAskNothing)
 // Collects the location events of a run.
 struct LocationLog {
     std::vector<Event> events;
-    Listener listener()
-    {
+    Listener listener() {
         return [this](const Event& e) {
             events.push_back(e);
             return true;
@@ -429,8 +420,7 @@ struct LocationLog {
     }
 };
 
-TEST_F(PermissionsTest, LocationFollowsProfileAndSettings)
-{
+TEST_F(PermissionsTest, LocationFollowsProfileAndSettings) {
     const Json here = {{"latitude", 52.52}, {"longitude", 13.405}, {"accuracy", 25}};
     struct Case {
         const char* name;
@@ -441,8 +431,8 @@ TEST_F(PermissionsTest, LocationFollowsProfileAndSettings)
         const char* state_after;
     };
     const Case cases[] = {
-        {"android, granted", "android", true, Json{{"grantedPermissions", {"Location"}}, {"location", here}}, 0,
-         "granted"},
+        {"android, granted", "android", true, Json{{"grantedPermissions", {"Location"}}, {"location", here}},
+         0, "granted"},
         {"android, asked and allowed", "android", true, Json{{"location", here}}, 0, "granted"},
         {"android, asked and refused", "android", true,
          Json{{"location", here}, {"permissionAnswers", {{"Location", "denied"}}}}, 1, "denied"},
@@ -451,8 +441,8 @@ TEST_F(PermissionsTest, LocationFollowsProfileAndSettings)
          Json{{"location", here}, {"permissionAnswers", {{"Location", "denied"}}}}, 1, "denied"},
         {"ios, denied before", "iphone", true, Json{{"location", here}, {"locationPermission", "denied"}}, 1,
          "denied"},
-        {"no location service", "android", false, Json{{"grantedPermissions", {"Location"}}, {"location", here}}, 2,
-         "granted"},
+        {"no location service", "android", false,
+         Json{{"grantedPermissions", {"Location"}}, {"location", here}}, 2, "granted"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,8 +471,7 @@ TEST_F(PermissionsTest, LocationFollowsProfileAndSettings)
     }
 }
 
-TEST_F(PermissionsTest, DriverFixesAndRefusals)
-{
+TEST_F(PermissionsTest, DriverFixesAndRefusals) {
     use_profile("iphone");
     write_settings({{"locationPermission", "granted"}});
     LocationLog log;
@@ -509,8 +498,7 @@ TEST_F(PermissionsTest, DriverFixesAndRefusals)
     EXPECT_EQ(log.events.size(), 3u);
 }
 
-TEST_F(PermissionsTest, ADamagedSettingsFileGivesNoAnswersAndIsKept)
-{
+TEST_F(PermissionsTest, ADamagedSettingsFileGivesNoAnswersAndIsKept) {
     std::ofstream(docs() / k_device_settings_file) << "{ not json";
     use_profile("android");
     EXPECT_TRUE(granted_permissions().empty());
@@ -525,10 +513,9 @@ TEST_F(PermissionsTest, ADamagedSettingsFileGivesNoAnswersAndIsKept)
 // ---- photos -------------------------------------------------------------------
 
 class PhotoTest : public DeviceFixture {
-protected:
+  protected:
     std::optional<Event> result;
-    Listener listener()
-    {
+    Listener listener() {
         return [this](const Event& e) {
             result = e;
             return true;
@@ -536,8 +523,7 @@ protected:
     }
 };
 
-TEST_F(PhotoTest, SourcesPerProfile)
-{
+TEST_F(PhotoTest, SourcesPerProfile) {
     use_profile("android");
     EXPECT_TRUE(has_photo_source(PhotoSource::library));
     EXPECT_TRUE(has_photo_source(PhotoSource::camera));
@@ -550,8 +536,7 @@ TEST_F(PhotoTest, SourcesPerProfile)
     EXPECT_FALSE(show_photo_picker(PhotoSource::library, listener()));
 }
 
-TEST_F(PhotoTest, SettingsAnswerGivesACopyOfThePicture)
-{
+TEST_F(PhotoTest, SettingsAnswerGivesACopyOfThePicture) {
     const std::string picture = PELUN_SOURCE_DIR "/resources/test/quad.jpg";
     write_settings({{"photoAnswer", picture}});
     ASSERT_TRUE(show_photo_picker(PhotoSource::library, listener()));
@@ -568,8 +553,7 @@ TEST_F(PhotoTest, SettingsAnswerGivesACopyOfThePicture)
     EXPECT_FALSE(photo_picker_open());
 }
 
-TEST_F(PhotoTest, CancelAndDriverAnswers)
-{
+TEST_F(PhotoTest, CancelAndDriverAnswers) {
     write_settings({{"photoAnswer", "cancel"}});
     ASSERT_TRUE(show_photo_picker(PhotoSource::camera, listener()));
     advance(50);
@@ -596,8 +580,7 @@ TEST_F(PhotoTest, CancelAndDriverAnswers)
     EXPECT_FALSE(message.empty());
 }
 
-TEST_F(PhotoTest, AMissingSettingsPictureCancels)
-{
+TEST_F(PhotoTest, AMissingSettingsPictureCancels) {
     write_settings({{"photoAnswer", "Images/none.jpg"}});
     ASSERT_TRUE(show_photo_picker(PhotoSource::library, listener()));
     advance(50);
@@ -609,8 +592,7 @@ TEST_F(PhotoTest, AMissingSettingsPictureCancels)
 
 class FingerprintTest : public DeviceFixture {};
 
-TEST_F(FingerprintTest, OnlyIosDevicesWithTheSensorOfferIt)
-{
+TEST_F(FingerprintTest, OnlyIosDevicesWithTheSensorOfferIt) {
     struct Case {
         const char* name;
         const char* profile;
@@ -640,8 +622,7 @@ TEST_F(FingerprintTest, OnlyIosDevicesWithTheSensorOfferIt)
     }
 }
 
-TEST_F(FingerprintTest, AnswersComeFromTheSettings)
-{
+TEST_F(FingerprintTest, AnswersComeFromTheSettings) {
     use_profile("iphone");
     struct Case {
         const char* name;
@@ -662,10 +643,11 @@ TEST_F(FingerprintTest, AnswersComeFromTheSettings)
         write_settings(c.settings);
         int calls = 0;
         std::optional<std::string> got = std::string("not called");
-        ASSERT_TRUE(fingerprint_prompt("Use Touch ID to login to Pelun X.", [&](const std::optional<std::string>& r) {
-            ++calls;
-            got = r;
-        }));
+        ASSERT_TRUE(
+            fingerprint_prompt("Use Touch ID to login to Pelun X.", [&](const std::optional<std::string>& r) {
+                ++calls;
+                got = r;
+            }));
         EXPECT_EQ(calls, 0);
         advance(500);
         EXPECT_EQ(calls, 1);
@@ -678,8 +660,7 @@ TEST_F(FingerprintTest, AnswersComeFromTheSettings)
 
 class CredentialsTest : public DeviceFixture {};
 
-TEST_F(CredentialsTest, SetGetDeleteInAPrivateFileOutsideTheDocuments)
-{
+TEST_F(CredentialsTest, SetGetDeleteInAPrivateFileOutsideTheDocuments) {
     CredentialStore store = credentials();
     EXPECT_FALSE(store.get("dropbox_token").has_value());
     ASSERT_TRUE(store.set("dropbox_token", "t0k3n"));
@@ -714,8 +695,7 @@ TEST_F(CredentialsTest, SetGetDeleteInAPrivateFileOutsideTheDocuments)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(CredentialsTest, ADamagedStoreReadsEmpty)
-{
+TEST_F(CredentialsTest, ADamagedStoreReadsEmpty) {
     CredentialStore store(root().string() + "/keys/credentials.json");
     fs::create_directories(root() / "keys");
     std::ofstream(store.path()) << "[1, 2";

@@ -20,9 +20,8 @@ using namespace device_test;
 namespace {
 
 class NotificationsTest : public DeviceFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         DeviceFixture::SetUp();
         const char* tz = std::getenv("TZ");
         m_saved_tz = tz ? tz : "";
@@ -34,8 +33,7 @@ protected:
             return true;
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Runtime::get().remove_listener(m_listener);
         if (m_had_tz)
             setenv("TZ", m_saved_tz.c_str(), 1);
@@ -47,15 +45,15 @@ protected:
 
     // The app goes away and starts again over the same documents folder; the
     // clock runs on while it is closed.
-    std::unique_ptr<LocalNotifications> restart(std::unique_ptr<LocalNotifications> old, double closed_ms = 0)
-    {
+    std::unique_ptr<LocalNotifications> restart(std::unique_ptr<LocalNotifications> old,
+                                                double closed_ms = 0) {
         old.reset();
         Runtime::get().advance(closed_ms);
         return std::make_unique<LocalNotifications>(docs().string());
     }
 
-    static NotificationOptions opts(const std::string& alert, int badge = 0, const std::string& sound = "alert_45.mp3")
-    {
+    static NotificationOptions opts(const std::string& alert, int badge = 0,
+                                    const std::string& sound = "alert_45.mp3") {
         NotificationOptions o;
         o.alert = alert;
         o.badge = badge;
@@ -64,8 +62,7 @@ protected:
         return o;
     }
 
-    static std::vector<std::string> alerts(const std::vector<Notification>& list)
-    {
+    static std::vector<std::string> alerts(const std::vector<Notification>& list) {
         std::vector<std::string> out;
         for (const auto& n : list)
             out.push_back(n.options.alert);
@@ -74,14 +71,13 @@ protected:
 
     std::vector<Event> events;
 
-private:
+  private:
     ListenerId m_listener = 0;
     std::string m_saved_tz;
     bool m_had_tz = false;
 };
 
-TEST_F(NotificationsTest, PlannedInOrderOfTheirTimes)
-{
+TEST_F(NotificationsTest, PlannedInOrderOfTheirTimes) {
     auto service = std::make_unique<LocalNotifications>(docs().string());
     std::string a = service->schedule_in(3600, opts("in an hour"));
     std::string b = service->schedule_in(60, opts("in a minute"));
@@ -98,13 +94,13 @@ TEST_F(NotificationsTest, PlannedInOrderOfTheirTimes)
     EXPECT_TRUE(service->cancel(a));
     EXPECT_FALSE(service->cancel(a)) << "cancelled already";
     EXPECT_FALSE(service->cancel("no such id"));
-    EXPECT_EQ(alerts(service->scheduled()), (std::vector<std::string>{"in a minute", "also in a minute", "tomorrow"}));
+    EXPECT_EQ(alerts(service->scheduled()),
+              (std::vector<std::string>{"in a minute", "also in a minute", "tomorrow"}));
     EXPECT_TRUE(service->schedule_in(std::nan(""), opts("never")).empty());
     EXPECT_EQ(service->scheduled().size(), 3u);
 }
 
-TEST_F(NotificationsTest, APlanSurvivesARestart)
-{
+TEST_F(NotificationsTest, APlanSurvivesARestart) {
     auto service = std::make_unique<LocalNotifications>(docs().string());
     NotificationOptions badge_only;
     badge_only.badge = 12;
@@ -140,8 +136,7 @@ TEST_F(NotificationsTest, APlanSurvivesARestart)
     EXPECT_TRUE(service->scheduled().empty());
 }
 
-TEST_F(NotificationsTest, DeliveredOnTheVirtualClock)
-{
+TEST_F(NotificationsTest, DeliveredOnTheVirtualClock) {
     auto service = std::make_unique<LocalNotifications>(docs().string());
     service->schedule_in(5, opts("first", 3));
     service->schedule_in(90, opts("second"));
@@ -179,8 +174,7 @@ TEST_F(NotificationsTest, DeliveredOnTheVirtualClock)
     EXPECT_EQ(alerts(service->delivered()), (std::vector<std::string>{"first", "now", "second"}));
 }
 
-TEST_F(NotificationsTest, ThoseDueWhileClosedAreListedWithoutEvents)
-{
+TEST_F(NotificationsTest, ThoseDueWhileClosedAreListedWithoutEvents) {
     auto service = std::make_unique<LocalNotifications>(docs().string());
     service->schedule_in(60, opts("while closed", 4));
     service->schedule_in(7200, opts("after the restart"));
@@ -194,8 +188,7 @@ TEST_F(NotificationsTest, ThoseDueWhileClosedAreListedWithoutEvents)
     EXPECT_EQ(events[0].text("alert"), "after the restart");
 }
 
-TEST_F(NotificationsTest, AtALocalTimeAcrossTheChangeToSummerTime)
-{
+TEST_F(NotificationsTest, AtALocalTimeAcrossTheChangeToSummerTime) {
     // The clock starts on 30 March 2024 at 13:00 in Berlin; the clocks go
     // forward in the night to 31 March.
     auto service = std::make_unique<LocalNotifications>(docs().string());
@@ -219,8 +212,7 @@ TEST_F(NotificationsTest, AtALocalTimeAcrossTheChangeToSummerTime)
     EXPECT_EQ(events[0].text("alert"), "late");
 }
 
-TEST_F(NotificationsTest, ATapBecomesTheLaunchArgumentsOfTheNextStart)
-{
+TEST_F(NotificationsTest, ATapBecomesTheLaunchArgumentsOfTheNextStart) {
     auto service = std::make_unique<LocalNotifications>(docs().string());
     NotificationOptions o = opts("Take your pill");
     o.custom = {{"msg", "Pelun-Message"}, {"notificationType", "pill"}};
@@ -244,8 +236,7 @@ TEST_F(NotificationsTest, ATapBecomesTheLaunchArgumentsOfTheNextStart)
     EXPECT_TRUE(service->take_launch_arguments().empty());
 }
 
-TEST_F(NotificationsTest, ADamagedPlanIsSetAsideAndTheAppGoesOn)
-{
+TEST_F(NotificationsTest, ADamagedPlanIsSetAsideAndTheAppGoesOn) {
     struct Case {
         const char* name;
         std::string text;
@@ -277,8 +268,7 @@ TEST_F(NotificationsTest, ADamagedPlanIsSetAsideAndTheAppGoesOn)
     }
 }
 
-TEST_F(NotificationsTest, AnUnwritablePlanIsReportedAndStillDelivered)
-{
+TEST_F(NotificationsTest, AnUnwritablePlanIsReportedAndStillDelivered) {
     // The plan's folder is a file system that takes no new files.
     auto service = std::make_unique<LocalNotifications>("/proc");
     service->schedule_in(1, opts("kept in memory only"));
@@ -288,15 +278,15 @@ TEST_F(NotificationsTest, AnUnwritablePlanIsReportedAndStillDelivered)
     EXPECT_EQ(events[0].text("alert"), "kept in memory only");
 }
 
-TEST_F(NotificationsTest, TheServiceOfTheDocumentsFolderAndTheDriver)
-{
+TEST_F(NotificationsTest, TheServiceOfTheDocumentsFolderAndTheDriver) {
     notifications().schedule_in(3600, opts("in an hour", 2));
     notifications().schedule_in(60, opts("in a minute"));
-    EXPECT_EQ(notifications().describe(), "2 planned:\n"
-                                          "1. 2024-03-30 13:01:00 \"in a minute\" badge 0 sound \"alert_45.mp3\" "
-                                          "custom {\"msg\":\"Pelun-Message\"} (id 2)\n"
-                                          "2. 2024-03-30 14:00:00 \"in an hour\" badge 2 sound \"alert_45.mp3\" "
-                                          "custom {\"msg\":\"Pelun-Message\"} (id 1)");
+    EXPECT_EQ(notifications().describe(),
+              "2 planned:\n"
+              "1. 2024-03-30 13:01:00 \"in a minute\" badge 0 sound \"alert_45.mp3\" "
+              "custom {\"msg\":\"Pelun-Message\"} (id 2)\n"
+              "2. 2024-03-30 14:00:00 \"in an hour\" badge 2 sound \"alert_45.mp3\" "
+              "custom {\"msg\":\"Pelun-Message\"} (id 1)");
 
     // The service survives a loss of the runtime's timers (a reset of the
     // runtime) and delivers all the same.
@@ -328,8 +318,7 @@ TEST_F(NotificationsTest, TheServiceOfTheDocumentsFolderAndTheDriver)
         unregister_driver_command(name);
 }
 
-TEST_F(NotificationsTest, DriverLocationAndPhotoCommands)
-{
+TEST_F(NotificationsTest, DriverLocationAndPhotoCommands) {
     install_device_services();
     use_profile("android");
     write_settings({{"grantedPermissions", {"Location"}}});

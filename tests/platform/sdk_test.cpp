@@ -17,23 +17,20 @@ using namespace device_test;
 namespace {
 
 class SdkTest : public DeviceFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         DeviceFixture::SetUp();
         reset_crash_reporters();
         reset_analytics();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         reset_crash_reporters();
         reset_analytics();
         DeviceFixture::TearDown();
     }
 
     // The records of a log file; each line must be one JSON object.
-    std::vector<Json> log_records(const char* file)
-    {
+    std::vector<Json> log_records(const char* file) {
         std::vector<Json> out;
         std::istringstream in(slurp(docs() / file));
         std::string line;
@@ -47,8 +44,7 @@ protected:
     }
 };
 
-TEST_F(SdkTest, BugsnagStartsUsersAndBreadcrumbs)
-{
+TEST_F(SdkTest, BugsnagStartsUsersAndBreadcrumbs) {
     Bugsnag& b = bugsnag();
     EXPECT_FALSE(b.leaveBreadcrumb("before the start")) << "dropped before init";
     b.init();
@@ -59,7 +55,8 @@ TEST_F(SdkTest, BugsnagStartsUsersAndBreadcrumbs)
     EXPECT_EQ(b.starts(), 2);
     ASSERT_TRUE(b.user().has_value());
     EXPECT_EQ(b.user()->id, "1");
-    EXPECT_EQ(b.breadcrumbs(), (std::vector<std::string>{"main App Start", "main load Modules", "main load AID"}));
+    EXPECT_EQ(b.breadcrumbs(),
+              (std::vector<std::string>{"main App Start", "main load Modules", "main load AID"}));
 
     auto records = log_records(k_crash_log);
     ASSERT_EQ(records.size(), 5u);
@@ -75,8 +72,7 @@ TEST_F(SdkTest, BugsnagStartsUsersAndBreadcrumbs)
     }
 }
 
-TEST_F(SdkTest, CrashlyticsUserKeysAndNonFatalRecords)
-{
+TEST_F(SdkTest, CrashlyticsUserKeysAndNonFatalRecords) {
     Crashlytics& c = crashlytics();
     EXPECT_FALSE(c.set_user_id("someone@example.org"));
     c.start();
@@ -104,8 +100,7 @@ TEST_F(SdkTest, CrashlyticsUserKeysAndNonFatalRecords)
     EXPECT_EQ(nf["frames"][0]["line"], 455);
 }
 
-TEST_F(SdkTest, AnalyticsSdksRecordEventsLocally)
-{
+TEST_F(SdkTest, AnalyticsSdksRecordEventsLocally) {
     struct Step {
         const char* name;
         std::function<bool()> call;
@@ -113,18 +108,41 @@ TEST_F(SdkTest, AnalyticsSdksRecordEventsLocally)
     };
     const std::vector<Step> steps = {
         {"firebase before init", [] { return !firebase_analytics().logEvent("startup"); }, false},
-        {"firebase init", [] { firebase_analytics().init(); return true; }, false},
+        {"firebase init",
+         [] {
+             firebase_analytics().init();
+             return true;
+         },
+         false},
         {"firebase event",
-         [] { return firebase_analytics().logEvent("location_request", {{"action", "accepted"}, {"platform", "android"}}); },
+         [] {
+             return firebase_analytics().logEvent("location_request",
+                                                  {{"action", "accepted"}, {"platform", "android"}});
+         },
          true},
         {"firebase without a name", [] { return !firebase_analytics().logEvent(""); }, false},
-        {"amplitude without a key", [] { amplitude().init(""); return !amplitude().logEvent("startup", "{}"); }, false},
-        {"amplitude init", [] { amplitude().init("0123456789abcdef0123456789abcdef"); return amplitude().initialised(); },
+        {"amplitude without a key",
+         [] {
+             amplitude().init("");
+             return !amplitude().logEvent("startup", "{}");
+         },
          false},
-        {"amplitude event", [] { return amplitude().logEvent("startup", R"({"theme":"50","version":"3.312"})"); }, true},
+        {"amplitude init",
+         [] {
+             amplitude().init("0123456789abcdef0123456789abcdef");
+             return amplitude().initialised();
+         },
+         false},
+        {"amplitude event",
+         [] { return amplitude().logEvent("startup", R"({"theme":"50","version":"3.312"})"); }, true},
         {"amplitude text that is not JSON", [] { return amplitude().logEvent("odd", "not json"); }, true},
         {"fabric before init", [] { return !fabric().addLog("early"); }, false},
-        {"fabric init", [] { fabric().init(DebugMode::off); return true; }, true},
+        {"fabric init",
+         [] {
+             fabric().init(DebugMode::off);
+             return true;
+         },
+         true},
         {"fabric value", [] { return fabric().setStringValue("version", "3.312"); }, true},
         {"fabric log", [] { return fabric().addLog("a line"); }, true},
         {"gameanalytics before initialize", [] { return !game_analytics().addDesignEvent("x", 1); }, false},
@@ -174,8 +192,7 @@ TEST_F(SdkTest, AnalyticsSdksRecordEventsLocally)
     }
 }
 
-TEST_F(SdkTest, ALargeLogIsMovedAsideAndBegunAnew)
-{
+TEST_F(SdkTest, ALargeLogIsMovedAsideAndBegunAnew) {
     std::ofstream(docs() / k_analytics_log) << std::string(1024 * 1024 + 10, 'x') << "\n";
     firebase_analytics().init();
     ASSERT_TRUE(firebase_analytics().logEvent("after"));
@@ -185,16 +202,14 @@ TEST_F(SdkTest, ALargeLogIsMovedAsideAndBegunAnew)
     EXPECT_EQ(lines[0]["name"], "after");
 }
 
-TEST_F(SdkTest, TextThatIsNotUtf8IsStillWrittenAsJson)
-{
+TEST_F(SdkTest, TextThatIsNotUtf8IsStillWrittenAsJson) {
     bugsnag().init();
     EXPECT_TRUE(bugsnag().leaveBreadcrumb(std::string("bad \xff\xfe bytes")));
     auto records = log_records(k_crash_log);
     ASSERT_EQ(records.size(), 2u);
 }
 
-TEST_F(SdkTest, AnUnwritableLogDoesNotStopTheSdk)
-{
+TEST_F(SdkTest, AnUnwritableLogDoesNotStopTheSdk) {
     set_folders(PELUN_SOURCE_DIR "/resources", "/proc", (root() / "tmp").string());
     bugsnag().init();
     EXPECT_TRUE(bugsnag().leaveBreadcrumb("still kept in memory"));
