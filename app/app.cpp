@@ -9,6 +9,7 @@
 #include "app/director.h"
 #include "app/plain_start.h"
 #include "app/startup.h"
+#include "l10n/l10n.h"
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"
 
@@ -18,6 +19,7 @@
 namespace app {
 
 void install() {
+    l10n::install();
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");
     if (start && std::strcmp(start, "plain") == 0) {

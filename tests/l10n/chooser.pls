@@ -1,0 +1,44 @@
+# The language chooser, reached from the settings hub's language row: the
+# 30 languages under their heading, the help-translate row under its own,
+# and the active language marked. Picking Arabic loads it and returns to the
+# settings hub, which is then laid out right to left with Arabic-Indic digits.
+expect scene pelun-prefs
+tap "en  : English"
+wait 600
+expect scene pelun-chooselang
+expect text "Choose Language"
+expect text "Languages"
+expect text "de  : Deutsch"
+expect text "ar  : العربيه"
+shot $OUT/chooser-english.png
+
+tap "ar  : العربيه"
+wait 600
+expect scene pelun-prefs
+expect text "الإعدادات"
+expect text "٢٨ أيام"
+shot $OUT/prefs-arabic.png
+
+# Back in the chooser the rows keep their left-to-right layout; the title
+# and the headings are Arabic and Arabic is marked.
+tap "ar  : العربيه"
+wait 600
+expect scene pelun-chooselang
+expect text "اختر اللغة"
+expect text "اللغات"
+shot $OUT/chooser-arabic.png
+
+# The help-translate row, at the end of the list, leads to the server's page.
+drag 384 900 384 100 400
+wait 1500
+drag 384 900 384 100 400
+wait 1500
+drag 384 900 384 100 400
+wait 1500
+tap "ساعد في الترجمة"
+wait 600
+expect scene pelun-translate
+wait 3000
+expect alert "No Connection"
+alert 1
+shot $OUT/translate-arabic.png
