@@ -4,9 +4,11 @@
  * window.
  */
 #include "app/app.h"
+#include "app/wiring.h"
 #include "platform/backends/launch.h"
 
 int main(int argc, char** argv) {
+    app::install_services();
     app::install();
     return platform::launch(argc, argv);
 }

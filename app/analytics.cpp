@@ -5,6 +5,8 @@
  */
 #include "app/analytics.h"
 
+#include <cstdlib>
+
 #include "core/db.h"
 #include "core/jsonstore.h"
 #include "core/value.h"
@@ -281,6 +283,9 @@ GoogleAnalytics& create_googleAnalytics(const std::string& tid, double v, const 
     auto& s = clients();
     s.google = std::make_unique<GoogleAnalytics>(
         GoogleAnalytics::Settings{tid, v, domain, appname, version, aid}, load_or_make_client_id());
+    // The collect endpoint is a setting: test runs point it at a local server.
+    if (const char* url = std::getenv("PELUN_ANALYTICS_URL"); url && *url)
+        s.google->collect_url = url;
     core::services().googleAnalytics = s.google.get();
     return *s.google;
 }

@@ -9,6 +9,7 @@
 #include "app/director.h"
 #include "app/plain_start.h"
 #include "app/startup.h"
+#include "app/wiring.h"
 #include "l10n/l10n.h"
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"

@@ -13,7 +13,7 @@
 #include "app/buildconfig.h"
 #include "app/director.h"
 #include "app/services.h"
-#include "app/startup_guard.h"
+#include "app/logger.h"
 #include "app/state.h"
 #include "app/sysevents.h"
 #include "core/dates.h"
@@ -307,26 +307,6 @@ GroupPtr startup_group() {
     return parts().group;
 }
 
-void install_startup_error_guard() {
-    if (parts().error_guard)
-        return;
-    parts().error_guard = Runtime::get().add_listener("unhandledError", [](const Event& e) {
-        breadcrumb("main unhandled error");
-        dprnt(e.text("errorMessage"));
-        return true;
-    });
-}
-
-void remove_startup_error_guard() {
-    if (parts().error_guard)
-        Runtime::get().remove_listener(parts().error_guard);
-    parts().error_guard = 0;
-}
-
-bool startup_error_guard_installed() {
-    return parts().error_guard != 0;
-}
-
 void reset_app() {
     remove_system_listener();
     remove_startup_error_guard();
@@ -425,15 +405,18 @@ void start_up(const LaunchOptions& options) {
     call(services().load_adManager);
 
     // 17. The error guard, until the logger takes over.
-    install_startup_error_guard();
+    register_startup_error_guard();
 
     // 18. The logger.
     start_logging();
 
     // 19. The server configuration.
     s.shownFullscreenInfoThisSession = false;
-    breadcrumb("main load PLXC");
-    call(services().load_plxconfig);
+    // The configuration module leaves its own breadcrumbs of this stage.
+    if (services().load_plxconfig)
+        services().load_plxconfig();
+    else
+        breadcrumb("main load PLXC");
 
     // 20. Run-time state, ad configuration, UI defaults, system events.
     load_runtime_state();

@@ -12,6 +12,10 @@ script="$2"
 shift 2
 dir="$(mktemp -d "${TMPDIR:-/tmp}/pelun-scenario.XXXXXX")" || exit 2
 trap 'rm -rf "$dir"' EXIT
-"$pelun" --headless --script "$script" --docs "$dir/docs" --now "2026-01-15 10:00" "$@"
+# Nothing a scenario does may leave the machine: the app's server and the
+# analytics endpoint point at a closed port on the loopback address unless
+# the scenario's own options name a server.
+export PELUN_ANALYTICS_URL="${PELUN_ANALYTICS_URL:-http://127.0.0.1:9/collect}"
+"$pelun" --headless --script "$script" --docs "$dir/docs" --now "2026-01-15 10:00" --server http://127.0.0.1:9 "$@"
 status=$?
 exit $status

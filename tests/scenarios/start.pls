@@ -1,7 +1,8 @@
 # The start of the app on a fresh documents folder: the splash stays for the
 # splash time, then the first start asks for the welcome screen. No screen
 # of the app is built into this program yet, so the scene manager reports
-# the missing module in its error alert and no scene is shown.
+# the missing module in its error alert and no scene is shown; after OK the
+# error reaches the logger, which offers to report it.
 expect scene main
 wait 2900
 expect scene main
@@ -9,6 +10,9 @@ wait 200
 expect alert "Director Class - ERROR"
 print alerts
 alert 1
+settle
+expect alert "Oops, an error occurred"
+alert 2
 expect scene main
 settle
 

@@ -1,0 +1,91 @@
+/*
+ * Puts the modules of the app together: the shell calls the server
+ * configuration, the logger, the analytics clients and the later operations
+ * of the core library through its service table, and the core library reads
+ * the shell's globals and the language texts through its own link. Both are
+ * filled here, once, before the start-up runs.
+ */
+#include "app/wiring.h"
+
+#include "app/analytics.h"
+#include "app/config.h"
+#include "app/logger.h"
+#include "app/services.h"
+#include "app/state.h"
+#include "core/passcode.h"
+#include "core/shell_link.h"
+#include "core/status.h"
+#include "l10n/languages.h"
+
+namespace app {
+
+namespace {
+
+// Release builds write their console output into the log files while file
+// logging runs, and nowhere otherwise.
+void route_console_to_log(bool on)
+{
+    RunState& s = state();
+    if (s.isDebug)
+        return;
+    if (on) {
+        s.print = [](const std::string& line) { console_print({line}); };
+        s.dprnt = s.print;
+    } else {
+        s.print = [](const std::string&) {};
+        s.dprnt = s.print;
+    }
+}
+
+} // namespace
+
+void install_services()
+{
+    ShellServices& sv = services();
+
+    sv.load_plxconfig = [] {
+        PlxConfigHooks hooks;
+        hooks.hasShownPelunScene = [] { return state().hasShownPelunScene; };
+        load_plxconfig(hooks);
+    };
+
+    sv.startFileLogging = [] {
+        RunState& s = state();
+        log_context() = LogContext{s.appversion, s.isDebug ? BuildKind::debug : BuildKind::release};
+        if (console_route() != ConsoleRoute::platform_and_files)
+            set_console_route(s.isDebug ? ConsoleRoute::platform : ConsoleRoute::silent);
+        startFileLogging();
+        route_console_to_log(true);
+    };
+    sv.stopFileLogging = [] {
+        stopFileLogging();
+        if (!state().isDebug)
+            set_console_route(ConsoleRoute::silent);
+        route_console_to_log(false);
+    };
+
+    sv.googleAnalytics_new = [](const AnalyticsSetup& setup) {
+        GoogleAnalytics& ga = create_googleAnalytics(setup.propertyId, setup.protocolVersion, setup.host,
+                                                     setup.appName, setup.appVersion, setup.appId);
+        ga.first_start_time = [] { return nlohmann::json(state().firststarttime); };
+    };
+    sv.firebaseAnalyticsManager_init = [] { firebaseAnalyticsManager().init(); };
+    sv.amplitudeManager_init = [] {
+        amplitudeManager().init(state().isDebug ? BuildKind::debug : BuildKind::release);
+    };
+    sv.recordMAU = [] { load_plxAnalyticsManager([] { return core::isFromEU(); }).recordMAU(); };
+
+    sv.shouldShowPasswordScreen = [](const std::string& scene) { return core::shouldShowPasswordScreen(scene); };
+    sv.recordNotifications = [] { core::recordNotifications(); };
+
+    core::ShellLink& link = core::shell_link();
+    link.language_text = [](std::string_view key) { return l10n::lg(key); };
+    link.suspendTime = [] { return state().suspendTime; };
+    link.isSimulator = [] { return state().isSimulator; };
+    link.isDebug = [] { return state().isDebug; };
+    link.appversion = [] { return state().appversion; };
+    link.use_mas = []() -> std::optional<bool> { return plxconfig().use_mas; };
+    link.notf_options = &state().notf_options;
+}
+
+} // namespace app
