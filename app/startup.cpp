@@ -12,8 +12,8 @@
 
 #include "app/buildconfig.h"
 #include "app/director.h"
-#include "app/services.h"
 #include "app/logger.h"
+#include "app/services.h"
 #include "app/state.h"
 #include "app/sysevents.h"
 #include "core/dates.h"
@@ -29,6 +29,7 @@
 #include "platform/sdk/crash_reporters.h"
 
 #include <cctype>
+#include <filesystem>
 #include <cstdlib>
 #include <iostream>
 
@@ -195,12 +196,27 @@ void set_default_ad_units() {
     s.admob_int.clear();
 }
 
+// A diary file that could not be read was kept aside and a fresh one made;
+// the user hears of it once, with the name of the kept file, so that
+// nothing she recorded seems lost without a word.
+void tell_about_damaged_database() {
+    const auto notice = core::take_damaged_database_notice();
+    if (!notice)
+        return;
+    std::string message = "Your diary file could not be read, so a new, empty diary was started.";
+    if (notice->moved)
+        message += " The old file was kept as \"" + std::filesystem::path(notice->moved_to).filename().string() +
+                   "\" in the app's documents folder; a backup can be restored from the backup settings.";
+    native::showAlert("Pelun", message, {"OK"}, {});
+}
+
 void load_modules() {
     RunState& s = state();
     s.director = &load_director();
     breadcrumb("main load Mod2");
     // Loading the core library opens (or creates) the app database.
     core::newdb();
+    tell_about_damaged_database();
     breadcrumb("main load Mod3");
     breadcrumb("main load Mod4");
     install_device_services();

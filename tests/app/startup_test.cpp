@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 
 namespace shelltest {
@@ -269,6 +270,26 @@ TEST_F(StartupTest, TheWelcomeScreenIsBuiltBeforeTheFirstStartDefaultsAreWritten
     EXPECT_NE(pref("0", "!lb!"), "<none>");
     EXPECT_NE(pref("0", "!ln!"), "<none>");
     EXPECT_EQ(pref("0", "!ac!"), "0");
+}
+
+TEST_F(StartupTest, ADamagedDiaryIsKeptAsideAndTheUserIsToldOnce) {
+    const std::string damaged = "this is not a database, but it is all she has";
+    std::ofstream(m_docs + "/pelun.db") << damaged;
+    ASSERT_EQ(launch("wait 100\nexpect alert \"Pelun\"\nalert 1\n"), 0);
+    bool kept = false;
+    for (const auto& entry : fs::directory_iterator(m_docs)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("pelun-damaged-", 0) == 0) {
+            std::ifstream in(entry.path());
+            std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            kept = content == damaged;
+        }
+    }
+    EXPECT_TRUE(kept) << "the unreadable file is kept byte for byte";
+    app::reset_app();
+    ASSERT_EQ(launch("wait 100\n"), 0);
+    for (const auto& a : native::alerts())
+        EXPECT_NE(a.title, "Pelun") << "told once only";
 }
 
 TEST_F(StartupTest, AMissingScreenShowsTheErrorAlert) {
