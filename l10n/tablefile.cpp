@@ -518,11 +518,14 @@ void check_table(const Table& table, const Inventory& inventory, const Table* gl
                               " of the language-independent texts");
         }
     }
-    if (table.module.empty() && table.number == 1) {
+    // Every language's table is complete: a user who picks a language sees
+    // the whole app in it, not English where a text was left out.
+    if (table.module.empty()) {
         for (const KeyInfo& key : inventory.keys)
-            if ((key.kind == KeyKind::text || key.kind == KeyKind::list) && !key.default_wording &&
-                !table.find(key.name))
-                report(0, "the English table must define " + key.name);
+            if ((key.kind == KeyKind::text || key.kind == KeyKind::list) && !table.find(key.name))
+                report(0, (table.number == 1 ? "the English table must define "
+                                             : "the table must define ") +
+                              key.name);
     }
 }
 

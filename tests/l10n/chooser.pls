@@ -39,6 +39,6 @@ tap "ساعد في الترجمة"
 wait 600
 expect scene pelun-translate
 wait 3000
-expect alert "No Connection"
+expect alert "لا يوجد اتصال"
 alert 1
 shot $OUT/translate-arabic.png

@@ -184,16 +184,18 @@ TEST_F(LanguageTest, AKeyTheNewTableLacksKeepsThePreviousWordingUntilTheNextStar
     EXPECT_EQ(lg("lg_today"), "Heute");
     EXPECT_EQ(lg_entry("lg_wkdaysfull", 1), "Sonntag");
 
-    // Thai has its own lists but no text for "today".
+    // Every table defines every table key, so the layers show on a text that
+    // a screen assigns itself: no table has it, and a change of language
+    // keeps it while the new table's own texts replace the old ones.
+    language_texts().texts["lg_backupid3"] = "Sicherungs-ID";
     choose(30);
     EXPECT_EQ(lg_entry("lg_wkdaysfull", 1), "วันอาทิตย์");
-    EXPECT_EQ(lg("lg_today"), "Heute");
-    EXPECT_EQ(lg("lg_cancel"), "Abbrechen");
+    EXPECT_NE(lg("lg_today"), "Heute");
+    EXPECT_EQ(lg("lg_backupid3"), "Sicherungs-ID");
 
     start();
     EXPECT_EQ(actlanguage_number(), 30);
-    EXPECT_EQ(lg("lg_today"), "Today");
-    EXPECT_EQ(lg("lg_cancel"), "Cancel");
+    EXPECT_NE(lg("lg_backupid3"), "Sicherungs-ID") << "a new start begins from the English table";
 }
 
 TEST_F(LanguageTest, LanguageIndependentTextsShowInEveryLanguage) {
@@ -283,13 +285,13 @@ TEST_F(LanguageTest, OptionListsAreRebuiltOnEveryLoad) {
     EXPECT_EQ(option_entry(o.monthlist, 3), "März");
     EXPECT_EQ(option_entry(o.monthList_short, 3), "Mär");
     EXPECT_EQ(o.myMucus.at(1).rfind("D  : ", 0), 0u);
-    EXPECT_EQ(o.myMucus.at(5), "E  : Egg White");
+    EXPECT_EQ(o.myMucus.at(5), "E  : Eiweißartig");
     EXPECT_EQ(o.myThemes.at(50), "White 2018");
     EXPECT_EQ(o.myThemes.at(19), "Pelun Sunrise");
     EXPECT_EQ(o.myBadges.at(7), o.myNotifications.at(3));
-    EXPECT_EQ(o.myNotifications.at(3), "Ring (Ring in/Ring out)");
+    EXPECT_EQ(o.myNotifications.at(3), "Ring (Ring einsetzen/Ring entfernen)");
     EXPECT_EQ(o.myItems.at(15), "Pregnancy Test");
-    EXPECT_EQ(o.myItems.at(16), "Photo");
+    EXPECT_EQ(o.myItems.at(16), "Foto");
     EXPECT_EQ(o.myOnOff.at(11), "Show Moon Phases");
     EXPECT_TRUE(o.colorPart.count(0));
     EXPECT_FALSE(o.colorPart.count(11));
@@ -298,18 +300,18 @@ TEST_F(LanguageTest, OptionListsAreRebuiltOnEveryLoad) {
         EXPECT_FALSE(o.myThemes.count(id)) << id;
     EXPECT_EQ(o.myThemes.size(), 20u);
     EXPECT_EQ(o.mySymptoms.size(), 31u);
-    EXPECT_EQ(o.mySymptoms.at(18), "Fatigue");
-    EXPECT_EQ(o.mySymptoms.at(31), "Nausea");
+    EXPECT_EQ(o.mySymptoms.at(18), "Müdigkeit");
+    EXPECT_EQ(o.mySymptoms.at(31), "Übelkeit");
     ASSERT_EQ(o.myLangs.size(), 30u);
     EXPECT_EQ(o.myLangs.at(1), "en  : English");
     EXPECT_EQ(o.myLangs.at(3), "ar  : العربيه");
-    EXPECT_EQ(o.myLangs.at(30), "th  : คนไทย");
+    EXPECT_EQ(o.myLangs.at(30), "th  : ไทย");
 
     // A user's own symptom name lasts until the next load puts the translation back.
     o.mySymptoms[5] = "My back";
     o.myThemes[25] = "kept";
     choose(7);
-    EXPECT_EQ(o.mySymptoms.at(5), "Backache");
+    EXPECT_EQ(o.mySymptoms.at(5), "Mal de dos");
     EXPECT_EQ(option_entry(o.monthlist, 1), "Janvier");
     EXPECT_EQ(option_entry(o.monthList_short, 2), "Févr");
     EXPECT_EQ(o.myThemes.at(25), "kept");

@@ -80,10 +80,16 @@ TEST(TableGenerator, EmbedsGoodTablesAndRefusesABrokenOne) {
               "replaced.txt:NN: lg_his_average uses %2; it takes %1"},
          }) {
         SCOPED_TRACE(c.addition);
-        const int line = static_cast<int>(std::count(german.begin(), german.end(), '\n')) + 1;
+        // The German table defines every key, so the key's own line goes
+        // first: the addition is then the only definition of it.
+        std::string base = german;
+        const std::string key = std::string(c.addition).substr(0, std::string(c.addition).find(' '));
+        if (const auto at = base.find("\n" + key + " = "); at != std::string::npos && key != "lg_today")
+            base.erase(at + 1, base.find('\n', at + 1) - at);
+        const int line = static_cast<int>(std::count(base.begin(), base.end(), '\n')) + 1;
         std::string expected = c.message;
         expected.replace(expected.find("NN"), 2, std::to_string(line));
-        GeneratorRun bad = generate(dir.path(), out, "de.txt", german + c.addition);
+        GeneratorRun bad = generate(dir.path(), out, "de.txt", base + c.addition);
         EXPECT_EQ(bad.status, 1);
         EXPECT_NE(bad.err.find(expected), std::string::npos) << bad.err;
         EXPECT_NE(bad.err.find("nothing was generated"), std::string::npos);

@@ -443,8 +443,29 @@ TEST(TableCheck, FindsWhatATranslatorCanGetWrong) {
         Table t = parse_table(source, "de.txt", problems);
         ASSERT_TRUE(problems.empty()) << problems_text(problems);
         check_table(t, s.inventory, s.global(), problems);
+        // These small tables leave out most keys; what matters here is the one other fault.
+        std::erase_if(problems, [](const Problem& p) {
+            return p.message.rfind("the table must define ", 0) == 0;
+        });
         ASSERT_EQ(problems.size(), 1u) << problems_text(problems);
         EXPECT_NE(problems.front().message.find(c.message), std::string::npos) << problems.front().message;
+    }
+
+    // A language's table that leaves a key out is refused: every table is complete.
+    {
+        std::vector<Problem> problems;
+        const std::string german = *read_file(PELUN_SOURCE_DIR "/l10n/tables/de.txt");
+        std::string without_today = german;
+        const auto at = without_today.find("\nlg_today = ");
+        ASSERT_NE(at, std::string::npos);
+        without_today.erase(at + 1, without_today.find('\n', at + 1) - at);
+        Table full = parse_table(german, "de.txt", problems);
+        check_table(full, s.inventory, s.global(), problems);
+        EXPECT_TRUE(problems.empty()) << problems_text(problems);
+        Table t = parse_table(without_today, "de.txt", problems);
+        check_table(t, s.inventory, s.global(), problems);
+        ASSERT_EQ(problems.size(), 1u) << problems_text(problems);
+        EXPECT_EQ(problems.front().message, "the table must define lg_today");
     }
 
     // A table without its lists, with a wrong label or operation.
@@ -456,7 +477,8 @@ TEST(TableCheck, FindsWhatATranslatorCanGetWrong) {
     EXPECT_NE(all.find("the list lg_wkdays is missing"), std::string::npos) << all;
     EXPECT_NE(all.find("@label does not match"), std::string::npos) << all;
 
-    // An English table that lacks a key without a default wording.
+    // An English table that lacks keys, with or without a default wording:
+    // every table, English too, defines every key.
     problems.clear();
     Table en = *s.live(1);
     en.entries.erase(
@@ -464,8 +486,10 @@ TEST(TableCheck, FindsWhatATranslatorCanGetWrong) {
                        [](const Entry& e) { return e.key == "lg_today" || e.key == "lg_cancel"; }),
         en.entries.end());
     check_table(en, s.inventory, s.global(), problems);
-    ASSERT_EQ(problems.size(), 1u) << problems_text(problems);
-    EXPECT_NE(problems.front().message.find("must define lg_today"), std::string::npos);
+    ASSERT_EQ(problems.size(), 2u) << problems_text(problems);
+    all = problems_text(problems);
+    EXPECT_NE(all.find("the English table must define lg_today"), std::string::npos) << all;
+    EXPECT_NE(all.find("the English table must define lg_cancel"), std::string::npos) << all;
 }
 
 TEST(TableCheck, TheWholeSetNeedsEveryLanguageOnceAndTheLanguageIndependentTexts) {
