@@ -67,7 +67,8 @@ void append_escaped(std::string& out, std::string_view text) {
 
 std::string_view column(sqlite3_stmt* st, int i) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, i))) : std::string_view();
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, i)))
+             : std::string_view();
 }
 
 // One field line: two blanks, the opening tag, the text, the closing tag.
@@ -145,7 +146,10 @@ struct Section {
 
 const std::array<Section, 4>& sections() {
     static const std::array<Section, 4> list = {{
-        {"data", {"id", "userid", "day", "kind", "value"}, 4, 4,
+        {"data",
+         {"id", "userid", "day", "kind", "value"},
+         4,
+         4,
          "INSERT INTO data (id, userid, day, kind, value) VALUES (?, ?, ?, ?, ?)"},
         {"msex",
          {"id", "userid", "day", "comment", "protected", "orgasm", "length", "other"},
@@ -153,9 +157,16 @@ const std::array<Section, 4>& sections() {
          3,
          "INSERT INTO multisex (id, userid, day, comment, protected, orgasm, length, other) "
          "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"},
-        {"prefs", {"id", "userid", "pref", "value"}, 3, -1,
+        {"prefs",
+         {"id", "userid", "pref", "value"},
+         3,
+         -1,
          "INSERT INTO prefs (id, userid, pref, value) VALUES (?, ?, ?, ?)"},
-        {"user", {"id", "username", "other"}, 2, -1, "INSERT INTO users (id, username, other) VALUES (?, ?, ?)"},
+        {"user",
+         {"id", "username", "other"},
+         2,
+         -1,
+         "INSERT INTO users (id, username, other) VALUES (?, ?, ?)"},
     }};
     return list;
 }
@@ -360,7 +371,8 @@ void BackupModule::create_dbxml(std::string_view mode) {
 
 int BackupModule::check_imported() {
     m_tree.reset();
-    core::xml::Loaded loaded = m_parser.loadFile(imported_file, platform::Folder::Documents, core::xml::kLoadPlain);
+    core::xml::Loaded loaded =
+        m_parser.loadFile(imported_file, platform::Folder::Documents, core::xml::kLoadPlain);
     if (auto* node = std::get_if<core::xml::XmlNode>(&loaded))
         m_tree = std::move(*node);
     if (!m_tree)

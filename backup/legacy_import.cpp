@@ -63,7 +63,8 @@ std::optional<std::string> first_filename(const std::string& text) {
 
 // The element's number as stored text ("28.0" gives "28"), or its default
 // when the element is empty; nothing when the text is not a number.
-std::optional<std::string> number_of(const core::xml::XmlNode& node, const char* fallback, double offset = 0) {
+std::optional<std::string> number_of(const core::xml::XmlNode& node, const char* fallback,
+                                     double offset = 0) {
     const std::string text = node.value.value_or(fallback);
     const auto n = core::to_number(text);
     if (!n)
@@ -76,8 +77,8 @@ std::string* theme_global(std::string_view name) {
     core::CoreGlobals& g = core::globals();
     if (name == "id")
         return &g.theme_indi_oid;
-    static constexpr std::string_view parts[] = {"bg",    "month",  "wkdays", "days",   "ibar",
-                                                 "temp",  "alpha",  "alpham", "alphai", "alphap"};
+    static constexpr std::string_view parts[] = {"bg",   "month", "wkdays", "days",   "ibar",
+                                                 "temp", "alpha", "alpham", "alphai", "alphap"};
     std::string* globals[] = {&g.theme_indi_org1, &g.theme_indi_org2, &g.theme_indi_org3, &g.theme_indi_org4,
                               &g.theme_indi_org5, &g.theme_indi_org6, &g.theme_indi_org7, &g.theme_indi_org8,
                               &g.theme_indi_org9, &g.theme_indi_org10};
@@ -138,7 +139,8 @@ void BackupModule::create_newdb_fromandroid() {
     const std::string user = core::number_text(highest + 1);
     ok = c.run("INSERT INTO users (id, username, other) VALUES (?, ?, ?)", {user, m_username, ""});
 
-    core::sql::Statement add_day = c.prepare("INSERT INTO data (userid, day, kind, value) VALUES (?, ?, ?, ?)");
+    core::sql::Statement add_day =
+        c.prepare("INSERT INTO data (userid, day, kind, value) VALUES (?, ?, ?, ?)");
     core::sql::Statement add_pref = c.prepare("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)");
     auto pref = [&](const char* key, const std::string& value) {
         add_pref.bind_all({user, key, value});

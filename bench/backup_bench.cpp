@@ -69,15 +69,16 @@ class Diary {
     void bare_insert() const {
         sqlite3* db = core::db().handle();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (const char* table : {"DELETE FROM data", "DELETE FROM prefs", "DELETE FROM users", "DELETE FROM multisex"})
+        for (const char* table :
+             {"DELETE FROM data", "DELETE FROM prefs", "DELETE FROM users", "DELETE FROM multisex"})
             sqlite3_exec(db, table, nullptr, nullptr, nullptr);
         for (const TableRows& t : tables) {
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(db, t.insert, -1, &st, nullptr);
             for (const auto& row : t.rows) {
                 for (std::size_t i = 0; i < row.size(); ++i)
-                    sqlite3_bind_text(st, static_cast<int>(i + 1), row[i].data(), static_cast<int>(row[i].size()),
-                                      SQLITE_STATIC);
+                    sqlite3_bind_text(st, static_cast<int>(i + 1), row[i].data(),
+                                      static_cast<int>(row[i].size()), SQLITE_STATIC);
                 sqlite3_step(st);
                 sqlite3_reset(st);
             }
@@ -99,11 +100,12 @@ class Diary {
                    {}},
                   {"INSERT INTO prefs (id, userid, pref, value) VALUES (?, ?, ?, ?)", {}},
                   {"INSERT INTO users (id, username, other) VALUES (?, ?, ?)", {}}};
-        const char* selects[] = {"SELECT id, userid, day, kind, value FROM data ORDER BY id",
-                                 "SELECT id, userid, day, comment, protected, orgasm, length, other FROM multisex "
-                                 "ORDER BY id",
-                                 "SELECT id, userid, pref, value FROM prefs ORDER BY id",
-                                 "SELECT id, username, other FROM users ORDER BY id"};
+        const char* selects[] = {
+            "SELECT id, userid, day, kind, value FROM data ORDER BY id",
+            "SELECT id, userid, day, comment, protected, orgasm, length, other FROM multisex "
+            "ORDER BY id",
+            "SELECT id, userid, pref, value FROM prefs ORDER BY id",
+            "SELECT id, username, other FROM users ORDER BY id"};
         for (std::size_t t = 0; t < tables.size(); ++t) {
             core::sql::Statement st = core::db().prepare(selects[t]);
             while (st.step()) {

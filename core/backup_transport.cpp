@@ -124,9 +124,9 @@ std::string platform_code() {
 
 std::string base64(const std::string& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return out;
 }
@@ -282,8 +282,8 @@ void uploadPelunBackup(const std::string& fileName, const std::string& path) {
         {"eMail", device_pref("!pelbem!")},
         {"BackupId", device_pref("!pelbid!")},
         {"BackupTime", backup_globals().lastcreate_dbxml},
-        {"savgcyclel", number_text(static_cast<long long>(
-                           calc_avgcyclelength(db_latestendpregnancy(), default_cycle)))},
+        {"savgcyclel",
+         number_text(static_cast<long long>(calc_avgcyclelength(db_latestendpregnancy(), default_cycle)))},
         {"savgluteall", db_getvaluepref(p.actuserid, "!ll!", "4")},
         {"savgperl", db_getvaluepref(p.actuserid, "!pl!", "5")},
         {"spregnant", db_countpregs() > 0 ? "1" : "0"},
@@ -466,6 +466,17 @@ void loadautobackup(std::string_view mode) {
         change_flag() = 0;
         scene_after_restore();
     });
+}
+
+bool autorestore_due(UploadStateCheck check) {
+    const Prefs& p = prefs();
+    if (p.autobackup_pelun != 1 || p.autosync != 1)
+        return false;
+    return check == UploadStateCheck::ignore || device_pref("!abs!", "0") != "1";
+}
+
+double autorestore_delay_ms() {
+    return platform::is_android() && device_pref("!laulm!", "").empty() ? 500 : 0;
 }
 
 void remove_backupfiles() {

@@ -102,6 +102,17 @@ void downloadfilepelun(std::string_view mode = "");
 // The automatic restore; "setsync" when the user switched automatic sync on.
 void loadautobackup(std::string_view mode = "");
 
+// The rule of the start function and of the screens' resume for the
+// automatic restore: automatic backup to the app's server and automatic sync
+// on (the mirrors) and, unless the caller ignores it, the last automatic
+// upload not left unconfirmed ("!abs!" "1": this device may hold data that
+// the server lacks, so restoring would overwrite them).
+enum class UploadStateCheck { honour, ignore };
+bool autorestore_due(UploadStateCheck check);
+// The wait before that restore: 500 ms on Android while an automatic upload
+// is still on its way ("!laulm!" is ""), else 0.
+double autorestore_delay_ms();
+
 // The answer handlers, and the listener of the restore alerts.
 void networkListenerPelunBackup(const platform::Event& event);
 void dbnetworkListenerPelunDownload(const platform::Event& event);

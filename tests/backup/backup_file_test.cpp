@@ -259,19 +259,21 @@ TEST_F(BackupFileTest, FourQuotesInARowAreRemovedFromNotesAndCommentsOnly) {
 }
 
 TEST_F(BackupFileTest, SectionsInAnotherOrderAndRepeatedSectionsAreRead) {
-    write_imported("<?xml version=\"1.0\"?><pelunbackup>"
-                   "<user><id>3</id><username>Three</username><other></other></user>"
-                   "<junk><id>9</id><value>x</value></junk>"
-                   "<data><id>5</id><userid>3</userid><day>2014-04-01</day><kind>!sp!</kind><value></value>"
-                   "<unknown>1</unknown></data>"
-                   "<data><id>6</id><userid>3</userid><day>2014-04-02</day><kind>!bf!</kind><value>50</value></data>"
-                   "<prefs><id>1</id><userid>0</userid><pref>!au!</pref><value>3</value></prefs>"
-                   "<end><close>OK</close></end></pelunbackup>");
+    write_imported(
+        "<?xml version=\"1.0\"?><pelunbackup>"
+        "<user><id>3</id><username>Three</username><other></other></user>"
+        "<junk><id>9</id><value>x</value></junk>"
+        "<data><id>5</id><userid>3</userid><day>2014-04-01</day><kind>!sp!</kind><value></value>"
+        "<unknown>1</unknown></data>"
+        "<data><id>6</id><userid>3</userid><day>2014-04-02</day><kind>!bf!</kind><value>50</value></data>"
+        "<prefs><id>1</id><userid>0</userid><pref>!au!</pref><value>3</value></prefs>"
+        "<end><close>OK</close></end></pelunbackup>");
     ASSERT_EQ(backup::wzbackup().check_imported(), 1);
     ASSERT_TRUE(backup::wzbackup().create_newdb());
     EXPECT_EQ(dump_table("users"), std::vector<std::string>{"id=3|username=Three|other="});
-    EXPECT_EQ(dump_table("data"), (std::vector<std::string>{"id=5|userid=3|day=2014-04-01|kind=!sp!|value=",
-                                                            "id=6|userid=3|day=2014-04-02|kind=!bf!|value=50"}));
+    EXPECT_EQ(dump_table("data"),
+              (std::vector<std::string>{"id=5|userid=3|day=2014-04-01|kind=!sp!|value=",
+                                        "id=6|userid=3|day=2014-04-02|kind=!bf!|value=50"}));
     EXPECT_EQ(core::db_getactualuserid(), "3");
 }
 
@@ -285,9 +287,10 @@ TEST_F(BackupFileTest, RefusedRowsAreSkippedAndTheRestoreGoesOn) {
                    "</data><end><close>OK</close></end></b>");
     ASSERT_EQ(backup::wzbackup().check_imported(), 1);
     ASSERT_TRUE(backup::wzbackup().create_newdb());
-    EXPECT_EQ(dump_table("data"),
-              (std::vector<std::string>{"id=2|userid=1|day=2014-04-02|kind=!sp!|value=",
-                                        "id=4|userid=1|day=2014-04-03|kind=!sp!|value=fields of the row before"}));
+    EXPECT_EQ(
+        dump_table("data"),
+        (std::vector<std::string>{"id=2|userid=1|day=2014-04-02|kind=!sp!|value=",
+                                  "id=4|userid=1|day=2014-04-03|kind=!sp!|value=fields of the row before"}));
 }
 
 TEST_F(BackupFileTest, RestoreRunsTheRepairsForTheActiveUser) {
@@ -332,8 +335,10 @@ TEST_F(BackupFileTest, RestoreWithoutACheckChangesNothing) {
 std::string big_backup(int rows) {
     std::string text = "<?xml version=\"1.0\"?>\n\n<pelunbackup>\n\n<data>\n";
     for (int i = 1; i <= rows; ++i)
-        text += "  <id>" + std::to_string(i) + "</id>\n  <userid>1</userid>\n  <day>2010-01-01</day>\n"
-                "  <kind>!no!</kind>\n  <value>" + std::string(200, 'n') + std::to_string(i) + "</value>\n\n";
+        text += "  <id>" + std::to_string(i) +
+                "</id>\n  <userid>1</userid>\n  <day>2010-01-01</day>\n"
+                "  <kind>!no!</kind>\n  <value>" +
+                std::string(200, 'n') + std::to_string(i) + "</value>\n\n";
     text += "</data>\n\n\n<end>\n   <close>OK</close>\n</end>\n\n\n</pelunbackup>\n";
     return text;
 }

@@ -11,7 +11,8 @@ namespace {
 // An older Android backup with its malformed tags: the cycle length as a
 // self-closing tag with the number inside, the fixed-cycle flag likewise,
 // and stray "reserve" tags.
-std::string android_backup(const std::string& body, const std::string& cycle = "<cyclefixed 1/>\n<cyclelength 30/>\n") {
+std::string android_backup(const std::string& body,
+                           const std::string& cycle = "<cyclefixed 1/>\n<cyclelength 30/>\n") {
     return "<reserve <data>*2013-01-05*!ba!*36.6</data>\n" + body + cycle + "<reserve />\n";
 }
 
@@ -24,7 +25,8 @@ class LegacyImportTest : public BackupFixture {
   protected:
     std::vector<std::string> prefs_of(const std::string& user) {
         std::vector<std::string> out;
-        for (const auto& row : core::db().query("SELECT pref, value FROM prefs WHERE userid = ? ORDER BY id", {user}))
+        for (const auto& row :
+             core::db().query("SELECT pref, value FROM prefs WHERE userid = ? ORDER BY id", {user}))
             out.push_back(row.at("pref") + "=" + row.at("value"));
         return out;
     }
@@ -38,12 +40,13 @@ TEST_F(LegacyImportTest, RecognisesTheOlderFormAndItsUserName) {
         std::string user;
     };
     const Case cases[] = {
-        {"default user", android_backup("<file filename=\"Default_User.pel\"></file>\n"), 1, "Android Default User"},
+        {"default user", android_backup("<file filename=\"Default_User.pel\"></file>\n"), 1,
+         "Android Default User"},
         // The name follows the file name: blanks for "_", no ".pel".
         {"named file", android_backup("<file filename=\"Vudo_Zedur.pel\"></file>\n"), 1, "Vudo Zedur"},
         {"apostrophe", android_backup("<file filename=\"Ann's_days.pel\"></file>\n"), 1, "Ann's days"},
-        {"first occurrence", android_backup("<a filename=\"First.pel\"></a><b filename=\"Second.pel\"></b>\n"), 1,
-         "First"},
+        {"first occurrence",
+         android_backup("<a filename=\"First.pel\"></a><b filename=\"Second.pel\"></b>\n"), 1, "First"},
         {"upload part header",
          "Content-Disposition: form-data; name=\"file\"; filename=\"Upload_Name.pel\"\r\n\r\n" +
              android_backup("<file filename=\"Inner.pel\"></file>\n"),
@@ -80,12 +83,13 @@ TEST_F(LegacyImportTest, ImportAddsANewUserAfterTheHighestId) {
 
     EXPECT_EQ(core::db_getusername(6), "O'Hara Backup");
     std::vector<std::string> days;
-    for (const auto& row : core::db().query("SELECT day, kind, value FROM data WHERE userid = '6' ORDER BY id"))
+    for (const auto& row :
+         core::db().query("SELECT day, kind, value FROM data WHERE userid = '6' ORDER BY id"))
         days.push_back(row.at("day") + " " + row.at("kind") + " " + row.at("value"));
-    EXPECT_EQ(days, (std::vector<std::string>{"2013-01-05 !ba! 97.88", "2013-01-05 !we! 130.5", "2013-01-06 !sp! ",
-                                              "2013-01-07 !no! it's a note"}));
-    EXPECT_EQ(prefs_of("6"),
-              (std::vector<std::string>{"!te!=1", "!we!=1", "!pl!=4", "!ws!=1", "!ca!=1", "!cl!=30", "!pa!=0"}));
+    EXPECT_EQ(days, (std::vector<std::string>{"2013-01-05 !ba! 97.88", "2013-01-05 !we! 130.5",
+                                              "2013-01-06 !sp! ", "2013-01-07 !no! it's a note"}));
+    EXPECT_EQ(prefs_of("6"), (std::vector<std::string>{"!te!=1", "!we!=1", "!pl!=4", "!ws!=1", "!ca!=1",
+                                                       "!cl!=30", "!pa!=0"}));
     // Nothing else changed, and the import marked no change itself.
     auto rows = all_rows();
     std::vector<std::string> kept;
@@ -106,13 +110,16 @@ TEST_F(LegacyImportTest, PreferenceElementsAndTheirDefaults) {
     const Case cases[] = {
         {"fahrenheit 1", "<fahrenheit>1</fahrenheit>", {"!te!=0", "!we!=0", "!ca!=1", "!cl!=30", "!pa!=0"}},
         {"fahrenheit 0", "<fahrenheit>0</fahrenheit>", {"!te!=1", "!we!=1", "!ca!=1", "!cl!=30", "!pa!=0"}},
-        {"fahrenheit empty", "<fahrenheit></fahrenheit>", {"!te!=0", "!we!=0", "!ca!=1", "!cl!=30", "!pa!=0"}},
+        {"fahrenheit empty",
+         "<fahrenheit></fahrenheit>",
+         {"!te!=0", "!we!=0", "!ca!=1", "!cl!=30", "!pa!=0"}},
         {"startweek 1", "<startweek>1</startweek>", {"!ws!=0", "!ca!=1", "!cl!=30", "!pa!=0"}},
         {"startweek empty", "<startweek></startweek>", {"!ws!=0", "!ca!=1", "!cl!=30", "!pa!=0"}},
         {"polauto 1", "<polauto>1</polauto>", {"!pa!=1", "!ca!=1", "!cl!=30"}},
         {"polauto empty", "<polauto></polauto>", {"!pa!=0", "!ca!=1", "!cl!=30"}},
         {"polength empty", "<polength></polength>", {"!pl!=5", "!ca!=1", "!cl!=30", "!pa!=0"}},
-        {"repeated element", "<polength>3</polength><polength>6</polength>",
+        {"repeated element",
+         "<polength>3</polength><polength>6</polength>",
          {"!pl!=3", "!pl!=6", "!ca!=1", "!cl!=30", "!pa!=0"}},
         {"not a number", "<polength>five</polength>", {"!ca!=1", "!cl!=30", "!pa!=0"}},
     };
@@ -133,7 +140,8 @@ TEST_F(LegacyImportTest, ShortOrOddDayTextsAreSkipped) {
     ASSERT_EQ(backup::wzbackup().check_androidpelun(), 1);
     backup::wzbackup().create_newdb_fromandroid();
     std::vector<std::string> days;
-    for (const auto& row : core::db().query("SELECT day, kind, value FROM data WHERE userid = '2' ORDER BY id"))
+    for (const auto& row :
+         core::db().query("SELECT day, kind, value FROM data WHERE userid = '2' ORDER BY id"))
         days.push_back(row.at("day") + " " + row.at("kind") + " " + row.at("value"));
     EXPECT_EQ(days, (std::vector<std::string>{"2013-01-05 !ba! 97.88", "2013-01-09 !sp! "}));
 }
@@ -144,7 +152,8 @@ TEST_F(LegacyImportTest, Conversions) {
         int places;
         const char* text;
     };
-    const Case cases[] = {{28, 0, "28"}, {97.5, 2, "97.50"}, {1.005, 1, "1.0"}, {-3.25, 1, "-3.2"}, {7, 3, "7.000"}};
+    const Case cases[] = {
+        {28, 0, "28"}, {97.5, 2, "97.50"}, {1.005, 1, "1.0"}, {-3.25, 1, "-3.2"}, {7, 3, "7.000"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(backup::BackupModule::add_zeros(c.number, c.places), c.text);
@@ -156,18 +165,20 @@ TEST_F(LegacyImportTest, Conversions) {
 
 TEST_F(LegacyImportTest, ThemeTextSetsTheGlobalsAndStoresAllElevenColours) {
     core::globals().theme_indi_org1 = "11111111";
-    backup::wzbackup().create_newtheme("<?xml version=\"1.0\"?><theme><data><id>42</id><bg></bg>"
-                                       "<month>aabbccdd</month><alphap>01020304</alphap><other>x</other></data>"
-                                       "<data><days>99887766</days></data></theme>");
+    backup::wzbackup().create_newtheme(
+        "<?xml version=\"1.0\"?><theme><data><id>42</id><bg></bg>"
+        "<month>aabbccdd</month><alphap>01020304</alphap><other>x</other></data>"
+        "<data><days>99887766</days></data></theme>");
     const core::CoreGlobals& g = core::globals();
     EXPECT_EQ(g.theme_indi_oid, "42");
     EXPECT_EQ(g.theme_indi_org1, "11111111");
     EXPECT_EQ(g.theme_indi_org2, "aabbccdd");
     EXPECT_EQ(g.theme_indi_org4, "99887766");
     EXPECT_EQ(g.theme_indi_org10, "01020304");
-    const std::vector<std::string> expected = {
-        "!ic0!=42",       "!ic1!=11111111", "!ic2!=aabbccdd", "!ic3!=ffffffbc", "!ic4!=99887766", "!ic5!=ffffffd1",
-        "!ic6!=ffffffff", "!ic7!=0000002d", "!ic8!=0000002d", "!ic9!=00000033", "!ic10!=01020304"};
+    const std::vector<std::string> expected = {"!ic0!=42",       "!ic1!=11111111", "!ic2!=aabbccdd",
+                                               "!ic3!=ffffffbc", "!ic4!=99887766", "!ic5!=ffffffd1",
+                                               "!ic6!=ffffffff", "!ic7!=0000002d", "!ic8!=0000002d",
+                                               "!ic9!=00000033", "!ic10!=01020304"};
     EXPECT_EQ(prefs_of("1"), expected);
 
     // A text without data rewrites the eleven colours with the current values.

@@ -18,10 +18,13 @@ namespace {
 std::string big_backup(int rows) {
     std::string text = "<?xml version=\"1.0\"?>\n\n<pelunbackup>\n\n<data>\n";
     for (int i = 1; i <= rows; ++i)
-        text += "  <id>" + std::to_string(i) + "</id>\n  <userid>1</userid>\n  <day>2010-01-01</day>\n"
-                "  <kind>!no!</kind>\n  <value>replacement " + std::to_string(i) + "</value>\n\n";
-    text += "</data>\n\n\n<user>\n  <id>1</id>\n  <username>Other</username>\n  <other></other>\n\n</user>\n\n\n"
-            "<end>\n   <close>OK</close>\n</end>\n\n\n</pelunbackup>\n";
+        text += "  <id>" + std::to_string(i) +
+                "</id>\n  <userid>1</userid>\n  <day>2010-01-01</day>\n"
+                "  <kind>!no!</kind>\n  <value>replacement " +
+                std::to_string(i) + "</value>\n\n";
+    text +=
+        "</data>\n\n\n<user>\n  <id>1</id>\n  <username>Other</username>\n  <other></other>\n\n</user>\n\n\n"
+        "<end>\n   <close>OK</close>\n</end>\n\n\n</pelunbackup>\n";
     return text;
 }
 

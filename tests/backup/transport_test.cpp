@@ -9,6 +9,7 @@
 #include "backup_fixture.h"
 
 #include "core/text.h"
+#include "platform/device/profile.h"
 #include "platform/native/mail.h"
 #include "platform/native/native.h"
 #include "platform/net/http.h"
@@ -72,7 +73,8 @@ const std::string kServerBackup =
     "</data>\n\n\n<msex>\n</msex>\n\n\n<prefs>\n"
     "  <id>1</id>\n  <userid>0</userid>\n  <pref>!au!</pref>\n  <value>1</value>\n\n"
     "  <id>2</id>\n  <userid>1</userid>\n  <pref>!la!</pref>\n  <value>2</value>\n\n"
-    "</prefs>\n\n\n<user>\n  <id>1</id>\n  <username>Server User</username>\n  <other></other>\n\n</user>\n\n\n"
+    "</prefs>\n\n\n<user>\n  <id>1</id>\n  <username>Server User</username>\n  "
+    "<other></other>\n\n</user>\n\n\n"
     "<end>\n   <close>OK</close>\n</end>\n\n\n</pelunbackup>\n";
 
 class TransportTest : public BackupFixture {
@@ -203,6 +205,37 @@ TEST_F(TransportTest, IntervalDefaultsToFiveDays) {
     EXPECT_TRUE(core::checkifbackupneeded());
 }
 
+TEST_F(TransportTest, AutomaticRestoreRuleAtStartAndResume) {
+    struct Case {
+        const char* name;
+        int server_backup;
+        int sync;
+        const char* upload_state;
+        bool honouring;
+        bool ignoring;
+    };
+    const Case cases[] = {
+        {"both on, upload confirmed", 1, 1, "2", true, true},
+        {"both on, never uploaded", 1, 1, "0", true, true},
+        {"both on, upload unconfirmed", 1, 1, "1", false, true},
+        {"sync off", 1, 0, "2", false, false},
+        {"backup off", 0, 1, "2", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::prefs().autobackup_pelun = c.server_backup;
+        core::prefs().autosync = c.sync;
+        core::db_insertpref(0, "!abs!", c.upload_state);
+        EXPECT_EQ(core::autorestore_due(core::UploadStateCheck::honour), c.honouring);
+        EXPECT_EQ(core::autorestore_due(core::UploadStateCheck::ignore), c.ignoring);
+    }
+    // On Android the restore waits while an automatic upload is on its way.
+    core::db_insertpref(0, "!laulm!", "");
+    EXPECT_EQ(core::autorestore_delay_ms(), 500);
+    core::db_insertpref(0, "!laulm!", "2014-01-01 08:00:00");
+    EXPECT_EQ(core::autorestore_delay_ms(), 0);
+}
+
 // ---- Upload ---------------------------------------------------------------------
 
 TEST_F(TransportTest, SuspendUploadsTheBackupSilently) {
@@ -291,7 +324,13 @@ TEST_F(TransportTest, UploadAnswersAndTheirAlerts) {
     };
     const Case cases[] = {
         {"silent and confirmed", 1, 0, "OK! <!stamp!>", {}, "stamp", 0},
-        {"silent without OK", 1, 0, "Server busy <!stamp!> later", {"Auto Backup: Server busy  later"}, "stamp", 0},
+        {"silent without OK",
+         1,
+         0,
+         "Server busy <!stamp!> later",
+         {"Auto Backup: Server busy  later"},
+         "stamp",
+         0},
         {"silent without marker", 1, 0, "Account unknown", {"Auto Backup: Account unknown"}, "", 0},
         {"user started", 0, 0, "OK! Saved <!stamp!>", {"Auto Backup: OK! Saved "}, "stamp", 0},
         {"two markers", 0, 0, "A <!one!> B <!two!> C", {"Auto Backup: A  C"}, "one!> B <!two", 0},
@@ -307,8 +346,9 @@ TEST_F(TransportTest, UploadAnswersAndTheirAlerts) {
         answer_uploads(reply(200, c.answer));
         server->route("POST", "/!uploaduserdata/upload_sharestat.php", reply(200, c.answer));
         platform::write_file("pelunbackup_email.pel", platform::Folder::Documents, "<x/>");
-        core::uploadPelunBackup("pelunbackup_email.pel", core::upload_path(c.research ? core::UploadPath::sharestat
-                                                                                      : core::UploadPath::backup));
+        core::uploadPelunBackup(
+            "pelunbackup_email.pel",
+            core::upload_path(c.research ? core::UploadPath::sharestat : core::UploadPath::backup));
         settle();
         EXPECT_EQ(alert_titles(), c.alerts);
         EXPECT_EQ(pref("!laulm!"), c.marker);
@@ -318,6 +358,25 @@ TEST_F(TransportTest, UploadAnswersAndTheirAlerts) {
     const auto requests = server->requests();
     ASSERT_EQ(requests.size(), std::size(cases));
     EXPECT_EQ(requests.back().target, "/!uploaduserdata/upload_sharestat.php?al=1");
+}
+
+TEST_F(TransportTest, PlatformHeaderFollowsTheDevice) {
+    const platform::DeviceProfile before = platform::device();
+    answer_uploads(reply(200, "OK!"));
+    platform::write_file("pelunbackup_email.pel", platform::Folder::Documents, "<x/>");
+    const std::pair<const char*, const char*> cases[] = {{"android", "1"}, {"ipad", "2"}, {"iphone", "3"}};
+    for (const auto& [device, code] : cases) {
+        SCOPED_TRACE(device);
+        const platform::DeviceProfile* profile = platform::find_profile(device);
+        ASSERT_NE(profile, nullptr);
+        platform::set_device(*profile);
+        server->clear_requests();
+        core::uploadPelunBackup("pelunbackup_email.pel", core::upload_path(core::UploadPath::backup));
+        settle();
+        ASSERT_EQ(server->request_count(), 1u);
+        EXPECT_EQ(server->requests()[0].header("platform"), code);
+    }
+    platform::set_device(before);
 }
 
 TEST_F(TransportTest, SplitsTheUploadAnswer) {
@@ -407,7 +466,8 @@ TEST_F(TransportTest, HeaderValuesWithLineBreaksAreRefused) {
         const char* key;
         const char* value;
     };
-    const Case cases[] = {{"!pelbem!", "ann@example.org\r\nX-Injected: 1"}, {"!pelbid!", "ID\nHost: elsewhere"}};
+    const Case cases[] = {{"!pelbem!", "ann@example.org\r\nX-Injected: 1"},
+                          {"!pelbid!", "ID\nHost: elsewhere"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         platform::native::reset();
@@ -546,11 +606,16 @@ TEST_F(TransportTest, DownloadAnswersThatAreNoBackupLeaveTheDiary) {
     };
     const Case cases[] = {
         {"nothing newer", reply(200, "!already_i!"), {}, 0},
-        {"nothing newer with a line break", reply(200, "!already_i!\n"), {"Restore Backup: This file is not a valid backup."}, 1},
+        {"nothing newer with a line break",
+         reply(200, "!already_i!\n"),
+         {"Restore Backup: This file is not a valid backup."},
+         1},
         {"error text", reply(500, "Internal error"), {"Restore Backup: This file is not a valid backup."}, 1},
         {"cut short", reply(200, truncated), {"Restore Backup: This file is not a valid backup."}, 1},
-        {"malformed", reply(200, "<pelunbackup><data></prefs><end><close>OK</close></end></pelunbackup>"),
-         {"Restore Backup: This file is not a valid backup."}, 1},
+        {"malformed",
+         reply(200, "<pelunbackup><data></prefs><end><close>OK</close></end></pelunbackup>"),
+         {"Restore Backup: This file is not a valid backup."},
+         1},
         {"empty", reply(200, ""), {"Restore Backup: No backup was found."}, 1},
     };
     for (const Case& c : cases) {
@@ -602,7 +667,8 @@ TEST_F(TransportTest, NetworkErrorDuringTheAutomaticRestoreMovesOn) {
 TEST_F(TransportTest, ARestoreTheDatabaseRefusesKeepsTheDiaryAndItsBookkeeping) {
     std::string big = "<b><data>";
     for (int i = 1; i <= 3000; ++i)
-        big += "<id>" + std::to_string(i) + "</id><userid>1</userid><day>2010-01-01</day><kind>!no!</kind><value>" +
+        big += "<id>" + std::to_string(i) +
+               "</id><userid>1</userid><day>2010-01-01</day><kind>!no!</kind><value>" +
                std::string(200, 'x') + "</value>";
     big += "</data><end><close>OK</close></end></b>";
     answer_downloads(reply(200, big));

@@ -43,8 +43,9 @@ std::vector<std::string> seeds() {
 }
 
 std::string mutate(std::string text, std::mt19937& rng) {
-    static const char* const pieces[] = {"<", ">", "/>", "&", "&#x", ";", "</data>", "<end><close>OK</close></end>",
-                                         "\"", "filename=\"", "<cyclelength", "\xff"};
+    static const char* const pieces[] = {"<",   ">",           "/>",           "&",
+                                         "&#x", ";",           "</data>",      "<end><close>OK</close></end>",
+                                         "\"",  "filename=\"", "<cyclelength", "\xff"};
     const int edits = 1 + static_cast<int>(rng() % 4);
     for (int e = 0; e < edits; ++e) {
         const std::size_t at = text.empty() ? 0 : rng() % (text.size() + 1);
@@ -74,12 +75,13 @@ TEST(BackupReaderCorpus, SurvivesTheSeedsAndTheirMutants) {
     std::mt19937 rng(20140101);
     for (const std::string& seed : seeds()) {
         SCOPED_TRACE(seed.substr(0, 40));
-        EXPECT_EQ(backupfuzz::run_one_input(reinterpret_cast<const std::uint8_t*>(seed.data()), seed.size()), 0);
+        EXPECT_EQ(backupfuzz::run_one_input(reinterpret_cast<const std::uint8_t*>(seed.data()), seed.size()),
+                  0);
         for (int i = 0; i < 40; ++i) {
             const std::string mutant = mutate(seed, rng);
-            EXPECT_EQ(
-                backupfuzz::run_one_input(reinterpret_cast<const std::uint8_t*>(mutant.data()), mutant.size()),
-                0);
+            EXPECT_EQ(backupfuzz::run_one_input(reinterpret_cast<const std::uint8_t*>(mutant.data()),
+                                                mutant.size()),
+                      0);
         }
     }
 }
