@@ -457,11 +457,13 @@ void loadautobackup(std::string_view mode) {
         return;
     }
     // The Dropbox variant: its client is not part of this build, so there is
-    // nothing to load. The user is told and never left on the cloud picture.
+    // nothing to load. The user is told, as the automatic backup tells, and
+    // never left on the cloud picture.
     indicator(platform::native::Indicator::off);
     remove_cloud_picture();
     if (!state().quitting)
-        alert(lg("lg_autobackup"), alert_text, {lg("lg_ok")});
+        alert(lg("lg_autobackup"), backup_hooks().canUseDropbox ? alert_text : lg("lg_dropbox_disabled"),
+              {lg("lg_ok")});
     platform::Runtime::get().perform_with_delay(1, [](const platform::Event&) {
         change_flag() = 0;
         scene_after_restore();

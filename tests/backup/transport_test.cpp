@@ -445,6 +445,15 @@ TEST_F(TransportTest, IncompleteAccountShowsTheAlertAndMarksThePlanning) {
     EXPECT_EQ(pref("!ac!"), "0");
 }
 
+TEST_F(TransportTest, AutomaticBackupWithOnlyDropboxTellsItIsUnavailable) {
+    core::prefs().autobackup_pelun = 0;
+    core::doautobackup();
+    settle();
+    EXPECT_EQ(server->request_count(), 0u);
+    EXPECT_EQ(alert_titles(), std::vector<std::string>{"Auto Backup: Dropbox backup is not available."});
+    EXPECT_FALSE(activityIndicatorOn());
+}
+
 TEST_F(TransportTest, NoAlertsOnceTheAppIsQuitting) {
     core::db_insertpref(0, "!pelbid!", "");
     core::store().anychangebeforeautobackup = 1;
@@ -691,7 +700,7 @@ TEST_F(TransportTest, AutomaticRestoreWithoutServerBackupTellsAndMovesOn) {
     core::loadautobackup();
     settle();
     EXPECT_EQ(server->request_count(), 0u);
-    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alert_titles(), std::vector<std::string>{"Auto Backup: Dropbox backup is not available."});
     EXPECT_EQ(scenes, std::vector<std::string>{"pelun"});
     EXPECT_EQ(core::backup_globals().loadbackupimg, nullptr);
 }
