@@ -213,6 +213,13 @@ void LocalNotifications::arm() {
 }
 
 std::string LocalNotifications::add(double due, const NotificationOptions& options) {
+    std::string id = insert(due, options);
+    save();
+    arm();
+    return id;
+}
+
+std::string LocalNotifications::insert(double due, const NotificationOptions& options) {
     Notification n;
     n.id = std::to_string(m_next_id++);
     n.due = due;
@@ -222,8 +229,6 @@ std::string LocalNotifications::add(double due, const NotificationOptions& optio
     auto pos = std::upper_bound(m_scheduled.begin(), m_scheduled.end(), n, due_before);
     std::string id = n.id;
     m_scheduled.insert(pos, std::move(n));
-    save();
-    arm();
     return id;
 }
 
@@ -259,6 +264,25 @@ void LocalNotifications::cancel_all() {
     m_scheduled.clear();
     save();
     arm();
+}
+
+std::vector<std::string>
+LocalNotifications::replace_all(const std::vector<std::pair<double, NotificationOptions>>& plan) {
+    m_scheduled.clear();
+    std::vector<std::string> ids;
+    ids.reserve(plan.size());
+    const double t = now();
+    for (const auto& [seconds, options] : plan) {
+        if (!std::isfinite(seconds)) {
+            log_line("notifications", "a notification without a valid time was not planned");
+            ids.emplace_back();
+            continue;
+        }
+        ids.push_back(insert(t + std::max(0.0, seconds), options));
+    }
+    save();
+    arm();
+    return ids;
 }
 
 void LocalNotifications::deliver_due() {

@@ -18,6 +18,7 @@
 #include "platform/runtime/event.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -56,6 +57,11 @@ class LocalNotifications {
     bool cancel(const std::string& id);
     // Cancels every planned notification of the app.
     void cancel_all();
+    // Cancels every planned notification and plans the given ones, each that
+    // many seconds from now, as cancel_all and schedule_in would; the kept
+    // plan is written once, so the old plan or the whole new one is kept.
+    // Returns the new ids in the order given.
+    std::vector<std::string> replace_all(const std::vector<std::pair<double, NotificationOptions>>& plan);
 
     // Planned notifications, the soonest first (equal times in planning order).
     const std::vector<Notification>& scheduled() const { return m_scheduled; }
@@ -85,6 +91,7 @@ class LocalNotifications {
     void save();
     void arm();
     std::string add(double due, const NotificationOptions& options);
+    std::string insert(double due, const NotificationOptions& options);
     static double now();
 
     std::string m_path;

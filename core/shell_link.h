@@ -1,0 +1,58 @@
+/*
+ * What the core library's services read of the layers above it: the language
+ * texts of the active language, a few globals of the app shell (the time of
+ * the last suspend, the simulator and debug switches, the app version, the
+ * notification template) and the survey switch of the server configuration.
+ *
+ * The app shell and the localisation install these at start-up. Until a hook
+ * is installed the accessors below answer as the app would on its own: no
+ * text, no suspend yet, the platform's environment and version, the default
+ * notification template and the survey switched off.
+ */
+#pragma once
+
+#include "platform/device/notifications.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+struct ShellLink {
+    // The text in force for a language key ("lg_ok" -> "OK").
+    std::function<std::string(std::string_view key)> language_text;
+    // `suspendTime`: epoch seconds of the last suspend in this run, nothing before the first.
+    std::function<std::optional<double>()> suspendTime;
+    // `isSimulator` and `isDebug`.
+    std::function<bool()> isSimulator;
+    std::function<bool()> isDebug;
+    // `appversion`.
+    std::function<std::string()> appversion;
+    // `plxconfig.use_mas`; nothing while the configuration does not hold it.
+    std::function<std::optional<bool>()> use_mas;
+    // The shell's notification template `notf_options`; the core's own copy when null.
+    platform::NotificationOptions* notf_options = nullptr;
+};
+
+ShellLink& shell_link();
+
+// The accessors, with the fallbacks described above.
+std::string lg(std::string_view key);
+std::optional<double> shell_suspendTime();
+bool shell_isSimulator();
+bool shell_isDebug();
+std::string shell_appversion();
+bool shell_use_mas();
+platform::NotificationOptions& shell_notf_options();
+
+// The template as the start-up defines it: alert "Pelun is waiting for you.",
+// badge -1, sound "alert_45.mp3", custom data {msg "Pelun-Message"}.
+platform::NotificationOptions default_notf_options();
+
+// The platform code of the requests to the app's server: "1" on Android,
+// "2" on an iPad, "3" on every other device.
+std::string platform_code();
+
+} // namespace core

@@ -1,0 +1,283 @@
+/*
+ * Tests of the passcode rule, the country check, the reminder report and the
+ * consent record. The consent record goes over real HTTP to a loopback
+ * server; its failure path runs against a port where nothing listens.
+ */
+#include "core/passcode.h"
+#include "core/status.h"
+
+#include "core/db.h"
+#include "core/services.h"
+#include "core/shell_link.h"
+#include "core/state.h"
+#include "platform/device/profile.h"
+#include "platform/device/settings.h"
+#include "platform/net/http.h"
+#include "platform/runtime/clock.h"
+#include "support/core_fixture.h"
+#include "support/fake_server.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace core;
+using testsupport::FakeRequest;
+using testsupport::FakeResponse;
+using testsupport::FakeServer;
+
+namespace {
+
+constexpr double k_now = 1400000000; // 2014-05-13 18:53:20 in Berlin
+
+// A port on 127.0.0.1 where nothing listens.
+int closed_port() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+FakeResponse ok_response() {
+    FakeResponse r;
+    r.body = "OK";
+    return r;
+}
+
+// The analytics client of the app shell, reduced to the hits it was given.
+class RecordingAnalytics final : public AnalyticsClient {
+  public:
+    void logEvent(const nlohmann::json& record) override { hits.push_back(record); }
+    std::vector<nlohmann::json> hits;
+};
+
+class StatusTest : public testsupport::CoreFixture {
+  protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        m_device = platform::device();
+        m_base = platform::network::server_base_url();
+        testsupport::use_virtual_clock(k_now);
+        open_database();
+        shell_link() = ShellLink{};
+        shell_link().suspendTime = [this] { return suspendTime; };
+        shell_link().isSimulator = [this] { return simulator; };
+        shell_link().isDebug = [this] { return debug; };
+        shell_link().appversion = [] { return std::string("3.312"); };
+    }
+
+    void TearDown() override {
+        platform::network::cancel_all();
+        platform::network::set_server_base_url(m_base);
+        platform::set_interface_language("");
+        platform::set_device(m_device);
+        services().googleAnalytics = nullptr;
+        shell_link() = ShellLink{};
+        CoreFixture::TearDown();
+    }
+
+    void use_iphone_with_tracking(const char* status) {
+        platform::set_device(*platform::find_profile("iphone"));
+        platform::store_device_setting("trackingStatus", status);
+    }
+
+    std::optional<double> suspendTime;
+    bool simulator = false;
+    bool debug = false;
+
+  private:
+    platform::DeviceProfile m_device;
+    std::string m_base;
+};
+
+} // namespace
+
+TEST_F(StatusTest, PasscodeRule) {
+    struct Case {
+        const char* name;
+        const char* passcode; // nullptr: no row
+        std::optional<double> away;
+        bool simulator;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"no passcode, cold start", nullptr, std::nullopt, false, false},
+        {"empty passcode, long away", "", 3600, false, false},
+        {"passcode, cold start", "1234", std::nullopt, false, true},
+        {"passcode, away 59 s", "1234", 59, false, false},
+        {"passcode, away 60 s", "1234", 60, false, true},
+        {"passcode, away an hour", "1234", 3600, false, true},
+        {"simulator, away 4 s", "1234", 4, true, false},
+        {"simulator, away 5 s", "1234", 5, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_deletepref(0, "!pw!");
+        if (c.passcode)
+            db_insertpref(0, "!pw!", c.passcode);
+        simulator = c.simulator;
+        suspendTime = c.away ? std::optional<double>(k_now - *c.away) : std::nullopt;
+        EXPECT_EQ(shouldShowPasswordScreen("pelun"), c.expected);
+        EXPECT_EQ(shouldShowPasswordScreen(), c.expected);
+    }
+}
+
+TEST_F(StatusTest, CountryCheck) {
+    struct Case {
+        const char* language;
+        bool debug;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"de-DE", false, true}, {"en-US", false, false}, {"en", false, false},    {"", false, false},
+        {"de-DE", true, false}, {"fr-GP", false, true},  {"en-GB", false, true},  {"nl-AW", false, true},
+        {"sv-AX", false, true}, {"en-GI", false, true},  {"de-CH", false, false}, {"es-419", false, false},
+        {"sr-ME", false, true}, {"en-TC", false, true},  {"no-NO", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.debug ? " debug" : ""));
+        platform::set_interface_language(c.language);
+        debug = c.debug;
+        EXPECT_EQ(isFromEU(), c.expected);
+    }
+    EXPECT_TRUE(hasInternet());
+}
+
+TEST_F(StatusTest, ReminderReport) {
+    // Without the analytics client nothing is sent (and nothing breaks).
+    recordNotifications();
+
+    RecordingAnalytics ga;
+    services().googleAnalytics = &ga;
+    struct Case {
+        const char* kinds; // nullptr: no row
+        const char* period;
+        const char* ovulation;
+        const char* pill;
+    };
+    const Case cases[] = {
+        {"16", "true", "false", "true"},
+        {nullptr, "false", "false", "false"},
+        {"2", "false", "true", "false"},
+        {"123456", "true", "true", "true"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kinds ? c.kinds : "none");
+        db_deletepref(prefs().actuserid, "!nf!");
+        if (c.kinds)
+            db_insertpref(prefs().actuserid, "!nf!", c.kinds);
+        ga.hits.clear();
+        recordNotifications();
+        ASSERT_EQ(ga.hits.size(), 1u);
+        const nlohmann::json expected{
+            {"category", "Notifications"},
+            {"action", "notifications"},
+            {"label", "isSet"},
+            {"value", 0},
+            {"reminders", {{"period", c.period}, {"ovulation", c.ovulation}, {"pill", c.pill}}}};
+        EXPECT_EQ(ga.hits[0], expected);
+    }
+}
+
+TEST_F(StatusTest, ConsentRecordHeaders) {
+    FakeServer server;
+    server.route("GET", k_terms_accept_path, ok_response());
+    platform::network::set_server_base_url(server.base_url());
+    use_iphone_with_tracking("authorized");
+    platform::set_interface_language("de-AT");
+
+    recordTermsAcceptanceTime(3, {"I agree to the terms", "I agree to the privacy policy", "Our terms"});
+    ASSERT_TRUE(testsupport::run_loop_until([&] { return platform::network::in_flight() == 0; }));
+    ASSERT_EQ(server.request_count(), 1u);
+    const FakeRequest r = server.requests()[0];
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.path, k_terms_accept_path);
+    EXPECT_EQ(r.query, "cb=1400000000");
+    EXPECT_EQ(r.body, "data=null");
+    EXPECT_EQ(r.header("Content-Type"), "text/plain");
+    EXPECT_EQ(r.header("id"), platform::device().advertisingId);
+    EXPECT_EQ(r.header("it"), "idfa");
+    EXPECT_EQ(r.header("c"), "AT");
+    EXPECT_EQ(r.header("av"), "3.312");
+    EXPECT_EQ(r.header("tv"), "3");
+    EXPECT_EQ(r.header("ts"), R"(["I agree to the terms","I agree to the privacy policy","Our terms"])");
+    EXPECT_EQ(r.header("an"), "x");
+    // An answer is only logged.
+    EXPECT_FALSE(db_getvaluepref(0, "!tm_ver!").has_value());
+
+    // The consent of the backup carries no version; in the simulator the id
+    // is the simulator's, and without a country the code is "00".
+    server.clear_requests();
+    simulator = true;
+    platform::set_interface_language("en");
+    recordTermsAcceptanceTime(std::nullopt, {"Back up my diary"});
+    ASSERT_TRUE(testsupport::run_loop_until([&] { return platform::network::in_flight() == 0; }));
+    ASSERT_EQ(server.request_count(), 1u);
+    const FakeRequest b = server.requests()[0];
+    EXPECT_EQ(b.header("id"), "simadvertisingId");
+    EXPECT_EQ(b.header("c"), "00");
+    EXPECT_EQ(b.header("tv"), "0");
+    EXPECT_EQ(b.header("ts"), R"(["Back up my diary"])");
+}
+
+TEST_F(StatusTest, ConsentRecordOnlyWhereTrackingIsAllowed) {
+    FakeServer server;
+    server.route("GET", k_terms_accept_path, ok_response());
+    platform::network::set_server_base_url(server.base_url());
+    struct Case {
+        const char* device;
+        const char* tracking;
+    };
+    const Case cases[] = {{"android", "authorized"}, {"iphone", "denied"}, {"iphone", "notDetermined"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.tracking);
+        platform::set_device(*platform::find_profile(c.device));
+        platform::store_device_setting("trackingStatus", c.tracking);
+        recordTermsAcceptanceTime(2, {"text"});
+        testsupport::run_loop_for(50);
+        EXPECT_EQ(platform::network::in_flight(), 0u);
+        EXPECT_EQ(server.request_count(), 0u);
+        EXPECT_FALSE(db_getvaluepref(0, "!tm_ver!").has_value());
+    }
+}
+
+TEST_F(StatusTest, AFailedConsentRecordKeepsTheMainVersion) {
+    use_iphone_with_tracking("authorized");
+    platform::network::set_server_base_url("http://127.0.0.1:" + std::to_string(closed_port()));
+    db_insertpref(0, "!tm_ver!", "4");
+
+    // The backup and community consents have no version of their own: their
+    // failed record leaves the accepted main version alone.
+    recordTermsAcceptanceTime(std::nullopt, {"Back up my diary"});
+    ASSERT_TRUE(testsupport::run_loop_until([&] { return platform::network::in_flight() == 0; }));
+    EXPECT_EQ(db_getvaluepref(0, "!tm_ver!", ""), "4");
+
+    // A failed record of the main consent stores its version.
+    recordTermsAcceptanceTime(5, {"I agree"});
+    ASSERT_TRUE(testsupport::run_loop_until([&] { return platform::network::in_flight() == 0; }));
+    EXPECT_EQ(db_getvaluepref(0, "!tm_ver!", ""), "5");
+}
+
+TEST_F(StatusTest, ConsentTextsThatAreNotUtf8AreSentReplaced) {
+    FakeServer server;
+    server.route("GET", k_terms_accept_path, ok_response());
+    platform::network::set_server_base_url(server.base_url());
+    use_iphone_with_tracking("authorized");
+    recordTermsAcceptanceTime(1, {std::string("bad \xff byte"), "line\nbreak"});
+    ASSERT_TRUE(testsupport::run_loop_until([&] { return platform::network::in_flight() == 0; }));
+    ASSERT_EQ(server.request_count(), 1u);
+    // The line break travels escaped inside the JSON text, never as a header break.
+    EXPECT_EQ(server.requests()[0].header("ts"), "[\"bad \xEF\xBF\xBD byte\",\"line\\nbreak\"]");
+}
