@@ -8,8 +8,11 @@
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/fileops.h"
+#include "core/planner.h"
 #include "core/prefs.h"
 #include "core/repairs.h"
+#include "core/shell_link.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -22,16 +25,14 @@
 #include <openssl/evp.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace core {
 
 namespace {
 
-const char* const backup_file = "pelunbackup_email.pel";
-const char* const imported_file = "imported.xml";
+const char* const backup_file = k_backup_mail_file;
+const char* const imported_file = k_imported_file;
 const char* const upload_backup_path = "/!uploaduserdata/upload_backup.php?al=";
 const char* const upload_sharestat_path = "/!uploaduserdata/upload_sharestat.php?al=";
 const char* const download_path = "/!uploaduserdata/download_backup.php";
@@ -47,11 +48,6 @@ struct TransportState {
 TransportState& state() {
     static TransportState s;
     return s;
-}
-
-std::string lg(std::string_view key) {
-    const auto& hook = backup_hooks().language_text;
-    return hook ? hook(key) : std::string(key);
 }
 
 int& change_flag() {
@@ -113,15 +109,6 @@ void scene_after_restore() {
     });
 }
 
-// "1" on Android, "2" on an iPad, "3" on every other device.
-std::string platform_code() {
-    if (platform::is_android())
-        return "1";
-    if (platform::device().model.rfind("iPad", 0) == 0)
-        return "2";
-    return "3";
-}
-
 std::string base64(const std::string& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');
     const int n =
@@ -129,11 +116,6 @@ std::string base64(const std::string& bytes) {
                         reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return out;
-}
-
-std::string app_version_text() {
-    const auto& hook = backup_hooks().appversion;
-    return hook ? hook() : platform::app_version();
 }
 
 // The detail of a network error: the status of an answer and the failure
@@ -229,8 +211,7 @@ void dowhenappexit(std::string_view eventType) {
     const double last_planning = number_or(device_pref("!ln!", "0"), 0.0);
     if (last_planning + 86400 < now_seconds() || number_or(device_pref("!ac!", "0"), 0) == 1) {
         savelastnotification();
-        if (const auto& plan = backup_hooks().setNotifications)
-            plan();
+        setNotifications();
         saveanychange("0");
     }
 }
@@ -290,7 +271,7 @@ void uploadPelunBackup(const std::string& fileName, const std::string& path) {
         {"stheme", p.acttheme},
         {"cambridge", number_text(static_cast<long long>(globals().gocambridge))},
         {"platform", platform_code()},
-        {"appversion", app_version_text()},
+        {"appversion", shell_appversion()},
         {"slang", p.actlanguage},
     };
     params.body = base64(bytes);
@@ -479,22 +460,6 @@ bool autorestore_due(UploadStateCheck check) {
 
 double autorestore_delay_ms() {
     return platform::is_android() && device_pref("!laulm!", "").empty() ? 500 : 0;
-}
-
-void remove_backupfiles() {
-    platform::remove_file(backup_file, platform::Folder::Documents);
-    platform::remove_file(imported_file, platform::Folder::Documents);
-}
-
-bool fileexists(const std::string& name) {
-    const std::string path = platform::path_for_file(name, platform::Folder::Documents);
-    if (path.empty())
-        return false;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    return static_cast<bool>(in);
 }
 
 } // namespace core

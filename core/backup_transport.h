@@ -8,9 +8,10 @@
  * and installation of a downloaded backup, and the automatic restore run at
  * start and on resume. The file itself is written, tested and installed by
  * the backup module (global handle `wzbackup`), which lives above the core
- * library and installs itself here through `BackupFileModule`; the screens,
- * the language texts, the scene manager and the reminder planner are reached
- * through the hooks of `BackupHooks`, which the app shell fills at start.
+ * library and installs itself here through `BackupFileModule`; the scene
+ * manager and the language module are reached through the hooks of
+ * `BackupHooks`, the language texts and the app version through the core's
+ * link to the app shell (shell_link.h), all filled at start.
  *
  * Every request goes to `platform::network::server_base_url()` followed by
  * the path. Everything runs on the app's one thread: requests return at
@@ -62,16 +63,10 @@ enum class UploadPath { backup, sharestat };
 struct BackupHooks {
     // The backup module; without it no file is written or installed.
     BackupFileModule* wzbackup = nullptr;
-    // A language text by name ("lg_ok"); without the hook the name itself.
-    std::function<std::string(std::string_view key)> language_text;
     // Changes to the scene of that name (the scene manager's gotoScene).
     std::function<void(const std::string& scene)> gotoScene;
-    // Plans the local reminders for the next 90 days.
-    std::function<void()> setNotifications;
     // Loads the active user's language again (after a restore).
     std::function<void()> setlocallanguage;
-    // The app's version as sent to the server; without the hook the package's version.
-    std::function<std::string()> appversion;
     // The desktop build (no reminder planning at suspend).
     int osxapp = 0;
     // The Dropbox variant of the automatic backup; off in this build.
@@ -119,11 +114,6 @@ void dbnetworkListenerPelunDownload(const platform::Event& event);
 void onCompletePelunDownload(const platform::Event& event);
 // The same listener for a button press with that index (1 cancel, 2 confirm).
 void onCompletePelunDownload(int index);
-
-// Deletes "pelunbackup_email.pel" and "imported.xml"; a missing file is no error.
-void remove_backupfiles();
-// True when the documents folder holds a readable file of that name.
-bool fileexists(const std::string& name);
 
 // The answer text between the first "<!" and the last "!>", and the answer
 // with that stretch (markers included) removed. marker is empty and found

@@ -9,6 +9,7 @@
 #include "backup/backup.h"
 #include "core/backup_transport.h"
 #include "core/db.h"
+#include "core/fileops.h"
 #include "core/state.h"
 #include "core/xml.h"
 #include "platform/device/files.h"

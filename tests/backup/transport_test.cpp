@@ -8,6 +8,7 @@
  */
 #include "backup_fixture.h"
 
+#include "core/shell_link.h"
 #include "core/text.h"
 #include "platform/device/profile.h"
 #include "platform/native/mail.h"
@@ -86,14 +87,14 @@ class TransportTest : public BackupFixture {
         server = std::make_unique<testsupport::FakeServer>();
         platform::network::set_server_base_url(server->base_url());
         core::BackupHooks& h = core::backup_hooks();
-        h.language_text = [](std::string_view key) {
+        h.gotoScene = [this](const std::string& scene) { scenes.push_back(scene); };
+        h.setlocallanguage = [this] { ++language_loads; };
+        core::ShellLink& link = core::shell_link();
+        link.language_text = [](std::string_view key) {
             auto it = kEnglish.find(key);
             return it == kEnglish.end() ? std::string(key) : it->second;
         };
-        h.gotoScene = [this](const std::string& scene) { scenes.push_back(scene); };
-        h.setNotifications = [this] { ++plannings; };
-        h.setlocallanguage = [this] { ++language_loads; };
-        h.appversion = [] { return std::string("3.312"); };
+        link.appversion = [] { return std::string("3.312"); };
         // A diary with two cycles of 30 days and the backup account.
         core::db_insert("2013-11-01", "!sp!", "");
         core::db_insert("2013-12-01", "!sp!", "");
@@ -109,6 +110,7 @@ class TransportTest : public BackupFixture {
         platform::native::reset();
         core::reset_backup_transport();
         platform::Display::reset();
+        core::shell_link() = core::ShellLink{};
         server.reset();
         BackupFixture::TearDown();
     }
@@ -152,8 +154,10 @@ class TransportTest : public BackupFixture {
     }
 
     std::unique_ptr<testsupport::FakeServer> server;
+    // The reminders were planned when the planning time moved to now.
+    bool planned() { return pref("!ln!") == core::number_text(kWriteTime); }
+
     std::vector<std::string> scenes;
-    int plannings = 0;
     int language_loads = 0;
 };
 
@@ -286,30 +290,30 @@ TEST_F(TransportTest, SuspendUploadsTheBackupSilently) {
     EXPECT_FALSE(activityIndicatorOn());
     EXPECT_TRUE(alerts().empty());
     // The exit work also planned the reminders, whose last planning was long ago.
-    EXPECT_EQ(plannings, 1);
+    EXPECT_TRUE(planned());
     EXPECT_EQ(pref("!ac!"), "0");
-    EXPECT_EQ(pref("!ln!"), core::number_text(kWriteTime));
 }
 
 TEST_F(TransportTest, SuspendWithoutDueBackupUploadsNothing) {
-    core::store().anychangebeforeautobackup = 0;
-    core::db_insertpref(0, "!ln!", kWriteTime - 10);
+    const double recently = kWriteTime - 10;
+    core::db_insertpref(0, "!ln!", recently);
     core::saveanychange("0");
     core::store().anychangebeforeautobackup = 0;
     core::dowhenappexit();
     settle();
     EXPECT_EQ(server->request_count(), 0u);
-    EXPECT_EQ(plannings, 0);
+    EXPECT_FALSE(planned());
     // A marked change plans again; the desktop build never does.
     core::saveanychange("1");
     core::store().anychangebeforeautobackup = 0;
     core::backup_hooks().osxapp = 1;
     core::dowhenappexit();
-    EXPECT_EQ(plannings, 0);
+    EXPECT_FALSE(planned());
     core::backup_hooks().osxapp = 0;
     core::store().anychangebeforeautobackup = 0;
     core::dowhenappexit();
-    EXPECT_EQ(plannings, 1);
+    EXPECT_TRUE(planned());
+    EXPECT_EQ(pref("!ac!"), "0");
 }
 
 TEST_F(TransportTest, UploadAnswersAndTheirAlerts) {
@@ -433,7 +437,7 @@ TEST_F(TransportTest, AnUploadWhoseFileCannotBeReadIsReportedAsAFailure) {
 TEST_F(TransportTest, IncompleteAccountShowsTheAlertAndMarksThePlanning) {
     core::db_insertpref(0, "!pelbid!", "");
     core::store().anychangebeforeautobackup = 1;
-    core::db_insertpref(0, "!ln!", kWriteTime);
+    core::db_insertpref(0, "!ln!", kWriteTime - 10);
     core::saveanychange("0");
     core::store().anychangebeforeautobackup = 1;
     core::dowhenappexit();
@@ -441,7 +445,7 @@ TEST_F(TransportTest, IncompleteAccountShowsTheAlertAndMarksThePlanning) {
     EXPECT_EQ(server->request_count(), 0u);
     EXPECT_EQ(alert_titles(), std::vector<std::string>{"Auto Backup: " + autobackup_text("Pelun")});
     // "!ac!" was set by the backup, so the exit work planned the reminders and cleared it.
-    EXPECT_EQ(plannings, 1);
+    EXPECT_TRUE(planned());
     EXPECT_EQ(pref("!ac!"), "0");
 }
 
