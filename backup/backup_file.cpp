@@ -243,7 +243,7 @@ class Restore {
             if (section.name == "prefs" && values[2] == "!fst!") {
                 m_seen_fst = true;
                 const auto n = core::to_number(values[3]);
-                core::backup_globals().firststarttime = n ? nlohmann::json(*n) : nlohmann::json();
+                core::set_firststarttime(n ? nlohmann::json(*n) : nlohmann::json());
             }
             const Outcome outcome = insert_row(insert, values);
             if (outcome == Outcome::failed)
@@ -261,7 +261,7 @@ class Restore {
     // as the device-wide "!fst!".
     bool store_first_start() {
         const double first = std::floor(core::now_seconds()) - 5000000;
-        core::backup_globals().firststarttime = first;
+        core::set_firststarttime(first);
         const std::string value = core::number_text(first);
         core::sql::Connection& c = core::db();
         if (!c.run("UPDATE prefs SET value = ? WHERE userid = ? AND pref = ?", {value, "0", "!fst!"}))
@@ -414,7 +414,8 @@ bool BackupModule::create_newdb() {
     core::core_log("Backup restore failed, the old database is kept: " + c.error());
     if (sqlite3_get_autocommit(c.handle()) == 0)
         c.exec("ROLLBACK");
-    core::backup_globals().firststarttime = first_start;
+    if (core::backup_globals().firststarttime != first_start)
+        core::set_firststarttime(first_start);
     core::store().anychangebeforeautobackup = change_flag;
     return false;
 }

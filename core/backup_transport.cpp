@@ -163,6 +163,12 @@ BackupHooks& backup_hooks() {
     return h;
 }
 
+void set_firststarttime(const nlohmann::json& value) {
+    backup_globals().firststarttime = value;
+    if (const auto& tell = backup_hooks().firststarttime_changed)
+        tell(value);
+}
+
 void reset_backup_transport() {
     state() = TransportState{};
     remove_cloud_picture();
@@ -397,7 +403,7 @@ void onCompletePelunDownload(int index) {
                 }
                 if (g.firststarttime.is_string() && g.firststarttime.get<std::string>() == "0") {
                     const double first = std::floor(now_seconds()) - 5000000;
-                    g.firststarttime = first;
+                    set_firststarttime(first);
                     db_insertpref(0, "!fst!", first);
                 }
                 savelastbackup();

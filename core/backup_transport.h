@@ -67,6 +67,8 @@ struct BackupHooks {
     std::function<void(const std::string& scene)> gotoScene;
     // Loads the active user's language again (after a restore).
     std::function<void()> setlocallanguage;
+    // Told each new value of `firststarttime`, for the app shell's own copy.
+    std::function<void(const nlohmann::json& value)> firststarttime_changed;
     // The desktop build (no reminder planning at suspend).
     int osxapp = 0;
     // The Dropbox variant of the automatic backup; off in this build.
@@ -74,6 +76,9 @@ struct BackupHooks {
 };
 
 BackupHooks& backup_hooks();
+
+// Sets `firststarttime` and tells the app shell through its hook.
+void set_firststarttime(const nlohmann::json& value);
 
 // Puts the transport back to its state when the library loads: quitting
 // and upload-error flags cleared, globals at their defaults. The hooks stay.

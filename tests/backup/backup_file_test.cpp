@@ -237,9 +237,12 @@ TEST_F(BackupFileTest, RestoreReplacesTheDatabaseByTheFile) {
 TEST_F(BackupFileTest, RestoreTakesTheFirstStartTimeFromTheFile) {
     core::db_insertpref(0, "!fst!", "1234567");
     backup_as_imported();
+    std::vector<nlohmann::json> told;
+    core::backup_hooks().firststarttime_changed = [&](const nlohmann::json& v) { told.push_back(v); };
     ASSERT_EQ(backup::wzbackup().check_imported(), 1);
     ASSERT_TRUE(backup::wzbackup().create_newdb());
     EXPECT_EQ(core::backup_globals().firststarttime, nlohmann::json(1234567.0));
+    EXPECT_EQ(told, std::vector<nlohmann::json>{nlohmann::json(1234567.0)});
     EXPECT_EQ(core::db().scalar("SELECT count(*) FROM prefs WHERE pref = '!fst!'").value_or(""), "1");
 }
 
