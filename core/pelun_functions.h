@@ -1,11 +1,13 @@
 /*
  * The core library `pelun_functions` in one include: the database and its
  * records, day keys, cycle computations, preferences, text helpers and the
- * start-up repairs; the reminder planner, the file operations, the passcode
- * rule, the status reports and the survey and newsletter requests.
+ * start-up repairs; the reminder planner, the file operations, the server
+ * backup transport, the passcode rule, the status reports and the survey and
+ * newsletter requests.
  */
 #pragma once
 
+#include "core/backup_transport.h"
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"

@@ -113,6 +113,8 @@ struct CoreGlobals {
     bool derirUIAvailable = false;
     std::string derirThemeID = "50";
 
+    // The id of the individual theme last downloaded ("" until one is).
+    std::string theme_indi_oid;
     // Start values of the individual theme's ten colours, RRGGBBAA.
     std::string theme_indi_org1 = "6a6a6a9f";
     std::string theme_indi_org2 = "dffe14d1";

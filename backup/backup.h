@@ -1,0 +1,88 @@
+/*
+ * The backup module (global handle `wzbackup`): writes the whole database
+ * into the XML backup file "pelunbackup_email.pel", tells whether an incoming
+ * file "imported.xml" is such a backup, and replaces the database by a valid
+ * one. It also reads the older Android backup form, which it adds as a new
+ * user, and the theme text of the app's server, which becomes the colours of
+ * the individual theme.
+ *
+ * An incoming file is untrusted: the reader survives any bytes, and a restore
+ * builds the new database inside one transaction that replaces the old rows
+ * only when it is complete, so a damaged file, a full disk or a crash half-way
+ * leaves the old diary as it was.
+ */
+#pragma once
+
+#include "core/backup_transport.h"
+#include "core/xml.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace backup {
+
+// The globals of the module that the channels read.
+struct BackupState {
+    // The date element of the last file that `check_imported` read.
+    std::string lastreadbackup_date;
+    // The user name found by the last successful `check_androidpelun`.
+    std::string androidusername;
+};
+
+BackupState& state();
+
+class BackupModule final : public core::BackupFileModule {
+  public:
+    // Writes "pelunbackup_email.pel"; mode "noprivatedata" leaves out the
+    // notes and the account secrets, any other mode writes everything.
+    void create_dbxml(std::string_view mode = "") override;
+    // 1 when "imported.xml" is a complete backup, else 0. Keeps its tree.
+    int check_imported() override;
+    // Replaces the database by the kept tree. True when the new database is
+    // in place; false (and the old database untouched) when there was no
+    // kept tree or the database refused the replacement.
+    bool create_newdb() override;
+
+    // 1 when "imported.xml" is an older Android backup; keeps its tree and
+    // sets the user name.
+    int check_androidpelun();
+    // Adds the kept older Android backup as a new user.
+    void create_newdb_fromandroid();
+    // Stores the colours of a theme text for the active user.
+    void create_newtheme(std::string_view text);
+
+    // The number as text with exactly that many decimals.
+    static std::string add_zeros(double number, int places);
+    // add_zeros of celsius x 1.8 + 32 with two places.
+    static std::string celsius_to_fahrenheit(double celsius);
+
+    // The tree kept by the last check, for tests and diagnosis.
+    const std::optional<core::xml::XmlNode>& kept_tree() const { return m_tree; }
+    // Forgets the kept tree and the module globals (as when the module loads).
+    void reset();
+
+  private:
+    core::xml::XmlParser m_parser = core::xml::newParser();
+    std::optional<core::xml::XmlNode> m_tree;
+    std::string m_username;
+};
+
+// The module object (handle `wzbackup`).
+BackupModule& wzbackup();
+
+// Loads the module: connects it to the core library's backup transport.
+void install();
+
+// The whole backup text of the current database, as `create_dbxml` writes it
+// (without storing the write time): for the benchmark and the golden test.
+enum class PrivateData { keep, leave_out };
+std::string backup_text(const std::string& write_time, PrivateData mode);
+
+// Called after each row a restore inserted, with the number of rows so far.
+// Lets a test stop a restore half-way; empty in the app.
+void set_restore_observer(std::function<void(std::size_t rows)> observer);
+
+} // namespace backup

@@ -1,0 +1,423 @@
+/*
+ * The backup file: writing the whole database as the XML backup, validating
+ * an incoming file and restoring the database from it.
+ *
+ * The file lists the rows of the four tables, each row with its id, in a
+ * fixed line layout that the server and older versions of the app read as
+ * well, so the writer produces it byte for byte: every line ends with one
+ * line feed, fields stand two blanks in, and the closing `end` element is the
+ * only mark of a complete file.
+ *
+ * The restore never loses the diary: it runs in one transaction that drops
+ * and recreates the four tables, inserts every row of the kept tree and runs
+ * the two start-up repairs, and it commits only when all of that worked. A
+ * full disk, a refused commit or a crash half-way leave the old rows, and
+ * SQLite's journal brings them back on the next open.
+ */
+#include "backup/backup.h"
+
+#include "core/dates.h"
+#include "core/db.h"
+#include "core/repairs.h"
+#include "core/state.h"
+#include "core/value.h"
+#include "platform/device/files.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace backup {
+
+namespace {
+
+const char* const backup_file = "pelunbackup_email.pel";
+const char* const imported_file = "imported.xml";
+
+std::function<void(std::size_t)>& restore_observer() {
+    static std::function<void(std::size_t)> observer;
+    return observer;
+}
+
+// ---- Writing --------------------------------------------------------------
+
+// True when the escaping would leave the text as it is: printable ASCII or a
+// tab, without the four markup characters.
+bool needs_no_escape(std::string_view text) {
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '&' || c == '<' || c == '>' || c == '"' || (c != '\t' && (c < 0x20 || c > 0x7e)))
+            return false;
+    }
+    return true;
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+    if (needs_no_escape(text))
+        out.append(text);
+    else
+        out += core::xml::XmlParser::ToXmlString(text);
+}
+
+std::string_view column(sqlite3_stmt* st, int i) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, i)))
+             : std::string_view();
+}
+
+// One field line: two blanks, the opening tag, the text, the closing tag.
+// Every text field goes through the escaping: the fields that the writers
+// fill with digits, day keys, storage keys and flags come out unchanged, and
+// a stray markup character in them can never make the file unreadable.
+void field(std::string& out, const char* tag, std::string_view text) {
+    out += "  <";
+    out += tag;
+    out += '>';
+    append_escaped(out, text);
+    out += "</";
+    out += tag;
+    out += ">\n";
+}
+
+void id_field(std::string& out, sqlite3_stmt* st) {
+    out += "  <id>";
+    out += std::to_string(sqlite3_column_int64(st, 0));
+    out += "</id>\n";
+}
+
+// Runs a query over a whole table in id order and hands each row to fn.
+template <typename Fn> void scan(const char* sql, Fn&& fn) {
+    core::sql::Statement st = core::db().prepare(sql);
+    if (!st)
+        return;
+    while (sqlite3_step(st.handle()) == SQLITE_ROW)
+        fn(st.handle());
+}
+
+bool is_private_pref(std::string_view key) {
+    return key == "!pelbem!" || key == "!pw!" || key == "!dbpw!" || key == "!dbtok!";
+}
+
+std::string utc_time_text() {
+    const std::time_t t = static_cast<std::time_t>(std::floor(core::now_seconds()));
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &utc);
+    return buf;
+}
+
+// ---- Restoring ------------------------------------------------------------
+
+// Removes every group of four double quotes, taken from the left.
+std::string without_quote_groups(std::string text) {
+    static constexpr std::string_view quad = "\"\"\"\"";
+    std::size_t p = text.find(quad);
+    if (p == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    while (p != std::string::npos) {
+        out.append(text, from, p - from);
+        from = p + quad.size();
+        p = text.find(quad, from);
+    }
+    out.append(text, from);
+    return out;
+}
+
+// One section of the file: its element name, the fields of a row in the
+// order of the insert's parameters, the field whose arrival stores the row,
+// and the field (if any) whose text loses its groups of four quotes.
+struct Section {
+    std::string_view name;
+    std::vector<std::string_view> fields;
+    std::size_t closing;
+    int quote_field;
+    const char* insert;
+};
+
+const std::array<Section, 4>& sections() {
+    static const std::array<Section, 4> list = {{
+        {"data",
+         {"id", "userid", "day", "kind", "value"},
+         4,
+         4,
+         "INSERT INTO data (id, userid, day, kind, value) VALUES (?, ?, ?, ?, ?)"},
+        {"msex",
+         {"id", "userid", "day", "comment", "protected", "orgasm", "length", "other"},
+         7,
+         3,
+         "INSERT INTO multisex (id, userid, day, comment, protected, orgasm, length, other) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"},
+        {"prefs",
+         {"id", "userid", "pref", "value"},
+         3,
+         -1,
+         "INSERT INTO prefs (id, userid, pref, value) VALUES (?, ?, ?, ?)"},
+        {"user",
+         {"id", "username", "other"},
+         2,
+         -1,
+         "INSERT INTO users (id, username, other) VALUES (?, ?, ?)"},
+    }};
+    return list;
+}
+
+enum class Outcome { stored, refused, failed };
+
+// Runs a prepared insert with the texts bound in order.
+Outcome insert_row(sqlite3_stmt* st, const std::vector<std::string>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        sqlite3_bind_text(st, static_cast<int>(i + 1), values[i].data(), static_cast<int>(values[i].size()),
+                          SQLITE_STATIC);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc == SQLITE_DONE)
+        return Outcome::stored;
+    // An id that is not a whole number, or one already used: the row alone is refused.
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH)
+        return Outcome::refused;
+    return Outcome::failed;
+}
+
+// The restore's work inside its transaction. False when the database failed
+// (anything but a refused row), so that the caller rolls back.
+class Restore {
+  public:
+    explicit Restore(const core::xml::XmlNode& root) : m_root(root) {}
+
+    bool run() {
+        core::sql::Connection& c = core::db();
+        for (const char* table : {"data", "prefs", "users", "multisex"})
+            if (!c.exec(std::string("DROP TABLE IF EXISTS ") + table))
+                return false;
+        core::newdb("0", "yes");
+        for (const char* table : {"data", "prefs", "users", "multisex"})
+            if (!c.scalar("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {table}))
+                return false;
+
+        std::array<core::sql::Statement, 4> inserts;
+        for (std::size_t i = 0; i < sections().size(); ++i) {
+            inserts[i] = c.prepare(sections()[i].insert);
+            if (!inserts[i])
+                return false;
+        }
+        for (const core::xml::XmlNode& child : m_root.child) {
+            for (std::size_t i = 0; i < sections().size(); ++i) {
+                if (child.name != sections()[i].name)
+                    continue;
+                if (!read_section(sections()[i], child, inserts[i].handle()))
+                    return false;
+                if (sections()[i].name == "prefs" && !m_seen_fst && !store_first_start())
+                    return false;
+            }
+        }
+        core::db_convertSingleToMultiSex();
+        core::db_removeInvalidDates();
+        return true;
+    }
+
+  private:
+    bool read_section(const Section& section, const core::xml::XmlNode& node, sqlite3_stmt* insert) {
+        std::vector<std::string> values(section.fields.size());
+        for (const core::xml::XmlNode& item : node.child) {
+            std::size_t f = 0;
+            while (f < section.fields.size() && section.fields[f] != item.name)
+                ++f;
+            if (f == section.fields.size())
+                continue;
+            values[f] = item.value.value_or(std::string());
+            if (static_cast<int>(f) == section.quote_field)
+                values[f] = without_quote_groups(std::move(values[f]));
+            if (f != section.closing)
+                continue;
+            if (section.name == "prefs" && values[2] == "!fst!") {
+                m_seen_fst = true;
+                const auto n = core::to_number(values[3]);
+                core::set_firststarttime(n ? nlohmann::json(*n) : nlohmann::json());
+            }
+            const Outcome outcome = insert_row(insert, values);
+            if (outcome == Outcome::failed)
+                return false;
+            if (outcome == Outcome::stored) {
+                ++m_rows;
+                if (const auto& observe = restore_observer())
+                    observe(m_rows);
+            }
+        }
+        return true;
+    }
+
+    // The first-start time when the file had none: now less 5000000 seconds,
+    // as the device-wide "!fst!".
+    bool store_first_start() {
+        const double first = std::floor(core::now_seconds()) - 5000000;
+        core::set_firststarttime(first);
+        const std::string value = core::number_text(first);
+        core::sql::Connection& c = core::db();
+        if (!c.run("UPDATE prefs SET value = ? WHERE userid = ? AND pref = ?", {value, "0", "!fst!"}))
+            return false;
+        if (c.changes() == 0 &&
+            !c.run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {"0", "!fst!", value}))
+            return false;
+        core::mark_user_data_changed();
+        return true;
+    }
+
+    const core::xml::XmlNode& m_root;
+    bool m_seen_fst = false;
+    std::size_t m_rows = 0;
+};
+
+} // namespace
+
+std::string backup_text(const std::string& write_time, PrivateData mode) {
+    const bool leave_out = mode == PrivateData::leave_out;
+    std::string out;
+    out.reserve(1 << 20);
+    out += "<?xml version=\"1.0\"?>\n\n<pelunbackup>\n\n<bdate>";
+    out += write_time;
+    out += "</bdate>\n\n<data>\n";
+    scan("SELECT id, userid, day, kind, value FROM data ORDER BY id", [&](sqlite3_stmt* st) {
+        if (leave_out && column(st, 3) == "!no!")
+            return;
+        id_field(out, st);
+        field(out, "userid", column(st, 1));
+        field(out, "day", column(st, 2));
+        field(out, "kind", column(st, 3));
+        field(out, "value", column(st, 4));
+        out += '\n';
+    });
+    out += "</data>\n\n\n<msex>\n";
+    scan("SELECT id, userid, day, comment, protected, orgasm, length, other FROM multisex ORDER BY id",
+         [&](sqlite3_stmt* st) {
+             id_field(out, st);
+             field(out, "userid", column(st, 1));
+             field(out, "day", column(st, 2));
+             out += '\n';
+             field(out, "comment", column(st, 3));
+             field(out, "protected", column(st, 4));
+             field(out, "orgasm", column(st, 5));
+             out += '\n';
+             field(out, "length", column(st, 6));
+             out += '\n';
+             field(out, "other", column(st, 7));
+             out += '\n';
+         });
+    out += "</msex>\n\n\n<prefs>\n";
+    scan("SELECT id, userid, pref, value FROM prefs ORDER BY id", [&](sqlite3_stmt* st) {
+        if (leave_out && is_private_pref(column(st, 2)))
+            return;
+        id_field(out, st);
+        field(out, "userid", column(st, 1));
+        field(out, "pref", column(st, 2));
+        field(out, "value", column(st, 3));
+        out += '\n';
+    });
+    out += "</prefs>\n\n\n<user>\n";
+    scan("SELECT id, username, other FROM users ORDER BY id", [&](sqlite3_stmt* st) {
+        id_field(out, st);
+        field(out, "username", column(st, 1));
+        field(out, "other", column(st, 2));
+        out += '\n';
+    });
+    out += "</user>\n\n\n<end>\n   <close>OK</close>\n</end>\n\n\n</pelunbackup>\n";
+    return out;
+}
+
+BackupState& state() {
+    static BackupState s;
+    return s;
+}
+
+BackupModule& wzbackup() {
+    static BackupModule module;
+    return module;
+}
+
+void install() {
+    core::backup_hooks().wzbackup = &wzbackup();
+}
+
+void set_restore_observer(std::function<void(std::size_t rows)> observer) {
+    restore_observer() = std::move(observer);
+}
+
+void BackupModule::reset() {
+    m_tree.reset();
+    m_username.clear();
+    state() = BackupState{};
+}
+
+void BackupModule::create_dbxml(std::string_view mode) {
+    const std::string time = utc_time_text();
+    core::backup_globals().lastcreate_dbxml = time;
+    core::db_insertpref(0, "!lbafile!", time);
+    const std::string text =
+        backup_text(time, mode == "noprivatedata" ? PrivateData::leave_out : PrivateData::keep);
+    const platform::FileResult written = platform::write_file(backup_file, platform::Folder::Documents, text);
+    if (!written)
+        core::core_log("Backup file not written: " + written.message);
+}
+
+int BackupModule::check_imported() {
+    m_tree.reset();
+    core::xml::Loaded loaded =
+        m_parser.loadFile(imported_file, platform::Folder::Documents, core::xml::kLoadPlain);
+    if (auto* node = std::get_if<core::xml::XmlNode>(&loaded))
+        m_tree = std::move(*node);
+    if (!m_tree)
+        return 0;
+    state().lastreadbackup_date.clear();
+    for (const core::xml::XmlNode& child : m_tree->child) {
+        if (child.name == "bdate") {
+            state().lastreadbackup_date = child.value.value_or(std::string());
+            break;
+        }
+    }
+    for (const core::xml::XmlNode& child : m_tree->child)
+        if (child.name == "end" && !child.child.empty() && child.child.front().value == std::string("OK"))
+            return 1;
+    return 0;
+}
+
+bool BackupModule::create_newdb() {
+    if (!m_tree)
+        return false;
+    core::sql::Connection& c = core::db();
+    if (!c.is_open())
+        core::newdb("0", "yes");
+    if (!c.is_open() || !c.exec("BEGIN IMMEDIATE")) {
+        core::core_log("Backup restore: the database cannot be changed: " + c.error());
+        return false;
+    }
+    // What the restore changes in memory goes back with the rows when it fails.
+    const nlohmann::json first_start = core::backup_globals().firststarttime;
+    const int change_flag = core::store().anychangebeforeautobackup;
+
+    Restore restore(*m_tree);
+    bool ok = restore.run();
+    // An error such as a full disk may already have ended the transaction.
+    ok = ok && sqlite3_get_autocommit(c.handle()) == 0;
+    ok = ok && c.exec("COMMIT");
+    if (ok)
+        return true;
+    core::core_log("Backup restore failed, the old database is kept: " + c.error());
+    if (sqlite3_get_autocommit(c.handle()) == 0)
+        c.exec("ROLLBACK");
+    if (core::backup_globals().firststarttime != first_start)
+        core::set_firststarttime(first_start);
+    core::store().anychangebeforeautobackup = change_flag;
+    return false;
+}
+
+} // namespace backup

@@ -1,0 +1,471 @@
+/*
+ * The backup transport: schedule test, exit work, upload and download of the
+ * XML backup with their answers, the restore alerts and the automatic
+ * restore. See backup_transport.h.
+ */
+#include "core/backup_transport.h"
+
+#include "core/cycle.h"
+#include "core/dates.h"
+#include "core/db.h"
+#include "core/fileops.h"
+#include "core/planner.h"
+#include "core/prefs.h"
+#include "core/repairs.h"
+#include "core/shell_link.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "core/value.h"
+#include "platform/device/files.h"
+#include "platform/device/profile.h"
+#include "platform/native/native.h"
+#include "platform/net/http.h"
+#include "platform/runtime/runtime.h"
+
+#include <openssl/evp.h>
+
+#include <cmath>
+#include <vector>
+
+namespace core {
+
+namespace {
+
+const char* const backup_file = k_backup_mail_file;
+const char* const imported_file = k_imported_file;
+const char* const upload_backup_path = "/!uploaduserdata/upload_backup.php?al=";
+const char* const upload_sharestat_path = "/!uploaduserdata/upload_sharestat.php?al=";
+const char* const download_path = "/!uploaduserdata/download_backup.php";
+const char* const cloud_picture = "graphics/cloudwork.jpg";
+
+// The module's own state: set once the app is quitting, and whether the
+// current upload already showed its error alert.
+struct TransportState {
+    bool quitting = false;
+    bool upload_error_shown = false;
+};
+
+TransportState& state() {
+    static TransportState s;
+    return s;
+}
+
+int& change_flag() {
+    return store().anychangebeforeautobackup;
+}
+
+int number_or(const std::string& text, int fallback) {
+    const auto n = to_number(text);
+    return n ? static_cast<int>(*n) : fallback;
+}
+
+double number_or(const std::string& text, double fallback) {
+    return to_number(text).value_or(fallback);
+}
+
+std::string device_pref(const char* key, const char* fallback = "") {
+    return db_getvaluepref(0, key, fallback);
+}
+
+// The text of the automatic-backup alert for the provider that is on.
+std::string autobackup_alert_text() {
+    if (prefs().autobackup_pelun == 1)
+        return lgformat(lg("lg_autobackup2"), "Pelun");
+    if (backup_hooks().canUseDropbox)
+        return lgformat(lg("lg_autobackup2"), "Dropbox");
+    return {};
+}
+
+void alert(const std::string& title, const std::string& message, std::vector<std::string> buttons,
+           platform::Listener listener = {}) {
+    platform::native::showAlert(title, message, buttons, std::move(listener));
+}
+
+platform::Listener restore_alert_listener() {
+    return [](const platform::Event& event) {
+        onCompletePelunDownload(event);
+        return true;
+    };
+}
+
+void indicator(platform::native::Indicator on) {
+    platform::native::setActivityIndicator(on);
+}
+
+void remove_cloud_picture() {
+    auto& img = backup_globals().loadbackupimg;
+    if (img) {
+        img->removeSelf();
+        img.reset();
+    }
+}
+
+// 50 ms later: the lock screen when a passcode is set, else the calendar.
+void scene_after_restore() {
+    platform::Runtime::get().perform_with_delay(50, [](const platform::Event&) {
+        const std::string scene = device_pref("!pw!").empty() ? "pelun" : "pelun-getpassword";
+        if (const auto& go = backup_hooks().gotoScene)
+            go(scene);
+    });
+}
+
+std::string base64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return out;
+}
+
+// The detail of a network error: the status of an answer and the failure
+// text, each only when there is one.
+std::string error_detail(const platform::Event& event) {
+    std::string detail;
+    const double status = event.number("status", -1);
+    if (status > 0)
+        detail = number_text(status);
+    const std::string response = event.text("response");
+    if (!response.empty()) {
+        if (!detail.empty())
+            detail += " ";
+        detail += response;
+    }
+    return detail;
+}
+
+bool is_error(const platform::Event& event) {
+    auto it = event.data.find("isError");
+    return it != event.data.end() && it->is_boolean() && it->get<bool>();
+}
+
+bool has_ended(const platform::Event& event) {
+    return event.text("phase") == "ended";
+}
+
+// One upload failure, shown at most once per upload and never while quitting.
+void report_upload_failure(const std::string& detail) {
+    if (state().upload_error_shown || state().quitting)
+        return;
+    alert(lg("lg_autobackup"), lgformat(lg("lg_autobackup2"), "Pelun : " + detail), {lg("lg_ok")});
+    state().upload_error_shown = true;
+}
+
+} // namespace
+
+BackupGlobals& backup_globals() {
+    static BackupGlobals g;
+    return g;
+}
+
+BackupHooks& backup_hooks() {
+    static BackupHooks h;
+    return h;
+}
+
+void set_firststarttime(const nlohmann::json& value) {
+    backup_globals().firststarttime = value;
+    if (const auto& tell = backup_hooks().firststarttime_changed)
+        tell(value);
+}
+
+void reset_backup_transport() {
+    state() = TransportState{};
+    remove_cloud_picture();
+    backup_globals() = BackupGlobals{};
+}
+
+bool backup_quitting() {
+    return state().quitting;
+}
+
+std::string upload_path(UploadPath which) {
+    return std::string(which == UploadPath::backup ? upload_backup_path : upload_sharestat_path) +
+           prefs().actlanguage;
+}
+
+bool checkifbackupneeded() {
+    const double last_backup = number_or(device_pref("!lb!", "0"), 0.0);
+    Prefs& p = prefs();
+    p.autobackup_dropbox = number_or(device_pref("!aub_d!", "0"), 0);
+    p.autobackup_pelun = number_or(device_pref("!aub_m!", "0"), 0);
+    p.autosync = number_or(device_pref("!aus!", "0"), 0);
+    const double interval = number_or(device_pref("!badays!", "5"), 5.0);
+
+    const bool enabled =
+        p.autobackup_pelun == 1 || (p.autobackup_dropbox == 1 && backup_hooks().canUseDropbox);
+    if (!enabled)
+        return false;
+    const bool changed = change_flag() == 1;
+    if (interval == 0 && changed)
+        return true;
+    if (interval > 0 && last_backup + 86400 * interval < now_seconds())
+        return true;
+    return p.autosync == 1 && changed;
+}
+
+void dowhenappexit(std::string_view eventType) {
+    if (eventType == "applicationExit")
+        state().quitting = true;
+    if (checkifbackupneeded()) {
+        change_flag() = 0;
+        db_insertpref(0, "!abs!", "1");
+        doautobackup();
+    }
+    if (backup_hooks().osxapp == 1)
+        return;
+    const double last_planning = number_or(device_pref("!ln!", "0"), 0.0);
+    if (last_planning + 86400 < now_seconds() || number_or(device_pref("!ac!", "0"), 0) == 1) {
+        savelastnotification();
+        setNotifications();
+        saveanychange("0");
+    }
+}
+
+void doautobackup() {
+    const std::string alert_text = autobackup_alert_text();
+    if (prefs().autobackup_pelun == 1) {
+        if (!device_pref("!pelbem!").empty() && !device_pref("!pelbid!").empty()) {
+            if (BackupFileModule* module = backup_hooks().wzbackup)
+                module->create_dbxml("");
+            if (fileexists(backup_file)) {
+                backup_globals().withoutalertswz = 1;
+                indicator(platform::native::Indicator::on);
+                db_insertpref(0, "!laulm!", "");
+                uploadPelunBackup(backup_file, upload_path(UploadPath::backup));
+            }
+        } else {
+            saveanychange("1");
+            if (!state().quitting)
+                alert(lg("lg_autobackup"), alert_text, {lg("lg_ok")});
+        }
+        return;
+    }
+    // The Dropbox variant. Its client is not part of this build, so it can
+    // only tell the user that Dropbox backup is unavailable.
+    if (!state().quitting)
+        alert(lg("lg_autobackup"), lg("lg_dropbox_disabled"), {lg("lg_ok")});
+}
+
+void uploadPelunBackup(const std::string& fileName, const std::string& path) {
+    indicator(platform::native::Indicator::on);
+    state().upload_error_shown = false;
+    std::string bytes;
+    const platform::FileResult read = platform::read_file(fileName, platform::Folder::Documents, bytes);
+    if (!read) {
+        // Nothing can be sent: end the wait and say so, as for a failed request.
+        indicator(platform::native::Indicator::off);
+        core_log("Backup upload: " + fileName + " cannot be read: " + read.message);
+        report_upload_failure(fileName + ": " + read.message);
+        return;
+    }
+
+    const Prefs& p = prefs();
+    const int default_cycle = number_or(db_getvaluepref(p.actuserid, "!cl!", "28"), 28);
+    platform::network::RequestParams params;
+    params.headers = {
+        {"Content-Type", "multipart/text"},
+        {"UIDID", device_pref("!rnd_id!")},
+        {"eMail", device_pref("!pelbem!")},
+        {"BackupId", device_pref("!pelbid!")},
+        {"BackupTime", backup_globals().lastcreate_dbxml},
+        {"savgcyclel",
+         number_text(static_cast<long long>(calc_avgcyclelength(db_latestendpregnancy(), default_cycle)))},
+        {"savgluteall", db_getvaluepref(p.actuserid, "!ll!", "4")},
+        {"savgperl", db_getvaluepref(p.actuserid, "!pl!", "5")},
+        {"spregnant", db_countpregs() > 0 ? "1" : "0"},
+        {"stheme", p.acttheme},
+        {"cambridge", number_text(static_cast<long long>(globals().gocambridge))},
+        {"platform", platform_code()},
+        {"appversion", shell_appversion()},
+        {"slang", p.actlanguage},
+    };
+    params.body = base64(bytes);
+    platform::network::request(platform::network::server_base_url() + path, "POST",
+                               networkListenerPelunBackup, std::move(params));
+}
+
+UploadAnswer split_upload_answer(const std::string& answer) {
+    UploadAnswer out;
+    out.shown = answer;
+    const std::size_t open = answer.find("<!");
+    const std::size_t close = answer.rfind("!>");
+    if (open == std::string::npos || close == std::string::npos || close < open + 2)
+        return out;
+    out.found = true;
+    out.marker = answer.substr(open + 2, close - open - 2);
+    out.shown = answer.substr(0, open) + answer.substr(close + 2);
+    return out;
+}
+
+void networkListenerPelunBackup(const platform::Event& event) {
+    if (is_error(event)) {
+        indicator(platform::native::Indicator::off);
+        report_upload_failure(error_detail(event));
+        return;
+    }
+    if (!has_ended(event))
+        return;
+    indicator(platform::native::Indicator::off);
+    const std::string response = event.text("response");
+    const UploadAnswer answer = split_upload_answer(response);
+    if (answer.found) {
+        db_insertpref(0, "!laulm!", answer.marker);
+        savelastbackup();
+        db_insertpref(0, "!abs!", "2");
+        change_flag() = 0;
+    }
+    const bool ok = response.find("OK!") != std::string::npos;
+    if (backup_globals().withoutalertswz == 0 || !ok) {
+        if (globals().gocambridge == 1 && ok)
+            globals().gocambridge = 2;
+        else if (!state().quitting)
+            alert(lg("lg_autobackup"), answer.shown, {lg("lg_ok")});
+    }
+}
+
+void downloadfilepelun(std::string_view mode) {
+    indicator(platform::native::Indicator::on);
+    platform::network::RequestParams params;
+    params.headers = {
+        {"BTime", number_text(static_cast<long long>(std::floor(now_seconds())))},
+        {"eMail", device_pref("!pelbem!")},
+        {"BackupTime", mode == "forceload" ? std::string() : device_pref("!laulm!")},
+        {"BackupId", device_pref("!pelbid!")},
+    };
+    params.response_file = platform::network::FileRef{imported_file, platform::Folder::Documents};
+    params.progress = platform::network::Progress::download;
+    platform::network::request(platform::network::server_base_url() + download_path, "GET",
+                               dbnetworkListenerPelunDownload, std::move(params));
+}
+
+void dbnetworkListenerPelunDownload(const platform::Event& event) {
+    BackupGlobals& g = backup_globals();
+    if (is_error(event)) {
+        globals().autoloadnetworkerror = 1;
+        if (!state().quitting)
+            alert(lg("lg_autobackup"), lgformat(lg("lg_autobackup2"), "Pelun : " + error_detail(event)),
+                  {lg("lg_ok")}, g.errorjumppelun == 1 ? restore_alert_listener() : platform::Listener{});
+        onCompletePelunDownload(2);
+        return;
+    }
+    if (!has_ended(event))
+        return;
+    change_flag() = 0;
+    BackupFileModule* module = backup_hooks().wzbackup;
+    std::string text;
+    if (module && module->check_imported() == 1) {
+        if (g.withoutalertswz == 1)
+            onCompletePelunDownload(2);
+        else if (!state().quitting)
+            alert(lg("lg_bawi_alert1"), lg("lg_bawi_alert2"), {lg("lg_cancel"), lg("lg_confirm")},
+                  restore_alert_listener());
+    } else if (platform::read_file(imported_file, platform::Folder::Documents, text).ok && !text.empty()) {
+        remove_backupfiles();
+        g.errorjumppelun = 1;
+        if (text == "!already_i!") {
+            onCompletePelunDownload(1);
+        } else {
+            change_flag() = 1;
+            if (!state().quitting)
+                alert(lg("lg_bawi_alert1"), lg("lg_bawi_alert6"), {lg("lg_ok")}, restore_alert_listener());
+        }
+    } else {
+        // No answer body at all: nothing was found on the server.
+        remove_backupfiles();
+        change_flag() = 1;
+        if (!state().quitting)
+            alert(lg("lg_bawi_alert1"), lg("lg_nobackupfound"), {lg("lg_ok")}, restore_alert_listener());
+    }
+    db_convertSingleToMultiSex();
+    db_removeInvalidDates();
+}
+
+void onCompletePelunDownload(const platform::Event& event) {
+    if (event.text("action") != "clicked")
+        return;
+    onCompletePelunDownload(static_cast<int>(event.number("index", 0)));
+}
+
+void onCompletePelunDownload(int index) {
+    BackupGlobals& g = backup_globals();
+    if (index == 2) {
+        change_flag() = 0;
+        if (globals().autoloadnetworkerror == 0) {
+            BackupFileModule* module = backup_hooks().wzbackup;
+            const bool replaced = module && module->create_newdb();
+            remove_backupfiles();
+            if (replaced) {
+                if (g.setsync == 1) {
+                    db_insertpref(0, "!aub_m!", "1");
+                    db_insertpref(0, "!aus!", "1");
+                    g.setsync = 0;
+                }
+                if (g.firststarttime.is_string() && g.firststarttime.get<std::string>() == "0") {
+                    const double first = std::floor(now_seconds()) - 5000000;
+                    set_firststarttime(first);
+                    db_insertpref(0, "!fst!", first);
+                }
+                savelastbackup();
+                savelastnotification();
+                saveanychange("1");
+                if (const auto& language = backup_hooks().setlocallanguage)
+                    language();
+                resettempvars();
+            } else {
+                // The old diary is still in place; the next suspend uploads it.
+                core_log("Backup restore: the backup could not be installed; the diary is unchanged.");
+                change_flag() = 1;
+            }
+        }
+        indicator(platform::native::Indicator::off);
+        remove_cloud_picture();
+        scene_after_restore();
+        return;
+    }
+    remove_backupfiles();
+    indicator(platform::native::Indicator::off);
+    remove_cloud_picture();
+    if (g.errorjumppelun == 1)
+        scene_after_restore();
+}
+
+void loadautobackup(std::string_view mode) {
+    BackupGlobals& g = backup_globals();
+    remove_cloud_picture();
+    g.loadbackupimg = platform::Display::newImage(nullptr, cloud_picture, platform::Folder::Resource, 0, 0);
+    const std::string alert_text = autobackup_alert_text();
+    if (prefs().autobackup_pelun == 1) {
+        g.withoutalertswz = 1;
+        globals().autoloadnetworkerror = 0;
+        g.setsync = mode == "setsync" ? 1 : 0;
+        g.errorjumppelun = 1;
+        downloadfilepelun();
+        return;
+    }
+    // The Dropbox variant: its client is not part of this build, so there is
+    // nothing to load. The user is told, as the automatic backup tells, and
+    // never left on the cloud picture.
+    indicator(platform::native::Indicator::off);
+    remove_cloud_picture();
+    if (!state().quitting)
+        alert(lg("lg_autobackup"), backup_hooks().canUseDropbox ? alert_text : lg("lg_dropbox_disabled"),
+              {lg("lg_ok")});
+    platform::Runtime::get().perform_with_delay(1, [](const platform::Event&) {
+        change_flag() = 0;
+        scene_after_restore();
+    });
+}
+
+bool autorestore_due(UploadStateCheck check) {
+    const Prefs& p = prefs();
+    if (p.autobackup_pelun != 1 || p.autosync != 1)
+        return false;
+    return check == UploadStateCheck::ignore || device_pref("!abs!", "0") != "1";
+}
+
+double autorestore_delay_ms() {
+    return platform::is_android() && device_pref("!laulm!", "").empty() ? 500 : 0;
+}
+
+} // namespace core

@@ -1,0 +1,133 @@
+/*
+ * The backup transport of the core library: moving the XML backup between
+ * the device and the app's server, and deciding when that happens by itself.
+ *
+ * It holds the schedule test of the automatic backup, the work done when the
+ * app is suspended or quit (automatic upload, re-planning of the reminders),
+ * the upload and the download with their answer handlers, the confirmation
+ * and installation of a downloaded backup, and the automatic restore run at
+ * start and on resume. The file itself is written, tested and installed by
+ * the backup module (global handle `wzbackup`), which lives above the core
+ * library and installs itself here through `BackupFileModule`; the scene
+ * manager and the language module are reached through the hooks of
+ * `BackupHooks`, the language texts and the app version through the core's
+ * link to the app shell (shell_link.h), all filled at start.
+ *
+ * Every request goes to `platform::network::server_base_url()` followed by
+ * the path. Everything runs on the app's one thread: requests return at
+ * once and their answers arrive later as events on the loop.
+ */
+#pragma once
+
+#include "platform/display/display.h"
+#include "platform/runtime/event.h"
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// What the transport needs of the backup module.
+class BackupFileModule {
+  public:
+    virtual ~BackupFileModule() = default;
+    // Writes "pelunbackup_email.pel" from the database; mode "" or "noprivatedata".
+    virtual void create_dbxml(std::string_view mode) = 0;
+    // 1 when "imported.xml" is a complete backup (its tree is kept), else 0.
+    virtual int check_imported() = 0;
+    // Replaces the database by the tree kept by the last check. True when
+    // the new database is in place; false when the old one was kept.
+    virtual bool create_newdb() = 0;
+};
+
+// The shared globals of the backup flows (owned by the app shell, set here).
+struct BackupGlobals {
+    int withoutalertswz = 0; // 1: the transfer runs silently
+    int errorjumppelun = 0;  // 1: a download that installs nothing moves to the next scene
+    int setsync = 0;         // 1 while a restore started by switching sync on runs
+    // The cloud picture shown while an automatic restore runs.
+    platform::ImagePtr loadbackupimg;
+    // The UTC time of the last backup file, "2014-01-01 09:05:00".
+    std::string lastcreate_dbxml;
+    // The first-start time: the text "0" until it is known, then a number.
+    nlohmann::json firststarttime = "0";
+};
+
+BackupGlobals& backup_globals();
+
+enum class UploadPath { backup, sharestat };
+
+// Services of the layers above the core library.
+struct BackupHooks {
+    // The backup module; without it no file is written or installed.
+    BackupFileModule* wzbackup = nullptr;
+    // Changes to the scene of that name (the scene manager's gotoScene).
+    std::function<void(const std::string& scene)> gotoScene;
+    // Loads the active user's language again (after a restore).
+    std::function<void()> setlocallanguage;
+    // Told each new value of `firststarttime`, for the app shell's own copy.
+    std::function<void(const nlohmann::json& value)> firststarttime_changed;
+    // The desktop build (no reminder planning at suspend).
+    int osxapp = 0;
+    // The Dropbox variant of the automatic backup; off in this build.
+    bool canUseDropbox = false;
+};
+
+BackupHooks& backup_hooks();
+
+// Sets `firststarttime` and tells the app shell through its hook.
+void set_firststarttime(const nlohmann::json& value);
+
+// Puts the transport back to its state when the library loads: quitting
+// and upload-error flags cleared, globals at their defaults. The hooks stay.
+void reset_backup_transport();
+
+// True once the exit work ran with "applicationExit" (no alerts any more).
+bool backup_quitting();
+
+// The schedule test of the automatic backup.
+bool checkifbackupneeded();
+// The exit work: "" at every suspend, "applicationExit" before the app ends.
+void dowhenappexit(std::string_view eventType = "");
+// Writes the backup file and uploads it silently.
+void doautobackup();
+// Uploads a file of the documents folder to a path of the app's server.
+void uploadPelunBackup(const std::string& fileName, const std::string& path);
+// The upload path with the language number: "/!uploaduserdata/upload_backup.php?al=1".
+std::string upload_path(UploadPath which);
+// Downloads the newest backup; "forceload" asks for it even when this device stored it.
+void downloadfilepelun(std::string_view mode = "");
+// The automatic restore; "setsync" when the user switched automatic sync on.
+void loadautobackup(std::string_view mode = "");
+
+// The rule of the start function and of the screens' resume for the
+// automatic restore: automatic backup to the app's server and automatic sync
+// on (the mirrors) and, unless the caller ignores it, the last automatic
+// upload not left unconfirmed ("!abs!" "1": this device may hold data that
+// the server lacks, so restoring would overwrite them).
+enum class UploadStateCheck { honour, ignore };
+bool autorestore_due(UploadStateCheck check);
+// The wait before that restore: 500 ms on Android while an automatic upload
+// is still on its way ("!laulm!" is ""), else 0.
+double autorestore_delay_ms();
+
+// The answer handlers, and the listener of the restore alerts.
+void networkListenerPelunBackup(const platform::Event& event);
+void dbnetworkListenerPelunDownload(const platform::Event& event);
+void onCompletePelunDownload(const platform::Event& event);
+// The same listener for a button press with that index (1 cancel, 2 confirm).
+void onCompletePelunDownload(int index);
+
+// The answer text between the first "<!" and the last "!>", and the answer
+// with that stretch (markers included) removed. marker is empty and found
+// false when the answer has no such stretch.
+struct UploadAnswer {
+    bool found = false;
+    std::string marker;
+    std::string shown;
+};
+UploadAnswer split_upload_answer(const std::string& answer);
+
+} // namespace core

@@ -1,0 +1,374 @@
+/*
+ * Tests of the backup file: the writer's exact bytes against a golden file,
+ * the escaping, the research form without private data, the validation of
+ * incoming files and the restore, including the restores that must leave
+ * the old diary in place (damaged files, a full disk).
+ */
+#include "backup_fixture.h"
+
+#include "core/cycle.h"
+#include "core/text.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace backuptest {
+namespace {
+
+const std::string kNote = "a<b & \"c\"\nit's\tok";
+
+// The text with the first occurrence of from replaced.
+std::string replace_text(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t p = text.find(from);
+    if (p != std::string::npos)
+        text.replace(p, from.size(), to);
+    return text;
+}
+
+std::string golden(const std::string& name) {
+    std::ifstream in(std::string(PELUN_SOURCE_DIR) + "/tests/backup/golden/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class BackupFileTest : public BackupFixture {
+  protected:
+    // The small diary of the golden file.
+    void fill_small_diary() {
+        core::db_insertpref(0, "!pw!", "1234");
+        core::db_insertpref(1, "!cl!", 28);
+        core::db_insertUser("Zo\xC3\xA9");
+        core::db_insert("2014-01-02", "!sp!", "");
+        core::db_insert("2014-01-03", "!no!", kNote);
+        core::db_insert("2014-01-03", "!ba!", "97.88");
+        core::db_insert_multisex("2014-01-03", "Caf\xC3\xA9 > home", 1, 0, 0, 0);
+    }
+    std::string pref(const std::string& user, const std::string& key) {
+        return core::db_getvaluepref(user, key, "<none>");
+    }
+};
+
+TEST_F(BackupFileTest, WritesTheGoldenFileByteForByte) {
+    fill_small_diary();
+    backup::wzbackup().create_dbxml();
+    EXPECT_EQ(read_documents_file("pelunbackup_email.pel"), golden("small.pel"));
+    EXPECT_EQ(core::backup_globals().lastcreate_dbxml, "2014-01-01 09:05:00");
+    EXPECT_EQ(pref("0", "!lbafile!"), "2014-01-01 09:05:00");
+    EXPECT_EQ(core::store().anychangebeforeautobackup, 1);
+}
+
+TEST_F(BackupFileTest, EmptyTablesGiveEmptySectionsAndTheFileStillValidates) {
+    core::db().exec("DELETE FROM data");
+    core::db().exec("DELETE FROM users");
+    core::db().exec("DELETE FROM multisex");
+    core::db().exec("DELETE FROM prefs");
+    const std::string text = backup_as_imported();
+    EXPECT_NE(text.find("<data>\n</data>\n\n\n<msex>\n</msex>\n\n\n<prefs>\n"), std::string::npos);
+    EXPECT_NE(text.find("<user>\n</user>\n\n\n<end>"), std::string::npos);
+    EXPECT_NE(text.find("<pref>!lbafile!</pref>"), std::string::npos);
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    ASSERT_TRUE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(dump_table("data").size(), 0u);
+    EXPECT_EQ(dump_table("users").size(), 0u);
+    EXPECT_EQ(pref("0", "!lbafile!"), "2014-01-01 09:05:00");
+    EXPECT_EQ(pref("0", "!fst!"), core::number_text(kWriteTime - 5000000));
+    EXPECT_EQ(core::backup_globals().firststarttime, nlohmann::json(kWriteTime - 5000000));
+    EXPECT_EQ(dump_table("prefs").size(), 2u);
+}
+
+TEST_F(BackupFileTest, EscapedFieldsAreReadBackByteForByte) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string written;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"markup", "a<b & \"c\"", "a&lt;b &amp; &quot;c&quot;", "a<b & \"c\""},
+        {"apostrophe", "it's", "it's", "it's"},
+        {"line break", "one\ntwo", "one&#xA;two", "one\ntwo"},
+        {"carriage return", "one\r\ntwo", "one&#xD;&#xA;two", "one\r\ntwo"},
+        {"accent", "\xC3\xA9", "&#xC3;&#xA9;", "\xC3\xA9"},
+        {"low byte", std::string("a\x01z"), "a&#x1;z", std::string("a\x01z")},
+        {"blanks only", " \t ", " \t ", ""},
+        {"entity text", "&amp;", "&amp;amp;", "&amp;"},
+        {"reference text", "&#x41;", "&amp;#x41;", "&#x41;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::db().exec("DELETE FROM data");
+        core::db().exec("DELETE FROM users");
+        core::db_insert("2014-02-01", "!no!", c.text);
+        core::db().run("INSERT INTO users (id, username, other) VALUES (?, ?, ?)", {"7", c.text, ""});
+        core::db_insertpref(1, "!xx!", c.text);
+        const std::string file = backup_as_imported();
+        EXPECT_NE(file.find("  <value>" + c.written + "</value>\n"), std::string::npos);
+        EXPECT_NE(file.find("  <username>" + c.written + "</username>\n"), std::string::npos);
+        ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+        ASSERT_TRUE(backup::wzbackup().create_newdb());
+        EXPECT_EQ(core::db_getvalue("2014-02-01", "!no!", "<none>"), c.read);
+        EXPECT_EQ(core::db_getusername("7"), c.read);
+        EXPECT_EQ(pref("1", "!xx!"), c.read);
+    }
+}
+
+TEST_F(BackupFileTest, TheFileIsPlainAscii) {
+    fill_small_diary();
+    core::db_insert("2014-02-01", "!no!", std::string("\x00\xff\x7f\x80 end", 8));
+    backup::wzbackup().create_dbxml();
+    for (unsigned char c : read_documents_file("pelunbackup_email.pel")) {
+        ASSERT_TRUE(c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7f)) << int(c);
+    }
+}
+
+TEST_F(BackupFileTest, ResearchFormLeavesOutNotesAndAccountSecrets) {
+    fill_small_diary();
+    for (const char* key : {"!pelbem!", "!dbpw!", "!dbtok!", "!empw!"})
+        core::db_insertpref(0, key, std::string("secret") + key);
+    core::db_insertpref(2, "!pw!", "per-user");
+    backup::wzbackup().create_dbxml("noprivatedata");
+    const std::string text = read_documents_file("pelunbackup_email.pel");
+    for (const char* gone : {"<kind>!no!</kind>", "<pref>!pelbem!</pref>", "<pref>!pw!</pref>",
+                             "<pref>!dbpw!</pref>", "<pref>!dbtok!</pref>"}) {
+        SCOPED_TRACE(gone);
+        EXPECT_EQ(text.find(gone), std::string::npos);
+    }
+    for (const char* kept : {"<pref>!empw!</pref>", "<kind>!ba!</kind>", "<comment>Caf&#xC3;&#xA9; &gt; home",
+                             "<username>Zo&#xC3;&#xA9;</username>", "<pref>!lbafile!</pref>"}) {
+        SCOPED_TRACE(kept);
+        EXPECT_NE(text.find(kept), std::string::npos);
+    }
+    // Any other mode writes the full backup.
+    backup::wzbackup().create_dbxml("something");
+    EXPECT_NE(read_documents_file("pelunbackup_email.pel").find("<kind>!no!</kind>"), std::string::npos);
+}
+
+TEST_F(BackupFileTest, NotesOnlyStillGiveACompleteResearchFile) {
+    core::db_insert("2014-02-01", "!no!", "private");
+    backup::wzbackup().create_dbxml("noprivatedata");
+    const std::string text = read_documents_file("pelunbackup_email.pel");
+    EXPECT_NE(text.find("<data>\n</data>"), std::string::npos);
+    write_imported(text);
+    EXPECT_EQ(backup::wzbackup().check_imported(), 1);
+}
+
+TEST_F(BackupFileTest, ValidationOfIncomingFiles) {
+    fill_small_diary();
+    backup::wzbackup().create_dbxml();
+    const std::string good = read_documents_file("pelunbackup_email.pel");
+    const std::size_t end_at = good.find("<end>");
+    enum class Tree { kept, none };
+    struct Case {
+        const char* name;
+        std::string text;
+        int expected;
+        Tree tree;
+    };
+    std::vector<Case> cases = {
+        {"the file as written", good, 1, Tree::kept},
+        {"transfer header and trailer",
+         "--boundary\r\nContent-Type: text/xml\r\n\r\n" + good + "\r\n--boundary--\r\n", 1, Tree::kept},
+        {"lower-case ok", replace_text(good, "<close>OK</close>", "<close>ok</close>"), 0, Tree::kept},
+        {"end without a child", replace_text(good, "   <close>OK</close>\n", ""), 0, Tree::kept},
+        {"end inside a section",
+         replace_text(replace_text(good, "<end>\n   <close>OK</close>\n</end>\n", ""), "</user>",
+                      "<end><close>OK</close></end></user>"),
+         0, Tree::kept},
+        {"another root name",
+         replace_text(replace_text(good, "<pelunbackup>", "<other>"), "</pelunbackup>", "</other>"), 1,
+         Tree::kept},
+        {"sections only", "<x><end><a>OK</a></end></x>", 1, Tree::kept},
+        {"closing tag that does not match", replace_text(good, "</data>", "</date>"), 0, Tree::none},
+        {"server answer", "!already_i!", 0, Tree::none},
+        {"empty", "", 0, Tree::none},
+        {"binary", std::string("\x00\x01<\xff>", 5), 0, Tree::none},
+    };
+    for (std::size_t cut = 0; cut < end_at; cut += 97)
+        cases.push_back({"cut short", good.substr(0, cut), 0, Tree::none});
+    cases.push_back({"cut just before the end mark", good.substr(0, good.find("</close>")), 0, Tree::none});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.text.size());
+        write_imported(c.text);
+        EXPECT_EQ(backup::wzbackup().check_imported(), c.expected);
+        EXPECT_EQ(backup::wzbackup().kept_tree().has_value(), c.tree == Tree::kept);
+    }
+    platform::remove_file("imported.xml", platform::Folder::Documents);
+    EXPECT_EQ(backup::wzbackup().check_imported(), 0);
+    EXPECT_FALSE(backup::wzbackup().kept_tree().has_value());
+}
+
+TEST_F(BackupFileTest, ValidationSetsTheDateOfTheReadBackup) {
+    write_imported("<b><bdate>2013-05-06 07:08:09</bdate><end><close>OK</close></end></b>");
+    EXPECT_EQ(backup::wzbackup().check_imported(), 1);
+    EXPECT_EQ(backup::state().lastreadbackup_date, "2013-05-06 07:08:09");
+}
+
+TEST_F(BackupFileTest, RestoreReplacesTheDatabaseByTheFile) {
+    fill_small_diary();
+    const std::vector<std::string> before = all_rows();
+    backup_as_imported();
+    // Changes after the backup must all be gone after the restore.
+    core::db_insert("2014-03-01", "!sp!", "");
+    core::db_insertUser("Later");
+    core::db_insert_multisex("2014-03-01", "later", 0, 0, 0, 0);
+    core::db_insertpref(0, "!fst!", "1000");
+    core::db().exec("DELETE FROM prefs WHERE pref = '!cl!'");
+
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    ASSERT_TRUE(backup::wzbackup().create_newdb());
+    std::vector<std::string> after = all_rows();
+    // The restore adds the first-start time, which the file did not hold.
+    const std::string fst = "prefs:id=5|userid=0|pref=!fst!|value=" + core::number_text(kWriteTime - 5000000);
+    auto it = std::find(after.begin(), after.end(), fst);
+    ASSERT_NE(it, after.end());
+    after.erase(it);
+    std::vector<std::string> expected = before;
+    expected.insert(expected.begin() + static_cast<long>(expected.size()) - 2,
+                    "prefs:id=4|userid=0|pref=!lbafile!|value=2014-01-01 09:05:00");
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(core::db_getvalue("2014-01-03", "!no!", ""), kNote);
+    EXPECT_EQ(core::db().scalar("PRAGMA integrity_check").value_or(""), "ok");
+}
+
+TEST_F(BackupFileTest, RestoreTakesTheFirstStartTimeFromTheFile) {
+    core::db_insertpref(0, "!fst!", "1234567");
+    backup_as_imported();
+    std::vector<nlohmann::json> told;
+    core::backup_hooks().firststarttime_changed = [&](const nlohmann::json& v) { told.push_back(v); };
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    ASSERT_TRUE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(core::backup_globals().firststarttime, nlohmann::json(1234567.0));
+    EXPECT_EQ(told, std::vector<nlohmann::json>{nlohmann::json(1234567.0)});
+    EXPECT_EQ(core::db().scalar("SELECT count(*) FROM prefs WHERE pref = '!fst!'").value_or(""), "1");
+}
+
+TEST_F(BackupFileTest, FourQuotesInARowAreRemovedFromNotesAndCommentsOnly) {
+    const std::string quotes = "a\"\"\"\"b\"\"\"\"\"c";
+    core::db_insert("2014-02-01", "!no!", quotes);
+    core::db_insert_multisex("2014-02-01", quotes, 0, 0, 0, 0);
+    core::db_insertpref(1, "!xx!", quotes);
+    core::db_renameUser(1, quotes);
+    backup_as_imported();
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    ASSERT_TRUE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(core::db_getvalue("2014-02-01", "!no!", ""), "ab\"c");
+    EXPECT_EQ(core::db().scalar("SELECT comment FROM multisex").value_or(""), "ab\"c");
+    EXPECT_EQ(pref("1", "!xx!"), quotes);
+    EXPECT_EQ(core::db_getusername(1), quotes);
+}
+
+TEST_F(BackupFileTest, SectionsInAnotherOrderAndRepeatedSectionsAreRead) {
+    write_imported(
+        "<?xml version=\"1.0\"?><pelunbackup>"
+        "<user><id>3</id><username>Three</username><other></other></user>"
+        "<junk><id>9</id><value>x</value></junk>"
+        "<data><id>5</id><userid>3</userid><day>2014-04-01</day><kind>!sp!</kind><value></value>"
+        "<unknown>1</unknown></data>"
+        "<data><id>6</id><userid>3</userid><day>2014-04-02</day><kind>!bf!</kind><value>50</value></data>"
+        "<prefs><id>1</id><userid>0</userid><pref>!au!</pref><value>3</value></prefs>"
+        "<end><close>OK</close></end></pelunbackup>");
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    ASSERT_TRUE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(dump_table("users"), std::vector<std::string>{"id=3|username=Three|other="});
+    EXPECT_EQ(dump_table("data"),
+              (std::vector<std::string>{"id=5|userid=3|day=2014-04-01|kind=!sp!|value=",
+                                        "id=6|userid=3|day=2014-04-02|kind=!bf!|value=50"}));
+    EXPECT_EQ(core::db_getactualuserid(), "3");
+}
+
+TEST_F(BackupFileTest, RefusedRowsAreSkippedAndTheRestoreGoesOn) {
+    write_imported("<b><data>"
+                   "<id>x</id><userid>1</userid><day>2014-04-01</day><kind>!sp!</kind><value></value>"
+                   "<id>2</id><userid>1</userid><day>2014-04-02</day><kind>!sp!</kind><value></value>"
+                   "<id>2</id><userid>1</userid><day>2014-04-03</day><kind>!sp!</kind><value></value>"
+                   "<id>3.5</id><value>half</value>"
+                   "<id>4</id><value>fields of the row before</value>"
+                   "</data><end><close>OK</close></end></b>");
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    ASSERT_TRUE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(
+        dump_table("data"),
+        (std::vector<std::string>{"id=2|userid=1|day=2014-04-02|kind=!sp!|value=",
+                                  "id=4|userid=1|day=2014-04-03|kind=!sp!|value=fields of the row before"}));
+}
+
+TEST_F(BackupFileTest, RestoreRunsTheRepairsForTheActiveUser) {
+    write_imported("<b><data>"
+                   "<id>1</id><userid>1</userid><day>2014-04-00</day><kind>!sp!</kind><value></value>"
+                   "<id>2</id><userid>1</userid><day>2014-04-05</day><kind>!hs!</kind><value>p</value>"
+                   "</data><end><close>OK</close></end></b>");
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    ASSERT_TRUE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(core::db_ifset("2014-04-01", "!sp!"), 1);
+    EXPECT_EQ(core::db_ifset("2014-04-05", "!hs!"), 0);
+    EXPECT_EQ(core::db().scalar("SELECT protected FROM multisex WHERE day = '2014-04-05'").value_or(""), "1");
+}
+
+TEST_F(BackupFileTest, StoredActiveUserComesFromTheFile) {
+    core::db_insertUser("Second");
+    core::db_setactualuserid(2);
+    core::prefs().actuserid = "2";
+    core::db_insert("2014-05-01", "!sp!", "");
+    backup_as_imported();
+    core::db_setactualuserid(1);
+    core::prefs().actuserid = "1";
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    ASSERT_TRUE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(core::db_getactualuserid(), "2");
+    EXPECT_EQ(core::prefs().actuserid, "1"); // the mirror is the next scene's to read
+    core::prefs().actuserid = core::db_getactualuserid();
+    EXPECT_EQ(core::db_getlastperiod(), "2014-05-01");
+}
+
+TEST_F(BackupFileTest, RestoreWithoutACheckChangesNothing) {
+    fill_small_diary();
+    const auto before = all_rows();
+    EXPECT_FALSE(backup::wzbackup().create_newdb());
+    write_imported("not a backup");
+    EXPECT_EQ(backup::wzbackup().check_imported(), 0);
+    EXPECT_FALSE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(all_rows(), before);
+}
+
+// A big incoming backup for the restores that must fail.
+std::string big_backup(int rows) {
+    std::string text = "<?xml version=\"1.0\"?>\n\n<pelunbackup>\n\n<data>\n";
+    for (int i = 1; i <= rows; ++i)
+        text += "  <id>" + std::to_string(i) +
+                "</id>\n  <userid>1</userid>\n  <day>2010-01-01</day>\n"
+                "  <kind>!no!</kind>\n  <value>" +
+                std::string(200, 'n') + std::to_string(i) + "</value>\n\n";
+    text += "</data>\n\n\n<end>\n   <close>OK</close>\n</end>\n\n\n</pelunbackup>\n";
+    return text;
+}
+
+TEST_F(BackupFileTest, AFullDiskLeavesTheOldDiary) {
+    fill_small_diary();
+    const auto before = all_rows();
+    const nlohmann::json first_start = core::backup_globals().firststarttime;
+    write_imported(big_backup(3000));
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    const std::string pages = core::db().scalar("PRAGMA page_count").value_or("0");
+    core::db().exec("PRAGMA max_page_count = " + std::to_string(std::stoi(pages) + 4));
+    EXPECT_FALSE(backup::wzbackup().create_newdb());
+    core::db().exec("PRAGMA max_page_count = 1073741823");
+    EXPECT_EQ(all_rows(), before);
+    EXPECT_EQ(core::backup_globals().firststarttime, first_start);
+    EXPECT_EQ(core::db().scalar("PRAGMA integrity_check").value_or(""), "ok");
+    // The same file restores once there is room.
+    EXPECT_TRUE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(core::db().scalar("SELECT count(*) FROM data").value_or(""), "3000");
+}
+
+TEST_F(BackupFileTest, AnUnwritableBackupFileIsNotWritten) {
+    platform::make_folder("pelunbackup_email.pel", platform::Folder::Documents);
+    backup::wzbackup().create_dbxml();
+    EXPECT_FALSE(core::fileexists("pelunbackup_email.pel"));
+}
+
+} // namespace
+} // namespace backuptest
