@@ -11,7 +11,10 @@
 #include "app/config.h"
 #include "app/logger.h"
 #include "app/services.h"
+#include "app/director.h"
 #include "app/state.h"
+#include "backup/backup.h"
+#include "core/backup_transport.h"
 #include "core/passcode.h"
 #include "core/shell_link.h"
 #include "core/status.h"
@@ -77,6 +80,17 @@ void install_services()
 
     sv.shouldShowPasswordScreen = [](const std::string& scene) { return core::shouldShowPasswordScreen(scene); };
     sv.recordNotifications = [] { core::recordNotifications(); };
+
+    backup::install();
+    core::BackupHooks& bh = core::backup_hooks();
+    bh.gotoScene = [](const std::string& scene) { director().changeScene(scene); };
+    bh.setlocallanguage = [] { l10n::setlocallanguage(); };
+    bh.firststarttime_changed = [](const nlohmann::json& value) {
+        if (value.is_number())
+            state().firststarttime = value.get<double>();
+    };
+    sv.loadautobackup = [] { core::loadautobackup(); };
+    sv.dowhenappexit = [] { core::dowhenappexit(); };
 
     core::ShellLink& link = core::shell_link();
     link.language_text = [](std::string_view key) { return l10n::lg(key); };
