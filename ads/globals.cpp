@@ -46,7 +46,8 @@ template <typename T> void take(const nlohmann::json& file, const char* key, T& 
 
 void load_ad_settings() {
     std::string text;
-    if (!platform::read_file(k_ad_settings_file, platform::Folder::Documents, text))
+    if (!platform::file_exists(platform::path_for_file(k_ad_settings_file, platform::Folder::Documents)) ||
+        !platform::read_file(k_ad_settings_file, platform::Folder::Documents, text))
         return;
     nlohmann::json file = nlohmann::json::parse(text, nullptr, false);
     if (!file.is_object())

@@ -18,7 +18,8 @@ namespace {
 
 Json read_settings() {
     std::string text;
-    if (!read_file(k_sdk_settings_file, Folder::Documents, text))
+    if (!file_exists(path_for_file(k_sdk_settings_file, Folder::Documents)) ||
+        !read_file(k_sdk_settings_file, Folder::Documents, text))
         return Json::object();
     Json parsed = Json::parse(text, nullptr, false);
     return parsed.is_object() ? parsed : Json::object();
@@ -75,13 +76,15 @@ void StandInSdk::record(const std::string& op, Json args) {
     append_record(k_adsdk_log, Json{{"sdk", m_name}, {"op", op}, {"args", std::move(args)}});
 }
 
-void StandInSdk::send_later(Json event, double delay) {
+void StandInSdk::send_later(Json event, double delay, std::function<void()> before) {
     if (delay < 0)
         delay = delay_ms();
     std::weak_ptr<int> alive = m_alive;
-    TimerId id = Runtime::get().perform_with_delay(delay, [this, alive, event](const Event&) {
+    TimerId id = Runtime::get().perform_with_delay(delay, [this, alive, event, before](const Event&) {
         if (alive.expired())
             return;
+        if (before)
+            before();
         append_record(k_adsdk_log, Json{{"sdk", m_name}, {"event", event}});
         if (m_handler) {
             SdkHandler handler = m_handler; // the handler may replace itself
@@ -211,16 +214,16 @@ void IronSourceSdk::load(const std::string& type, const Json& options) {
         return;
     if (type == "banner") {
         if (o == Outcome::succeed) {
-            m_banner_loaded = true;
-            send_later({{"type", "banner"}, {"phase", "adLoaded"}, {"isError", false}});
+            send_later({{"type", "banner"}, {"phase", "adLoaded"}, {"isError", false}}, -1,
+                       [this] { m_banner_loaded = true; });
         } else {
             send_later({{"type", "banner"}, {"phase", "adLoadedFailed"}, {"isError", true},
                         {"error", "no fill (stand-in)"}});
         }
     } else if (type == "interstitial") {
         if (o == Outcome::succeed) {
-            send_later({{"type", "interstitial"}, {"phase", "adReady"}, {"isError", false}});
-            m_interstitial_loaded = true;
+            send_later({{"type", "interstitial"}, {"phase", "adReady"}, {"isError", false}}, -1,
+                       [this] { m_interstitial_loaded = true; });
         } else {
             send_later({{"type", "interstitial"}, {"phase", "adLoadFailed"}, {"isError", true},
                         {"error", "no fill (stand-in)"}});
@@ -296,8 +299,8 @@ void AdMobSdk::load(const std::string& type, const Json& options) {
         return;
     Outcome o = outcome(type);
     if (o == Outcome::succeed) {
-        m_loaded[type] = true;
-        send_later({{"phase", "loaded"}, {"type", type}, {"isError", false}});
+        send_later({{"phase", "loaded"}, {"type", type}, {"isError", false}}, -1,
+                   [this, type] { m_loaded[type] = true; });
     } else if (o == Outcome::fail) {
         send_later({{"phase", "failed"}, {"type", type}, {"isError", true}});
     }
@@ -366,12 +369,13 @@ void SimpleAdSdk::load(const std::string& type, const Json& options) {
         return;
     Outcome o = outcome(type);
     if (o == Outcome::succeed) {
-        m_loaded[type] = true;
+        auto mark = [this, type] { m_loaded[type] = true; };
         if (name() == "vungle")
             send_later({{"type", "adAvailable"}, {"placementID", options.value("placementID", type)},
-                        {"isAdPlayable", true}, {"isError", false}});
+                        {"isAdPlayable", true}, {"isError", false}},
+                       -1, mark);
         else
-            send_later({{"phase", "loaded"}, {"type", type}, {"isError", false}});
+            send_later({{"phase", "loaded"}, {"type", type}, {"isError", false}}, -1, mark);
     } else if (o == Outcome::fail) {
         send_later({{"phase", "failed"}, {"type", type}, {"isError", true}});
     }

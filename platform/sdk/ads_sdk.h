@@ -76,8 +76,9 @@ class StandInSdk {
     // The handler that hears the SDK's events.
     void set_handler(SdkHandler handler) { m_handler = std::move(handler); }
     // Sends an event to the handler after the stand-in's delay (or the given
-    // time); nothing happens while no handler is set.
-    void send_later(Json event, double delay = -1);
+    // time); nothing happens while no handler is set. `before` runs first,
+    // when the event falls due (the SDK's own state changes with its event).
+    void send_later(Json event, double delay = -1, std::function<void()> before = {});
 
     // Draws a placeholder of one kind ("banner", "interstitial", ...) at the
     // given place on the design canvas; a second one of that kind replaces
