@@ -21,6 +21,10 @@
 
 namespace ads {
 
+// The built-in ad-unit ids of the banner and full-screen providers, by the
+// app's names (`admob_android`, `inmobi_int_iphone` ...).
+nlohmann::json default_unit_ids();
+
 // The globals of the ad configuration record and the flags around it. Each
 // keeps the app's own name and type.
 struct AdGlobals {
@@ -59,7 +63,7 @@ struct AdGlobals {
     int admobad_loading = 0;
 
     // The banner ids of the providers (replaced by adid_banner / adid_interstitial).
-    nlohmann::json unit_ids = nlohmann::json::object();
+    nlohmann::json unit_ids = default_unit_ids();
     std::string admob_banner;
 
     // Request hand-overs.
@@ -164,6 +168,8 @@ struct AdHooks {
     std::function<void(std::optional<double> latitude, std::optional<double> longitude)> generateMASData;
     // The three small server calls after each ad configuration request.
     std::function<void()> small_server_calls;
+    // plxAnalyticsManager:recordLocationPermission(hasPermission, hasGPS).
+    std::function<void(bool hasPermission, bool hasGPS)> recordLocationPermission;
     // Days since installation (from `firststarttime`); nothing while unknown.
     std::function<std::optional<double>()> days_since_install;
     // The scheme of the app's server ("https").

@@ -377,7 +377,11 @@ void SimpleAdSdk::load(const std::string& type, const Json& options) {
         else
             send_later({{"phase", "loaded"}, {"type", type}, {"isError", false}}, -1, mark);
     } else if (o == Outcome::fail) {
-        send_later({{"phase", "failed"}, {"type", type}, {"isError", true}});
+        // MediaBrix reports a failed load as a plain "failed" phase.
+        if (name() == "mediabrix")
+            send_later({{"phase", "failed"}, {"type", type}});
+        else
+            send_later({{"phase", "failed"}, {"type", type}, {"isError", true}});
     }
 }
 

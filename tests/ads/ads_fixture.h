@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "ads/globals.h"
+#include "ads/ads.h"
 #include "core/db.h"
 #include "platform/device/profile.h"
 #include "platform/display/display.h"
@@ -33,7 +33,7 @@ class AdsFixture : public CoreFixture {
         platform::set_device(*platform::find_profile("android"));
         platform::Display::reset();
         platform::native::reset();
-        ads::reset_ad_state();
+        ads::reset_ads();
         platform::sdk::reset_ad_sdks();
         platform::sdk::reset_partner_sdks();
         platform::sdk::reset_crash_reporters();
@@ -44,9 +44,9 @@ class AdsFixture : public CoreFixture {
         ads::hooks().breadcrumb = [this](const std::string& text) { crumbs.push_back(text); };
     }
     void TearDown() override {
+        ads::reset_ads();
         platform::sdk::reset_ad_sdks();
         platform::sdk::reset_partner_sdks();
-        ads::reset_ad_state();
         platform::native::reset();
         platform::Display::reset();
         CoreFixture::TearDown();
