@@ -10,6 +10,7 @@
 #include "core/db.h"
 #include "platform/device/profile.h"
 #include "platform/display/display.h"
+#include "platform/net/http.h"
 #include "platform/native/native.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/ads_sdk.h"
@@ -44,6 +45,7 @@ class AdsFixture : public CoreFixture {
         ads::hooks().breadcrumb = [this](const std::string& text) { crumbs.push_back(text); };
     }
     void TearDown() override {
+        platform::network::cancel_all();
         ads::reset_ads();
         platform::sdk::reset_ad_sdks();
         platform::sdk::reset_partner_sdks();
