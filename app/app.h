@@ -5,8 +5,8 @@
 
 namespace app {
 
-// Installs the app's start and query hooks into the platform. Where the app
-// shell has installed nothing yet, a plain start screen stands in.
+// Installs the app's start and query hooks into the platform: the start-up
+// sequence, the scene on screen and the requests made.
 void install();
 
 } // namespace app

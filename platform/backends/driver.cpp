@@ -15,6 +15,7 @@
 #include "platform/runtime/runtime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 namespace platform {
 
@@ -237,13 +239,12 @@ class Driver {
   private:
     Outcome dispatch(const std::string& name, const std::vector<ScriptWord>& w,
                      const std::vector<std::string>& args) {
-        Runtime& rt = Runtime::get();
         if (name == "wait") {
-            rt.advance(num(w[1]));
+            advance_serving_io(num(w[1]));
             return Outcome::next;
         }
         if (name == "settle") {
-            if (!rt.settle(10000))
+            if (!settle_serving_io(10000))
                 std::cerr << where()
                           << "\n  note: still busy after 10 s (a transition runs or a request is in "
                           << "flight); going on\n";
@@ -302,6 +303,48 @@ class Driver {
     }
 
     static double num(const ScriptWord& w) { return std::strtod(w.text.c_str(), nullptr); }
+
+    // One frame (or what is left of ms) on the virtual clock. While network
+    // or socket I/O is in flight the frame also takes its time in real time,
+    // so that answers of real servers arrive while the script waits; without
+    // I/O the virtual clock moves at once.
+    static void frame_serving_io(double ms)
+    {
+        Runtime& rt = Runtime::get();
+        const bool busy = rt.io_in_flight();
+        const auto began = std::chrono::steady_clock::now();
+        rt.advance(ms);
+        if (busy || rt.io_in_flight()) {
+            const auto due = began + std::chrono::duration<double, std::milli>(ms);
+            std::this_thread::sleep_until(due);
+            rt.step(); // hand over what arrived meanwhile
+        }
+    }
+
+    static void advance_serving_io(double ms)
+    {
+        Runtime& rt = Runtime::get();
+        const double target = rt.getTimer() + std::max(0.0, ms);
+        // Frame by frame, so that a request that starts during the wait is
+        // served for the rest of it.
+        while (rt.getTimer() + 1e-9 < target)
+            frame_serving_io(std::min(Runtime::frame_ms, target - rt.getTimer()));
+    }
+
+    // Advances frame by frame until no transition runs and no I/O is in
+    // flight, at most max_ms of virtual time.
+    static bool settle_serving_io(double max_ms)
+    {
+        Runtime& rt = Runtime::get();
+        const double limit = rt.getTimer() + max_ms;
+        rt.step();
+        while (rt.running_transitions() > 0 || rt.io_in_flight()) {
+            if (rt.getTimer() + 1e-9 >= limit)
+                return false;
+            frame_serving_io(std::min(Runtime::frame_ms, limit - rt.getTimer()));
+        }
+        return true;
+    }
 
     static void touch(TouchPhase phase, double x, double y, std::uint64_t id) {
         Display::touch(phase, x, y, id, Runtime::get().getTimer());

@@ -3,6 +3,11 @@
  * checks what the screen shows while the virtual clock moves only when the
  * script says so.
  *
+ * While network or socket I/O is in flight, `wait` and `settle` move the
+ * virtual clock frame by frame and let each frame take its time in real
+ * time, so that answers of real servers (the loopback test server) arrive
+ * during the wait; without I/O the virtual clock moves at once.
+ *
  * Commands that belong to services beyond the display tree (alerts, text
  * fields, web views, location, photos, and the print and expect commands of
  * those services) are looked up in a registry. A service registers a handler

@@ -86,6 +86,8 @@ RunResult run_pelun(const TempDir& dir, const std::string& script, std::vector<s
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // These cases drive the plain start screen, not the app.
+    setenv("PELUN_START", "plain", 1);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, script_file.c_str(), O_RDONLY, 0);

@@ -244,7 +244,8 @@ TEST(Window, TakesAClickAndLeavesOnEscape) {
                                               {"WAYLAND_DISPLAY", ""},
                                               {"SDL_RENDER_DRIVER", "software"},
                                               {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-                                              {"SDL_AUDIODRIVER", "dummy"}}),
+                                              {"SDL_AUDIODRIVER", "dummy"},
+                                              {"PELUN_START", "plain"}}),
                             out, err));
 
     std::string window =

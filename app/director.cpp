@@ -1,0 +1,603 @@
+/*
+ * The scene manager: layers, changes with their effects, the module
+ * registry, the pop-up layer and the manager's error alert.
+ */
+#include "app/director.h"
+
+#include "app/state.h"
+#include "core/services.h"
+#include "platform/native/native.h"
+#include "platform/runtime/runtime.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <exception>
+
+namespace app {
+
+using namespace platform;
+
+namespace {
+
+std::map<std::string, ModuleFactory>& registry() {
+    static std::map<std::string, ModuleFactory> factories;
+    return factories;
+}
+
+std::unique_ptr<Director>& the_director() {
+    static std::unique_ptr<Director> d;
+    return d;
+}
+
+// An effect argument counts as given unless it is none or false.
+bool effect_given(const Json& effect) {
+    return !effect.is_null() && !(effect.is_boolean() && !effect.get<bool>());
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The colour of the "fade" effect: a colour name, three numbers, else black.
+Rgba fade_colour(const Json& r, const Json& g, const Json& b) {
+    if (r.is_string()) {
+        const std::string name = lower(r.get<std::string>());
+        if (name == "red")
+            return {255, 0, 0, 255};
+        if (name == "green")
+            return {0, 255, 0, 255};
+        if (name == "blue")
+            return {0, 0, 255, 255};
+        if (name == "yellow")
+            return {255, 255, 0, 255};
+        if (name == "pink")
+            return {255, 0, 255, 255};
+        if (name == "white")
+            return {255, 255, 255, 255};
+        return {0, 0, 0, 255};
+    }
+    if (r.is_number() && g.is_number() && b.is_number())
+        return {r.get<double>(), g.get<double>(), b.get<double>(), 255};
+    return {0, 0, 0, 255};
+}
+
+} // namespace
+
+std::string text_form(const Json& value) {
+    if (value.is_null())
+        return "nil";
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_boolean())
+        return value.get<bool>() ? "true" : "false";
+    if (value.is_number_integer())
+        return std::to_string(value.get<long long>());
+    if (value.is_number()) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.14g", value.get<double>());
+        return buf;
+    }
+    return value.dump();
+}
+
+void register_module(const std::string& name, ModuleFactory factory) {
+    registry()[name] = std::move(factory);
+}
+void unregister_module(const std::string& name) {
+    registry().erase(name);
+}
+bool has_module(const std::string& name) {
+    auto it = registry().find(name);
+    return it != registry().end() && it->second;
+}
+
+Director& load_director() {
+    the_director() = std::make_unique<Director>();
+    return *the_director();
+}
+
+Director& director() {
+    if (!the_director())
+        load_director();
+    return *the_director();
+}
+
+bool director_loaded() {
+    return static_cast<bool>(the_director());
+}
+
+void unload_director() {
+    the_director().reset();
+}
+
+// ---- Layers ---------------------------------------------------------------
+
+Director::Director() {
+    const auto& m = Display::metrics();
+    m_w = m.contentWidth;
+    m_h = m.contentHeight;
+    directorView = Group::create();
+    directorView->name = "directorView";
+    for (auto& layer : m_layers)
+        layer = Group::create();
+    m_layers[1]->x = m_w;
+    m_shield = Display::newRect(m_layers[2].get(), -m_w, -m_h, 3 * m_w, 3 * m_h);
+    m_shield->setFillColor(255, 255, 255);
+    m_shield->alpha = 0.01;
+    m_shield->isVisible = false;
+    m_shield->name = "touch shield";
+    m_shield->addTouchListener([](const TouchEvent&) { return true; });
+    m_shield->addTapListener([](const TapEvent&) { return true; });
+    reinsert_layers();
+}
+
+Director::~Director() {
+    // The screens go first: their views and listeners belong to them.
+    m_popup_module.reset();
+    m_modules.clear();
+    if (directorView)
+        directorView->removeSelf();
+}
+
+Group& Director::layer(Layer which) const {
+    return *m_layers[static_cast<int>(which) - 1];
+}
+
+void Director::reinsert_layers() {
+    for (int i = 0; i < 5; ++i)
+        directorView->insert(i + 1, m_layers[i]);
+}
+
+GroupPtr Director::replace_layer(Layer which) {
+    auto& slot = m_layers[static_cast<int>(which) - 1];
+    GroupPtr fresh = Group::create();
+    if (which == Layer::shield && m_shield)
+        fresh->insert(m_shield);
+    slot->removeSelf();
+    slot = fresh;
+    reinsert_layers();
+    return slot;
+}
+
+// ---- Settings and queries ---------------------------------------------------
+
+void Director::changeFxTime(const Json& ms) {
+    if (ms.is_number())
+        m_fx_time = ms.get<double>();
+}
+
+void Director::changeSafeDelay(const Json& ms) {
+    if (ms.is_number())
+        m_safe_delay = ms.get<double>();
+}
+
+std::string Director::getCurrScene() const {
+    if (m_changing && m_entering_name)
+        return *m_entering_name;
+    return m_current_name;
+}
+
+SceneModule* Director::module(const std::string& name) const {
+    auto it = m_modules.find(name);
+    return it == m_modules.end() ? nullptr : it->second.get();
+}
+
+// ---- Error alert ------------------------------------------------------------
+
+void Director::error_alert(const std::string& text) {
+    const std::string message = "Director ERROR: " + text;
+    native::showAlert("Director Class - ERROR", message, {"OK"}, [message](const Event&) {
+        const std::string dashes(60, '-');
+        console(dashes);
+        console(message);
+        console(dashes);
+        Runtime::get().report_error(message, "director");
+        return true;
+    });
+}
+
+// ---- Loading ------------------------------------------------------------------
+
+SceneModule* Director::load_module(const std::string& name) {
+    if (SceneModule* loaded = module(name))
+        return loaded;
+    std::unique_ptr<SceneModule> made;
+    auto it = registry().find(name);
+    if (it != registry().end() && it->second) {
+        try {
+            made = it->second();
+        } catch (const std::exception& e) {
+            dprnt("loading the module " + name + " failed: " + e.what());
+        }
+    }
+    if (!made) {
+        error_alert("Failed to load module '" + name +
+                    "' - Please check if the file exists and it is correct.");
+        return nullptr;
+    }
+    made->m_module_name = name;
+    SceneModule* raw = made.get();
+    m_modules[name] = std::move(made);
+    return raw;
+}
+
+void Director::drop_module(const std::string& name) {
+    if (name == "main")
+        return;
+    auto it = m_modules.find(name);
+    if (it == m_modules.end())
+        return;
+    // Moved out first, so that a destructor that asks the manager finds
+    // the module already gone.
+    std::unique_ptr<SceneModule> gone = std::move(it->second);
+    m_modules.erase(it);
+}
+
+bool Director::load_into_incoming(const std::string& name, const Json& params) {
+    SceneModule* mod = load_module(name);
+    if (!mod)
+        return false;
+    if (!mod->has_create()) {
+        error_alert("Module '" + name + "' must have a new() function.");
+        return false;
+    }
+    replace_layer(Layer::incoming)->x = m_w;
+    ObjectPtr view;
+    if (state().isSimulator) {
+        // In the simulator an error inside a screen's entry operation stops
+        // with its own report; the manager is made ready first.
+        try {
+            view = mod->create(params);
+        } catch (...) {
+            abandon();
+            throw;
+        }
+    } else {
+        try {
+            view = mod->create(params);
+        } catch (const std::exception& e) {
+            Runtime::get().report_error(e.what(), "the entry operation of " + name);
+            return false;
+        } catch (...) {
+            Runtime::get().report_error("unknown error", "the entry operation of " + name);
+            return false;
+        }
+    }
+    if (!view || view->kind() != DisplayObject::Kind::Group) {
+        error_alert("Module '" + name + "' must return a display group.");
+        return false;
+    }
+    layer(Layer::incoming).insert(view);
+    m_incoming_view = view;
+    m_incoming_name = name;
+    return true;
+}
+
+// ---- Changes ------------------------------------------------------------------
+
+bool Director::changeScene(const Json& a1, const Json& a2, const Json& a3, const Json& a4, const Json& a5,
+                           const Json& a6) {
+    if (m_changing)
+        return true;
+    m_changing = true;
+
+    Json params, name, effect, r, g, b;
+    if (a1.is_object()) {
+        params = a1;
+        name = a2;
+        effect = a3;
+        r = a4;
+        g = a5;
+        b = a6;
+    } else {
+        params = Json::object();
+        name = a1;
+        effect = a2;
+        r = a3;
+        g = a4;
+        b = a5;
+        // The marker holds for the change that passes it: a screen that
+        // rebuilds itself keeps the previous scene of the screen it was
+        // opened from, and the next ordinary change updates it again.
+        state().isReloadingCurrentScene = effect_given(effect) ? effect : Json();
+    }
+
+    if (!name.is_string()) {
+        m_changing = false;
+        error_alert("The scene name must be a string. scene = " + text_form(name));
+        return false;
+    }
+    if (m_popup_name != "main") {
+        m_changing = false;
+        return true;
+    }
+
+    m_shield->isVisible = true;
+    const Json& marker = state().isReloadingCurrentScene;
+    if (m_previous_name != m_current_name && (marker.is_null() || marker == "moveFromLeft"))
+        m_previous_name = m_current_name;
+
+    const std::string scene = name.get<std::string>();
+    m_entering_name = scene;
+
+    if (core::AnalyticsClient* ga = core::services().googleAnalytics) {
+        if (state().isDebug)
+            dprnt("going to scene " + scene);
+        if (scene != "pelun")
+            ga->logEvent(
+                Json{{"hitType", "screenview"}, {"category", "Scene"}, {"screen", scene}, {"action", scene}});
+    }
+
+    if (!load_into_incoming(scene, params)) {
+        abandon();
+        return false;
+    }
+    run_effect(effect, r, g, b);
+    return true;
+}
+
+void Director::abandon() {
+    // A module whose entry failed is not kept, so the next try starts afresh;
+    // the current screen and its module stay untouched.
+    if (m_entering_name && *m_entering_name != m_current_name)
+        drop_module(*m_entering_name);
+    replace_layer(Layer::incoming)->x = m_w;
+    m_entering_name.reset();
+    m_changing = false;
+    m_shield->isVisible = false;
+}
+
+void Director::after(double ms, std::function<void()> fn) {
+    std::weak_ptr<int> alive = m_alive;
+    Runtime::get().perform_with_delay(ms, [alive, fn = std::move(fn)](const Event&) {
+        if (!alive.expired())
+            fn();
+    });
+}
+
+void Director::move(GroupPtr target, double ms, std::vector<std::pair<Prop, double>> to,
+                    std::function<void()> done) {
+    TransitionParams p;
+    p.time = ms;
+    p.easing = Easing::linear;
+    p.to = std::move(to);
+    if (done) {
+        std::weak_ptr<int> alive = m_alive;
+        p.onComplete = [alive, done = std::move(done)] {
+            if (!alive.expired())
+                done();
+        };
+    }
+    Runtime::get().transition_to(target, std::move(p));
+}
+
+void Director::run_effect(const Json& effect, const Json& r, const Json& g, const Json& b) {
+    const double T = m_fx_time;
+    const double W = m_w, H = m_h;
+    GroupPtr in = m_layers[1];
+    GroupPtr out = m_layers[0];
+    auto done = [this] { swap(); };
+    const std::string fx = effect.is_string() ? effect.get<std::string>() : std::string();
+
+    if (fx == "moveFromRight") {
+        in->x = W;
+        move(out, T, {{Prop::x, -W}});
+        move(in, T, {{Prop::x, 0}}, done);
+    } else if (fx == "overFromRight") {
+        in->x = W;
+        move(in, T, {{Prop::x, 0}}, done);
+    } else if (fx == "moveFromLeft") {
+        in->x = -W;
+        move(out, T, {{Prop::x, W}});
+        move(in, T, {{Prop::x, 0}}, done);
+    } else if (fx == "overFromLeft") {
+        in->x = -W;
+        move(in, T, {{Prop::x, 0}}, done);
+    } else if (fx == "moveFromTop") {
+        in->x = 0;
+        in->y = -H;
+        move(out, T, {{Prop::y, H}});
+        move(in, T, {{Prop::y, 0}}, done);
+    } else if (fx == "overFromTop") {
+        in->x = 0;
+        in->y = -H;
+        move(in, T, {{Prop::y, 0}}, done);
+    } else if (fx == "moveFromBottom") {
+        in->x = 0;
+        in->y = H;
+        move(out, T, {{Prop::y, -H}});
+        move(in, T, {{Prop::y, 0}}, done);
+    } else if (fx == "overFromBottom") {
+        in->x = 0;
+        in->y = H;
+        move(in, T, {{Prop::y, 0}}, done);
+    } else if (fx == "crossfade") {
+        in->x = 0;
+        in->alpha = 0;
+        move(in, 2 * T, {{Prop::alpha, 1}}, done);
+    } else if (fx == "fade") {
+        Rgba c = fade_colour(r, g, b);
+        ShapePtr cover = Display::newRect(m_layers[4].get(), -W, -H, 3 * W, 3 * H);
+        cover->setFillColor(c.r, c.g, c.b);
+        cover->alpha = 0;
+        cover->name = "fade";
+        GroupPtr effect_layer = m_layers[4];
+        std::weak_ptr<ShapeObject> weak_cover = cover;
+        TransitionParams rise;
+        rise.time = T;
+        std::weak_ptr<int> alive = m_alive;
+        rise.to = {{Prop::alpha, 1}};
+        rise.onComplete = [this, alive, in, weak_cover, T] {
+            if (alive.expired())
+                return;
+            in->x = 0;
+            TransitionParams fall;
+            fall.time = T;
+            fall.to = {{Prop::alpha, 0}};
+            fall.onComplete = [this, alive, weak_cover] {
+                if (alive.expired())
+                    return;
+                if (auto c = weak_cover.lock())
+                    c->removeSelf();
+                swap();
+            };
+            if (auto c = weak_cover.lock())
+                Runtime::get().transition_to(c, std::move(fall));
+            else
+                swap();
+        };
+        Runtime::get().transition_to(cover, std::move(rise));
+    } else if (fx == "flip") {
+        in->x = W / 2;
+        in->xScale = 0.001;
+        move(out, T, {{Prop::xScale, 0.001}, {Prop::x, W / 2}}, [this, in, T] {
+            move(in, T, {{Prop::xScale, 1}, {Prop::x, 0}}, [this] { swap(); });
+        });
+    } else if (fx == "downFlip") {
+        in->x = W / 2;
+        in->y = 0.15 * H;
+        in->xScale = 0.001;
+        in->yScale = 0.7;
+        move(out, T, {{Prop::xScale, 0.7}, {Prop::yScale, 0.7}, {Prop::x, 0.15 * W}, {Prop::y, 0.15 * H}},
+             [this, in, out, T, W, H] {
+                 move(out, T, {{Prop::xScale, 0.001}, {Prop::x, W / 2}}, [this, in, T, W, H] {
+                     move(in, T, {{Prop::x, 0.15 * W}, {Prop::xScale, 0.7}}, [this, in, T] {
+                         move(in, T, {{Prop::xScale, 1}, {Prop::yScale, 1}, {Prop::x, 0}, {Prop::y, 0}},
+                              [this] { swap(); });
+                     });
+                 });
+             });
+    } else if (fx == "zoomout") {
+        in->x = state().lasttouch_x;
+        in->y = state().lasttouch_y;
+        in->xScale = in->yScale = 0.1;
+        move(in, 400, {{Prop::x, 0}, {Prop::y, 0}, {Prop::xScale, 1}, {Prop::yScale, 1}}, done);
+    } else if (fx == "zoomin") {
+        in->x = 0;
+        in->y = 0;
+        in->xScale = in->yScale = 0.1;
+        move(out, 1000,
+             {{Prop::x, state().lasttouch_x},
+              {Prop::y, state().lasttouch_y},
+              {Prop::xScale, 1},
+              {Prop::yScale, 1}},
+             done);
+    } else {
+        after(m_safe_delay, done);
+    }
+}
+
+void Director::swap() {
+    // The old screen's view goes with its layer.
+    GroupPtr old = m_layers[0];
+    old->x = old->y = 0;
+    old->xScale = old->yScale = 1;
+    replace_layer(Layer::current);
+    const std::string leaving = m_current_name;
+    m_current_view.reset();
+    if (leaving != m_incoming_name)
+        drop_module(leaving);
+
+    m_current_view = m_incoming_view;
+    m_incoming_view.reset();
+    if (m_current_view)
+        layer(Layer::current).insert(m_current_view);
+    m_current_name = m_entering_name.value_or(m_incoming_name);
+    m_entering_name.reset();
+
+    GroupPtr in = m_layers[1];
+    in->x = m_w;
+    in->y = 0;
+    in->xScale = in->yScale = 1;
+    in->alpha = 1;
+
+    m_changing = false;
+    m_shield->isVisible = false;
+
+    for (const auto& strip : {state().iPhoneXBG, state().iPhoneXBGMonthRect, state().iPhoneXBGBottom})
+        if (strip)
+            strip->toFront();
+}
+
+// ---- Pop-ups ------------------------------------------------------------------
+
+std::optional<bool> Director::openPopUp(const Json& name, std::function<void()> onClose) {
+    return openPopUp(Json::object(), name, std::move(onClose));
+}
+
+std::optional<bool> Director::openPopUp(const Json& params, const Json& name, std::function<void()> onClose) {
+    if (!name.is_string()) {
+        error_alert("Module name must be a string. moduleName = " + text_form(name));
+        return false;
+    }
+    if (onClose)
+        m_popup_close = std::move(onClose);
+    const std::string popup = name.get<std::string>();
+    if (popup == m_current_name || popup == m_incoming_name || popup == "main" ||
+        (m_entering_name && popup == *m_entering_name))
+        return std::nullopt;
+    if (m_popup_name != "main") {
+        error_alert("Could not load a popup inside a popup.");
+        return false;
+    }
+    replace_layer(Layer::popup);
+    m_popup_module.reset();
+    m_popup_view.reset();
+
+    std::unique_ptr<SceneModule> made;
+    auto it = registry().find(popup);
+    if (it != registry().end() && it->second) {
+        try {
+            made = it->second();
+        } catch (const std::exception& e) {
+            dprnt("loading the pop-up " + popup + " failed: " + e.what());
+        }
+    }
+    if (!made) {
+        error_alert("Failed to load module '" + popup +
+                    "' - Please check if the file exists and it is correct.");
+        return false;
+    }
+    made->m_module_name = popup;
+    if (!made->has_create()) {
+        error_alert("Module '" + popup + "' must have a new() function.");
+        return false;
+    }
+    ObjectPtr view;
+    try {
+        view = made->create(params.is_object() ? params : Json::object());
+    } catch (const std::exception& e) {
+        error_alert("Failed to open the pop-up '" + popup + "': " + e.what());
+        return false;
+    }
+    if (!view || view->kind() != DisplayObject::Kind::Group) {
+        error_alert("Pop-up '" + popup + "' must return a display group.");
+        return false;
+    }
+    layer(Layer::popup).insert(view);
+    m_popup_view = view;
+    m_popup_module = std::move(made);
+    m_popup_name = popup;
+    m_shield->isVisible = true;
+    return true;
+}
+
+bool Director::closePopUp() {
+    if (m_popup_name == "main")
+        return true;
+    replace_layer(Layer::popup);
+    m_popup_view.reset();
+    m_popup_module.reset();
+    m_popup_name = "main";
+    m_shield->isVisible = false;
+    if (m_popup_close) {
+        auto callback = m_popup_close;
+        callback();
+    }
+    return true;
+}
+
+} // namespace app

@@ -1,0 +1,156 @@
+/*
+ * The scene manager `director`: owns the one view in which every screen is
+ * shown and performs every change from one screen to the next.
+ *
+ * Screens are modules named by their scene names. A module is made from the
+ * factory registered under its name when it is first needed and kept while
+ * it is current; its entry operation `create` (the module's `new`) builds and
+ * returns the screen's view. When another screen is entered, the old view is
+ * destroyed and the old module dropped, so the next entry of that screen
+ * starts from a fresh module; a screen that changes to itself keeps its
+ * module and the values it holds. A name without a factory fails to load and
+ * shows the manager's error alert.
+ *
+ * The view `directorView` holds five layers, bottom to top: the current
+ * screen, the incoming screen (parked at x = W between changes), the touch
+ * shield (shown while a change runs or a pop-up is open), the pop-up layer
+ * and the effect layer. A change request that arrives while a change runs is
+ * dropped. Effects run as transitions on the runtime's clock.
+ *
+ * Arguments follow the loose form the screens use: a scene name is any
+ * value (a name that is no text is reported), an effect is absent (null),
+ * false, true, the empty text or an effect name, and the fade colour is a
+ * colour name or three numbers.
+ */
+#pragma once
+
+#include "platform/display/display.h"
+#include "platform/runtime/event.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace app {
+
+using platform::Json;
+
+// A module that the scene manager loads by name: a screen or a pop-up.
+class SceneModule {
+  public:
+    virtual ~SceneModule() = default;
+    // False for a module without an entry operation.
+    virtual bool has_create() const { return true; }
+    // The entry operation `new(params)`: builds the view and returns it; it
+    // must be a display group.
+    virtual platform::ObjectPtr create(const Json& params) = 0;
+    // The name the module was loaded under.
+    const std::string& module_name() const { return m_module_name; }
+
+  private:
+    friend class Director;
+    std::string m_module_name;
+};
+
+using ModuleFactory = std::function<std::unique_ptr<SceneModule>()>;
+
+// The modules the app can load, by name. Registering a name again replaces
+// its factory. A factory that throws or returns nothing fails to load.
+void register_module(const std::string& name, ModuleFactory factory);
+void unregister_module(const std::string& name);
+bool has_module(const std::string& name);
+// Registers a module type under a name.
+template <typename T> void register_scene(const std::string& name) {
+    register_module(name, [] { return std::make_unique<T>(); });
+}
+
+class Director {
+  public:
+    enum class Layer { current = 1, incoming, shield, popup, effect };
+
+    // Makes the view with its layers; W and H are the content size now.
+    Director();
+    ~Director();
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
+    // The manager's operations.
+    void changeFxTime(const Json& ms);
+    void changeSafeDelay(const Json& ms);
+    std::string getCurrScene() const;
+    std::string getNextScene() const { return m_incoming_name; }
+    std::optional<std::string> getPrevScene() const { return m_previous_name; }
+    // (scene, effect, r, g, b), or (params, scene, effect, r, g, b) when the
+    // first argument is a record.
+    bool changeScene(const Json& a1, const Json& a2 = Json(), const Json& a3 = Json(),
+                     const Json& a4 = Json(), const Json& a5 = Json(), const Json& a6 = Json());
+    // (module name, close callback), or with params first. Nothing (no
+    // result) when the name is the current or incoming scene or "main".
+    std::optional<bool> openPopUp(const Json& name, std::function<void()> onClose = {});
+    std::optional<bool> openPopUp(const Json& params, const Json& name, std::function<void()> onClose);
+    bool closePopUp();
+
+    platform::GroupPtr directorView;
+
+    // What tests and the driver look at.
+    bool changing() const { return m_changing; }
+    const std::string& popup_name() const { return m_popup_name; }
+    platform::Group& layer(Layer which) const;
+    platform::ShapePtr shield() const { return m_shield; }
+    SceneModule* module(const std::string& name) const;
+    SceneModule* current_module() const { return module(m_current_name); }
+    platform::ObjectPtr current_view() const { return m_current_view; }
+    double fx_time() const { return m_fx_time; }
+    double safe_delay() const { return m_safe_delay; }
+    double width() const { return m_w; }
+    double height() const { return m_h; }
+
+  private:
+    void reinsert_layers();
+    platform::GroupPtr replace_layer(Layer which);
+    void error_alert(const std::string& text);
+    bool load_into_incoming(const std::string& name, const Json& params);
+    SceneModule* load_module(const std::string& name);
+    void run_effect(const Json& effect, const Json& r, const Json& g, const Json& b);
+    void after(double ms, std::function<void()> fn);
+    void move(platform::GroupPtr layer, double ms, std::vector<std::pair<platform::Prop, double>> to,
+              std::function<void()> done = {});
+    void swap();
+    void abandon();
+    void drop_module(const std::string& name);
+
+    double m_w = 768, m_h = 1024;
+    platform::GroupPtr m_layers[5];
+    platform::ShapePtr m_shield;
+
+    std::string m_current_name = "main";
+    std::string m_incoming_name = "main";
+    std::optional<std::string> m_entering_name;
+    std::optional<std::string> m_previous_name;
+    std::string m_popup_name = "main";
+    platform::ObjectPtr m_current_view, m_incoming_view, m_popup_view;
+    bool m_changing = false;
+    double m_fx_time = 200;
+    double m_safe_delay = 100;
+    std::function<void()> m_popup_close;
+
+    std::map<std::string, std::unique_ptr<SceneModule>> m_modules;
+    std::unique_ptr<SceneModule> m_popup_module;
+    // Timers and transition callbacks check this token, so none of them
+    // reaches a manager that is gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+// The app's scene manager; the start-up loads it (load_director) and it
+// lives for the whole run.
+Director& director();
+Director& load_director();
+bool director_loaded();
+void unload_director();
+
+// The text form of a loose argument, for messages ("nil" for none).
+std::string text_form(const Json& value);
+
+} // namespace app

@@ -1,0 +1,268 @@
+/*
+ * The common part of every screen: the order in which a screen is built,
+ * its listeners, and how it leaves, rebuilds itself and reacts to suspend
+ * and resume.
+ */
+#include "app/scene.h"
+
+#include "app/services.h"
+#include "app/state.h"
+#include "core/state.h"
+#include "core/theme.h"
+#include "platform/runtime/runtime.h"
+#include "ui/button.h"
+#include "ui/kit.h"
+#include "ui/navbar.h"
+
+#include <algorithm>
+
+namespace app {
+
+using namespace platform;
+
+void change_scene_soon(const std::string& name, const Json& effect) {
+    Runtime::get().perform_with_delay(1,
+                                      [name, effect](const Event&) { director().changeScene(name, effect); });
+}
+
+Scene::~Scene() {
+    // A screen that is dropped while its listeners are still registered
+    // must not be reached by them any more.
+    remove_listeners();
+    for (TimerId id : m_timers)
+        Runtime::get().cancel_timer(id);
+}
+
+TimerId Scene::after(double ms, std::function<void()> fn) {
+    std::weak_ptr<int> alive = m_alive;
+    TimerId id = Runtime::get().perform_with_delay(ms, [alive, fn = std::move(fn)](const Event&) {
+        if (!alive.expired())
+            fn();
+    });
+    m_timers.push_back(id);
+    return id;
+}
+
+void Scene::remove_listeners() {
+    Runtime& rt = Runtime::get();
+    for (ListenerId* id : {&m_resize_listener, &m_key_listener, &m_system_listener}) {
+        if (*id)
+            rt.remove_listener(*id);
+        *id = 0;
+    }
+}
+
+ObjectPtr Scene::create(const Json& params) {
+    const DisplayMetrics& m = Display::metrics();
+    ++m_builds;
+    // 1. The texture memory in use (the renderer keeps no count of its own).
+    console("Texture Memory (GamePlay): 0");
+
+    // 2. The group and the text-size factor.
+    m_view = Display::newGroup();
+    m_view->name = scene_name();
+    m_font_resize = static_cast<double>(m.pixelHeight) / m.pixelWidth / 1.5;
+
+    // 3. Size changes rebuild the screen.
+    std::weak_ptr<int> alive = m_alive;
+    if (m_resize_listener)
+        Runtime::get().remove_listener(m_resize_listener);
+    m_resize_listener = Runtime::get().add_listener("resize", [this, alive](const Event& e) {
+        if (!alive.expired())
+            onResize(e);
+        return false;
+    });
+
+    // 4. The page background.
+    auto background = Display::newRect(m_view.get(), 0, 0, m.contentWidth, m.contentHeight - m.screenOriginY);
+    ui::fill_with(*background, core::theme().listpageback);
+    background->name = "background";
+
+    // 5. Title bar and back arrow.
+    add_title(*m_view);
+
+    // 6. The screen's own content.
+    build(*m_view, params);
+
+    // 7. Keys only in back-key mode; system events always.
+    if (m_key_listener)
+        Runtime::get().remove_listener(m_key_listener);
+    m_key_listener = 0;
+    if (state().androidbackbutton == 1)
+        m_key_listener = Runtime::get().add_listener(
+            "key", [this, alive](const Event& e) { return !alive.expired() && onKeyEvent(e); });
+    if (m_system_listener)
+        Runtime::get().remove_listener(m_system_listener);
+    m_system_listener = Runtime::get().add_listener("system", [this, alive](const Event& e) {
+        if (!alive.expired())
+            onSystemEvent(e);
+        return false;
+    });
+    return m_view;
+}
+
+void Scene::add_title(Group& view) {
+    const std::string text = title();
+    if (text.empty())
+        return;
+    auto release = [this](const TouchEvent&) { backBtnRelease(); };
+    const bool modern = core::prefs().acttheme == core::globals().derirThemeID;
+    ui::navbar::Bar bar = ui::navbar::create(view, modern ? std::string() : text);
+    if (!modern) {
+        ui::ButtonOptions options;
+        options.parent = &view;
+        options.defaultFile = core::theme().listbackbtn;
+        options.onRelease = [release](const TouchEvent& e) {
+            release(e);
+            return true;
+        };
+        GroupPtr arrow = ui::newImageButton(options);
+        arrow->x = ui::min_vis_x() + 60;
+        arrow->y = ui::kit().movenavbarfromtop;
+        arrow->name = "back";
+        return;
+    }
+    // The modern theme: a title block over the left third of the bar.
+    const double block_w = ui::visible_width() / 3;
+    const double bar_y = bar.title ? bar.title->y : ui::kit().movenavbarfromtop;
+    const double block_h = 80;
+    auto block = Display::newRect(&view, ui::min_vis_x(), bar_y - block_h / 2, block_w, block_h);
+    ui::fill_with(*block, ui::derir().titleRect);
+    block->name = "title block";
+    TextOptions options;
+    options.text = text;
+    options.font = state().systemFontBold;
+    options.fontSize = 32;
+    TextPtr label = Display::newText(&view, options);
+    label->setTextColor(255, 255, 255);
+    if (label->width() > block_w * 0.95 && label->width() > 0) {
+        const double factor = block_w * 0.95 / label->width();
+        label->xScale = label->yScale = factor;
+    }
+    label->x = ui::min_vis_x() + block_w / 2;
+    label->y = bar_y;
+    if (!title_icon().empty()) {
+        ImagePtr icon = Display::newImageRect(&view, title_icon(), Folder::Resource, state().titleIconSize,
+                                              state().titleIconSize);
+        icon->x = ui::min_vis_x() + block_w + state().titleIconSize;
+        icon->y = bar_y;
+    }
+    ui::backButton::create(view, *block, release);
+}
+
+void Scene::cleanGroups(const GroupPtr& group) {
+    if (!group)
+        return;
+    while (group->numChildren() > 0) {
+        ObjectPtr last = group->child(group->numChildren());
+        if (last->kind() == DisplayObject::Kind::Group)
+            cleanGroups(std::static_pointer_cast<Group>(last));
+        else
+            last->removeSelf();
+        if (group->numChildren() > 0 && group->child(group->numChildren()) == last)
+            group->remove(last); // a child that would not leave
+    }
+    group->removeSelf();
+}
+
+void Scene::removeall(RemoveReason reason) {
+    Runtime& rt = Runtime::get();
+    if (m_resize_listener)
+        rt.remove_listener(m_resize_listener);
+    m_resize_listener = 0;
+    on_remove(reason);
+    for (TimerId id : m_timers)
+        rt.cancel_timer(id);
+    m_timers.clear();
+    if (!(reason == RemoveReason::noclean && honours_noclean())) {
+        cleanGroups(m_view);
+        m_view.reset();
+    }
+    if (m_key_listener)
+        rt.remove_listener(m_key_listener);
+    m_key_listener = 0;
+    if (reason != RemoveReason::comefromsuspend) {
+        if (m_system_listener)
+            rt.remove_listener(m_system_listener);
+        m_system_listener = 0;
+    }
+}
+
+bool Scene::onKeyEvent(const Event& event) {
+    if (event.text("phase") != "up")
+        return false;
+    const std::string key = event.text("keyName");
+    if (key == "menu") {
+        removeall();
+        change_scene_soon(menu_scene());
+        return true;
+    }
+    if (key == "back" || (state().isSimulator && key == "end")) {
+        removeall();
+        change_scene_soon(parent_scene());
+        return true;
+    }
+    return false;
+}
+
+void Scene::onSystemEvent(const Event& event) {
+    const std::string type = event.text("type");
+    if (type == "applicationSuspend") {
+        call(services().dowhenappexit);
+    } else if (type == "applicationResume") {
+        const auto& rule = services().shouldShowPasswordScreen;
+        if (rule && rule(scene_name())) {
+            remove_listeners();
+            director().changeScene("pelun-getpassword");
+        }
+    }
+}
+
+void Scene::onResize(const Event&) {
+    if (!rebuilds_on_resize())
+        return;
+    if (m_resize_listener)
+        Runtime::get().remove_listener(m_resize_listener);
+    m_resize_listener = 0;
+    // The rebuild timer is the screen's own, but removeall must not cancel
+    // it from inside; it is therefore a plain runtime timer guarded by the
+    // screen's token.
+    std::weak_ptr<int> alive = m_alive;
+    Runtime::get().perform_with_delay(50, [this, alive](const Event&) {
+        if (alive.expired())
+            return;
+        const std::string name = scene_name();
+        removeall(RemoveReason::nocleanskip);
+        director().changeScene(name);
+    });
+}
+
+void Scene::backBtnRelease() {
+    gotoscene(parent_scene());
+}
+
+void Scene::gotoscene(const std::string& name) {
+    removeall();
+    change_scene_soon(name);
+}
+
+// ---- Placeholder screens ---------------------------------------------------
+
+void PlaceholderScene::build(Group& view, const Json&) {
+    TextOptions options;
+    options.text = m_text.empty() ? scene_name() : m_text;
+    options.fontSize = 36;
+    options.align = TextAlign::center;
+    TextPtr t = Display::newText(&view, options);
+    t->x = Display::metrics().contentWidth / 2;
+    t->y = Display::metrics().contentHeight / 2;
+    t->setTextColor(255, 255, 255);
+    t->name = "placeholder";
+}
+
+void register_placeholders(const std::vector<std::string>& names) {
+    for (const auto& name : names)
+        register_module(name, [] { return std::make_unique<PlaceholderScene>(); });
+}
+
+} // namespace app

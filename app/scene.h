@@ -1,0 +1,133 @@
+/*
+ * The shape every screen follows. A screen derives from Scene, names its
+ * title and parent and fills in its content; the base builds the rest in the
+ * fixed order of every screen (background, title bar, content, listeners)
+ * and provides the screen's own operations:
+ *
+ *   removeall(reason)   removes the listeners and, unless told otherwise, the view
+ *   cleanGroups(group)  destroys a group with everything in it
+ *   onKeyEvent(event)   Android back and menu keys, registered only in back-key mode
+ *   onSystemEvent(e)    suspend: the exit work; resume: the lock screen when
+ *                       the passcode rule holds
+ *   onResize(event)     rebuilds the same screen 50 ms later
+ *   backBtnRelease()    leaves for the parent screen
+ *
+ * Leaving is always two steps: the screen removes itself, then it asks the
+ * scene manager for the next screen from a 1 ms timer, so that the change
+ * starts after the current handler has returned. The change to the lock
+ * screen on resume is made at once, after the listeners are removed.
+ */
+#pragma once
+
+#include "app/director.h"
+#include "platform/display/display.h"
+#include "platform/runtime/event.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class RemoveReason {
+    full,            // listeners and view
+    comefromsuspend, // the system listener stays, so the screen hears the resume
+    noclean,         // listeners only; the view stays for the scene manager (where honoured)
+    nocleanskip,     // passed by the size-change rebuild; a full removal
+};
+
+class Scene : public SceneModule {
+  public:
+    ~Scene() override;
+
+    // The entry operation: builds the screen and returns its group.
+    platform::ObjectPtr create(const Json& params) final;
+
+    virtual void removeall(RemoveReason reason = RemoveReason::full);
+    virtual void cleanGroups(const platform::GroupPtr& group);
+    virtual bool onKeyEvent(const platform::Event& event);
+    virtual void onSystemEvent(const platform::Event& event);
+    virtual void onResize(const platform::Event& event);
+    virtual void backBtnRelease();
+
+    // Removes the screen and changes to the named screen after 1 ms.
+    void gotoscene(const std::string& name);
+    void gotocalendar(const std::string& name) { gotoscene(name); }
+
+    const std::string& scene_name() const { return module_name(); }
+    // The screen's group while it is built; null after its removal.
+    platform::GroupPtr view() const { return m_view; }
+    // The text-size factor of the screen: pixel height / pixel width / 1.5.
+    double font_resize() const { return m_font_resize; }
+
+    // What the tests look at.
+    bool has_key_listener() const { return m_key_listener != 0; }
+    bool has_system_listener() const { return m_system_listener != 0; }
+    bool has_resize_listener() const { return m_resize_listener != 0; }
+    int builds() const { return m_builds; }
+
+  protected:
+    // ---- What each screen fills in ------------------------------------------
+    // The screen's own content, on top of the background and title bar.
+    virtual void build(platform::Group& view, const Json& params) = 0;
+    // The title in the bar; no bar when it is empty.
+    virtual std::string title() const { return {}; }
+    // The icon beside the title in the modern theme.
+    virtual std::string title_icon() const { return {}; }
+    // Where the back arrow and the back key lead.
+    virtual std::string parent_scene() const { return "pelun"; }
+    // Where the menu key leads.
+    virtual std::string menu_scene() const { return "pelun-prefs"; }
+    // The screen's own part of removeall: close its web views, cancel its list
+    // views. The base cancels the timers made with after().
+    virtual void on_remove(RemoveReason) {}
+    // Screens that honour "noclean" keep their view for the scene manager.
+    virtual bool honours_noclean() const { return false; }
+    // The lock screen cannot be rebuilt and keeps an empty size handler.
+    virtual bool rebuilds_on_resize() const { return true; }
+
+    // A one-shot timer of the screen, cancelled by removeall; it never
+    // reaches a screen that is gone.
+    platform::TimerId after(double ms, std::function<void()> fn);
+    // Removes the key, size-change and system listeners.
+    void remove_listeners();
+
+  private:
+    void add_title(platform::Group& view);
+
+    platform::GroupPtr m_view;
+    double m_font_resize = 1;
+    platform::ListenerId m_resize_listener = 0;
+    platform::ListenerId m_key_listener = 0;
+    platform::ListenerId m_system_listener = 0;
+    std::vector<platform::TimerId> m_timers;
+    int m_builds = 0;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+// Asks the scene manager for a scene after 1 ms, out of the current handler.
+void change_scene_soon(const std::string& name, const Json& effect = Json());
+
+// A plain screen that shows its name as title and a line of text; tests and
+// the app register it for screens that are not built yet.
+class PlaceholderScene : public Scene {
+  public:
+    explicit PlaceholderScene(std::string text = {}, std::string parent = "pelun")
+        : m_text(std::move(text)), m_parent(std::move(parent)) {}
+
+  protected:
+    void build(platform::Group& view, const Json& params) override;
+    std::string title() const override { return scene_name(); }
+    std::string parent_scene() const override { return m_parent; }
+
+  private:
+    std::string m_text;
+    std::string m_parent;
+};
+
+// Registers placeholder screens under the names given.
+void register_placeholders(const std::vector<std::string>& names);
+
+} // namespace app

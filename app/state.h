@@ -1,0 +1,174 @@
+/*
+ * The run-time state of the app shell: the environment flags, the screen
+ * geometry, the build switches and the hand-over values that the start-up
+ * sequence sets and every screen reads. It is one plain struct reached
+ * through one accessor; each member keeps the app's own name and its type
+ * (a text is a std::string, a number a number: "1" is not 1), and a value
+ * that may be absent is an std::optional.
+ *
+ * Values that other subsystems own live with them and are only set by the
+ * start-up: the active user and the preference mirrors (core::prefs()), the
+ * theme's switches and start colours (core::globals()), the change flag
+ * (core::store()), the list widget's text-size factor and the navigation
+ * bar's y (ui::kit()), the analytics clients (core::services()).
+ */
+#pragma once
+
+#include "platform/device/notifications.h"
+#include "platform/display/display.h"
+#include "platform/runtime/event.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace app {
+
+class Director;
+
+struct RunState {
+    // ---- Environment and build switches --------------------------------
+    std::string protocol = "https";
+    double titleIconSize = 40;
+    std::string appversion = "3.312";
+    bool usingIronSource = true;
+    double unStretchScale = 1;
+    bool iphoneXFix = false;
+    bool isXcode = false;
+    bool isDesktop = false;
+    bool isHTML5 = false;
+    bool isSimulator = false;
+    bool isDebug = false;
+    bool usingNewCommunityButton = true;
+    bool usingAppoDeal = false;
+    bool sendGoogleAnalyticsForAds = false;
+    bool canUseDropbox = false;
+    std::string environment = "device";
+    // The system fonts; Android sets Roboto at start.
+    std::string systemFont = "Helvetica";
+    std::string systemFontBold = "Helvetica-Bold";
+
+    // ---- Screen geometry (computed before the notch shift) ---------------
+    double minVisX = 0, minVisY = 0, maxVisX = 768, maxVisY = 1024;
+    double _W = 768, _H = 1024;
+    double centerX = 384, centerY = 512;
+    double bannerHeight = 130;
+    double iphoneFixOffset = 0;
+    // The notch strips; null while iphoneXFix is false.
+    platform::ShapePtr iPhoneXBG;
+    platform::ShapePtr iPhoneXBGMonthRect;
+    platform::ShapePtr iPhoneXBGBottom;
+
+    // The local-notification template; the reminder planner overwrites its
+    // alert, badge and sound in place for every notification it plans.
+    platform::NotificationOptions notf_options;
+
+    // ---- Output routing ------------------------------------------------
+    // The platform's own console output.
+    std::function<void(const std::string&)> releaseprint;
+    // The console output operation the app writes through; it does nothing
+    // in release builds until file logging starts.
+    std::function<void(const std::string&)> print;
+    // Debug output.
+    std::function<void(const std::string&)> dprnt;
+
+    // ---- Module handles --------------------------------------------------
+    Director* director = nullptr;
+    platform::LocalNotifications* notifications = nullptr;
+
+    // ---- Identity and session ------------------------------------------
+    std::string googleRegistrationId;
+    bool shownFullscreenInfoThisSession = false;
+    std::string whatplatform;
+    std::string whatdevice;
+    int osxapp = 0;
+    double fixratio = 1;
+    int androidbackbutton = 0;
+    double appstarttimestamp = 0;
+
+    // ---- Device-wide values read at start ------------------------------
+    // Unix time of the installation. Kept as a number in every case (the
+    // stored text is read into it).
+    double firststarttime = 0;
+    std::string firststart = "1";
+    std::string isSubscribed = "0";
+    std::string subscriptionEmail;
+    std::string lastReadSubscVersion = "0";
+    std::string currentSubscVersion = "0";
+    std::string lastCommCount = "0";
+    // The test ad record in test-ads mode; nothing otherwise (false).
+    std::optional<std::string> testads;
+
+    // ---- Run flags and hand-over values --------------------------------
+    bool hasShownPelunScene = false;
+    bool appFullyLoaded = false;
+    std::string disablebanner = "0";
+    std::string showfirststartextendedintro = "0";
+    bool showcssads = false;
+    bool showprefuserstat = true;
+    bool backupinstalled = false;
+    int searchlistdone = 0;
+    bool connectdone = false;
+    int debugFullScreenCount = 0;
+    int inmobisuspend = 0;
+    int admobad_loading = 0;
+    double myDayListScrollTo = 100;
+    double myPrefListScrollTo = 100;
+    int sortStatList = 0;
+    int onoffvalue = 0;
+    std::optional<platform::TimerId> orientationTimer;
+    std::string applovin_removewebview = "0";
+    std::string applovin_gotopelun = "0";
+    std::string themespart = "0";
+    std::string dothemescreenshot = "0";
+    std::string showpreview = "0";
+    std::string vungleFileToUse;
+
+    // Fixed switches.
+    std::string renamesymptoms = "1";
+    std::string showpregweekinfo = "0";
+    std::string todayframe = "1";
+    std::string badgesactivated = "1";
+
+    // ---- Set by the start function --------------------------------------
+    int doubleclickneeded = 0;
+    double lasttouch_x = 0, lasttouch_y = 0;
+    int showmonth = 1, showyear = 1970, choosedday = 1, showyear_land = 1970;
+    bool splashHidden = false;
+    std::string attStatus;
+    std::string advertisingId;
+    int errorjumppelun = 0;
+
+    // ---- System events and the small server calls ------------------------
+    // Unix time of the last suspension; nothing until the first one.
+    std::optional<double> suspendTime;
+    std::string shouldLogToServer = "1";
+    std::optional<std::string> customCommunityURL;
+
+    // ---- Scene manager ---------------------------------------------------
+    // The reload marker: the effect argument of the change that is running
+    // (null when it passed none).
+    platform::Json isReloadingCurrentScene;
+
+    // ---- Default ad-unit identifiers (account settings of the maker) ------
+    std::string inmobi_android, inmobi_android2, innera_android, admob_android;
+    std::string inmobi_ipad, inmobi_ipad2, innera_ipad, admob_ipad;
+    std::string inmobi_iphone, inmobi_iphone2, innera_iphone, admob_iphone;
+    std::string inmobi_int_android, inmobi_int_iphone, admob_int_android, admob_int_iphone;
+    std::string vungle_int_android, vungle_int_iphone, adrally_int_android, adrally_int_iphone;
+    std::string admob_banner, admob_int;
+};
+
+// The one run-time state of the app.
+RunState& state();
+// Puts every member back to its start value (a new run, in tests).
+void reset_state();
+
+// Debug output through the state's dprnt (nothing when it is not set).
+void dprnt(const std::string& line);
+// Console output through the state's print (nothing when it is not set).
+void console(const std::string& line);
+// Sets the console output back to the platform's own (`reenablePrint`).
+void reenablePrint();
+
+} // namespace app

@@ -1,0 +1,451 @@
+/*
+ * The scene manager on the virtual clock: every effect with its duration,
+ * where the incoming screen starts, dropped requests, the previous-scene
+ * rule with the reload marker, module life, screen views for analytics, the
+ * pop-up layer and the error alerts.
+ */
+#include "shell_fixture.h"
+
+#include "app/state.h"
+#include "core/services.h"
+#include "platform/native/native.h"
+#include "platform/runtime/runtime.h"
+
+#include <gtest/gtest.h>
+
+namespace shelltest {
+namespace {
+
+using namespace platform;
+using app::Director;
+using app::director;
+
+// Records the hits that the scene manager sends.
+class HitRecorder : public core::AnalyticsClient {
+  public:
+    void logEvent(const nlohmann::json& record) override { hits.push_back(record); }
+    std::vector<nlohmann::json> hits;
+};
+
+class DirectorTest : public ShellFixture {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        register_counting({"a", "b", "c", "pelun", "pelun-prefs", "pelun-getpassword"});
+    }
+    void TearDown() override {
+        core::services().googleAnalytics = nullptr;
+        ShellFixture::TearDown();
+    }
+
+    // Changes to a screen without effect and lets the change end.
+    void enter(const std::string& name) {
+        ASSERT_TRUE(director().changeScene(name));
+        advance(director().safe_delay() + 1);
+        ASSERT_FALSE(director().changing());
+        ASSERT_EQ(director().getCurrScene(), name);
+    }
+    Group& incoming() { return director().layer(Director::Layer::incoming); }
+    Group& current() { return director().layer(Director::Layer::current); }
+};
+
+TEST_F(DirectorTest, StartsOnMainWithoutPreviousScene) {
+    EXPECT_EQ(director().getCurrScene(), "main");
+    EXPECT_EQ(director().getNextScene(), "main");
+    EXPECT_FALSE(director().getPrevScene().has_value());
+    EXPECT_FALSE(director().changing());
+    EXPECT_FALSE(director().shield()->isVisible);
+    EXPECT_EQ(director().directorView->numChildren(), 5);
+    EXPECT_DOUBLE_EQ(incoming().x, director().width());
+    enter("a");
+    EXPECT_EQ(director().getPrevScene(), std::optional<std::string>("main"));
+}
+
+TEST_F(DirectorTest, EveryEffectTakesItsTimeOnTheClock) {
+    const double W = 768, H = 1024;
+    struct Case {
+        const char* label;
+        Json effect;
+        double lasts; // ms until the swap
+        double start_x, start_y, start_xscale, start_alpha;
+        int phases = 1; // transitions end on a frame, so each phase may end up to a frame late
+    };
+    const std::vector<Case> cases = {
+        {"no effect", Json(), 100, W, 0, 1, 1},
+        {"empty text", "", 100, W, 0, 1, 1},
+        {"true", true, 100, W, 0, 1, 1},
+        {"false", false, 100, W, 0, 1, 1},
+        {"unknown name", "spinAround", 100, W, 0, 1, 1},
+        {"moveFromRight", "moveFromRight", 200, W, 0, 1, 1},
+        {"overFromRight", "overFromRight", 200, W, 0, 1, 1},
+        {"moveFromLeft", "moveFromLeft", 200, -W, 0, 1, 1},
+        {"overFromLeft", "overFromLeft", 200, -W, 0, 1, 1},
+        {"moveFromTop", "moveFromTop", 200, 0, -H, 1, 1},
+        {"overFromTop", "overFromTop", 200, 0, -H, 1, 1},
+        {"moveFromBottom", "moveFromBottom", 200, 0, H, 1, 1},
+        {"overFromBottom", "overFromBottom", 200, 0, H, 1, 1},
+        {"crossfade", "crossfade", 400, 0, 0, 1, 0},
+        {"fade", "fade", 400, W, 0, 1, 1, 2},
+        {"flip", "flip", 400, W / 2, 0, 0.001, 1, 2},
+        {"downFlip", "downFlip", 800, W / 2, 0.15 * H, 0.001, 1, 4},
+        {"zoomout", "zoomout", 400, 0, 0, 0.1, 1},
+        {"zoomin", "zoomin", 1000, 0, 0, 0.1, 1},
+    };
+    enter("a");
+    std::string from = "a";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string to = from == "a" ? "b" : "a";
+        const double began = Runtime::get().getTimer();
+        ASSERT_TRUE(director().changeScene(to, c.effect));
+        EXPECT_TRUE(director().changing());
+        EXPECT_TRUE(director().shield()->isVisible);
+        EXPECT_EQ(director().getCurrScene(), to) << "the entering screen is named during the change";
+        EXPECT_NEAR(incoming().x, c.start_x, 1e-9);
+        EXPECT_NEAR(incoming().y, c.start_y, 1e-9);
+        EXPECT_NEAR(incoming().xScale, c.start_xscale, 1e-9);
+        EXPECT_NEAR(incoming().alpha, c.start_alpha, 1e-9);
+
+        advance(c.lasts - 20);
+        EXPECT_TRUE(director().changing()) << "still running " << c.lasts - 20 << " ms in";
+        EXPECT_TRUE(director().module(from) != nullptr) << "the old screen lives until the swap";
+        const double slack = c.phases * Runtime::frame_ms + 1;
+        advance(began + c.lasts + slack - Runtime::get().getTimer());
+        EXPECT_FALSE(director().changing()) << "done " << c.lasts << " ms in, give or take a frame";
+        EXPECT_FALSE(director().shield()->isVisible);
+        EXPECT_EQ(director().getCurrScene(), to);
+        EXPECT_EQ(director().module(from), nullptr) << "the old module is dropped";
+        EXPECT_DOUBLE_EQ(incoming().x, W);
+        EXPECT_DOUBLE_EQ(incoming().y, 0);
+        EXPECT_DOUBLE_EQ(current().x, 0);
+        EXPECT_DOUBLE_EQ(current().y, 0);
+        EXPECT_DOUBLE_EQ(current().xScale, 1);
+        EXPECT_EQ(director().layer(Director::Layer::effect).numChildren(), 0);
+        EXPECT_EQ(current().numChildren(), 1);
+        from = to;
+    }
+}
+
+TEST_F(DirectorTest, EffectTimeAndSafeDelayCanBeChanged) {
+    enter("a");
+    director().changeFxTime(300);
+    director().changeFxTime("fast"); // not a number: no change
+    director().changeSafeDelay(40);
+    director().changeSafeDelay(Json());
+    EXPECT_DOUBLE_EQ(director().fx_time(), 300);
+    EXPECT_DOUBLE_EQ(director().safe_delay(), 40);
+    director().changeScene("b", "moveFromRight");
+    advance(280);
+    EXPECT_TRUE(director().changing());
+    advance(40);
+    EXPECT_FALSE(director().changing());
+    director().changeScene("a");
+    advance(41);
+    EXPECT_FALSE(director().changing());
+    EXPECT_EQ(director().getCurrScene(), "a");
+}
+
+TEST_F(DirectorTest, HalfwayTheLayersStandHalfway) {
+    enter("a");
+    director().changeScene("b", "moveFromRight");
+    advance(100);
+    EXPECT_NEAR(incoming().x, 384, 8);
+    EXPECT_NEAR(current().x, -384, 8);
+    advance(150);
+    director().changeScene("a", "moveFromLeft");
+    advance(100);
+    EXPECT_NEAR(incoming().x, -384, 8);
+    EXPECT_NEAR(current().x, 384, 8);
+}
+
+TEST_F(DirectorTest, FadeGoesThroughItsColour) {
+    struct Case {
+        const char* label;
+        Json r, g, b;
+        Rgba colour;
+    };
+    const std::vector<Case> cases = {
+        {"white by name", "white", Json(), Json(), {255, 255, 255, 255}},
+        {"name in any case", "ReD", Json(), Json(), {255, 0, 0, 255}},
+        {"yellow", "yellow", Json(), Json(), {255, 255, 0, 255}},
+        {"pink", "pink", Json(), Json(), {255, 0, 255, 255}},
+        {"three numbers", 10, 20, 30, {10, 20, 30, 255}},
+        {"two numbers give black", 10, 20, Json(), {0, 0, 0, 255}},
+        {"an unknown name gives black", "mauve", Json(), Json(), {0, 0, 0, 255}},
+        {"no colour gives black", Json(), Json(), Json(), {0, 0, 0, 255}},
+    };
+    enter("a");
+    std::string from = "a";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string to = from == "a" ? "b" : "a";
+        director().changeScene(to, "fade", c.r, c.g, c.b);
+        advance(100);
+        Group& fx = director().layer(Director::Layer::effect);
+        ASSERT_EQ(fx.numChildren(), 1);
+        auto cover = fx.child(1);
+        EXPECT_EQ(cover->fill.top.r, c.colour.r);
+        EXPECT_EQ(cover->fill.top.g, c.colour.g);
+        EXPECT_EQ(cover->fill.top.b, c.colour.b);
+        EXPECT_NEAR(cover->alpha, 0.5, 0.1) << "the colour rises over the first half";
+        EXPECT_DOUBLE_EQ(incoming().x, 768) << "the new screen waits behind the colour";
+        advance(200);
+        EXPECT_DOUBLE_EQ(incoming().x, 0);
+        EXPECT_NEAR(cover->alpha, 0.5, 0.1) << "and falls over the second";
+        advance(140);
+        EXPECT_FALSE(director().changing());
+        EXPECT_EQ(fx.numChildren(), 0);
+        from = to;
+    }
+}
+
+TEST_F(DirectorTest, RequestsDuringAChangeAreDropped) {
+    enter("a");
+    EXPECT_TRUE(director().changeScene("b", "moveFromRight"));
+    advance(50);
+    EXPECT_TRUE(director().changeScene("c")) << "a dropped request still answers true";
+    EXPECT_TRUE(director().changeScene("a", "crossfade"));
+    EXPECT_EQ(director().getCurrScene(), "b");
+    advance(200);
+    EXPECT_EQ(director().getCurrScene(), "b");
+    EXPECT_EQ(counts("c").made, 0);
+    advance(500);
+    EXPECT_EQ(director().getCurrScene(), "b");
+    EXPECT_FALSE(director().changing());
+}
+
+TEST_F(DirectorTest, ADoubleTapGivesOneChange) {
+    enter("a");
+    director().changeScene("b");
+    director().changeScene("b");
+    advance(200);
+    EXPECT_EQ(counts("b").made, 1);
+    EXPECT_EQ(dynamic_cast<app::Scene*>(director().current_module())->builds(), 1);
+}
+
+TEST_F(DirectorTest, PreviousSceneFollowsTheReloadMarker) {
+    struct Step {
+        std::string scene;
+        Json effect;
+        std::optional<std::string> previous; // after the change
+    };
+    struct Case {
+        const char* label;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"plain changes", {{"a", Json(), "main"}, {"b", Json(), "a"}, {"c", Json(), "b"}}},
+        {"a screen that rebuilds itself keeps the screen it came from",
+         {{"a", Json(), "main"}, {"b", Json(), "a"}, {"b", "", "a"}, {"b", "", "a"}}},
+        {"the marker holds only for the change that passes it",
+         {{"a", Json(), "main"}, {"b", Json(), "a"}, {"b", "", "a"}, {"c", Json(), "b"}}},
+        {"true marks a reload as well", {{"a", Json(), "main"}, {"b", Json(), "a"}, {"c", true, "a"}}},
+        {"any effect name marks it", {{"a", Json(), "main"}, {"b", "crossfade", "main"}, {"c", Json(), "b"}}},
+        {"moveFromLeft updates it", {{"a", Json(), "main"}, {"b", Json(), "a"}, {"c", "moveFromLeft", "b"}}},
+        {"false is no effect", {{"a", Json(), "main"}, {"b", false, "a"}}},
+        {"a plain change to the same screen names itself",
+         {{"a", Json(), "main"}, {"b", Json(), "a"}, {"b", Json(), "b"}}},
+        {"params leave the marker as it was",
+         {{"a", Json(), "main"}, {"b", "", "main"}, {"c", Json::object(), "main"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        app::unload_director();
+        app::state().isReloadingCurrentScene = Json();
+        app::state().director = &app::load_director();
+        Display::stage().insert(director().directorView);
+        int n = 0;
+        for (const auto& step : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(++n) + " to " + step.scene);
+            if (step.effect.is_object())
+                director().changeScene(step.effect, step.scene);
+            else
+                director().changeScene(step.scene, step.effect);
+            advance(1100);
+            ASSERT_EQ(director().getCurrScene(), step.scene);
+            EXPECT_EQ(director().getPrevScene(), step.previous);
+        }
+    }
+}
+
+TEST_F(DirectorTest, AScreenLeftForAnotherStartsAfreshAndOneThatStaysKeepsItsState) {
+    enter("a");
+    auto* a = dynamic_cast<CountingScene*>(director().current_module());
+    ASSERT_NE(a, nullptr);
+    a->kept = 7;
+    enter("a");
+    EXPECT_EQ(director().current_module(), a) << "the same module";
+    EXPECT_EQ(a->kept, 7);
+    EXPECT_EQ(a->builds(), 2);
+    EXPECT_EQ(counts("a").made, 1);
+    enter("b");
+    EXPECT_EQ(counts("a").destroyed, 1);
+    enter("a");
+    EXPECT_EQ(counts("a").made, 2);
+    auto* again = dynamic_cast<CountingScene*>(director().current_module());
+    EXPECT_EQ(again->kept, 0);
+    EXPECT_EQ(again->builds(), 1);
+}
+
+TEST_F(DirectorTest, ScreenViewsGoToAnalyticsExceptForTheCalendar) {
+    HitRecorder recorder;
+    core::services().googleAnalytics = &recorder;
+    enter("a");
+    enter("pelun");
+    enter("pelun");
+    enter("b");
+    enter("b");
+    ASSERT_EQ(recorder.hits.size(), 3u);
+    EXPECT_EQ(recorder.hits[0],
+              (Json{{"hitType", "screenview"}, {"category", "Scene"}, {"screen", "a"}, {"action", "a"}}));
+    EXPECT_EQ(recorder.hits[1]["screen"], "b");
+    EXPECT_EQ(recorder.hits[2]["screen"], "b");
+}
+
+struct NoEntry : app::SceneModule {
+    bool has_create() const override { return false; }
+    ObjectPtr create(const Json&) override { return nullptr; }
+};
+struct NotAGroup : app::SceneModule {
+    ObjectPtr create(const Json&) override { return Display::newRect(nullptr, 0, 0, 10, 10); }
+};
+struct Throws : app::SceneModule {
+    ObjectPtr create(const Json&) override { throw std::runtime_error("the screen broke"); }
+};
+
+TEST_F(DirectorTest, FailuresShowTheErrorAlertAndLeaveTheScreenAsItWas) {
+    app::register_module("no-entry", [] { return std::make_unique<NoEntry>(); });
+    app::register_module("not-a-group", [] { return std::make_unique<NotAGroup>(); });
+    app::register_module("factory-throws", []() -> std::unique_ptr<app::SceneModule> {
+        throw std::runtime_error("cannot load");
+    });
+    struct Case {
+        const char* label;
+        Json scene;
+        bool result;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a name that is no text", 5, false, "Director ERROR: The scene name must be a string. scene = 5"},
+        {"none as name", Json(), false, "Director ERROR: The scene name must be a string. scene = nil"},
+        {"an unknown screen", "pelun-missing", false,
+         "Director ERROR: Failed to load module 'pelun-missing' - Please check if the file exists and it is "
+         "correct."},
+        {"a module that fails to load", "factory-throws", false,
+         "Director ERROR: Failed to load module 'factory-throws' - Please check if the file exists and it is "
+         "correct."},
+        {"a module without entry", "no-entry", false,
+         "Director ERROR: Module 'no-entry' must have a new() function."},
+        {"an entry that returns no group", "not-a-group", false,
+         "Director ERROR: Module 'not-a-group' must return a display group."},
+    };
+    enter("a");
+    auto view = director().current_view();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(director().changeScene(c.scene), c.result);
+        advance(300);
+        EXPECT_FALSE(director().changing()) << "ready for the next change";
+        EXPECT_FALSE(director().shield()->isVisible);
+        EXPECT_EQ(director().getCurrScene(), "a");
+        EXPECT_EQ(director().current_view(), view);
+        EXPECT_FALSE(view->removed());
+        ASSERT_EQ(alert_messages(), std::vector<std::string>{c.message});
+        auto shown = native::alerts().front();
+        EXPECT_EQ(shown.title, "Director Class - ERROR");
+        EXPECT_EQ(shown.buttons, std::vector<std::string>{"OK"});
+        const auto before = errors().size();
+        ASSERT_TRUE(native::answerAlert(1));
+        advance(20);
+        ASSERT_EQ(errors().size(), before + 1) << "OK raises the message as an unhandled error";
+        EXPECT_NE(errors().back().find(c.message), std::string::npos);
+    }
+    enter("b");
+}
+
+TEST_F(DirectorTest, AnErrorInsideAScreenGoesToTheUnhandledErrorHandling) {
+    app::register_module("throws", [] { return std::make_unique<Throws>(); });
+    enter("a");
+    EXPECT_FALSE(director().changeScene("throws"));
+    EXPECT_TRUE(native::alerts().empty());
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("the screen broke"), std::string::npos);
+    EXPECT_FALSE(director().changing());
+    EXPECT_EQ(director().getCurrScene(), "a");
+    EXPECT_EQ(director().module("throws"), nullptr) << "a failed screen is not kept";
+}
+
+TEST_F(DirectorTest, PopUpLayer) {
+    register_counting({"pop", "pop2"});
+    enter("a");
+    int closed = 0;
+    EXPECT_EQ(director().openPopUp("pop", [&] { ++closed; }), std::optional<bool>(true));
+    EXPECT_EQ(director().popup_name(), "pop");
+    EXPECT_TRUE(director().shield()->isVisible);
+    EXPECT_EQ(director().layer(Director::Layer::popup).numChildren(), 1);
+
+    // No change of screen while it is open.
+    EXPECT_TRUE(director().changeScene("b"));
+    advance(300);
+    EXPECT_EQ(director().getCurrScene(), "a");
+    EXPECT_EQ(counts("b").made, 0);
+
+    EXPECT_EQ(director().openPopUp("pop2"), std::optional<bool>(false));
+    EXPECT_EQ(alert_messages(),
+              std::vector<std::string>{"Director ERROR: Could not load a popup inside a popup."});
+    native::answerAlert(1);
+
+    EXPECT_TRUE(director().closePopUp());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(director().popup_name(), "main");
+    EXPECT_FALSE(director().shield()->isVisible);
+    EXPECT_EQ(counts("pop").destroyed, 1);
+    EXPECT_TRUE(director().closePopUp()) << "closing with none open is fine";
+    EXPECT_EQ(closed, 1);
+
+    // Names of screens and "main" open nothing; a name that is no text is reported.
+    EXPECT_EQ(director().openPopUp("a"), std::nullopt);
+    EXPECT_EQ(director().openPopUp("main"), std::nullopt);
+    EXPECT_EQ(director().openPopUp(Json(3)), std::optional<bool>(false));
+    EXPECT_EQ(alert_messages(),
+              std::vector<std::string>{"Director ERROR: Module name must be a string. moduleName = 3"});
+    native::answerAlert(1);
+
+    // A pop-up loads afresh every time.
+    director().openPopUp("pop");
+    director().closePopUp();
+    EXPECT_EQ(counts("pop").made, 2);
+}
+
+TEST_F(DirectorTest, TheShieldTakesEveryTouchDuringAChange) {
+    enter("a");
+    int touched = 0;
+    auto target = Display::newRect(
+        director().current_view() ? static_cast<Group*>(director().current_view().get()) : nullptr, 0, 0, 768,
+        1024);
+    target->addTouchListener([&](const TouchEvent&) {
+        ++touched;
+        return true;
+    });
+    Display::touch(TouchPhase::began, 300, 300, 1, 0);
+    Display::touch(TouchPhase::ended, 300, 300, 1, 0);
+    EXPECT_EQ(touched, 2);
+    director().changeScene("b", "crossfade");
+    Display::touch(TouchPhase::began, 300, 300, 2, 0);
+    Display::touch(TouchPhase::ended, 300, 300, 2, 0);
+    EXPECT_EQ(touched, 2);
+}
+
+TEST_F(DirectorTest, NotchStripsComeToTheFrontAfterEveryChange) {
+    auto strip = Display::newRect(nullptr, 0, -10, 768, 10);
+    app::state().iPhoneXBG = strip;
+    enter("a");
+    auto& stage = Display::stage();
+    EXPECT_EQ(stage.child(stage.numChildren()), strip);
+    Display::newRect(nullptr, 0, 0, 5, 5);
+    enter("b");
+    EXPECT_EQ(stage.child(stage.numChildren()), strip);
+}
+
+} // namespace
+} // namespace shelltest

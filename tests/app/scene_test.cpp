@@ -1,0 +1,295 @@
+/*
+ * The shape every screen follows: the order of its parts, its listeners,
+ * leaving by the back and menu keys and the back arrow, removal with its
+ * reasons, the rebuild after a size change, the exit work on suspend and
+ * the lock screen on resume under the passcode rule.
+ */
+#include "shell_fixture.h"
+
+#include "app/services.h"
+#include "app/state.h"
+#include "core/dates.h"
+#include "core/db.h"
+#include "core/state.h"
+#include "platform/runtime/runtime.h"
+
+#include <gtest/gtest.h>
+
+namespace shelltest {
+namespace {
+
+using namespace platform;
+using app::director;
+using app::RemoveReason;
+
+// A screen that keeps its view on "noclean" and counts what it removes.
+class KeepingScene : public CountingScene {
+  public:
+    std::vector<RemoveReason> removed;
+
+  protected:
+    bool honours_noclean() const override { return true; }
+    void on_remove(RemoveReason reason) override { removed.push_back(reason); }
+};
+
+class SceneTest : public ShellFixture {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        register_counting({"pelun", "pelun-prefs", "pelun-getpassword", "pelun-chday"});
+        register_counting({"pelun-prefs-units"}, "pelun-prefs");
+        app::register_module("pelun-keeping", [] { return std::make_unique<KeepingScene>(); });
+    }
+
+    void enter(const std::string& name) {
+        director().changeScene(name);
+        advance(120);
+        ASSERT_EQ(director().getCurrScene(), name);
+    }
+    app::Scene& scene() { return *dynamic_cast<app::Scene*>(director().current_module()); }
+
+    static bool send(const std::string& name, Json data) {
+        Event e;
+        e.name = name;
+        e.data = std::move(data);
+        return Runtime::get().dispatch(e);
+    }
+    static bool key(const std::string& key_name) {
+        bool handled = send("key", {{"keyName", key_name}, {"phase", "down"}});
+        return send("key", {{"keyName", key_name}, {"phase", "up"}}) || handled;
+    }
+};
+
+TEST_F(SceneTest, AScreenIsBuiltInTheFixedOrder) {
+    enter("pelun-chday");
+    auto view = scene().view();
+    ASSERT_TRUE(view);
+    ASSERT_GE(view->numChildren(), 3);
+    EXPECT_EQ(view->child(1)->name, "background");
+    EXPECT_EQ(view->child(1)->contentBounds().width(), 768);
+    // The title bar comes before the content, which is last.
+    auto last = view->child(view->numChildren());
+    ASSERT_EQ(last->kind(), DisplayObject::Kind::Text);
+    EXPECT_EQ(std::static_pointer_cast<TextObject>(last)->text(), "Screen pelun-chday");
+    bool titled = false;
+    for (const auto& child : view->children())
+        if (child->kind() == DisplayObject::Kind::Text &&
+            std::static_pointer_cast<TextObject>(child)->text() == "Title pelun-chday")
+            titled = true;
+    EXPECT_TRUE(titled);
+    EXPECT_DOUBLE_EQ(scene().font_resize(), 2160.0 / 1080 / 1.5);
+    EXPECT_TRUE(scene().has_resize_listener());
+    EXPECT_TRUE(scene().has_system_listener());
+    EXPECT_TRUE(scene().has_key_listener());
+}
+
+TEST_F(SceneTest, TheTitleBarFollowsTheTheme) {
+    struct Case {
+        const char* label;
+        std::string theme;
+        std::string part; // a child of the view by name
+    };
+    const std::vector<Case> cases = {
+        {"other themes have a back arrow", "19", "back"},
+        {"the modern theme has a title block", "50", "title block"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        core::prefs().acttheme = c.theme;
+        enter(c.theme == "50" ? "pelun-chday" : "pelun-prefs");
+        ObjectPtr part;
+        int titles = 0;
+        for (const auto& child : scene().view()->children()) {
+            if (child->name == c.part)
+                part = child;
+            if (child->kind() == DisplayObject::Kind::Text &&
+                std::static_pointer_cast<TextObject>(child)->text().rfind("Title ", 0) == 0)
+                ++titles;
+        }
+        ASSERT_TRUE(part);
+        if (c.theme == "50") {
+            EXPECT_DOUBLE_EQ(part->contentBounds().width(), 256);
+        }
+        EXPECT_EQ(titles, 1) << "the title shows once";
+    }
+}
+
+TEST_F(SceneTest, KeysAreHeardOnlyInBackKeyMode) {
+    app::state().androidbackbutton = 0;
+    enter("pelun-chday");
+    EXPECT_FALSE(scene().has_key_listener());
+    EXPECT_FALSE(key("back"));
+    advance(200);
+    EXPECT_EQ(director().getCurrScene(), "pelun-chday");
+}
+
+TEST_F(SceneTest, KeysLeadToTheParentAndTheSettingsHub) {
+    struct Case {
+        const char* label;
+        std::string from;
+        std::string key;
+        bool simulator;
+        bool handled;
+        std::string to;
+    };
+    const std::vector<Case> cases = {
+        {"back on a settings screen", "pelun-prefs-units", "back", false, true, "pelun-prefs"},
+        {"back on a top-level screen", "pelun-chday", "back", false, true, "pelun"},
+        {"menu", "pelun-chday", "menu", false, true, "pelun-prefs"},
+        {"end in the simulator", "pelun-chday", "end", true, true, "pelun"},
+        {"end on a device", "pelun-chday", "end", false, false, "pelun-chday"},
+        {"another key", "pelun-chday", "volumeUp", false, false, "pelun-chday"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        app::state().isSimulator = c.simulator;
+        enter(c.from);
+        app::Scene* old = &scene();
+        const int made_before = counts(c.to).made;
+        EXPECT_EQ(key(c.key), c.handled);
+        if (c.handled) {
+            EXPECT_FALSE(old->has_key_listener()) << "the listeners are gone before the next screen is built";
+            EXPECT_FALSE(old->has_system_listener());
+            EXPECT_FALSE(old->has_resize_listener());
+            EXPECT_FALSE(old->view());
+            EXPECT_EQ(director().getCurrScene(), c.from) << "the change waits for its 1 ms timer";
+        }
+        advance(150);
+        EXPECT_EQ(director().getCurrScene(), c.to);
+        if (c.to != c.from) {
+            EXPECT_EQ(counts(c.to).made, made_before + 1) << "entered with a fresh module";
+        }
+    }
+}
+
+TEST_F(SceneTest, TheBackArrowLeavesForTheParent) {
+    enter("pelun-prefs-units");
+    scene().backBtnRelease();
+    EXPECT_FALSE(scene().view());
+    advance(150);
+    EXPECT_EQ(director().getCurrScene(), "pelun-prefs");
+    scene().gotoscene("pelun-chday");
+    advance(150);
+    EXPECT_EQ(director().getCurrScene(), "pelun-chday");
+}
+
+TEST_F(SceneTest, RemovalFollowsItsReason) {
+    struct Case {
+        const char* label;
+        std::string scene;
+        RemoveReason reason;
+        bool view_stays;
+        bool system_stays;
+    };
+    const std::vector<Case> cases = {
+        {"full removal", "pelun-chday", RemoveReason::full, false, false},
+        {"after a suspend the system listener stays", "pelun-chday", RemoveReason::comefromsuspend, false,
+         true},
+        {"noclean where honoured keeps the view", "pelun-keeping", RemoveReason::noclean, true, false},
+        {"noclean elsewhere removes the view", "pelun-chday", RemoveReason::noclean, false, false},
+        {"nocleanskip is a full removal", "pelun-keeping", RemoveReason::nocleanskip, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        enter(c.scene);
+        auto view = scene().view();
+        scene().removeall(c.reason);
+        EXPECT_FALSE(scene().has_key_listener());
+        EXPECT_FALSE(scene().has_resize_listener());
+        EXPECT_EQ(scene().has_system_listener(), c.system_stays);
+        EXPECT_EQ(!view->removed(), c.view_stays);
+        if (!c.view_stays) {
+            EXPECT_EQ(view->numChildren(), 0) << "cleanGroups empties the group";
+        }
+        if (auto* keeping = dynamic_cast<KeepingScene*>(&scene())) {
+            EXPECT_EQ(keeping->removed.back(), c.reason);
+        }
+        enter("pelun");
+    }
+}
+
+TEST_F(SceneTest, ASizeChangeRebuildsTheSameScreen50msLater) {
+    enter("pelun-chday");
+    auto* module = &scene();
+    dynamic_cast<CountingScene*>(module)->kept = 3;
+    send("resize", Json::object());
+    EXPECT_FALSE(module->has_resize_listener());
+    advance(30);
+    send("resize", Json::object()); // within the 50 ms: nothing more
+    advance(19);
+    EXPECT_EQ(module->builds(), 1);
+    advance(2);
+    EXPECT_EQ(director().getCurrScene(), "pelun-chday");
+    advance(150);
+    EXPECT_FALSE(director().changing());
+    EXPECT_EQ(&scene(), module) << "the module and its state are kept";
+    EXPECT_EQ(module->builds(), 2);
+    EXPECT_EQ(dynamic_cast<CountingScene*>(module)->kept, 3);
+    EXPECT_TRUE(module->has_resize_listener());
+}
+
+TEST_F(SceneTest, SuspendRunsTheExitWorkOnce) {
+    int exits = 0;
+    app::services().dowhenappexit = [&] { ++exits; };
+    enter("pelun-chday");
+    send("system", {{"type", "applicationSuspend"}});
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(director().getCurrScene(), "pelun-chday");
+}
+
+TEST_F(SceneTest, ResumeShowsTheLockScreenUnderThePasscodeRule) {
+    struct Case {
+        const char* label;
+        std::string passcode;
+        double away_s;
+        bool simulator;
+        bool locks;
+    };
+    const std::vector<Case> cases = {
+        {"no passcode", "", 600, false, false},
+        {"back after 30 s", "1234", 30, false, false},
+        {"back after 59 s", "1234", 59, false, false},
+        {"back after 60 s", "1234", 60, false, true},
+        {"the simulator locks after 5 s", "1234", 5, true, true},
+        {"the simulator not after 4 s", "1234", 4, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        core::db_insertpref(0, "!pw!", c.passcode);
+        app::state().isSimulator = c.simulator;
+        enter("pelun-chday");
+        app::Scene* old = &scene();
+        app::state().suspendTime = core::now_seconds();
+        advance(c.away_s * 1000);
+        send("system", {{"type", "applicationResume"}});
+        if (c.locks) {
+            EXPECT_FALSE(old->has_key_listener());
+            EXPECT_FALSE(old->has_resize_listener());
+            EXPECT_FALSE(old->has_system_listener());
+            EXPECT_EQ(director().getCurrScene(), "pelun-getpassword") << "the change starts at once";
+            advance(150);
+            EXPECT_EQ(director().getCurrScene(), "pelun-getpassword");
+        } else {
+            EXPECT_TRUE(old->has_system_listener());
+            advance(150);
+            EXPECT_EQ(director().getCurrScene(), "pelun-chday");
+        }
+        enter("pelun");
+    }
+}
+
+TEST_F(SceneTest, APendingRebuildOfALeftScreenReachesNothing) {
+    // A screen dropped by the scene manager with a rebuild still pending
+    // must not be called by that timer.
+    enter("pelun-chday");
+    send("resize", Json::object());
+    director().changeScene("pelun");
+    advance(200);
+    EXPECT_EQ(director().getCurrScene(), "pelun");
+    EXPECT_EQ(counts("pelun-chday").destroyed, 1);
+    advance(200);
+    EXPECT_EQ(director().getCurrScene(), "pelun");
+}
+
+} // namespace
+} // namespace shelltest

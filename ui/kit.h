@@ -1,0 +1,64 @@
+/*
+ * Shared helpers of the UI kit: the geometry of the visible area as the
+ * controls read it, the theme checks, the colour conversions and the few
+ * run-time values that the kit itself keeps (the last back-button arrow, the
+ * text-size factor of list headers). Everything here runs on the app's one
+ * thread.
+ */
+#pragma once
+
+#include "core/theme.h"
+#include "platform/display/display.h"
+
+#include <functional>
+#include <string>
+
+namespace ui {
+
+// Values the kit keeps for the whole app.
+struct KitGlobals {
+    // Text-size factor of the list view's category headers; the day screen
+    // and the settings hub set it, 1 until then.
+    double font_resize = 1;
+    // The y of the navigation bar on every screen.
+    double movenavbarfromtop = 40;
+    // The arrow image that the latest back button made.
+    platform::ImagePtr backBtn;
+    // The day key of the day the screens show, for controls whose default
+    // depends on it; without a hook it is today from the preference mirrors.
+    std::function<std::string()> shown_day_key;
+};
+KitGlobals& kit();
+
+// Geometry of the visible content area (content units).
+double content_width();
+double min_vis_x();
+double min_vis_y();
+double visible_width();  // _W
+double visible_height(); // _H
+// Content width less visible content width (0 under stretched scaling).
+double overhang();
+// 1.333 / (pixel height / pixel width): image heights are multiplied by it
+// so that pictures keep their shape on the stretched canvas.
+double unstretch_scale();
+
+// True when the active theme is the flat modern theme.
+bool is_theme50();
+// The image folder of the flat modern theme: "graphics/theme50/".
+std::string theme50_folder();
+// The colour roles of the flat modern theme; all black until that theme has been set.
+const core::DerirColours& derir();
+// The language number in force, 0 when it is no number.
+int active_language();
+
+platform::Rgba rgba(const core::Colour& c);
+platform::Rgba rgba(const std::optional<core::Colour>& c, platform::Rgba fallback = {0, 0, 0, 255});
+// Solid fill and tint of an object from a theme colour.
+void fill_with(platform::DisplayObject& obj, const core::Colour& c);
+void fill_with(platform::DisplayObject& obj, const std::optional<core::Colour>& c);
+
+// Runs fn under the runtime's guard, so a throwing callback of a screen
+// never ends the process.
+void guarded(const std::function<void()>& fn, const char* where);
+
+} // namespace ui

@@ -1,0 +1,52 @@
+/*
+ * The title bar across the top of a screen (`navbar`) and the back button
+ * of the flat modern theme (`backButton`). Under the modern theme the bar is
+ * a flat rectangle in the page colour; under every other theme it is the
+ * theme's bar picture as an image button. The title sits centred on it.
+ */
+#pragma once
+
+#include "platform/display/display.h"
+
+#include <functional>
+#include <string>
+
+namespace ui {
+
+// What the bar's tap handler gets: where the touch ended and on what.
+struct NavTap {
+    double x = 0, y = 0;
+    platform::ObjectPtr target;
+};
+using NavTapHandler = std::function<void(const NavTap&)>;
+
+namespace navbar {
+
+struct Bar {
+    platform::ObjectPtr bar;
+    platform::TextPtr title;
+};
+
+// navbar.new: adds the bar and then the title to group. Without a handler the
+// bar still swallows touches and does nothing.
+Bar create(platform::Group& group, const std::string& title, NavTapHandler on_tap = {});
+
+// The title's text size: 32 x (pixel height / pixel width / 1.5) x unStretchScale.
+double title_size();
+
+} // namespace navbar
+
+namespace backButton {
+
+// backButton.new: an arrow 10 right of and 5 below the anchor's top-left
+// corner, and an invisible hit area over the anchor's area on screen whose
+// release runs on_release. Sets the kit's backBtn to the arrow.
+void create(platform::Group& group, const platform::DisplayObject& anchor,
+            std::function<void(const platform::TouchEvent&)> on_release);
+
+// "graphics/theme50/cal_arrow.png"
+std::string arrow_image();
+
+} // namespace backButton
+
+} // namespace ui
