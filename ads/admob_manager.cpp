@@ -34,7 +34,7 @@ bool suppressed() {
     const std::string scene = current_scene();
     const AdHooks& h = hooks();
     return scene == "pelun-community" || scene == "pelun-blog" || (h.termsPopupVisible && h.termsPopupVisible()) ||
-           (h.termsPopupBackupCommunityVisible && h.termsPopupBackupCommunityVisible()) || !globals().splashHidden;
+           (h.termsPopupBackupCommunityVisible && h.termsPopupBackupCommunityVisible()) || !splash_hidden();
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "ads/banner.h"
 #include "ads/ironsource_manager.h"
 #include "ads/location_partners.h"
+#include "ads/popups.h"
+#include "ads/applovin_web.h"
 #include "ads/sdk_managers.h"
 #include "platform/device/profile.h"
 
@@ -25,6 +27,8 @@ void start_ads(AdHooks h) {
 }
 
 void reset_ads() {
+    reset_popups();
+    applovin::reset();
     reset_banner_state();
     reset_ironsource_manager();
     reset_admob_manager();

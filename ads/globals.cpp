@@ -133,6 +133,14 @@ bool has_consent() {
     return accepted && *accepted >= *current;
 }
 
+bool splash_hidden() {
+    return hooks().splashHidden ? hooks().splashHidden() : globals().splashHidden;
+}
+
+std::string lg(const std::string& key, const std::string& fallback) {
+    return hooks().text ? hooks().text(key, fallback) : fallback;
+}
+
 std::string current_scene() {
     return hooks().current_scene ? hooks().current_scene() : std::string();
 }

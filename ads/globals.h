@@ -58,6 +58,7 @@ struct AdGlobals {
 
     // Banner hand-over flags.
     bool splashHidden = false;
+    bool popupIsOpen = false;
     bool skippedShowBanner = false;
     int inmobisuspend = 0;
     int admobad_loading = 0;
@@ -170,6 +171,19 @@ struct AdHooks {
     std::function<void()> small_server_calls;
     // plxAnalyticsManager:recordLocationPermission(hasPermission, hasGPS).
     std::function<void(bool hasPermission, bool hasGPS)> recordLocationPermission;
+    // A language text of the active language, or the fallback.
+    std::function<std::string(const std::string& key, const std::string& fallback)> text;
+    // plxconfig.fullscreenInfoURL.
+    std::function<std::string()> fullscreenInfoURL;
+    // The splash flag of the app shell's run-time state; the ad globals'
+    // own flag stands while it is not set.
+    std::function<bool()> splashHidden;
+    // The reminder SDK's system-settings page (`derirManager`).
+    std::function<bool()> canOpenSettings;
+    std::function<void()> openSettings;
+    std::function<void(const std::string& name, const std::string& value)> tagEngagement;
+    // The active theme id ("50" the modern look).
+    std::function<std::string()> acttheme;
     // Days since installation (from `firststarttime`); nothing while unknown.
     std::function<std::optional<double>()> days_since_install;
     // The scheme of the app's server ("https").
@@ -184,6 +198,10 @@ void breadcrumb(const std::string& text);
 // default "0"), read as a number, is at least the server configuration's
 // consent version. A configuration without a consent version gives no consent.
 bool has_consent();
+// Whether the splash image is gone (the shell's flag when its hook is set).
+bool splash_hidden();
+// A language text through the hook, else the fallback.
+std::string lg(const std::string& key, const std::string& fallback);
 // The current scene's name, "" without the hook.
 std::string current_scene();
 // The app's server base ("https://host"), from the HTTP client's setting.

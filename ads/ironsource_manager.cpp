@@ -41,7 +41,7 @@ bool banner_suppressed() {
     const std::string scene = current_scene();
     const AdHooks& h = hooks();
     return scene == "pelun-community" || scene == "pelun-blog" || (h.termsPopupVisible && h.termsPopupVisible()) ||
-           (h.termsPopupBackupCommunityVisible && h.termsPopupBackupCommunityVisible()) || !globals().splashHidden;
+           (h.termsPopupBackupCommunityVisible && h.termsPopupBackupCommunityVisible()) || !splash_hidden();
 }
 
 void stamp(const char* key) {
