@@ -116,7 +116,8 @@ void save(const std::string& text) {
 
 std::string load() {
     std::string contents;
-    if (!platform::read_file(k_netdata_file, platform::Folder::Documents, contents))
+    if (!platform::file_exists(platform::path_for_file(k_netdata_file, platform::Folder::Documents)) ||
+        !platform::read_file(k_netdata_file, platform::Folder::Documents, contents))
         return "";
     json parsed = json::parse(contents, nullptr, false);
     if (!parsed.is_array() || parsed.empty() || !parsed[0].is_string())

@@ -132,7 +132,9 @@ bool FullscreenAdScene::on_navigation(const Event& e) {
 }
 
 void FullscreenAdScene::on_remove(app::RemoveReason) {
-    if (!m_popup_closed_itself)
+    // A pop-up that closed itself is gone already; any other (also one that
+    // only refused an address) closes with the scene.
+    if (!m_popup_closed_itself || (m_popup && platform::native::webPopup() == m_popup))
         platform::native::cancelWebPopup();
     m_popup.reset();
 }
