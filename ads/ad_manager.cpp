@@ -26,8 +26,9 @@ const std::vector<Row>& banner_rows() {
 }
 
 const std::vector<Row>& interstitial_rows() {
-    static const std::vector<Row> rows = {{}, {"facebook"}, {"mediabrix"}, {"mediabrix", "facebook"},
-                                          {"facebook", "mediabrix"}, {}, {}, {}, {}, {}};
+    static const std::vector<Row> rows = {
+        {}, {"facebook"}, {"mediabrix"}, {"mediabrix", "facebook"}, {"facebook", "mediabrix"}, {}, {}, {}, {},
+        {}};
     return rows;
 }
 
@@ -43,7 +44,8 @@ Rotation& rotation() {
 
 // A row index that names a row of the table: a whole number from 1 on.
 bool select(const std::vector<Row>& rows, double index, Row& target) {
-    if (!std::isfinite(index) || index != std::floor(index) || index < 1 || index > static_cast<double>(rows.size()))
+    if (!std::isfinite(index) || index != std::floor(index) || index < 1 ||
+        index > static_cast<double>(rows.size()))
         return false;
     target = rows[static_cast<std::size_t>(index) - 1];
     return true;
@@ -153,7 +155,8 @@ void FbAudienceManager::resumeBanner() {
         if (failedPremiumBanner)
             failedPremiumBanner();
     });
-    fan_sdk().load("banner", {{"placementId", settings().fan_banner_placement}, {"bannerSize", "BANNER_HEIGHT_50"}});
+    fan_sdk().load("banner",
+                   {{"placementId", settings().fan_banner_placement}, {"bannerSize", "BANNER_HEIGHT_50"}});
 }
 
 void FbAudienceManager::show(const std::string& type) {
@@ -190,7 +193,8 @@ void FbAudienceManager::init() {
         return;
     json options = json::object();
     if (settings().isDebug)
-        options["testDevices"] = json::array({"0f1e2d3c4b5a69788796a5b4c3d2e1f0", "00112233445566778899aabbccddeeff"});
+        options["testDevices"] =
+            json::array({"0f1e2d3c4b5a69788796a5b4c3d2e1f0", "00112233445566778899aabbccddeeff"});
     fan_sdk().init([this](const json& e) { on_event(e); }, options);
 }
 
@@ -266,7 +270,8 @@ void MediabrixManager::init() {
         return;
     if (!m_started) {
         m_started = true;
-        mediabrix_sdk().init([this](const json& e) { on_event(e); }, {{"appId", settings().mediabrix_app_id}});
+        mediabrix_sdk().init([this](const json& e) { on_event(e); },
+                             {{"appId", settings().mediabrix_app_id}});
     } else {
         load_zone();
     }

@@ -21,8 +21,9 @@ namespace {
 // 19 have none and stay absent.
 const std::vector<std::optional<std::string>>& cached_defaults() {
     static const std::vector<std::optional<std::string>> d = {
-        std::nullopt, "5", "90", "0", "600", "5", "0", "0", "0", "0", "0", "0", "0", "10", "3000", "3000",
-        "20",         "80", std::nullopt, std::nullopt, "-1", "7", "14", "0", "0", "15", "15", "1"};
+        std::nullopt, "5", "90", "0",  "600",  "5",    "0",  "0",  "0",          "0",
+        "0",          "0", "0",  "10", "3000", "3000", "20", "80", std::nullopt, std::nullopt,
+        "-1",         "7", "14", "0",  "0",    "15",   "15", "1"};
     return d;
 }
 
@@ -36,9 +37,7 @@ struct Record {
     }
     bool has(std::size_t n) const { return at(n).has_value(); }
     std::string text(std::size_t n) const { return at(n).value_or(""); }
-    std::optional<double> number(std::size_t n) const {
-        return has(n) ? text_number(*at(n)) : std::nullopt;
-    }
+    std::optional<double> number(std::size_t n) const { return has(n) ? text_number(*at(n)) : std::nullopt; }
     double number_or(std::size_t n, double fallback) const { return number(n).value_or(fallback); }
 };
 

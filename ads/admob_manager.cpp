@@ -33,7 +33,8 @@ std::unique_ptr<AdmobManager>& instance() {
 bool suppressed() {
     const std::string scene = current_scene();
     const AdHooks& h = hooks();
-    return scene == "pelun-community" || scene == "pelun-blog" || (h.termsPopupVisible && h.termsPopupVisible()) ||
+    return scene == "pelun-community" || scene == "pelun-blog" ||
+           (h.termsPopupVisible && h.termsPopupVisible()) ||
            (h.termsPopupBackupCommunityVisible && h.termsPopupBackupCommunityVisible()) || !splash_hidden();
 }
 

@@ -134,15 +134,16 @@ void ask_location(const std::shared_ptr<Call>& call) {
         }
         const platform::ListenerId id = call->location_listener;
         call->location_listener = 0;
-        Runtime::get().perform_with_delay(10, [id](const platform::Event&) { platform::remove_location_listener(id); });
+        Runtime::get().perform_with_delay(
+            10, [id](const platform::Event&) { platform::remove_location_listener(id); });
         if (call->location_timer)
             Runtime::get().cancel_timer(call->location_timer);
         call->location_timer = 0;
         send(call);
         return false;
     });
-    call->location_timer =
-        Runtime::get().perform_with_delay(platform::is_simulator() ? 100 : 1000, [call](const platform::Event&) {
+    call->location_timer = Runtime::get().perform_with_delay(
+        platform::is_simulator() ? 100 : 1000, [call](const platform::Event&) {
             call->location_timer = 0;
             if (call->location_listener) {
                 platform::remove_location_listener(call->location_listener);
@@ -223,14 +224,15 @@ void ad_start_step() {
     ++start_steps();
     AdGlobals& g = globals();
     if (g.adid_banner != "0") {
-        for (const char* key : {"inmobi_android", "innera_android", "inmobi_android2", "admob_android", "inmobi_ipad",
-                                "innera_ipad", "inmobi_ipad2", "admob_ipad", "inmobi_iphone", "innera_iphone",
-                                "inmobi_iphone2", "admob_iphone"})
+        for (const char* key : {"inmobi_android", "innera_android", "inmobi_android2", "admob_android",
+                                "inmobi_ipad", "innera_ipad", "inmobi_ipad2", "admob_ipad", "inmobi_iphone",
+                                "innera_iphone", "inmobi_iphone2", "admob_iphone"})
             g.unit_ids[key] = g.adid_banner;
     }
     if (g.adid_interstitial != "0") {
-        for (const char* key : {"inmobi_int_android", "inmobi_int_iphone", "admob_int_android", "admob_int_iphone",
-                                "vungle_int_android", "vungle_int_iphone", "adrally_int_android", "adrally_int_iphone"})
+        for (const char* key :
+             {"inmobi_int_android", "inmobi_int_iphone", "admob_int_android", "admob_int_iphone",
+              "vungle_int_android", "vungle_int_iphone", "adrally_int_android", "adrally_int_iphone"})
             g.unit_ids[key] = g.adid_interstitial;
     }
     const std::string cls = device_class();
@@ -252,8 +254,9 @@ void ad_start_step() {
     if (!off) {
         const bool android = platform::is_android();
         if (g.intadtype == "2")
-            generic.call("init ads2", {{"provider", "inmobi"},
-                                       {"appId", unit(android ? "inmobi_int_android" : "inmobi_int_iphone")}});
+            generic.call("init ads2",
+                         {{"provider", "inmobi"},
+                          {"appId", unit(android ? "inmobi_int_android" : "inmobi_int_iphone")}});
         else if (g.intadtype == "5")
             admobManager().loadInterstitial(unit(android ? "admob_int_android" : "admob_int_iphone"));
     }

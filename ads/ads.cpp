@@ -6,11 +6,11 @@
 #include "ads/ad_manager.h"
 #include "ads/adconfig.h"
 #include "ads/admob_manager.h"
+#include "ads/applovin_web.h"
 #include "ads/banner.h"
 #include "ads/ironsource_manager.h"
 #include "ads/location_partners.h"
 #include "ads/popups.h"
-#include "ads/applovin_web.h"
 #include "ads/sdk_managers.h"
 #include "platform/device/profile.h"
 

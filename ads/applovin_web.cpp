@@ -127,11 +127,15 @@ void initializeSdk() {
     const std::string package = package_name();
     json body = {{"device_info", device},
                  {"app_info",
-                  {{"created_at", 0}, {"package_name", package}, {"app_name", package}, {"applovin_sdk_version", version}}}};
+                  {{"created_at", 0},
+                   {"package_name", package},
+                   {"app_name", package},
+                   {"applovin_sdk_version", version}}}};
     platform::network::RequestParams params;
     params.body = body.dump();
-    platform::network::request(dendpoint() + "?api_key=" + settings().applovin_sdk_key, "POST",
-                               [](const platform::Event& e) { initResponseListener(e); }, params);
+    platform::network::request(
+        dendpoint() + "?api_key=" + settings().applovin_sdk_key, "POST",
+        [](const platform::Event& e) { initResponseListener(e); }, params);
 }
 
 void initResponseListener(const platform::Event& event) {

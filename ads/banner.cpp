@@ -43,8 +43,10 @@ platform::sdk::SimpleAdSdk& generic_ads() {
 void report(int code) {
     if (!settings().sendGoogleAnalyticsForAds || !core::services().googleAnalytics)
         return;
-    core::services().googleAnalytics->logEvent(
-        {{"category", "Advert"}, {"label", "banner"}, {"action", code == 99 ? "total" : "request"}, {"value", code}});
+    core::services().googleAnalytics->logEvent({{"category", "Advert"},
+                                                {"label", "banner"},
+                                                {"action", code == 99 ? "total" : "request"},
+                                                {"value", code}});
 }
 
 bool starts_with(const std::string& text, const char* prefix) {
@@ -57,9 +59,11 @@ void generic_banner() {
     const double interval = text_number(globals().adinterval).value_or(90);
     if (code == "0" || code == "3") {
         if (platform::device().name == "ipad")
-            generic_ads().show("banner728x90", {{"x", 20}, {"y", 925}, {"interval", interval}, {"testMode", false}});
+            generic_ads().show("banner728x90",
+                               {{"x", 20}, {"y", 925}, {"interval", interval}, {"testMode", false}});
         else
-            generic_ads().show("banner320x50", {{"x", 0}, {"y", 930}, {"interval", interval}, {"testMode", false}});
+            generic_ads().show("banner320x50",
+                               {{"x", 0}, {"y", 930}, {"interval", interval}, {"testMode", false}});
     } else if (code == "1") {
         const double y = platform::device().model == "iPhone" ? 428 : 930;
         generic_ads().show("banner", {{"x", 0}, {"y", y}, {"interval", interval}, {"testMode", false}});
@@ -175,7 +179,8 @@ bool on_banner_navigation(const platform::Event& event) {
         platform::Runtime::get().perform_with_delay(0, [](const platform::Event&) { initiatephpbanner(); });
         return false;
     }
-    if (starts_with(url, "itms-apps://") || starts_with(url, "itms-appss://") || starts_with(url, "itmss://")) {
+    if (starts_with(url, "itms-apps://") || starts_with(url, "itms-appss://") ||
+        starts_with(url, "itmss://")) {
         if (b.view)
             b.view->alpha = 0;
         platform::Runtime::get().perform_with_delay(0, [](const platform::Event&) { initiatephpbanner(); });

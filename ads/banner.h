@@ -40,8 +40,8 @@ bool fuselistener(const platform::Event& event);
 // The shared handles of the optional managers; nothing sets them in this build.
 struct OptionalManagers {
     FbAudienceManager* fbAudienceManager = nullptr;
-    bool appodeal = false;  // an Appodeal manager is present
-    bool enginead = false;  // the engine ad plugin is present
+    bool appodeal = false; // an Appodeal manager is present
+    bool enginead = false; // the engine ad plugin is present
 };
 OptionalManagers& optional_managers();
 

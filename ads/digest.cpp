@@ -15,7 +15,8 @@ std::string hex_digest(Digest kind, const std::string& text) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (!ctx || EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), text.data(), text.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), out, &len) != 1)
+        EVP_DigestUpdate(ctx.get(), text.data(), text.size()) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), out, &len) != 1)
         return "";
     static const char* hex = "0123456789abcdef";
     std::string result;

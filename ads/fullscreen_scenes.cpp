@@ -59,7 +59,8 @@ void AdFrameScene::build_frame(platform::Group& view) {
     bar->x = 0;
     bar->y = bar_y - 40;
     bar->name = "navBar";
-    m_back = Display::newImage(&view, "graphics/theme0/backButton_back.png", platform::Folder::Resource, 0, 0);
+    m_back =
+        Display::newImage(&view, "graphics/theme0/backButton_back.png", platform::Folder::Resource, 0, 0);
     m_back->anchorX = 0;
     m_back->x = 10;
     m_back->y = bar_y;
@@ -188,7 +189,8 @@ bool AdPhpFullScene::on_navigation(const Event& e) {
         after(100, [this] { backBtnRelease(); });
         return false;
     }
-    if (starts_with(url, "itms-apps://") || starts_with(url, "itms-appss://") || starts_with(url, "itmss://")) {
+    if (starts_with(url, "itms-apps://") || starts_with(url, "itms-appss://") ||
+        starts_with(url, "itmss://")) {
         backBtnRelease();
         return false;
     }

@@ -16,10 +16,11 @@ nlohmann::json default_unit_ids() {
     nlohmann::json ids = nlohmann::json::object();
     int n = 1;
     for (const char* name :
-         {"inmobi_android", "innera_android", "inmobi_android2", "admob_android", "inmobi_ipad", "innera_ipad",
-          "inmobi_ipad2", "admob_ipad", "inmobi_iphone", "innera_iphone", "inmobi_iphone2", "admob_iphone",
-          "inmobi_int_android", "inmobi_int_iphone", "admob_int_android", "admob_int_iphone", "vungle_int_android",
-          "vungle_int_iphone", "adrally_int_android", "adrally_int_iphone"}) {
+         {"inmobi_android",     "innera_android",    "inmobi_android2",     "admob_android",
+          "inmobi_ipad",        "innera_ipad",       "inmobi_ipad2",        "admob_ipad",
+          "inmobi_iphone",      "innera_iphone",     "inmobi_iphone2",      "admob_iphone",
+          "inmobi_int_android", "inmobi_int_iphone", "admob_int_android",   "admob_int_iphone",
+          "vungle_int_android", "vungle_int_iphone", "adrally_int_android", "adrally_int_iphone"}) {
         const std::string key = name;
         if (key.rfind("admob", 0) == 0)
             ids[key] = "ca-app-pub-0000000000000000/" + std::to_string(1000000000 + n);

@@ -40,7 +40,8 @@ bool loaded(const std::string& type) {
 bool banner_suppressed() {
     const std::string scene = current_scene();
     const AdHooks& h = hooks();
-    return scene == "pelun-community" || scene == "pelun-blog" || (h.termsPopupVisible && h.termsPopupVisible()) ||
+    return scene == "pelun-community" || scene == "pelun-blog" ||
+           (h.termsPopupVisible && h.termsPopupVisible()) ||
            (h.termsPopupBackupCommunityVisible && h.termsPopupBackupCommunityVisible()) || !splash_hidden();
 }
 
@@ -189,11 +190,12 @@ void IronSourceManager::showBanner() {
             m_bannerShown = true;
             if (!reloadPending() && !m_bannerLoadRunning) {
                 breadcrumb("plx ISB load new");
-                m_bannerReloadTimer = Runtime::get().perform_with_delay(25000, [this](const platform::Event&) {
-                    m_bannerReloadTimer = 0;
-                    m_bannerLoadRunning = true;
-                    sdk().load("banner");
-                });
+                m_bannerReloadTimer =
+                    Runtime::get().perform_with_delay(25000, [this](const platform::Event&) {
+                        m_bannerReloadTimer = 0;
+                        m_bannerLoadRunning = true;
+                        sdk().load("banner");
+                    });
             }
         }
     }

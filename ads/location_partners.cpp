@@ -18,10 +18,11 @@ namespace ads {
 
 using nlohmann::json;
 
-const char* const k_location_legal_text =
-    "When using the app services, we might share anonymous location data with our servers, service providers and "
-    "trusted partners for the purposes of ad targeting, analytics, attribution, and research. You may withdraw your "
-    "consent at any time in settings.";
+const char* const k_location_legal_text = "When using the app services, we might share anonymous location "
+                                          "data with our servers, service providers and "
+                                          "trusted partners for the purposes of ad targeting, analytics, "
+                                          "attribution, and research. You may withdraw your "
+                                          "consent at any time in settings.";
 
 namespace {
 
@@ -125,10 +126,9 @@ void LocationSdkManager::resume() {
 namespace {
 
 LocationSdkManager& manager(PartnerKind kind) {
-    static LocationSdkManager managers[] = {LocationSdkManager(PartnerKind::xmode),
-                                            LocationSdkManager(PartnerKind::unacast),
-                                            LocationSdkManager(PartnerKind::cuebiq),
-                                            LocationSdkManager(PartnerKind::placed)};
+    static LocationSdkManager managers[] = {
+        LocationSdkManager(PartnerKind::xmode), LocationSdkManager(PartnerKind::unacast),
+        LocationSdkManager(PartnerKind::cuebiq), LocationSdkManager(PartnerKind::placed)};
     return managers[static_cast<int>(kind)];
 }
 
@@ -144,7 +144,9 @@ std::vector<std::pair<std::string, std::string>> upload_headers() {
             {"c", platform::locale_country()},
             {"av", platform::app_version()},
             {"dm", or_unknown(d.model)},
-            {"dmn", or_unknown(platform::is_ios() ? "Apple" : platform::is_android() ? "Google" : "")},
+            {"dmn", or_unknown(platform::is_ios()       ? "Apple"
+                               : platform::is_android() ? "Google"
+                                                        : "")},
             {"os", platform::is_simulator() ? "simulator" : or_unknown(d.platform)},
             {"ov", or_unknown(d.platformVersion)},
             {"ip", core::db_getvaluepref(0, "!ipad!", "")}};
@@ -159,18 +161,20 @@ void post(const std::string& path, std::vector<std::pair<std::string, std::strin
     platform::network::RequestParams params;
     params.headers = std::move(headers);
     params.body = "data=null";
-    platform::network::request(server_base() + path, "POST",
-                               [](const platform::Event& e) { platform::log_line("venpath", e.text("response")); },
-                               params);
+    platform::network::request(
+        server_base() + path, "POST",
+        [](const platform::Event& e) { platform::log_line("venpath", e.text("response")); }, params);
 }
 
 std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
 }
 
 std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -196,8 +200,8 @@ void sendEmailData(const std::string& email) {
         sendEmailDataEnabled(email);
 }
 
-void sendLocationData(std::optional<double> latitude, std::optional<double> longitude, std::optional<double> accuracy,
-                      std::optional<double> speed) {
+void sendLocationData(std::optional<double> latitude, std::optional<double> longitude,
+                      std::optional<double> accuracy, std::optional<double> speed) {
     if constexpr (k_enabled)
         sendLocationDataEnabled(latitude, longitude, accuracy, speed);
 }

@@ -164,7 +164,8 @@ LocationPopup& loc() {
 }
 
 std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
 }
 
@@ -174,7 +175,8 @@ void record(const char* action) {
         core::services().googleAnalytics->logEvent(
             {{"category", "Location"}, {"label", "request"}, {"action", action}, {"value", 0}});
     if (core::services().firebaseAnalyticsManager)
-        core::services().firebaseAnalyticsManager->logEvent("location_request", {{"action", action}, {"id", 0}});
+        core::services().firebaseAnalyticsManager->logEvent("location_request",
+                                                            {{"action", action}, {"id", 0}});
 }
 
 void answer(bool yes) {
@@ -204,11 +206,13 @@ void answer(bool yes) {
 }
 
 platform::Rgba rgba(const core::Colour& c) {
-    return {static_cast<double>(c.r), static_cast<double>(c.g), static_cast<double>(c.b), static_cast<double>(c.a.value_or(255))};
+    return {static_cast<double>(c.r), static_cast<double>(c.g), static_cast<double>(c.b),
+            static_cast<double>(c.a.value_or(255))};
 }
 
-platform::TextPtr text(platform::Group* g, const std::string& s, double left, double top, double width, double size,
-                       const platform::Rgba& colour, platform::TextAlign align = platform::TextAlign::left,
+platform::TextPtr text(platform::Group* g, const std::string& s, double left, double top, double width,
+                       double size, const platform::Rgba& colour,
+                       platform::TextAlign align = platform::TextAlign::left,
                        const char* font = "Helvetica") {
     platform::TextOptions o;
     o.text = s;
@@ -234,8 +238,8 @@ platform::ShapePtr add_button(platform::Group* g, const std::string& label, doub
             Runtime::get().perform_with_delay(0, [yes](const Event&) { answer(yes); });
         return true;
     });
-    text(g, upper(label), left, top + h / 2 - 14, w, 24 / ui::unstretch_scale(), colour, platform::TextAlign::center,
-         "Helvetica-Bold");
+    text(g, upper(label), left, top + h / 2 - 14, w, 24 / ui::unstretch_scale(), colour,
+         platform::TextAlign::center, "Helvetica-Bold");
     loc().buttons[label] = area;
     return area;
 }
@@ -315,13 +319,14 @@ platform::GroupPtr show(int type, Callback callback) {
     const double border = modern ? 0 : 4;
     if (!modern) {
         panel->stroke = (th == "16" || th == "18" || th == "19") ? platform::Rgba{128, 128, 128, 255}
-                                                                  : rgba(theme.listtextcolor);
+                                                                 : rgba(theme.listtextcolor);
         panel->strokeWidth = border;
     }
     panel->addTouchListener([](const platform::TouchEvent&) { return true; });
     panel->addTapListener([](const platform::TapEvent&) { return true; });
     const double header_h = ph * (p.type == 1 ? 0.6 : 0.55);
-    auto header = Display::newRect(p.group.get(), left + border, top + border, pw - 2 * border, header_h - border);
+    auto header =
+        Display::newRect(p.group.get(), left + border, top + border, pw - 2 * border, header_h - border);
     header->fill = platform::Paint::solid(accent);
     auto close = Display::newImageRect(p.group.get(), close_image(), platform::Folder::Resource, 50, 50);
     close->x = left + pw - border - 35;
@@ -346,15 +351,17 @@ platform::GroupPtr show(int type, Callback callback) {
     icon->y = top + border + 20;
     const double size = 24 / ui::unstretch_scale();
     const bool ios = platform::is_ios();
-    const std::string title = type1 ? lg("lg_allowLocationTitle1", "Allow Pelun X to Respond to Your Location")
-                                    : lg("lg_allowLocationTitle2", "Location is Required");
+    const std::string title = type1
+                                  ? lg("lg_allowLocationTitle1", "Allow Pelun X to Respond to Your Location")
+                                  : lg("lg_allowLocationTitle2", "Location is Required");
     const double title_left = icon->x + icon->width() + 10;
     text(p.group.get(), title, title_left, top + border + 30, left + pw - 70 - title_left, size * 1.2, page,
          platform::TextAlign::center, "Helvetica-Bold");
-    text(p.group.get(), lg("lg_location_legal", k_location_legal_text), left + pw * 0.05, icon->y + icon->height() + 15,
-         pw * 0.9, size, page);
-    auto partners = text(p.group.get(), lg("lg_trusted_partners", "TRUSTED PARTNERS"), left + pw * 0.5,
-                         top + header_h - 40, pw * 0.45, size, page, platform::TextAlign::right, "Helvetica-Bold");
+    text(p.group.get(), lg("lg_location_legal", k_location_legal_text), left + pw * 0.05,
+         icon->y + icon->height() + 15, pw * 0.9, size, page);
+    auto partners =
+        text(p.group.get(), lg("lg_trusted_partners", "TRUSTED PARTNERS"), left + pw * 0.5,
+             top + header_h - 40, pw * 0.45, size, page, platform::TextAlign::right, "Helvetica-Bold");
     partners->addTouchListener([](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchPhase::ended)
             platform::native::openURL(settings().maker_site + "/info/privacy-policy/#business-partners");
@@ -362,31 +369,35 @@ platform::GroupPtr show(int type, Callback callback) {
     });
     std::string desc;
     if (type1)
-        desc = ios ? lg("lg_allowLocationDesc1_iOS", "Pelun X requires location and motion data to show you important "
-                                                     "information about your cycle at the right time and place.")
-                   : lg("lg_allowLocationDesc1", "Pelun X requires location to show you important information about "
-                                                 "your cycle at the right time and place");
+        desc = ios ? lg("lg_allowLocationDesc1_iOS",
+                        "Pelun X requires location and motion data to show you important "
+                        "information about your cycle at the right time and place.")
+                   : lg("lg_allowLocationDesc1",
+                        "Pelun X requires location to show you important information about "
+                        "your cycle at the right time and place");
     else
-        desc = ios ? lg("lg_allowLocationDesc2_iOS",
-                        "Pelun X uses location and motion data to show you important information about your cycle. "
-                        "Please enable location by going to Pelun X > Permissions > Location from your phone\xe2\x80\x99s "
-                        "Settings screen.")
-                   : lg("lg_allowLocationDesc2",
-                        "Pelun X uses location to show you important information about your cycle. Please enable "
-                        "location by going to Pelun X > Permissions > Location from your phone\xe2\x80\x99s Settings "
-                        "screen");
+        desc = ios ? lg("lg_allowLocationDesc2_iOS", "Pelun X uses location and motion data to show you "
+                                                     "important information about your cycle. "
+                                                     "Please enable location by going to Pelun X > "
+                                                     "Permissions > Location from your phone\xe2\x80\x99s "
+                                                     "Settings screen.")
+                   : lg("lg_allowLocationDesc2", "Pelun X uses location to show you important information "
+                                                 "about your cycle. Please enable "
+                                                 "location by going to Pelun X > Permissions > Location from "
+                                                 "your phone\xe2\x80\x99s Settings "
+                                                 "screen");
     const platform::Rgba desc_colour = modern ? rgba(theme.listcattext) : rgba(theme.listtextcolor);
     text(p.group.get(), desc, left + pw * 0.05, top + header_h + 15, pw * 0.9, size, desc_colour);
     const double bh = ph / 8;
     const double by = top + header_h + (ph - header_h) * 0.75 - bh / 2;
     if (type1) {
-        add_button(p.group.get(), lg("lg_derir_enable_now", "Enable Now"), left + pw / 2, by, pw / 2, bh, accent,
-                   true);
+        add_button(p.group.get(), lg("lg_derir_enable_now", "Enable Now"), left + pw / 2, by, pw / 2, bh,
+                   accent, true);
     } else {
         const bool settings_page = ios || (hooks().canOpenSettings && hooks().canOpenSettings());
         if (settings_page) {
-            add_button(p.group.get(), lg("lg_gotosettings", "Go to Settings"), left + pw * 0.55, by, pw * 0.45, bh,
-                       accent, true);
+            add_button(p.group.get(), lg("lg_gotosettings", "Go to Settings"), left + pw * 0.55, by,
+                       pw * 0.45, bh, accent, true);
             add_button(p.group.get(), lg("lg_later", "Later"), left, by, pw * 0.45, bh, accent, false);
         } else {
             add_button(p.group.get(), lg("lg_ok", "OK"), left + pw * 0.55, by, pw * 0.45, bh, accent, true);

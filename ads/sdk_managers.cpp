@@ -85,17 +85,19 @@ bool VungleManager::hasLoaded(const std::string& type, int index) const {
 }
 
 void VungleManager::showInterstitial(int index) {
-    if (!switch_on() || !m_vungleReady || index < 1 || index > static_cast<int>(interstitialPlacements.size()))
+    if (!switch_on() || !m_vungleReady || index < 1 ||
+        index > static_cast<int>(interstitialPlacements.size()))
         return;
-    simple_ad_sdk("vungle").show("interstitial", {{"placementID", interstitialPlacements[index - 1]},
-                                                  {"isSoundEnabled", false}});
+    simple_ad_sdk("vungle").show(
+        "interstitial", {{"placementID", interstitialPlacements[index - 1]}, {"isSoundEnabled", false}});
 }
 
 void VungleManager::showNative(int index) {
     if (!switch_on() || !m_vungleReady || index < 1 || index > static_cast<int>(nativePlacements.size()))
         return;
     m_nativeAllowed = false;
-    simple_ad_sdk("vungle").show("native", {{"placementID", nativePlacements[index - 1]}, {"isSoundEnabled", false}});
+    simple_ad_sdk("vungle").show("native",
+                                 {{"placementID", nativePlacements[index - 1]}, {"isSoundEnabled", false}});
 }
 
 void VungleManager::init() {
@@ -171,8 +173,9 @@ void VungleManagerV4::showInterstitial() {
 
 void VungleManagerV4::init() {
     const std::string app = platform::is_ios() ? settings().vungle_app_ios : settings().vungle_app_android;
-    simple_ad_sdk("genericads").init([](const json& e) { platform::log_line("vungle4", e.dump()); },
-                                     {{"provider", "vungle"}, {"appId", app}});
+    simple_ad_sdk("genericads")
+        .init([](const json& e) { platform::log_line("vungle4", e.dump()); },
+              {{"provider", "vungle"}, {"appId", app}});
 }
 
 // AppLovin.
@@ -235,7 +238,8 @@ std::string UnityAdsManager::game_id() const {
 }
 
 bool UnityAdsManager::hasLoaded(const std::string& type) const {
-    return m_ready && type == "interstitial" && simple_ad_sdk("unityads").isLoaded(settings().unity_placement);
+    return m_ready && type == "interstitial" &&
+           simple_ad_sdk("unityads").isLoaded(settings().unity_placement);
 }
 
 void UnityAdsManager::load(const std::string& type) {
@@ -257,8 +261,8 @@ void UnityAdsManager::hasConsent(bool flag) {
 void UnityAdsManager::init() {
     if (m_ready || game_id().empty() || !simple_ad_sdk("unityads").present())
         return;
-    simple_ad_sdk("unityads").init([this](const json& e) { on_event(e); },
-                                   {{"gameId", game_id()}, {"testMode", false}});
+    simple_ad_sdk("unityads")
+        .init([this](const json& e) { on_event(e); }, {{"gameId", game_id()}, {"testMode", false}});
 }
 
 void UnityAdsManager::on_event(const json& event) {
@@ -357,8 +361,8 @@ void AppodealManager::on_event(const json& event) {
 
 void EngineAdsManager::show() {
     if (m_ready)
-        simple_ad_sdk("engineads").show("interstitial", {{"placement", settings().engineads_interstitial},
-                                                         {"second", false}});
+        simple_ad_sdk("engineads")
+            .show("interstitial", {{"placement", settings().engineads_interstitial}, {"second", false}});
 }
 
 void EngineAdsManager::hide() {
@@ -375,14 +379,16 @@ void EngineAdsManager::hideBanner() {
 void EngineAdsManager::showBanner() {
     m_bannerWanted = true;
     if (m_ready)
-        simple_ad_sdk("engineads").show("banner", {{"placement", settings().engineads_banner}, {"second", false}});
+        simple_ad_sdk("engineads")
+            .show("banner", {{"placement", settings().engineads_banner}, {"second", false}});
 }
 
 void EngineAdsManager::init() {
     if (m_ready || m_starting || settings().engineads_key.empty() || !simple_ad_sdk("engineads").present())
         return;
     m_starting = true;
-    simple_ad_sdk("engineads").init([this](const json& e) { on_event(e); }, {{"apiKey", settings().engineads_key}});
+    simple_ad_sdk("engineads")
+        .init([this](const json& e) { on_event(e); }, {{"apiKey", settings().engineads_key}});
 }
 
 void EngineAdsManager::on_event(const json& event) {
@@ -431,10 +437,11 @@ void KiipManager::init() {
     if (!simple_ad_sdk("kiip").present())
         return;
     const bool ios = platform::is_ios();
-    simple_ad_sdk("kiip").init(nullptr, {{"appKey", ios ? settings().kiip_key_ios : settings().kiip_key_other},
-                                         {"appSecret", ios ? settings().kiip_secret_ios : settings().kiip_secret_other},
-                                         {"testMode", settings().isDebug},
-                                         {"gender", "female"}});
+    simple_ad_sdk("kiip").init(
+        nullptr, {{"appKey", ios ? settings().kiip_key_ios : settings().kiip_key_other},
+                  {"appSecret", ios ? settings().kiip_secret_ios : settings().kiip_secret_other},
+                  {"testMode", settings().isDebug},
+                  {"gender", "female"}});
     m_active = true;
 }
 

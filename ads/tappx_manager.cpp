@@ -96,7 +96,8 @@ void TappxManager::requestAd() {
         return;
     platform::network::request(*url, "GET", [](const platform::Event& e) {
         if (!e.data.value("isError", false) && e.number("status") == 200 && !e.text("response").empty()) {
-            platform::FileResult r = platform::write_file(k_tappx_file, platform::Folder::Documents, e.text("response"));
+            platform::FileResult r =
+                platform::write_file(k_tappx_file, platform::Folder::Documents, e.text("response"));
             if (!r)
                 platform::log_line("tappx", r.message);
         } else {
@@ -106,7 +107,8 @@ void TappxManager::requestAd() {
 }
 
 bool TappxManager::canShowAd() const {
-    return enabled() && platform::file_exists(platform::path_for_file(k_tappx_file, platform::Folder::Documents));
+    return enabled() &&
+           platform::file_exists(platform::path_for_file(k_tappx_file, platform::Folder::Documents));
 }
 
 void TappxManager::setLocation(double latitude, double longitude) {
@@ -126,7 +128,8 @@ TappxManager::Box TappxManager::ad_box() const {
         b.height = m.contentHeight - 90;
         b.width = b.height * 0.75;
     } else {
-        const double stretch = (m.pixelHeight / static_cast<double>(m.pixelWidth)) / (m.contentHeight / m.contentWidth);
+        const double stretch =
+            (m.pixelHeight / static_cast<double>(m.pixelWidth)) / (m.contentHeight / m.contentWidth);
         b.width = m.contentWidth * 0.9;
         b.height = b.width * 1.5 * stretch;
     }

@@ -94,8 +94,8 @@ void StandInSdk::send_later(Json event, double delay, std::function<void()> befo
     m_timers.push_back(id);
 }
 
-void StandInSdk::show_placeholder(const std::string& kind, double left, double top, double width, double height,
-                                  std::function<void()> on_tap) {
+void StandInSdk::show_placeholder(const std::string& kind, double left, double top, double width,
+                                  double height, std::function<void()> on_tap) {
     hide_placeholder(kind);
     Group& parent = native::detail::layer(native::detail::Layer::views);
     GroupPtr group = Display::newGroup(&parent);
@@ -105,8 +105,8 @@ void StandInSdk::show_placeholder(const std::string& kind, double left, double t
     box->setStrokeColor(90, 90, 90);
     box->strokeWidth = 2;
     TextOptions label;
-    label.text = "Ad placeholder: " + m_name + " " + kind + " (" + std::to_string(static_cast<int>(width)) + "x" +
-                 std::to_string(static_cast<int>(height)) + ")";
+    label.text = "Ad placeholder: " + m_name + " " + kind + " (" + std::to_string(static_cast<int>(width)) +
+                 "x" + std::to_string(static_cast<int>(height)) + ")";
     label.fontSize = std::min(24.0, std::max(10.0, height / 3));
     label.width = width;
     label.align = TextAlign::center;
@@ -195,7 +195,10 @@ void IronSourceSdk::init(SdkHandler handler, const Json& options) {
         send_later({{"type", "init"}, {"phase", "initLevelPlay"}, {"status", "success"}, {"isError", false}});
         break;
     case Outcome::fail:
-        send_later({{"type", "init"}, {"phase", "initLevelPlay"}, {"status", "failed"}, {"isError", true},
+        send_later({{"type", "init"},
+                    {"phase", "initLevelPlay"},
+                    {"status", "failed"},
+                    {"isError", true},
                     {"error", "init failed (stand-in)"}});
         break;
     case Outcome::never:
@@ -217,7 +220,9 @@ void IronSourceSdk::load(const std::string& type, const Json& options) {
             send_later({{"type", "banner"}, {"phase", "adLoaded"}, {"isError", false}}, -1,
                        [this] { m_banner_loaded = true; });
         } else {
-            send_later({{"type", "banner"}, {"phase", "adLoadedFailed"}, {"isError", true},
+            send_later({{"type", "banner"},
+                        {"phase", "adLoadedFailed"},
+                        {"isError", true},
                         {"error", "no fill (stand-in)"}});
         }
     } else if (type == "interstitial") {
@@ -225,7 +230,9 @@ void IronSourceSdk::load(const std::string& type, const Json& options) {
             send_later({{"type", "interstitial"}, {"phase", "adReady"}, {"isError", false}}, -1,
                        [this] { m_interstitial_loaded = true; });
         } else {
-            send_later({{"type", "interstitial"}, {"phase", "adLoadFailed"}, {"isError", true},
+            send_later({{"type", "interstitial"},
+                        {"phase", "adLoadFailed"},
+                        {"isError", true},
                         {"error", "no fill (stand-in)"}});
         }
     }
@@ -244,7 +251,9 @@ void IronSourceSdk::show(const std::string& type, const Json& options) {
         show_placeholder("banner", box.left, box.top, box.width, box.height);
     } else if (type == "interstitial") {
         if (!m_interstitial_loaded || outcome("show") == Outcome::fail) {
-            send_later({{"type", "interstitial"}, {"phase", "show"}, {"isError", true},
+            send_later({{"type", "interstitial"},
+                        {"phase", "show"},
+                        {"isError", true},
                         {"error", "nothing to show (stand-in)"}},
                        0);
             return;
@@ -371,8 +380,10 @@ void SimpleAdSdk::load(const std::string& type, const Json& options) {
     if (o == Outcome::succeed) {
         auto mark = [this, type] { m_loaded[type] = true; };
         if (name() == "vungle")
-            send_later({{"type", "adAvailable"}, {"placementID", options.value("placementID", type)},
-                        {"isAdPlayable", true}, {"isError", false}},
+            send_later({{"type", "adAvailable"},
+                        {"placementID", options.value("placementID", type)},
+                        {"isAdPlayable", true},
+                        {"isError", false}},
                        -1, mark);
         else
             send_later({{"phase", "loaded"}, {"type", type}, {"isError", false}}, -1, mark);
@@ -446,8 +457,8 @@ SimpleAdSdk& simple_ad_sdk(const std::string& name) {
 void reset_ad_sdks() {
     ironsource_sdk().reset();
     admob_sdk().reset();
-    for (const char* name :
-         {"fbaudience", "mediabrix", "applovin", "unityads", "appodeal", "vungle", "kiip", "engineads", "genericads"})
+    for (const char* name : {"fbaudience", "mediabrix", "applovin", "unityads", "appodeal", "vungle", "kiip",
+                             "engineads", "genericads"})
         simple_ad_sdk(name).reset();
 }
 

@@ -92,8 +92,9 @@ TEST_F(AdConfig, FirstStartWithoutCache) {
 }
 
 TEST_F(AdConfig, CachedRecordAtStart) {
-    ads::netDataManager::save("7*60*5*300*2*1*abc*def*1*2*x*2*3*1500*2500*10*90*[[9999,2,1]]*[2500,1500]*4*8*21*0*1*11*12*"
-                              "33*[[9999,3,1]]*1");
+    ads::netDataManager::save(
+        "7*60*5*300*2*1*abc*def*1*2*x*2*3*1500*2500*10*90*[[9999,2,1]]*[2500,1500]*4*8*21*0*1*11*12*"
+        "33*[[9999,3,1]]*1");
     ads::apply_cache_at_start();
     const ads::AdGlobals& g = ads::globals();
     EXPECT_EQ(g.usenetwork, "7");
@@ -118,7 +119,7 @@ TEST_F(AdConfig, SplashTimeByPlatform) {
         const char* field;
         double expected;
     };
-    const Case cases[] = {{"android", "[2500]", 3000},     {"android", "[2500, 1500]", 1500},
+    const Case cases[] = {{"android", "[2500]", 3000},      {"android", "[2500, 1500]", 1500},
                           {"iphone", "[2500, 1500]", 2500}, {"iphone", "[]", 3000},
                           {"android", "oops", 3000},        {"iphone", "[\"x\", 1]", 3000}};
     for (const Case& c : cases) {
@@ -153,7 +154,8 @@ TEST_F(AdConfig, FiveFieldAnswerIsValid) {
 
 TEST_F(AdConfig, InvalidAnswersChangeNothing) {
     ads::netDataManager::save("5*90*0*600*5*keep");
-    for (const char* answer : {"5*90*x*600*5", "5*90*0*600", "", "No input file specified.\n", "5*90*0*600*"}) {
+    for (const char* answer :
+         {"5*90*x*600*5", "5*90*0*600", "", "No input file specified.\n", "5*90*0*600*"}) {
         SCOPED_TRACE(answer);
         ads::globals().usenetwork = "3";
         EXPECT_FALSE(ads::apply_answer(answer));
@@ -168,8 +170,8 @@ TEST_F(AdConfig, BannerCodesAreNormalised) {
         const char* usenetwork;
         const char* disablebanner;
     };
-    const Case cases[] = {{"8", "5", "0"}, {"-1", "-1", "1"}, {"05", "5", "0"}, {"6", "6", "0"}, {"9", "9", "0"},
-                          {"10", "5", "0"}};
+    const Case cases[] = {{"8", "5", "0"}, {"-1", "-1", "1"}, {"05", "5", "0"},
+                          {"6", "6", "0"}, {"9", "9", "0"},   {"10", "5", "0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_TRUE(ads::apply_answer(std::string(c.code) + "*090*0*0600*5"));
@@ -182,14 +184,16 @@ TEST_F(AdConfig, BannerCodesAreNormalised) {
 
 TEST_F(AdConfig, AnswerSchedulesAndSecondInterval) {
     days = 3;
-    ASSERT_TRUE(ads::apply_answer("5*90*0*600*5*0*0*0*0*0*0*0*10*3000*3000*20*80*[[7,0,1],[9999,24,1]]**0*7*14*0*0*"
-                                  "15*15*4*[[9999,2,1]]*0"));
+    ASSERT_TRUE(
+        ads::apply_answer("5*90*0*600*5*0*0*0*0*0*0*0*10*3000*3000*20*80*[[7,0,1],[9999,24,1]]**0*7*14*0*0*"
+                          "15*15*4*[[9999,2,1]]*0"));
     EXPECT_EQ(ads::globals().interstitial, json("0"));
     EXPECT_EQ(ads::globals().interstitial2, json(120.0));
     EXPECT_EQ(ads::globals().currCommCount, json("4"));
     EXPECT_EQ(ads::globals().biddingIOSUnity, 0);
     // A field 28 that chooses nothing keeps the value.
-    ASSERT_TRUE(ads::apply_answer("5*90*0*600*5*0*0*0*0*0*0*0*10*3000*3000*20*80*****************[[1,2,0]]*x"));
+    ASSERT_TRUE(
+        ads::apply_answer("5*90*0*600*5*0*0*0*0*0*0*0*10*3000*3000*20*80*****************[[1,2,0]]*x"));
     EXPECT_EQ(ads::globals().interstitial2, json(120.0));
     EXPECT_EQ(ads::globals().biddingIOSUnity, 1);
 }
@@ -248,8 +252,14 @@ TEST_F(AdConfig, ConsentFollowsTheAcceptedVersion) {
         std::optional<double> current;
         bool consent;
     };
-    const Case cases[] = {{nullptr, 1, false}, {"1", 1, true},   {"2", 1, true},          {"2", 3, false},
-                          {"3", 3, true},      {"x", 1, false},  {"5", std::nullopt, false}, {"0", 0, true}};
+    const Case cases[] = {{nullptr, 1, false},
+                          {"1", 1, true},
+                          {"2", 1, true},
+                          {"2", 3, false},
+                          {"3", 3, true},
+                          {"x", 1, false},
+                          {"5", std::nullopt, false},
+                          {"0", 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.accepted ? c.accepted : "none"));
         if (c.accepted)

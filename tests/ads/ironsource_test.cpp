@@ -94,7 +94,8 @@ TEST_F(IronSource, ConsentDecidesTheGdprOption) {
         std::optional<double> current;
         bool gdpr;
     };
-    const Case cases[] = {{"1", 1, true}, {"0", 1, false}, {"2", 3, false}, {"3", 3, true}, {"9", std::nullopt, false}};
+    const Case cases[] = {
+        {"1", 1, true}, {"0", 1, false}, {"2", 3, false}, {"3", 3, true}, {"9", std::nullopt, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.accepted));
         ads::reset_ironsource_manager();
@@ -139,7 +140,7 @@ TEST_F(IronSource, DelayClockShowsAWantedBannerWhenItRunsOut) {
     advance(1000); // the clock runs out: the wanted, loaded banner is shown
     EXPECT_EQ(shows("banner"), 2u);
     EXPECT_TRUE(manager().reloadPending()); // still the first one: no second timer
-    advance(25000); // the reload arrives and is shown at once
+    advance(25000);                         // the reload arrives and is shown at once
     EXPECT_EQ(shows("banner"), 3u);
     EXPECT_TRUE(manager().reloadPending());
 }

@@ -96,8 +96,12 @@ TEST_F(Banner, SwitchOffPathsUseTheRotationAndTheGenericLibrary) {
         const char* kind; // the generic library's banner kind, or "" for none
         double y;
     };
-    const Case cases[] = {{"0", "banner320x50", 930}, {"3", "banner320x50", 930}, {"1", "banner", 930},
-                          {"4", "", 0},               {"5", "", 0},               {"7", "", 0}};
+    const Case cases[] = {{"0", "banner320x50", 930},
+                          {"3", "banner320x50", 930},
+                          {"1", "banner", 930},
+                          {"4", "", 0},
+                          {"5", "", 0},
+                          {"7", "", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.usenetwork);
         simple_ad_sdk("genericads").reset();
@@ -228,8 +232,12 @@ TEST_F(WebBanner, OnlyHttpAndHttpsLeaveTheApp) {
         const char* url;
         bool leaves;
     };
-    const Case cases[] = {{"http://a.example", true},   {"https://a.example/x", true}, {"market://x", false},
-                          {"file:///etc/passwd", false}, {"javascript:x", false},       {"HTTPS://A", false},
+    const Case cases[] = {{"http://a.example", true},
+                          {"https://a.example/x", true},
+                          {"market://x", false},
+                          {"file:///etc/passwd", false},
+                          {"javascript:x", false},
+                          {"HTTPS://A", false},
                           {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -308,7 +316,8 @@ TEST_F(Admob, BannerPlaceByPlatform) {
         bool has_y;
         double expected;
     };
-    const Case cases[] = {{"iphone", std::nullopt, true, 930}, {"iphone", 800, true, 800}, {"android", 800, false, 0}};
+    const Case cases[] = {
+        {"iphone", std::nullopt, true, 930}, {"iphone", 800, true, 800}, {"android", 800, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
         ads::reset_admob_manager();
@@ -491,7 +500,8 @@ TEST_F(SdkManagers, ConsentOfAppLovinAndUnity) {
         auto unity = simple_ad_sdk("unityads").calls_of("setHasUserConsent");
         ASSERT_EQ(unity.size(), 1u);
         EXPECT_EQ(unity[0].args["flag"], c.consent);
-        EXPECT_EQ(simple_ad_sdk("applovin").calls_of("init")[0].args["sdkKey"], ads::settings().applovin_sdk_key);
+        EXPECT_EQ(simple_ad_sdk("applovin").calls_of("init")[0].args["sdkKey"],
+                  ads::settings().applovin_sdk_key);
     }
 }
 

@@ -227,8 +227,8 @@ TEST_F(AdScenes, LocationPopupTypeOneAnswers) {
         EXPECT_EQ(core::db_getvaluepref(0, "!locreq!", ""), "1");
         const char* action = c.accept ? "accepted" : "refused";
         ASSERT_EQ(recorder.hits.size(), 1u);
-        EXPECT_EQ(recorder.hits[0], json({{"category", "Location"}, {"label", "request"}, {"action", action},
-                                          {"value", 0}}));
+        EXPECT_EQ(recorder.hits[0],
+                  json({{"category", "Location"}, {"label", "request"}, {"action", action}, {"value", 0}}));
         ASSERT_EQ(recorder.events.size(), 1u);
         EXPECT_EQ(recorder.events[0].first, "location_request");
         EXPECT_EQ(recorder.events[0].second, json({{"action", action}, {"id", 0}}));

@@ -48,8 +48,9 @@ TEST_F(Tappx, RequestAddress) {
         bool location;
         std::string tail;
     };
-    const std::string head = "https://ssp.tappx.invalid/s2s/v2/pelun?key=pub%2D0000%2Dandroid%2D0000&sz=320x480&os="
-                             "android&ip=198.51.100.7&ab=com.kervo.android.pelunfree&aid=";
+    const std::string head =
+        "https://ssp.tappx.invalid/s2s/v2/pelun?key=pub%2D0000%2Dandroid%2D0000&sz=320x480&os="
+        "android&ip=198.51.100.7&ab=com.kervo.android.pelunfree&aid=";
     const Case cases[] = {
         {"release", false, false, "&mraid=0&ua=&cb=1768467600&an=Pelun+X%5FAndroid&"},
         {"debug", true, false, "&mraid=0&ua=&cb=1768467600&an=Pelun+X%5FAndroid&test=0"},
@@ -105,7 +106,8 @@ TEST_F(Tappx, SavedPageShowsOverADimmedOverlayOutsideTheDocuments) {
     auto popup = platform::native::webPopup();
     ASSERT_TRUE(popup);
     advance(50);
-    EXPECT_EQ(popup->url().rfind("file://" + platform::folders().temporary + "/tappx/", 0), 0u) << popup->url();
+    EXPECT_EQ(popup->url().rfind("file://" + platform::folders().temporary + "/tappx/", 0), 0u)
+        << popup->url();
     const ads::TappxManager::Box b = t.ad_box();
     EXPECT_NEAR(b.width, 768 * 0.9, 0.01);
     t.close();
@@ -157,7 +159,8 @@ TEST_F(AppLovinWeb, AddressesOfBothPlatforms) {
         std::size_t app_id_length;
         const char* package;
     };
-    const Case cases[] = {{"android", 16, "com.kervo.android.pelunfree"}, {"iphone", 40, "com.kervo.ios.pelun"}};
+    const Case cases[] = {{"android", 16, "com.kervo.android.pelunfree"},
+                          {"iphone", 40, "com.kervo.ios.pelun"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
         platform::set_device(*platform::find_profile(c.device));
