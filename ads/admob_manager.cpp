@@ -52,7 +52,8 @@ AdmobManager::~AdmobManager() {
 }
 
 void AdmobManager::init(const std::string& appId) {
-    if (m_plugin)
+    // The simulator build has only the manager's stub: nothing loads.
+    if (m_plugin || platform::is_simulator())
         return;
     m_appId = appId;
     m_plugin = sdk().present();

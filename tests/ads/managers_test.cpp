@@ -287,6 +287,18 @@ TEST_F(Admob, ThisBuildLoadsNothing) {
     EXPECT_FALSE(admob_sdk().placeholder_shown("banner"));
 }
 
+TEST_F(Admob, SimulatorHasOnlyTheStub) {
+    platform::DeviceProfile sim = *platform::find_profile("android");
+    sim.environment = "simulator";
+    platform::set_device(sim);
+    m().init("app");
+    m().start_sdk();
+    m().loadBanner("b");
+    advance(1000);
+    EXPECT_FALSE(m().pluginLoaded());
+    EXPECT_TRUE(admob_sdk().calls().empty());
+}
+
 TEST_F(Admob, PendingLoadsWaitForTheStartWithTheLastUnit) {
     m().init("app");
     m().loadBanner("b1");
