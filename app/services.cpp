@@ -9,6 +9,7 @@
 #include "app/sysevents.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "platform/native/webview.h"
 #include "platform/runtime/runtime.h"
 
 #include <cmath>
@@ -53,6 +54,7 @@ ShellServices default_services() {
     s.checkadnetwork = [](bool) { run_companion_requests(); };
     s.shouldShowPasswordScreen = passcode_rule;
     s.loadautobackup = restore_nothing;
+    s.close_web_popups = [] { platform::native::cancelWebPopup(); };
     return s;
 }
 

@@ -96,7 +96,7 @@ struct ShellServices {
     std::function<void()> setlocallanguage;
 
     // ---- Native views ------------------------------------------------------
-    // Closes any open web pop-up.
+    // Closes any open web pop-up (the native web pop-up by default).
     std::function<void()> close_web_popups;
 };
 
