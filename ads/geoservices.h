@@ -15,8 +15,6 @@ namespace ads {
 
 inline constexpr const char* k_logplug_file = "logPlug.json";
 
-enum class HasLocation { no, yes };
-
 void initialiseGeoServices(bool hasLocation);
 
 namespace remotePluginManager {
