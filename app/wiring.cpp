@@ -13,6 +13,8 @@
 #include "app/services.h"
 #include "app/director.h"
 #include "app/state.h"
+#include "ads/globals.h"
+#include "ads/shell_link.h"
 #include "backup/backup.h"
 #include "core/backup_transport.h"
 #include "core/passcode.h"
@@ -80,6 +82,11 @@ void install_services()
 
     sv.shouldShowPasswordScreen = [](const std::string& scene) { return core::shouldShowPasswordScreen(scene); };
     sv.recordNotifications = [] { core::recordNotifications(); };
+
+    // The ad subsystem fills its part of the table itself; the managers
+    // derive their consent flag from the server configuration's version.
+    ads::install_shell_services();
+    ads::hooks().consent_version = []() -> std::optional<double> { return plxconfig().t_and_c.version; };
 
     backup::install();
     core::BackupHooks& bh = core::backup_hooks();

@@ -172,6 +172,7 @@ const std::set<std::string> run_time_files = {
     "weightchart.jpg",
     "infobaradimage.png",
     "tappxResponse.html",
+    "tappx/tappxResponse.html",
     "backup.png",
     "pelun.png",
     "restore.png",

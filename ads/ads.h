@@ -1,0 +1,20 @@
+/*
+ * The ad subsystem's entry for the app shell's start-up. `start_ads` takes
+ * the shell's hooks, reads the ad settings, applies the cached ad
+ * configuration record, loads the ironSource manager and hands the AdMob
+ * manager its app id. After that the start-up calls `checkadnetwork` 2 s
+ * after start and 3 s after each resume, and the banner operations of
+ * banner.h as the screens need them.
+ */
+#pragma once
+
+#include "ads/globals.h"
+
+namespace ads {
+
+void start_ads(AdHooks hooks);
+
+// Drops every manager, web view and value of the subsystem (a new run, in tests).
+void reset_ads();
+
+} // namespace ads

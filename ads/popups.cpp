@@ -1,0 +1,419 @@
+/*
+ * The information page and the location-permission pop-up.
+ */
+#include "ads/popups.h"
+
+#include "ads/banner.h"
+#include "ads/globals.h"
+#include "ads/location_partners.h"
+#include "app/state.h"
+#include "core/dates.h"
+#include "core/db.h"
+#include "core/services.h"
+#include "core/state.h"
+#include "core/theme.h"
+#include "platform/device/profile.h"
+#include "platform/native/native.h"
+#include "platform/runtime/runtime.h"
+#include "ui/kit.h"
+#include "ui/touchblocker.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+
+namespace ads {
+
+using platform::Display;
+using platform::Event;
+using platform::Runtime;
+
+namespace {
+
+bool modern_theme() {
+    return (hooks().acttheme ? hooks().acttheme() : core::prefs().acttheme) == "50";
+}
+
+std::string close_image() {
+    return modern_theme() ? "graphics/theme50/closebtn.png" : "graphics/theme0/close_button_small.png";
+}
+
+void clear_popup_flag_later() {
+    Runtime::get().perform_with_delay(250, [](const Event&) { globals().popupIsOpen = false; });
+}
+
+bool back_key_mode() {
+    return app::state().androidbackbutton == 1;
+}
+
+// ---- Information page ----
+
+struct InfoPage {
+    platform::ShapePtr overlay;
+    platform::ImagePtr close;
+    platform::ListenerId keys = 0;
+    bool shown = false;
+};
+
+InfoPage& info() {
+    static InfoPage p;
+    return p;
+}
+
+} // namespace
+
+namespace fullscreenInfoAd {
+
+bool shown() {
+    return info().shown;
+}
+platform::ShapePtr overlay() {
+    return info().overlay;
+}
+platform::ImagePtr close_button() {
+    return info().close;
+}
+
+void closeAd() {
+    InfoPage& p = info();
+    if (p.keys)
+        Runtime::get().remove_listener(p.keys);
+    p.keys = 0;
+    if (!p.shown && !p.overlay)
+        return;
+    clear_popup_flag_later();
+    platform::native::cancelWebPopup();
+    reloadBanner();
+    if (p.close)
+        p.close->removeSelf();
+    if (p.overlay)
+        p.overlay->removeSelf();
+    p = InfoPage{};
+}
+
+void showAd() {
+    InfoPage& p = info();
+    if (p.shown)
+        closeAd();
+    hideAds();
+    globals().popupIsOpen = true;
+    p.shown = true;
+    if (back_key_mode()) {
+        p.keys = Runtime::get().add_listener("key", [](const Event& e) {
+            const std::string key = e.text("keyName");
+            if (key != "back" && key != "menu")
+                return false;
+            if (e.text("phase") == "up")
+                closeAd();
+            return true;
+        });
+    }
+    const platform::DisplayMetrics& m = Display::metrics();
+    const double notch = app::state().iphoneXFix ? m.safeAreaInsetTop : 0;
+    p.overlay = Display::newRect(nullptr, m.screenOriginX, m.screenOriginY - notch, m.viewableContentWidth,
+                                 m.viewableContentHeight + notch);
+    p.overlay->setFillColor(0, 0, 0, 128);
+    p.overlay->name = "info page overlay";
+    p.overlay->addTouchListener([](const platform::TouchEvent& e) {
+        if (e.phase == platform::TouchPhase::ended)
+            closeAd();
+        return true;
+    });
+    p.overlay->addTapListener([](const platform::TapEvent&) { return true; });
+    const double top = app::state().iphoneXFix ? 135 : 90;
+    const double left = 10, width = m.contentWidth - 20;
+    const double height = m.screenOriginY + m.viewableContentHeight - 20 - top;
+    platform::native::WebPopupOptions options;
+    options.urlRequest = [](const Event& e) {
+        if (e.data.contains("errorCode"))
+            return false;
+        return e.text("url").rfind("engine:close", 0) != 0;
+    };
+    const std::string url = hooks().fullscreenInfoURL ? hooks().fullscreenInfoURL() : std::string();
+    platform::native::showWebPopup(left, top, width, height, url, options);
+    p.close = Display::newImageRect(nullptr, close_image(), platform::Folder::Resource, 50, 50);
+    p.close->x = left + width - 25;
+    p.close->y = top - 25;
+    p.close->name = "info page close";
+    p.close->addTouchListener([](const platform::TouchEvent& e) {
+        if (e.phase == platform::TouchPhase::ended)
+            closeAd();
+        return true;
+    });
+}
+
+} // namespace fullscreenInfoAd
+
+// ---- Location pop-up ----
+
+namespace {
+
+struct LocationPopup {
+    platform::GroupPtr group;
+    locationRequestPopup::Callback callback;
+    int type = 1;
+    platform::ListenerId keys = 0;
+    std::map<std::string, platform::ShapePtr> buttons;
+    platform::ShapePtr close;
+};
+
+LocationPopup& loc() {
+    static LocationPopup p;
+    return p;
+}
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+void record(const char* action) {
+    core::db_insertpref(0, "!locreq!", 1);
+    if (core::services().googleAnalytics)
+        core::services().googleAnalytics->logEvent(
+            {{"category", "Location"}, {"label", "request"}, {"action", action}, {"value", 0}});
+    if (core::services().firebaseAnalyticsManager)
+        core::services().firebaseAnalyticsManager->logEvent("location_request",
+                                                            {{"action", action}, {"id", 0}});
+}
+
+void answer(bool yes) {
+    LocationPopup& p = loc();
+    const int type = p.type;
+    locationRequestPopup::Callback callback = p.callback;
+    locationRequestPopup::hide();
+    if (yes) {
+        record("accepted");
+        if (hooks().tagEngagement)
+            hooks().tagEngagement("location", "success");
+        if (platform::is_simulator())
+            return;
+        if (type == 1) {
+            if (callback)
+                callback(true);
+        } else if (platform::is_ios()) {
+            platform::native::openURL("app-settings:");
+        } else if (hooks().openSettings) {
+            hooks().openSettings();
+        }
+    } else {
+        record("refused");
+        if (callback)
+            callback(false);
+    }
+}
+
+platform::Rgba rgba(const core::Colour& c) {
+    return {static_cast<double>(c.r), static_cast<double>(c.g), static_cast<double>(c.b),
+            static_cast<double>(c.a.value_or(255))};
+}
+
+platform::TextPtr text(platform::Group* g, const std::string& s, double left, double top, double width,
+                       double size, const platform::Rgba& colour,
+                       platform::TextAlign align = platform::TextAlign::left,
+                       const char* font = "Helvetica") {
+    platform::TextOptions o;
+    o.text = s;
+    o.left = left;
+    o.top = top;
+    o.width = width;
+    o.fontSize = size;
+    o.align = align;
+    o.font = font;
+    auto t = Display::newText(g, o);
+    t->setTextColor(colour.r, colour.g, colour.b, colour.a);
+    return t;
+}
+
+platform::ShapePtr add_button(platform::Group* g, const std::string& label, double left, double top, double w,
+                              double h, const platform::Rgba& colour, bool yes) {
+    auto area = Display::newRect(g, left, top, w, h);
+    area->alpha = 0;
+    area->isHitTestable = true;
+    area->name = "location button " + label;
+    area->addTouchListener([yes](const platform::TouchEvent& e) {
+        if (e.phase == platform::TouchPhase::ended)
+            Runtime::get().perform_with_delay(0, [yes](const Event&) { answer(yes); });
+        return true;
+    });
+    text(g, upper(label), left, top + h / 2 - 14, w, 24 / ui::unstretch_scale(), colour,
+         platform::TextAlign::center, "Helvetica-Bold");
+    loc().buttons[label] = area;
+    return area;
+}
+
+} // namespace
+
+namespace locationRequestPopup {
+
+bool shown() {
+    return loc().group != nullptr;
+}
+
+platform::ShapePtr button(const std::string& label) {
+    auto it = loc().buttons.find(label);
+    return it == loc().buttons.end() ? nullptr : it->second;
+}
+
+platform::ShapePtr close_button() {
+    return loc().close;
+}
+
+void hide() {
+    LocationPopup& p = loc();
+    if (p.keys)
+        Runtime::get().remove_listener(p.keys);
+    p.keys = 0;
+    clear_popup_flag_later();
+    ui::touchBlocker::hide();
+    if (p.group)
+        p.group->removeSelf();
+    p.group.reset();
+    p.buttons.clear();
+    p.close.reset();
+}
+
+platform::GroupPtr show(int type, Callback callback) {
+    LocationPopup& p = loc();
+    p.callback = std::move(callback);
+    ui::touchBlocker::show();
+    ui::touchBlocker::toFront();
+    if (p.group) {
+        // The raised blocker would otherwise cover the pop-up that is up and
+        // leave it without a way to answer.
+        p.group->toFront();
+        return p.group;
+    }
+    p.type = type == 2 ? 2 : 1;
+    globals().popupIsOpen = true;
+    if (back_key_mode()) {
+        p.keys = Runtime::get().add_listener("key", [](const Event& e) {
+            const std::string key = e.text("keyName");
+            if (key != "back" && key != "menu")
+                return false;
+            if (e.text("phase") == "up")
+                answer(false);
+            return true;
+        });
+    }
+    if (hooks().tagEngagement)
+        hooks().tagEngagement("location", "attempt");
+    core::db_insertpref(0, "!locdt!", number_text(std::floor(core::now_seconds())));
+
+    const core::ThemeColours& theme = core::theme();
+    const bool modern = modern_theme();
+    const std::string th = hooks().acttheme ? hooks().acttheme() : core::prefs().acttheme;
+    const platform::Rgba page = rgba(theme.listpageback);
+    const platform::Rgba accent =
+        modern ? rgba(theme.colourCyan.value_or(core::palette::colourCyan)) : rgba(theme.listtextcolor);
+    const double W = ui::visible_width();
+    const double pw = 0.9 * W, ph = 0.95 * W;
+    const platform::DisplayMetrics& m = Display::metrics();
+    const double left = (m.contentWidth - pw) / 2, top = (m.contentHeight - ph) / 2;
+    p.group = Display::newGroup();
+    p.group->name = "location pop-up";
+    auto panel = Display::newRect(p.group.get(), left, top, pw, ph);
+    panel->fill = platform::Paint::solid(page);
+    const double border = modern ? 0 : 4;
+    if (!modern) {
+        panel->stroke = (th == "16" || th == "18" || th == "19") ? platform::Rgba{128, 128, 128, 255}
+                                                                 : rgba(theme.listtextcolor);
+        panel->strokeWidth = border;
+    }
+    panel->addTouchListener([](const platform::TouchEvent&) { return true; });
+    panel->addTapListener([](const platform::TapEvent&) { return true; });
+    const double header_h = ph * (p.type == 1 ? 0.6 : 0.55);
+    auto header =
+        Display::newRect(p.group.get(), left + border, top + border, pw - 2 * border, header_h - border);
+    header->fill = platform::Paint::solid(accent);
+    auto close = Display::newImageRect(p.group.get(), close_image(), platform::Folder::Resource, 50, 50);
+    close->x = left + pw - border - 35;
+    close->y = top + border + 35;
+    auto close_area = Display::newRect(p.group.get(), left + pw - border - 60, top + border + 10, 50, 50);
+    close_area->alpha = 0;
+    close_area->isHitTestable = true;
+    close_area->name = "location close";
+    close_area->addTouchListener([](const platform::TouchEvent& e) {
+        if (e.phase == platform::TouchPhase::ended)
+            Runtime::get().perform_with_delay(0, [](const Event&) { answer(false); });
+        return true;
+    });
+    p.close = close_area;
+    const bool type1 = p.type == 1;
+    auto icon = Display::newImageRect(p.group.get(),
+                                      type1 ? "graphics/theme0/location_dialog_icon_normal.png"
+                                            : "graphics/theme0/location_dialog_icon_warning.png",
+                                      platform::Folder::Resource, (type1 ? 192 : 252) * 0.3, 276 * 0.3);
+    icon->anchorX = icon->anchorY = 0;
+    icon->x = left + border + 20;
+    icon->y = top + border + 20;
+    const double size = 24 / ui::unstretch_scale();
+    const bool ios = platform::is_ios();
+    const std::string title = type1
+                                  ? lg("lg_allowLocationTitle1", "Allow Pelun X to Respond to Your Location")
+                                  : lg("lg_allowLocationTitle2", "Location is Required");
+    const double title_left = icon->x + icon->width() + 10;
+    text(p.group.get(), title, title_left, top + border + 30, left + pw - 70 - title_left, size * 1.2, page,
+         platform::TextAlign::center, "Helvetica-Bold");
+    text(p.group.get(), lg("lg_location_legal", k_location_legal_text), left + pw * 0.05,
+         icon->y + icon->height() + 15, pw * 0.9, size, page);
+    auto partners =
+        text(p.group.get(), lg("lg_trusted_partners", "TRUSTED PARTNERS"), left + pw * 0.5,
+             top + header_h - 40, pw * 0.45, size, page, platform::TextAlign::right, "Helvetica-Bold");
+    partners->addTouchListener([](const platform::TouchEvent& e) {
+        if (e.phase == platform::TouchPhase::ended)
+            platform::native::openURL(settings().maker_site + "/info/privacy-policy/#business-partners");
+        return true;
+    });
+    std::string desc;
+    if (type1)
+        desc = ios ? lg("lg_allowLocationDesc1_iOS",
+                        "Pelun X requires location and motion data to show you important "
+                        "information about your cycle at the right time and place.")
+                   : lg("lg_allowLocationDesc1",
+                        "Pelun X requires location to show you important information about "
+                        "your cycle at the right time and place");
+    else
+        desc = ios ? lg("lg_allowLocationDesc2_iOS", "Pelun X uses location and motion data to show you "
+                                                     "important information about your cycle. "
+                                                     "Please enable location by going to Pelun X > "
+                                                     "Permissions > Location from your phone\xe2\x80\x99s "
+                                                     "Settings screen.")
+                   : lg("lg_allowLocationDesc2", "Pelun X uses location to show you important information "
+                                                 "about your cycle. Please enable "
+                                                 "location by going to Pelun X > Permissions > Location from "
+                                                 "your phone\xe2\x80\x99s Settings "
+                                                 "screen");
+    const platform::Rgba desc_colour = modern ? rgba(theme.listcattext) : rgba(theme.listtextcolor);
+    text(p.group.get(), desc, left + pw * 0.05, top + header_h + 15, pw * 0.9, size, desc_colour);
+    const double bh = ph / 8;
+    const double by = top + header_h + (ph - header_h) * 0.75 - bh / 2;
+    if (type1) {
+        add_button(p.group.get(), lg("lg_derir_enable_now", "Enable Now"), left + pw / 2, by, pw / 2, bh,
+                   accent, true);
+    } else {
+        const bool settings_page = ios || (hooks().canOpenSettings && hooks().canOpenSettings());
+        if (settings_page) {
+            add_button(p.group.get(), lg("lg_gotosettings", "Go to Settings"), left + pw * 0.55, by,
+                       pw * 0.45, bh, accent, true);
+            add_button(p.group.get(), lg("lg_later", "Later"), left, by, pw * 0.45, bh, accent, false);
+        } else {
+            add_button(p.group.get(), lg("lg_ok", "OK"), left + pw * 0.55, by, pw * 0.45, bh, accent, true);
+        }
+    }
+    return p.group;
+}
+
+} // namespace locationRequestPopup
+
+void reset_popups() {
+    fullscreenInfoAd::closeAd();
+    if (locationRequestPopup::shown())
+        locationRequestPopup::hide();
+    loc() = LocationPopup{};
+    info() = InfoPage{};
+}
+
+} // namespace ads

@@ -1,0 +1,71 @@
+/*
+ * The ad subsystem's entries in the app shell's service table.
+ */
+#include "ads/shell_link.h"
+
+#include "ads/adconfig.h"
+#include "ads/admob_manager.h"
+#include "ads/adrequest.h"
+#include "ads/banner.h"
+#include "ads/fullscreen_scenes.h"
+#include "ads/globals.h"
+#include "ads/ironsource_manager.h"
+#include "ads/sdk_managers.h"
+#include "app/director.h"
+#include "app/services.h"
+#include "app/startup.h"
+#include "app/state.h"
+#include "app/sysevents.h"
+#include "core/dates.h"
+#include "platform/device/profile.h"
+
+namespace ads {
+
+void install_shell_services() {
+    AdHooks& h = hooks();
+    h.current_scene = [] {
+        app::Director* d = app::state().director;
+        return d ? d->getCurrScene() : std::string();
+    };
+    h.splashHidden = [] { return app::state().splashHidden; };
+    h.breadcrumb = [](const std::string& text) { app::breadcrumb(text); };
+    h.small_server_calls = [] { app::run_companion_requests(); };
+    h.days_since_install = []() -> std::optional<double> {
+        const double first = app::state().firststarttime;
+        if (first <= 0)
+            return std::nullopt;
+        return (core::now_seconds() - first) / 86400.0;
+    };
+
+    app::ShellServices& s = app::services();
+    s.load_ironSourceManager = [] {
+        if (settings().usingIronSource)
+            ironSourceManager();
+    };
+    s.load_adManager = [] {};
+    s.init_ad_sdk_managers = [] {
+        if (!settings().usingAppoDeal)
+            admobManager().init(platform::is_ios() ? settings().admob_app_ios : settings().admob_app_android);
+    };
+    s.load_ad_configuration = [] {
+        load_ad_settings();
+        apply_cache_at_start();
+    };
+    s.apply_ad_globals = [] { app::state().disablebanner = globals().disablebanner; };
+    s.install_ad_listeners = [] {};
+    s.checkadnetwork = [](bool fromResume) {
+        AdGlobals& g = globals();
+        g.testads = app::state().testads;
+        if (platform::is_ios())
+            g.advertisingId = app::state().advertisingId;
+        checkadnetwork(fromResume ? RequestKind::resume : RequestKind::start);
+    };
+    s.hideAds = [] { hideAds(); };
+    s.showBannerAd = [] { showBannerAd(); };
+    s.vungleManager_newSession = [] { vungleManager().newSession(); };
+    s.splashTime = []() -> std::optional<double> { return globals().splashTime; };
+    s.premiumInterstitialNetwork = [] { return platform::Json(globals().premiumInterstitialNetwork); };
+    register_ad_scenes();
+}
+
+} // namespace ads

@@ -1,0 +1,269 @@
+/*
+ * The full-screen ad scenes under the real scene manager, the information
+ * page and the location-permission pop-up with its stored answers.
+ */
+#include "ads/fullscreen_scenes.h"
+#include "ads/popups.h"
+#include "ads/shell_link.h"
+#include "ads_fixture.h"
+#include "app/director.h"
+#include "app/scene.h"
+#include "app/services.h"
+#include "app/state.h"
+#include "core/services.h"
+#include "platform/native/native.h"
+#include "platform/native/webview.h"
+#include "platform/net/http.h"
+#include "support/fake_server.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+
+namespace {
+
+class Recorder : public core::AnalyticsClient, public core::EventLogger {
+  public:
+    void logEvent(const json& record) override { hits.push_back(record); }
+    void logEvent(const std::string& name, const json& params) override { events.push_back({name, params}); }
+    std::vector<json> hits;
+    std::vector<std::pair<std::string, json>> events;
+};
+
+class AdScenes : public testsupport::AdsFixture {
+  protected:
+    void SetUp() override {
+        AdsFixture::SetUp();
+        app::reset_state();
+        platform::network::set_server_base_url(server.base_url());
+        app::load_director();
+        app::state().director = &app::director();
+        app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword"});
+        ads::install_shell_services();
+        ads::hooks().current_scene = [] { return app::director().getCurrScene(); };
+        ads::hooks().consent_version = [] { return 1.0; };
+        app::state().androidbackbutton = 1;
+        core::services().googleAnalytics = &recorder;
+        core::services().firebaseAnalyticsManager = &recorder;
+    }
+    void TearDown() override {
+        core::services() = core::Services{};
+        ads::reset_ads();
+        app::unload_director();
+        app::reset_state();
+        app::services() = app::default_services();
+        AdsFixture::TearDown();
+    }
+    void enter(const std::string& name) {
+        app::director().changeScene(name);
+        advance(400);
+        ASSERT_EQ(app::director().getCurrScene(), name);
+    }
+    static void key(const std::string& name) {
+        platform::Runtime::get().dispatch(platform::Event{"key", {{"keyName", name}, {"phase", "down"}}});
+        platform::Runtime::get().dispatch(platform::Event{"key", {{"keyName", name}, {"phase", "up"}}});
+    }
+    template <typename T> T* current() { return dynamic_cast<T*>(app::director().current_module()); }
+    static void touch_end(const platform::ObjectPtr& obj) {
+        platform::Bounds b = obj->contentBounds();
+        const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
+        platform::Display::touch(platform::TouchPhase::began, x, y, 1, 0);
+        platform::Display::touch(platform::TouchPhase::ended, x, y, 1, 0);
+    }
+
+    testsupport::FakeServer server;
+    Recorder recorder;
+};
+
+TEST_F(AdScenes, RedirectAddressesByPlatform) {
+    struct Case {
+        const char* device;
+        const char* p;
+    };
+    for (const Case& c : {Case{"android", "1"}, Case{"iphone", "2"}}) {
+        SCOPED_TRACE(c.device);
+        platform::set_device(*platform::find_profile(c.device));
+        EXPECT_EQ(ads::redirect_url(7, ads::WithAppVersion::no),
+                  server.base_url() + "/!extras/redirectforpelun.php?rd=7&a=1768467600&p=" + c.p);
+        EXPECT_EQ(ads::redirect_url(10, ads::WithAppVersion::yes),
+                  server.base_url() + "/!extras/redirectforpelun.php?rd=10&av=3.312&a=1768467600&p=" + c.p);
+    }
+}
+
+TEST_F(AdScenes, HouseAdShowsThePopupAndItsKeysLeadToTheCalendar) {
+    for (const char* k : {"back", "menu"}) {
+        SCOPED_TRACE(k);
+        enter("pelun-fullscreenad");
+        auto popup = platform::native::webPopup();
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->viewWidth(), 768);
+        EXPECT_EQ(popup->viewHeight(), 934);
+        key(k);
+        advance(400);
+        EXPECT_EQ(app::director().getCurrScene(), "pelun");
+        EXPECT_FALSE(platform::native::webPopup());
+    }
+}
+
+TEST_F(AdScenes, HouseAdStoreLinkReturnsWithoutLeavingTheApp) {
+    enter("pelun-fullscreenad");
+    platform::native::webPopup()->navigate("market://details?id=x");
+    advance(400);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun");
+    EXPECT_TRUE(platform::native::openedURLs().empty());
+}
+
+TEST_F(AdScenes, ServerAdCountdownHidesTheBackButton) {
+    enter("pelun-adphp-full");
+    auto* scene = current<ads::AdPhpFullScene>();
+    ASSERT_TRUE(scene);
+    EXPECT_FALSE(scene->back_button()->isVisible);
+    EXPECT_EQ(scene->counter_text()->text(), "10 Sec.");
+    advance(3000);
+    EXPECT_EQ(scene->counter_text()->text(), "7 Sec.");
+    // The back button cannot be used yet.
+    touch_end(scene->back_button());
+    advance(300);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-adphp-full");
+    advance(7000);
+    EXPECT_TRUE(scene->back_button()->isVisible);
+    EXPECT_FALSE(scene->counter_text()->isVisible);
+    EXPECT_FALSE(scene->counting());
+    scene->backBtnRelease();
+    advance(300);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun");
+    EXPECT_EQ(ads::globals().applovin_removewebview, "1");
+}
+
+TEST_F(AdScenes, ServerAdBackKeyLeavesAtOnceWithItsWebView) {
+    enter("pelun-adphp-full");
+    auto web = current<ads::AdPhpFullScene>()->web_view();
+    ASSERT_TRUE(web);
+    key("back");
+    advance(300);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun");
+    EXPECT_TRUE(web->removed());
+    enter("pelun-adphp-full");
+    key("menu");
+    advance(300);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-prefs");
+}
+
+TEST_F(AdScenes, ServerAdSuspendEndsTheCountdownAtTheNextFrame) {
+    enter("pelun-adphp-full");
+    auto* scene = current<ads::AdPhpFullScene>();
+    platform::Runtime::get().dispatch(platform::Event{"system", {{"type", "applicationSuspend"}}});
+    advance(30000);
+    platform::Runtime::get().dispatch(platform::Event{"system", {{"type", "applicationResume"}}});
+    advance(20);
+    EXPECT_TRUE(scene->back_button()->isVisible);
+}
+
+TEST_F(AdScenes, AppLovinFrameCountsAndLeavesWhenTheClientIsDone) {
+    enter("pelun-applovin-full");
+    auto* scene = current<ads::ApplovinFullScene>();
+    EXPECT_TRUE(ads::globals().applovin_intfullscreen);
+    EXPECT_FALSE(ads::globals().applovin_close);
+    EXPECT_EQ(ads::globals().applovin_gotopelun, "0");
+    advance(2000);
+    EXPECT_EQ(scene->counter_text()->text(), "13 Sec.");
+    ads::globals().applovin_gotopelun = "1";
+    advance(400);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun");
+    EXPECT_FALSE(ads::globals().applovin_intfullscreen);
+    EXPECT_EQ(ads::globals().applovin_removewebview, "1");
+}
+
+TEST_F(AdScenes, InfoPageClosesItsPageAndWaitsForTheTouch) {
+    ads::hooks().fullscreenInfoURL = [this] { return server.base_url() + "/info.html"; };
+    ads::fullscreenInfoAd::showAd();
+    EXPECT_TRUE(ads::globals().popupIsOpen);
+    auto popup = platform::native::webPopup();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->viewWidth(), 768 - 20);
+    popup->navigate("engine:close");
+    advance(50);
+    EXPECT_TRUE(ads::fullscreenInfoAd::shown()); // overlay and close button stay
+    touch_end(ads::fullscreenInfoAd::close_button());
+    EXPECT_FALSE(ads::fullscreenInfoAd::shown());
+    EXPECT_FALSE(platform::native::webPopup());
+    EXPECT_TRUE(ads::globals().popupIsOpen);
+    advance(260);
+    EXPECT_FALSE(ads::globals().popupIsOpen);
+    ads::fullscreenInfoAd::closeAd(); // harmless when closed
+}
+
+TEST_F(AdScenes, InfoPageBackKeyCloses) {
+    ads::fullscreenInfoAd::showAd();
+    key("back");
+    EXPECT_FALSE(ads::fullscreenInfoAd::shown());
+}
+
+TEST_F(AdScenes, LocationPopupTypeOneAnswers) {
+    struct Case {
+        const char* name;
+        bool accept;
+        bool by_key;
+    };
+    const Case cases[] = {{"enable", true, false}, {"close", false, false}, {"back key", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.hits.clear();
+        recorder.events.clear();
+        core::db_deletepref(0, "!locreq!");
+        std::vector<bool> answers;
+        ads::locationRequestPopup::show(1, [&](bool yes) { answers.push_back(yes); });
+        EXPECT_EQ(core::db_getvaluepref(0, "!locdt!", ""), "1768467600");
+        ASSERT_TRUE(ads::locationRequestPopup::button("Enable Now"));
+        if (c.by_key)
+            key("back");
+        else
+            touch_end(c.accept ? ads::locationRequestPopup::button("Enable Now")
+                               : ads::locationRequestPopup::close_button());
+        advance(10);
+        EXPECT_FALSE(ads::locationRequestPopup::shown());
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0], c.accept);
+        EXPECT_EQ(core::db_getvaluepref(0, "!locreq!", ""), "1");
+        const char* action = c.accept ? "accepted" : "refused";
+        ASSERT_EQ(recorder.hits.size(), 1u);
+        EXPECT_EQ(recorder.hits[0],
+                  json({{"category", "Location"}, {"label", "request"}, {"action", action}, {"value", 0}}));
+        ASSERT_EQ(recorder.events.size(), 1u);
+        EXPECT_EQ(recorder.events[0].first, "location_request");
+        EXPECT_EQ(recorder.events[0].second, json({{"action", action}, {"id", 0}}));
+    }
+}
+
+TEST_F(AdScenes, LocationPopupTypeTwoVariants) {
+    platform::set_device(*platform::find_profile("iphone"));
+    ads::locationRequestPopup::show(2);
+    EXPECT_TRUE(ads::locationRequestPopup::button("Go to Settings"));
+    EXPECT_TRUE(ads::locationRequestPopup::button("Later"));
+    touch_end(ads::locationRequestPopup::button("Go to Settings"));
+    advance(10);
+    ASSERT_EQ(platform::native::openedURLs().size(), 1u);
+    EXPECT_EQ(platform::native::openedURLs()[0], "app-settings:");
+
+    platform::set_device(*platform::find_profile("android"));
+    ads::locationRequestPopup::show(2);
+    EXPECT_FALSE(ads::locationRequestPopup::button("Later"));
+    ASSERT_TRUE(ads::locationRequestPopup::button("OK"));
+    touch_end(ads::locationRequestPopup::button("OK"));
+    advance(10);
+    EXPECT_EQ(recorder.hits.back()["action"], "accepted");
+}
+
+TEST_F(AdScenes, SecondShowOnlyReplacesTheCallback) {
+    std::vector<std::string> heard;
+    auto first = ads::locationRequestPopup::show(1, [&](bool) { heard.push_back("first"); });
+    core::db_insertpref(0, "!locdt!", "5");
+    auto second = ads::locationRequestPopup::show(1, [&](bool) { heard.push_back("second"); });
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(core::db_getvaluepref(0, "!locdt!", ""), "5");
+    touch_end(ads::locationRequestPopup::close_button());
+    advance(10);
+    EXPECT_EQ(heard, std::vector<std::string>{"second"});
+}
+
+} // namespace
