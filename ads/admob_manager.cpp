@@ -26,6 +26,7 @@ platform::sdk::AdMobSdk& sdk() {
 }
 
 std::unique_ptr<AdmobManager>& instance() {
+    platform::sdk::make_ad_sdks(); // they must outlive the managers
     static std::unique_ptr<AdmobManager> m;
     return m;
 }

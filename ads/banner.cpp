@@ -75,6 +75,7 @@ void generic_banner() {
 } // namespace
 
 OptionalManagers& optional_managers() {
+    platform::sdk::make_ad_sdks(); // they must outlive the managers
     static OptionalManagers m;
     return m;
 }

@@ -24,6 +24,7 @@ using platform::Runtime;
 namespace {
 
 std::unique_ptr<IronSourceManager>& instance() {
+    platform::sdk::make_ad_sdks(); // they must outlive the managers
     static std::unique_ptr<IronSourceManager> m;
     return m;
 }

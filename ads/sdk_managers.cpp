@@ -37,6 +37,7 @@ struct Managers {
 };
 
 Managers& managers() {
+    platform::sdk::make_ad_sdks(); // they must outlive the managers
     static Managers m;
     return m;
 }

@@ -454,6 +454,14 @@ SimpleAdSdk& simple_ad_sdk(const std::string& name) {
     return *slot;
 }
 
+void make_ad_sdks() {
+    ironsource_sdk();
+    admob_sdk();
+    for (const char* name : {"fbaudience", "mediabrix", "applovin", "unityads", "appodeal", "vungle", "kiip",
+                             "engineads", "genericads"})
+        simple_ad_sdk(name);
+}
+
 void reset_ad_sdks() {
     ironsource_sdk().reset();
     admob_sdk().reset();

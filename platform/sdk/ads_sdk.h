@@ -186,6 +186,10 @@ class SimpleAdSdk : public StandInSdk {
 IronSourceSdk& ironsource_sdk();
 AdMobSdk& admob_sdk();
 SimpleAdSdk& simple_ad_sdk(const std::string& name);
+// Makes every stand-in now. A manager that holds a stand-in calls this before
+// it makes its own holder, so that at exit the manager goes first and can
+// still let go of its stand-in.
+void make_ad_sdks();
 
 // Resets every ad SDK stand-in (a new run, in tests).
 void reset_ad_sdks();
