@@ -67,6 +67,13 @@ void InfoBarLinkScene::build(Group&, const Json&) {
 
 void InfoBarLinkScene::back_to_calendar_soon() {
     after(100, [this] {
+        // The change that brought this page in may still be running, and
+        // the scene manager drops a request made meanwhile; the page then
+        // asks again a little later.
+        if (app::director().changing()) {
+            back_to_calendar_soon();
+            return;
+        }
         remove_listeners();
         app::director().changeScene("pelun");
     });
