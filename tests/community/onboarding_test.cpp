@@ -11,7 +11,9 @@
 #include "core/db.h"
 #include "core/state.h"
 #include "l10n/languages.h"
+#include "platform/device/profile.h"
 #include "platform/native/native.h"
+#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "ui/kit.h"
 
@@ -262,4 +264,45 @@ TEST_F(OnboardingTest, TheOlderFlowsRestoreRunsSilentlyThroughTheBackupModule) {
     EXPECT_FALSE(flow->panel());
     EXPECT_FALSE(flow->has_system_listener());
     EXPECT_TRUE(native::textFields().empty());
+}
+
+TEST_F(OnboardingTest, OnPhoneAndTabletTheLabelsStayInsideTheirButtons) {
+    struct Case {
+        const char* device;
+        int width, height;
+    };
+    for (const Case& c : {Case{"android", 1080, 2160}, Case{"ipad", 1536, 2048}}) {
+        SCOPED_TRACE(c.device);
+        app::unload_director();
+        Display::reset();
+        set_device(*find_profile(c.device));
+        Display::configure(c.width, c.height, 0);
+        use_theme("50");
+        app::load_director();
+        open("pelun-welcome");
+        auto* welcome = screen<community::WelcomeScene>("pelun-welcome");
+        ASSERT_NE(welcome, nullptr);
+        const Pixmap p = render_screen();
+        ASSERT_EQ(p.width, c.width);
+        const DisplayMetrics& m = Display::metrics();
+        const Rgba bg = ui::rgba(ui::derir().deleteBG);
+        const std::uint32_t bg_pixel = 0xff000000u | (static_cast<std::uint32_t>(bg.r) << 16) |
+                                       (static_cast<std::uint32_t>(bg.g) << 8) |
+                                       static_cast<std::uint32_t>(bg.b);
+        // The bands of pixels right above and below each button show the
+        // plain background: no part of a label reaches out of its button.
+        for (const GroupPtr& button : {welcome->restore_button(), welcome->new_user_button()}) {
+            const Bounds b = button->child(1)->contentBounds();
+            const int x0 = static_cast<int>(b.xMin * m.xScale()) + 2;
+            const int x1 = static_cast<int>(b.xMax * m.xScale()) - 2;
+            int stray = 0;
+            for (int y :
+                 {static_cast<int>(b.yMin * m.yScale()) - 12, static_cast<int>(b.yMax * m.yScale()) + 3})
+                for (int row = y; row < y + 10; ++row)
+                    for (int x = x0; x < x1; ++x)
+                        if (p.pixels[static_cast<std::size_t>(row) * p.width + x] != bg_pixel)
+                            ++stray;
+            EXPECT_EQ(stray, 0) << button->name;
+        }
+    }
 }
