@@ -293,7 +293,10 @@ TEST_F(StartupTest, ADamagedDiaryIsKeptAsideAndTheUserIsToldOnce) {
 }
 
 TEST_F(StartupTest, AMissingScreenShowsTheErrorAlert) {
-    app::unregister_module("pelun-welcome");
+    // The first screens of the onboarding are installed by app::install at
+    // every launch, so the missing screen is the calendar after a first start.
+    prepare([] { core::db_insertpref(0, "!fs!", "0"); });
+    app::unregister_module("pelun");
     ASSERT_EQ(launch("wait 3200\nexpect scene main\nexpect alert \"Director Class - ERROR\"\nalert 1\n"), 0);
     EXPECT_TRUE(native::alerts().empty());
     EXPECT_TRUE(has_breadcrumb("main unhandled error")) << "the error after OK reaches the start-up guard";

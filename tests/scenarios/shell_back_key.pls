@@ -1,13 +1,6 @@
-# With no screen of the app built in, nothing handles the Android back key
-# after the start, so the app leaves; the alerts of the missing screen and
-# of the logger are answered first, because an open alert takes the back key
-# itself.
+# After the start the welcome screen shows; it takes no key, so the Android
+# back key goes on to the system and the app leaves.
 wait 3100
-expect alert "Director Class - ERROR"
-key back
-settle
-expect alert "Oops, an error occurred"
-key back
-expect scene main
+expect scene pelun-welcome
 key back
 expect text "never reached"

@@ -1,19 +1,10 @@
 # The start of the app on a fresh documents folder: the splash stays for the
-# splash time, then the first start asks for the welcome screen. No screen
-# of the app is built into this program yet, so the scene manager reports
-# the missing module in its error alert and no scene is shown; after OK the
-# error reaches the logger, which offers to report it.
+# splash time, then the first start shows the welcome screen.
 expect scene main
 wait 2900
 expect scene main
 wait 200
-expect alert "Director Class - ERROR"
-print alerts
-alert 1
-settle
-expect alert "Oops, an error occurred"
-alert 2
-expect scene main
+expect scene pelun-welcome
 settle
 
 # The app goes away and comes back; nothing breaks.
@@ -21,8 +12,9 @@ suspend
 wait 500
 resume
 wait 3500
+expect scene pelun-welcome
 
-# Without a screen nobody handles the back key, so on Android the app
-# leaves here and the script ends.
+# The welcome takes no key, so on Android the back key goes on to the
+# system, the app leaves here and the script ends.
 key back
 expect text "never reached"

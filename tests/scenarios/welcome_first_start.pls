@@ -1,0 +1,27 @@
+# A first start on a fresh documents folder: after the splash the welcome
+# screen asks its question in the modern look. "New user" leads to the
+# first-start help page, whose OK asks the scene manager for the month
+# calendar "pelun"; this program carries no calendar, so the manager's
+# error alert for that module shows that the calendar was asked for.
+wait 3100
+expect scene pelun-welcome
+expect text "Welcome"
+expect text "I would like to restore my \"Pelun X Backup\" from the server."
+tap "I'm new to Pelun X,\nor I would like to restore my backup data later."
+wait 300
+expect scene pelun-firststart
+expect text "Welcome"
+expect no text "I would like to restore my \"Pelun X Backup\" from the server."
+
+# A size change rebuilds the help page itself, not the welcome.
+rotate landscapeRight
+wait 400
+expect scene pelun-firststart
+rotate portrait
+wait 400
+expect scene pelun-firststart
+
+tap "OK"
+wait 300
+expect alert "Director Class - ERROR"
+print alerts
