@@ -16,6 +16,7 @@
 #include "ads/globals.h"
 #include "ads/shell_link.h"
 #include "backup/backup.h"
+#include "community/firststart_old.h"
 #include "core/backup_transport.h"
 #include "core/passcode.h"
 #include "core/shell_link.h"
@@ -97,6 +98,11 @@ void install_services()
             state().firststarttime = value.get<double>();
     };
     sv.loadautobackup = [] { core::loadautobackup(); };
+    // The older first-start flow restores the newest server backup silently.
+    community::onboarding_hooks().silent_forceload_restore = [] {
+        core::backup_globals().withoutalertswz = 1;
+        core::downloadfilepelun("forceload");
+    };
     sv.dowhenappexit = [] { core::dowhenappexit(); };
 
     core::ShellLink& link = core::shell_link();
