@@ -276,6 +276,7 @@ void CalendarScene::build(Group& view, const Json&) {
     m_pages.clear();
     m_cells.clear();
     m_cell_info.clear();
+    m_headers.clear();
     m_run = {};
     m_touching = false;
     m_target_x = 0;
@@ -426,8 +427,13 @@ void CalendarScene::drawPageHeader(int p) {
     for (int i = 0; i < 7; ++i) {
         TextPtr t = make_text(m_strip.get(), l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1), 25 * font_resize(),
                               m_theme.weekdayColour);
-        place_top_left(t, page_x + 110 * i + 25 + (m_theme50 ? 6 : 0), m_grid_top + m_row_gap + m_header_shift + 15.5);
+        // On tall phones the large text factor would push the labels into
+        // the first row; they then end just above it.
+        const double first_row_top = row_centre(1) - m_row_height / 2;
+        const double top = std::min(m_grid_top + m_row_gap + m_header_shift + 15.5, first_row_top - t->height() - 1);
+        place_top_left(t, page_x + 110 * i + 25 + (m_theme50 ? 6 : 0), top);
         t->name = "weekday";
+        m_headers[p].push_back(t);
     }
     if (!m_theme50) {
         TextOptions o;
@@ -538,6 +544,10 @@ void CalendarScene::drawDayButtons(int page, bool) {
     m_cells[page].clear();
     for (const CellInfo& info : m_cell_info[page])
         draw_cell(page, info, (info.cday - 1) / 7 + 1, (info.cday - 1) % 7 + 1);
+    // The weekday labels reach a little into the first row with large text
+    // factors; they stay readable on top of the cells.
+    for (const ObjectPtr& label : m_headers[page])
+        label->toFront();
 }
 
 void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int column) {
@@ -585,20 +595,24 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
     auto classic_over = [&](const std::string& file, double alpha) {
         ImagePtr img = Display::newImage(cell.get(), "graphics/theme0/" + file, Folder::Resource);
         img->anchorX = 0;
+        img->x = 0;
+        img->y = 0;
         img->xScale = W / std::max(1.0, img->width());
         img->yScale = H / std::max(1.0, img->height());
         img->alpha = alpha;
     };
 
     // Today.
+    ObjectPtr today_mark;
     if (info.today && s.todayframe == "1") {
         if (m_theme50) {
             const double leg = 2 * H / 2.23;
             auto tri = Display::newPolygon(cell.get(), 0, 0, {{0, 0}, {leg, 0}, {0, leg * u}});
-            tri->anchorX = tri->anchorY = 0;
-            tri->x = 0;
-            tri->y = -H / 2;
+            // A polygon is placed by the centre of its vertices' box.
+            tri->x = leg / 2;
+            tri->y = -H / 2 + leg * u / 2;
             tri->fill = Paint::solid(r.todayCellBG);
+            today_mark = tri;
         } else {
             ImagePtr img = Display::newImage(cell.get(), "graphics/theme0/today.png", Folder::Resource);
             img->anchorX = 0;
@@ -643,10 +657,8 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
         if (info.preg_wedge) {
             const double k = (m_theme50 ? 1 : newScale) * 2;
             auto wedge = Display::newPolygon(cell.get(), 0, 0, {{0, 0}, {8 * k, 7 * k}, {8 * k, 2 * k}, {6 * k, 0}});
-            wedge->anchorX = 1;
-            wedge->anchorY = 0;
-            wedge->x = W - 2;
-            wedge->y = -H / 2 + 2;
+            wedge->x = W - 2 - 4 * k;
+            wedge->y = -H / 2 + 2 + 3.5 * k;
             wedge->strokeWidth = 2;
             wedge->stroke = m_theme50 ? daily : Rgba{213, 0, 255, 255};
         }
@@ -768,8 +780,12 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
                                                           : "graphics/theme0/" + m.classic_image;
                 ImagePtr img = Display::newImage(cell.get(), file, Folder::Resource);
                 const double fx = pl.fix ? s.fixratio * newScale : 1;
-                // The classic pictures are drawn on a 128-unit scale whatever their files' sizes.
-                const double unit = 128 / std::max(1.0, img->height());
+                // The classic pictures are scaled as if they had the heights
+                // they were drawn for, whatever their files' sizes: the small
+                // symbols 40 units, the others 128.
+                const bool small = m.kind == "heart" || m.kind == "ring" || m.kind == "male" ||
+                                   m.kind == "female" || m.kind == "photo";
+                const double unit = (small ? 40.0 : 128.0) / std::max(1.0, img->height());
                 img->xScale = pl.sx * unit;
                 img->yScale = pl.sy * fx * unit;
                 img->anchorX = 0;
@@ -804,6 +820,11 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
             t->name = "cycle day";
         }
     }
+
+    // The fills of the period and the predictions would hide today's
+    // corner mark; it stays on top of them.
+    if (today_mark)
+        today_mark->toFront();
 
     // Day number.
     const double size = (s.iphoneXFix ? 20 : 25) * font_resize();
@@ -1006,7 +1027,8 @@ void CalendarScene::show_legend() {
                 sq = Display::newPolygon(m_legend.get(), 0, 0, {{0, 0}, {20, 0}, {0, 20 * u}});
             else
                 sq = Display::newRect(m_legend.get(), 0, 0, 20, 20 * u);
-            place_top_left(sq, left, bottom - 20 * u);
+            sq->x = left + 10;
+            sq->y = bottom - 10 * u;
             sq->fill = Paint::solid(fills[i]);
             if (i == 2) {
                 sq->stroke = r.periodStart;

@@ -117,6 +117,7 @@ class CalendarScene : public app::Scene {
     int m_min = 0, m_max = 4, m_current = 2;
     std::map<int, std::vector<CellInfo>> m_cell_info;
     std::map<int, std::vector<platform::GroupPtr>> m_cells;
+    std::map<int, std::vector<platform::ObjectPtr>> m_headers;
 
     // Strip motion.
     bool m_touching = false;
