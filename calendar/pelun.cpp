@@ -272,7 +272,8 @@ void CalendarScene::build(Group& view, const Json&) {
     core::loadbasicprefs();
     core::setglobalcolors(p.acttheme);
 
-    // Fresh per-build state.
+    // Fresh per-build state; listeners of an earlier build go first.
+    remove_own_listeners();
     m_pages.clear();
     m_cells.clear();
     m_cell_info.clear();
@@ -1214,13 +1215,23 @@ void CalendarScene::on_frame() {
         m_strip->x += (m_target_x - m_strip->x) * std::min(1.0, m_frame_ms / 320);
 }
 
-void CalendarScene::on_remove(app::RemoveReason) {
+CalendarScene::~CalendarScene() {
+    // The scene manager may drop the scene without a removeall (the lock
+    // screen on resume keeps the view); no listener may reach it afterwards.
+    remove_own_listeners();
+}
+
+void CalendarScene::remove_own_listeners() {
     Runtime& rt = Runtime::get();
     for (ListenerId* id : {&m_frame_listener, &m_orientation_listener}) {
         if (*id)
             rt.remove_listener(*id);
         *id = 0;
     }
+}
+
+void CalendarScene::on_remove(app::RemoveReason) {
+    remove_own_listeners();
     if (m_pointer_layer)
         cleanGroups(m_pointer_layer);
     app::state().inmobisuspend = 0;

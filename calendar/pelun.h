@@ -49,6 +49,8 @@ struct PageRecord {
 
 class CalendarScene : public app::Scene {
   public:
+    ~CalendarScene() override;
+
     // ---- Touch handling of the pages ------------------------------------
     bool dayCellTouch(const platform::TouchEvent& event);
     void changeMonth(int d);
@@ -95,6 +97,7 @@ class CalendarScene : public app::Scene {
     void on_frame();
     void leave_app();
     void tap_day(const platform::TouchEvent& event, int rday);
+    void remove_own_listeners();
     std::string month_title(int page) const;
 
     CalendarTheme m_theme;
