@@ -14,6 +14,8 @@
 #include "core/state.h"
 #include "core/text.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -237,6 +239,28 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
     }
 }
 
+// Holds one read transaction while a page asks its questions, so that the
+// many small queries of a page share one lock of the database file instead
+// of taking and dropping it for each statement. Nothing is cached: every
+// query still reads the stored rows.
+class ReadTransaction {
+  public:
+    ReadTransaction() {
+        auto& db = core::db();
+        if (db.is_open() && sqlite3_get_autocommit(db.handle()))
+            m_open = db.exec("BEGIN");
+    }
+    ~ReadTransaction() {
+        if (m_open)
+            core::db().exec("COMMIT");
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+  private:
+    bool m_open = false;
+};
+
 } // namespace
 
 int weekday_of(int year, int month, int day) {
@@ -281,6 +305,7 @@ std::string temperature_text(const std::string& stored, const std::string& unit,
 
 std::vector<CellInfo> describe_page(int year, int month, const PageContext& ctx, CellRun& run) {
     const core::Prefs& p = core::prefs();
+    ReadTransaction transaction;
     const std::string S = p.showoldpredicts == "1" ? core::db_getlastperiod(core::date_to_string(year, month, 31))
                                                   : core::db_getlastperiod("");
     const int D = core::get_days_in_month(month, year);
