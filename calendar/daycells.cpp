@@ -322,7 +322,8 @@ std::vector<CellInfo> describe_page(int year, int month, const PageContext& ctx,
         if (cell.rday != 0) {
             cell.key = core::date_to_string(year, month, cell.rday);
             cell.today = cell.key == ctx.today_s;
-            describe_day(cell, year, month, S, ctx, run, periodShown);
+            if (!ctx.plain)
+                describe_day(cell, year, month, S, ctx, run, periodShown);
         }
         cells.push_back(std::move(cell));
     }

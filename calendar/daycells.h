@@ -61,7 +61,8 @@ struct PageContext {
     std::string l_lastrealp;
     std::string dueDateKey; // "" unless today lies within a pregnancy
     bool theme50 = false;
-    std::string documents;  // folder of the day photos, "" for the documents folder
+    // The theme screenshot shows the theme, not the diary: only the days.
+    bool plain = false;
 };
 
 // Weekday (0 Sunday .. 6 Saturday) of a date of the Gregorian calendar.

@@ -330,7 +330,12 @@ void CalendarScene::build(Group& view, const Json&) {
     m_context.theme50 = m_theme50;
     m_context.l_lastp = core::db_getlastperiod("", 1);
     m_context.l_lastrealp = m_context.l_lastp;
-    m_status = status_lines(m_context.today_s, m_context.l_lastp);
+    // The theme screenshot may be shared as the theme's picture: it shows
+    // the theme with the days only, without the user's marks and status.
+    const bool screenshot_mode = s.dothemescreenshot == "1";
+    m_context.plain = screenshot_mode;
+    m_status = screenshot_mode ? StatusLines{StatusLines::Kind::cycle, {}, {}}
+                               : status_lines(m_context.today_s, m_context.l_lastp);
     m_context.dueDateKey = m_status.dueDateKey;
 
     draw_background(view);
@@ -370,6 +375,15 @@ void CalendarScene::build(Group& view, const Json&) {
     crumb("plx NEW11");
     s.hasShownPelunScene = true;
     crumb("plx NEW12");
+    if (screenshot_mode) {
+        // The capture waits until the scene manager shows the new view.
+        after(1, [this] {
+            core::screenshot("Images/screenshot.jpg");
+            app::state().dothemescreenshot = "2";
+            removeall();
+            Runtime::get().perform_with_delay(100, [](const Event&) { app::director().changeScene("pelun-themes"); });
+        });
+    }
     crumb("plx NEW13");
     view.insert(m_pointer_layer);
     view.insert(m_chooser_layer);

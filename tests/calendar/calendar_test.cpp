@@ -492,3 +492,55 @@ TEST_F(CalendarTest, ScreenshotsOfBothLooksOnPhoneAndTablet) {
         EXPECT_TRUE(write_image(shot, (out_dir() / l.file).string(), ImageFormat::png));
     }
 }
+
+TEST_F(CalendarTest, ThemeScreenshotShowsTheThemeWithoutTheDiary) {
+    fixture_diary();
+    core::db_insert("2026-01-05", "!sp!", "1");
+    app::state().dothemescreenshot = "1";
+    open_calendar();
+    const auto* cells = calendar()->cells_of(2);
+    ASSERT_NE(cells, nullptr);
+    for (const auto& c : *cells) {
+        SCOPED_TRACE(c.cday);
+        EXPECT_FALSE(c.real_start || c.in_period || c.period_end);
+        EXPECT_EQ(c.drawn_class, "");
+        EXPECT_TRUE(c.marks.empty());
+        EXPECT_FALSE(c.flow.has_value());
+    }
+    EXPECT_EQ(cell_of_day(*cells, 15).today, true);
+    EXPECT_TRUE(calendar()->status().lines.empty());
+    Runtime::get().advance(300);
+    EXPECT_EQ(app::state().dothemescreenshot, "2");
+    EXPECT_TRUE(fs::exists(fs::path(documents()) / "Images" / "screenshot.jpg"));
+    // The themes screen is not part of this program: the manager's alert names it.
+    ASSERT_FALSE(native::alerts().empty());
+    EXPECT_NE(native::alerts().front().message.find("pelun-themes"), std::string::npos);
+}
+
+TEST_F(CalendarTest, SuspendAndResume) {
+    int exit_work = 0;
+    app::services().dowhenappexit = [&] { ++exit_work; };
+    bool lock = false;
+    app::services().shouldShowPasswordScreen = [&](const std::string&) { return lock; };
+    open_calendar();
+    auto system = [](const char* type) { Runtime::get().dispatch(Event{"system", Json{{"type", type}}}); };
+
+    system("applicationSuspend");
+    EXPECT_EQ(exit_work, 1);
+    // An interstitial in front: no exit work, and its resume only clears the flag.
+    app::state().inmobisuspend = 1;
+    system("applicationSuspend");
+    EXPECT_EQ(exit_work, 1);
+    lock = true;
+    system("applicationResume");
+    EXPECT_EQ(app::state().inmobisuspend, 0);
+    Runtime::get().advance(300);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun");
+    EXPECT_TRUE(native::alerts().empty());
+
+    // A resume under the passcode rule leaves for the lock screen.
+    system("applicationResume");
+    Runtime::get().advance(300);
+    ASSERT_FALSE(native::alerts().empty());
+    EXPECT_NE(native::alerts().front().message.find("pelun-getpassword"), std::string::npos);
+}
