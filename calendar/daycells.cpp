@@ -90,8 +90,8 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
     if (p.nuvaring == "1" && !p.nuvaringdate.empty() && p.nuvaringdate <= K) {
         const std::string r = core::calc_actdaynuva(p.nuvaringdate, K);
         if (r == "in" || r == "out")
-            cell.marks.push_back({"ring", "nuvaring_in.png", r == "in" ? "nuvaring_in.png" : "nuvaring_out.png",
-                                  "", r});
+            cell.marks.push_back(
+                {"ring", "nuvaring_in.png", r == "in" ? "nuvaring_in.png" : "nuvaring_out.png", "", r});
     }
     if (core::db_istodayinperiod(K) == "1") {
         cell.in_period = true;
@@ -206,8 +206,8 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
             {"ptest", "p_test.png", v == "1" ? "ptest_negative.png" : "ptest_positive.png", "", v});
     }
     if (core::db_ifset(K, "!ce!") == 1)
-        cell.marks.push_back({"cervix", "cervix_icon.png", "day_cervix_on.png", "",
-                              core::db_getvalue(K, "!ce!", "0*0*0*0")});
+        cell.marks.push_back(
+            {"cervix", "cervix_icon.png", "day_cervix_on.png", "", core::db_getvalue(K, "!ce!", "0*0*0*0")});
     if (core::db_ifset(K, "!pr!") == 1)
         cell.marks.push_back({"pregstart", "day_babymodewhite.png", "day_babymodered.png", "", ""});
     if (core::db_ifset(K, "!pe!") == 1)
@@ -232,7 +232,8 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
         if (!P0.empty() && !ctx.l_lastp.empty() && ctx.l_lastrealp <= K) {
             const int C = core::effective_cyclelength();
             const std::string predicted_end = core::add_days(P0, C - 1);
-            const std::string E = core::day_to_dayts(predicted_end) > core::day_to_dayts(T) ? predicted_end : T;
+            const std::string E =
+                core::day_to_dayts(predicted_end) > core::day_to_dayts(T) ? predicted_end : T;
             if (core::day_to_dayts(K) <= core::day_to_dayts(E))
                 cell.cycle_day = core::calc_cycleday(P0, K);
         }
@@ -306,8 +307,9 @@ std::string temperature_text(const std::string& stored, const std::string& unit,
 std::vector<CellInfo> describe_page(int year, int month, const PageContext& ctx, CellRun& run) {
     const core::Prefs& p = core::prefs();
     ReadTransaction transaction;
-    const std::string S = p.showoldpredicts == "1" ? core::db_getlastperiod(core::date_to_string(year, month, 31))
-                                                  : core::db_getlastperiod("");
+    const std::string S = p.showoldpredicts == "1"
+                              ? core::db_getlastperiod(core::date_to_string(year, month, 31))
+                              : core::db_getlastperiod("");
     const int D = core::get_days_in_month(month, year);
     const int w = weekday_of(year, month, 1);
     const int B = core::blank_days(std::to_string(w));

@@ -29,9 +29,9 @@ struct CellMark {
 };
 
 struct CellInfo {
-    int cday = 0;        // 1..42, row by row
-    int rday = 0;        // day of the month, 0 for a blank cell
-    std::string key;     // day key, "" for a blank cell
+    int cday = 0;    // 1..42, row by row
+    int rday = 0;    // day of the month, 0 for a blank cell
+    std::string key; // day key, "" for a blank cell
     bool today = false;
     bool in_period = false;  // strictly between a recorded start and its end
     bool real_start = false; // "!sp!"
@@ -56,8 +56,8 @@ struct CellRun {
 
 // The per-build values that every page reads.
 struct PageContext {
-    std::string today_s;    // today's day key
-    std::string l_lastp;    // latest period start, without the manual-ovulation shift
+    std::string today_s; // today's day key
+    std::string l_lastp; // latest period start, without the manual-ovulation shift
     std::string l_lastrealp;
     std::string dueDateKey; // "" unless today lies within a pregnancy
     bool theme50 = false;

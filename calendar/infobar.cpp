@@ -49,10 +49,11 @@ StatusLines status_lines(const std::string& today_s, const std::string& l_lastp)
         const int day = core::calc_pregday(start, today_s).value_or(1);
         const int week = core::calc_pregweek(day).value_or(1);
         const int in_week = day - (week - 1) * 7;
-        out.lines.push_back({'A', "lg_tddayweekpreg",
-                             core::lgformat(lg("lg_tddayweekpreg"), n2l(day), n2l(week - 1), n2l(in_week - 1)),
-                             day});
-        out.lines.push_back({'D', "lg_preduedate", lg("lg_preduedate") + core::numbersToLang(core::pred_duedate(start, 0)), 0});
+        out.lines.push_back(
+            {'A', "lg_tddayweekpreg",
+             core::lgformat(lg("lg_tddayweekpreg"), n2l(day), n2l(week - 1), n2l(in_week - 1)), day});
+        out.lines.push_back({'D', "lg_preduedate",
+                             lg("lg_preduedate") + core::numbersToLang(core::pred_duedate(start, 0)), 0});
         out.dueDateKey = core::pred_duedate(start, 1);
         return out;
     }

@@ -87,17 +87,17 @@ bool is_number_up_to_12(const std::string& id) {
 
 // The colour roles of the cells and the legend.
 struct Roles {
-    Rgba dayButtonBGColour, todayCellBG, todayDateText, periodStart, periodRealStart, periodFull, periodStartTrans,
-        ovuFull, ovuStart, bloodflow, nuvaOut, pregDueDate, pregStart, todayIcons, dailyIconsDefault, monthRect,
-        infobar_title, infobar_reveal_text, bg;
+    Rgba dayButtonBGColour, todayCellBG, todayDateText, periodStart, periodRealStart, periodFull,
+        periodStartTrans, ovuFull, ovuStart, bloodflow, nuvaOut, pregDueDate, pregStart, todayIcons,
+        dailyIconsDefault, monthRect, infobar_title, infobar_reveal_text, bg;
 };
 
 Roles roles(bool theme50) {
     Roles r;
     const Rgba white{255, 255, 255, 190};
     if (!theme50) {
-        r = {white, white, white, white, white, white, white, white, white, white, white,
-             {0, 0, 0, 255}, {0, 0, 0, 255}, white, white, white, white, white, white};
+        r = {white, white,          white,          white, white, white, white, white, white, white,
+             white, {0, 0, 0, 255}, {0, 0, 0, 255}, white, white, white, white, white, white};
         return r;
     }
     using namespace core::palette;
@@ -125,7 +125,7 @@ Roles roles(bool theme50) {
 
 // The numbered icon slots of a theme-50 cell, (row fraction, column fraction).
 std::vector<std::pair<double, double>> numbered_slots() {
-    std::vector<std::pair<double, double>> s = {{0.36, 0.825}, {0.36, 0.5},  {0.36, 0.165}, {0.12, 0.825},
+    std::vector<std::pair<double, double>> s = {{0.36, 0.825}, {0.36, 0.5},   {0.36, 0.165}, {0.12, 0.825},
                                                 {0.12, 0.5},   {0.12, 0.165}, {-0.12, 0.825}};
     if (core::prefs().showmoon == 0)
         s.push_back({-0.36, 0.825});
@@ -163,10 +163,12 @@ CalendarTheme calendar_theme(const std::string& id) {
         const char* icons;
     };
     static const Row classic[] = {
-        {"1", {0, 0, 0, 235}, "theme5"},   {"2", {0, 17, 49, 204}, "theme5"},   {"3", {85, 0, 0, 204}, "theme5"},
-        {"4", {0, 46, 6, 204}, "theme5"},  {"5", {69, 0, 73, 204}, "theme5"},   {"6", {76, 60, 0, 204}, "theme5"},
-        {"7", {0, 0, 0, 255}, "theme5"},   {"8", {0, 30, 100, 255}, "theme0"},  {"9", {85, 0, 0, 255}, "theme0"},
-        {"10", {0, 86, 6, 255}, "theme5"}, {"11", {190, 40, 170, 255}, "theme5"}, {"12", {96, 80, 0, 255}, "theme0"},
+        {"1", {0, 0, 0, 235}, "theme5"},       {"2", {0, 17, 49, 204}, "theme5"},
+        {"3", {85, 0, 0, 204}, "theme5"},      {"4", {0, 46, 6, 204}, "theme5"},
+        {"5", {69, 0, 73, 204}, "theme5"},     {"6", {76, 60, 0, 204}, "theme5"},
+        {"7", {0, 0, 0, 255}, "theme5"},       {"8", {0, 30, 100, 255}, "theme0"},
+        {"9", {85, 0, 0, 255}, "theme0"},      {"10", {0, 86, 6, 255}, "theme5"},
+        {"11", {190, 40, 170, 255}, "theme5"}, {"12", {96, 80, 0, 255}, "theme0"},
     };
     for (const Row& r : classic)
         if (id == r.id) {
@@ -381,7 +383,8 @@ void CalendarScene::build(Group& view, const Json&) {
             core::screenshot("Images/screenshot.jpg");
             app::state().dothemescreenshot = "2";
             removeall();
-            Runtime::get().perform_with_delay(100, [](const Event&) { app::director().changeScene("pelun-themes"); });
+            Runtime::get().perform_with_delay(
+                100, [](const Event&) { app::director().changeScene("pelun-themes"); });
         });
     }
     crumb("plx NEW13");
@@ -440,12 +443,13 @@ void CalendarScene::drawPageHeader(int p) {
     const int start = std::atoi(pr.startwkday.c_str());
     const double page_x = (p - 2) * m_content_w;
     for (int i = 0; i < 7; ++i) {
-        TextPtr t = make_text(m_strip.get(), l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1), 25 * font_resize(),
-                              m_theme.weekdayColour);
+        TextPtr t = make_text(m_strip.get(), l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1),
+                              25 * font_resize(), m_theme.weekdayColour);
         // On tall phones the large text factor would push the labels into
         // the first row; they then end just above it.
         const double first_row_top = row_centre(1) - m_row_height / 2;
-        const double top = std::min(m_grid_top + m_row_gap + m_header_shift + 15.5, first_row_top - t->height() - 1);
+        const double top =
+            std::min(m_grid_top + m_row_gap + m_header_shift + 15.5, first_row_top - t->height() - 1);
         place_top_left(t, page_x + 110 * i + 25 + (m_theme50 ? 6 : 0), top);
         t->name = "weekday";
         m_headers[p].push_back(t);
@@ -505,7 +509,8 @@ void CalendarScene::draw_month_arrows(Group& view) {
 void CalendarScene::add_page_record(int d) {
     if (d < 0) {
         PageRecord first = m_pages[m_min];
-        PageRecord rec{first.month == 1 ? 12 : first.month - 1, first.month == 1 ? first.year - 1 : first.year};
+        PageRecord rec{first.month == 1 ? 12 : first.month - 1,
+                       first.month == 1 ? first.year - 1 : first.year};
         m_pages[--m_min] = rec;
     } else {
         PageRecord last = m_pages[m_max];
@@ -590,7 +595,8 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
         bg->fill = Paint::solid(r.dayButtonBGColour);
         body = bg;
     } else {
-        ImagePtr bg = Display::newImage(cell.get(), m_theme.imageFolder + m_theme.cellImage, Folder::Resource);
+        ImagePtr bg =
+            Display::newImage(cell.get(), m_theme.imageFolder + m_theme.cellImage, Folder::Resource);
         newScale = H / std::max(1.0, bg->height());
         bg->yScale = newScale;
         bg->anchorX = 0;
@@ -654,7 +660,8 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
                 bar->fill = Paint::solid(r.periodStart);
                 bar->name = "predicted period";
             } else {
-                ImagePtr img = Display::newImage(cell.get(), "graphics/theme0/img_pre_period.png", Folder::Resource);
+                ImagePtr img =
+                    Display::newImage(cell.get(), "graphics/theme0/img_pre_period.png", Folder::Resource);
                 img->anchorX = 0;
                 img->anchorY = 1;
                 img->x = cls == "ppe" ? 12 : 8;
@@ -671,7 +678,8 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
         }
         if (info.preg_wedge) {
             const double k = (m_theme50 ? 1 : newScale) * 2;
-            auto wedge = Display::newPolygon(cell.get(), 0, 0, {{0, 0}, {8 * k, 7 * k}, {8 * k, 2 * k}, {6 * k, 0}});
+            auto wedge =
+                Display::newPolygon(cell.get(), 0, 0, {{0, 0}, {8 * k, 7 * k}, {8 * k, 2 * k}, {6 * k, 0}});
             wedge->x = W - 2 - 4 * k;
             wedge->y = -H / 2 + 2 + 3.5 * k;
             wedge->strokeWidth = 2;
@@ -683,8 +691,9 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
                 auto bar = Display::newRect(cell.get(), 0, H / 2 - fh, 0.33 * W, fh);
                 bar->fill = Paint::solid(r.bloodflow);
             } else {
-                ImagePtr img = Display::newImageRect(cell.get(), "graphics/theme0/img_period.png", Folder::Resource,
-                                                     24, std::max(1.0, (H - 3) * *info.flow));
+                ImagePtr img =
+                    Display::newImageRect(cell.get(), "graphics/theme0/img_period.png", Folder::Resource, 24,
+                                          std::max(1.0, (H - 3) * *info.flow));
                 img->anchorX = 0;
                 img->anchorY = 1;
                 img->x = 0;
@@ -723,8 +732,9 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
                     t->y = sy;
                     obj = t;
                 } else {
-                    const std::string file =
-                        m.kind == "moon" ? "graphics/theme50/moonphases/" + m.image + ".png" : m_theme.iconFolder + "/" + m.image;
+                    const std::string file = m.kind == "moon"
+                                                 ? "graphics/theme50/moonphases/" + m.image + ".png"
+                                                 : m_theme.iconFolder + "/" + m.image;
                     const bool small = m.kind == "ring" || m.kind == "duedate" || m.kind == "pregstart" ||
                                        m.kind == "pregend";
                     ImagePtr img = Display::newImage(cell.get(), file, Folder::Resource);
@@ -765,21 +775,36 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
                     bool fix;
                 };
                 Place pl{48, 0, 0.3, 0.3, 'b', true};
-                if (m.kind == "ring") pl = {72, -10, 0.4, 0.5, 0, false};
-                else if (m.kind == "male") pl = {80, 7, 0.5, 0.5, 0, false};
-                else if (m.kind == "female") pl = {75, 7, 0.7, 0.5, 0, false};
-                else if (m.kind == "duedate") pl = {48, -73, 0.3, 0.3, 0, false};
-                else if (m.kind == "pill") pl = {47, 0, 0.3, 0.3, 'b', true};
-                else if (m.kind == "photo") pl = {0, 0.15 * H, 0.6, 0.5 * newScale, 0, false};
-                else if (m.kind == "heart") pl = {4, 0, 0.9, 0.9, 'b', true};
-                else if (m.kind == "ovulation") pl = {48, 0, 0.25, 0.27, 'l', true};
-                else if (m.kind == "ptest") pl = {50, 0, 0.3, 0.5, 'u', true};
-                else if (m.kind == "cervix") pl = {48, 0, 0.22, 0.25, 'u', true};
-                else if (m.kind == "pregstart" || m.kind == "pregend") pl = {48, 0, 0.23, 0.25, 't', true};
-                else if (m.kind == "symptoms") pl = {48, 0, 0.3, 0.3, 't', true};
-                else if (m.kind == "note") pl = {22, 0, 0.3, 0.3, 'b', true};
-                else if (m.kind == "moon") pl = {-33 + 40, -H / 2 + 2, 0.1, 0.1 * 0.9, 't', true};
-                else if (m.kind == "mood") pl = {-17 + 20, 0, 0.2, 0.2, 'b', true};
+                if (m.kind == "ring")
+                    pl = {72, -10, 0.4, 0.5, 0, false};
+                else if (m.kind == "male")
+                    pl = {80, 7, 0.5, 0.5, 0, false};
+                else if (m.kind == "female")
+                    pl = {75, 7, 0.7, 0.5, 0, false};
+                else if (m.kind == "duedate")
+                    pl = {48, -73, 0.3, 0.3, 0, false};
+                else if (m.kind == "pill")
+                    pl = {47, 0, 0.3, 0.3, 'b', true};
+                else if (m.kind == "photo")
+                    pl = {0, 0.15 * H, 0.6, 0.5 * newScale, 0, false};
+                else if (m.kind == "heart")
+                    pl = {4, 0, 0.9, 0.9, 'b', true};
+                else if (m.kind == "ovulation")
+                    pl = {48, 0, 0.25, 0.27, 'l', true};
+                else if (m.kind == "ptest")
+                    pl = {50, 0, 0.3, 0.5, 'u', true};
+                else if (m.kind == "cervix")
+                    pl = {48, 0, 0.22, 0.25, 'u', true};
+                else if (m.kind == "pregstart" || m.kind == "pregend")
+                    pl = {48, 0, 0.23, 0.25, 't', true};
+                else if (m.kind == "symptoms")
+                    pl = {48, 0, 0.3, 0.3, 't', true};
+                else if (m.kind == "note")
+                    pl = {22, 0, 0.3, 0.3, 'b', true};
+                else if (m.kind == "moon")
+                    pl = {-33 + 40, -H / 2 + 2, 0.1, 0.1 * 0.9, 't', true};
+                else if (m.kind == "mood")
+                    pl = {-17 + 20, 0, 0.2, 0.2, 'b', true};
                 if (m.kind == "weight" || m.kind == "temp" || m.kind == "mucus") {
                     const double size = (m.kind == "mucus" ? 20 : 18) * font_resize() * u;
                     const Rgba c = m.kind == "mucus" ? Rgba{0, 200, 200, 255} : m_theme.iconColour;
@@ -808,24 +833,32 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
                 img->x = pl.x;
                 img->y = pl.y;
                 const double ih = img->height() * img->yScale;
-                if (pl.band == 'b') img->y = H / 2 - 3 - ih;
-                else if (pl.band == 't') img->y = -H / 2 + 3;
-                else if (pl.band == 'u') img->y = -H / 4 + 3;
-                else if (pl.band == 'l') img->y = H / 4 - 3 - ih;
+                if (pl.band == 'b')
+                    img->y = H / 2 - 3 - ih;
+                else if (pl.band == 't')
+                    img->y = -H / 2 + 3;
+                else if (pl.band == 'u')
+                    img->y = -H / 4 + 3;
+                else if (pl.band == 'l')
+                    img->y = H / 4 - 3 - ih;
                 if (m.kind == "cervix") {
                     const auto parts = core::decodeCommunication(m.value, "*");
                     const std::string firm = parts.size() > 2 ? parts[2] : "";
                     Rgba c{166, 244, 251, 255};
-                    if (firm == "1") c = {155, 106, 103, 255};
-                    else if (firm == "2") c = {207, 131, 127, 255};
-                    else if (firm == "3") c = {255, 161, 157, 255};
+                    if (firm == "1")
+                        c = {155, 106, 103, 255};
+                    else if (firm == "2")
+                        c = {207, 131, 127, 255};
+                    else if (firm == "3")
+                        c = {255, 161, 157, 255};
                     tint(*img, c);
                 }
                 img->name = "mark " + m.kind;
             }
         }
         if (info.cycle_day) {
-            TextPtr t = make_text(cell.get(), core::numbersToLang(*info.cycle_day), 17 * font_resize(), icon_colour);
+            TextPtr t =
+                make_text(cell.get(), core::numbersToLang(*info.cycle_day), 17 * font_resize(), icon_colour);
             if (m_theme50) {
                 t->x = 0.5 * W;
                 t->y = -0.38 * H;
@@ -930,12 +963,13 @@ void CalendarScene::draw_info_bar(Group& view) {
 
     if (m_theme50) {
         const int wd = weekday_of(p.tdyear, p.tdmonth, p.tdday);
-        const std::string header = core::getdayweek(wd) + " " + std::to_string(p.tdday) + ordinal_suffix(p.tdday);
+        const std::string header =
+            core::getdayweek(wd) + " " + std::to_string(p.tdday) + ordinal_suffix(p.tdday);
         TextPtr t = make_text(&view, header, 24 * font_resize(), r.infobar_title);
         place_top_left(t, text_x, m_bar_top + 10);
         t->name = "date header";
-        ImagePtr corner = Display::newImageRect(&view, m_theme.iconFolder + "/infobar_cornerA.png", Folder::Resource, 64,
-                                                64 * s.unStretchScale);
+        ImagePtr corner = Display::newImageRect(&view, m_theme.iconFolder + "/infobar_cornerA.png",
+                                                Folder::Resource, 64, 64 * s.unStretchScale);
         corner->anchorX = corner->anchorY = 1;
         corner->x = m_content_w;
         corner->y = m_bar_top + m_bar_h;
@@ -966,7 +1000,8 @@ void CalendarScene::draw_info_bar(Group& view) {
     for (const StatusLine& l : m_status.lines) {
         if (m_status.kind == StatusLines::Kind::no_start) {
             const double box = 600;
-            TextPtr t = make_text(&view, l.text, 27 * font_resize(), m_theme.infoTextColour, TextAlign::center, box);
+            TextPtr t =
+                make_text(&view, l.text, 27 * font_resize(), m_theme.infoTextColour, TextAlign::center, box);
             place_top_left(t, m_theme50 ? (m_content_w - box) / 2 : 150, line_top('A') - m_bar_h / 8);
             t->name = "status " + l.key;
             continue;
@@ -976,7 +1011,8 @@ void CalendarScene::draw_info_bar(Group& view) {
         const double wrap = preg ? m_content_w - text_x - 20 : 0;
         Rgba colour = m_theme.infoTextColour;
         TextPtr t = make_text(&view, l.text, size, colour, TextAlign::left, wrap);
-        double top = l.line == 'D' && last_a ? last_a->y + last_a->height() + 5 : line_top(l.line) - t->height() / 2;
+        double top =
+            l.line == 'D' && last_a ? last_a->y + last_a->height() + 5 : line_top(l.line) - t->height() / 2;
         if (!m_theme50 && rtl) {
             t->anchorX = 1;
             t->anchorY = 0;
@@ -1056,15 +1092,17 @@ void CalendarScene::show_legend() {
             double factor;
             const char* key;
         };
-        const Icon icons[] = {{"nuvaring_in.png", 1, "lg_nr_nuvaring"}, {"pill.png", 1, "lg_d_tookpill"},
-                              {"note.png", 0.78, "lg_d_note"},          {"action_heart.png", 1.12, "lg_intimate"},
-                              {"symptoms_icon.png", 0.45, "lg_sympt"},  {"cervix_icon.png", 1.2, "lg_cv_name"},
-                              {"mood_green.png", 1, "lg_mood"},         {"day_ovulation.png", 0.625, "lg_d_setovman"},
-                              {"photo.png", 1.05, "lg_photo"}};
+        const Icon icons[] = {
+            {"nuvaring_in.png", 1, "lg_nr_nuvaring"}, {"pill.png", 1, "lg_d_tookpill"},
+            {"note.png", 0.78, "lg_d_note"},          {"action_heart.png", 1.12, "lg_intimate"},
+            {"symptoms_icon.png", 0.45, "lg_sympt"},  {"cervix_icon.png", 1.2, "lg_cv_name"},
+            {"mood_green.png", 1, "lg_mood"},         {"day_ovulation.png", 0.625, "lg_d_setovman"},
+            {"photo.png", 1.05, "lg_photo"}};
         for (int i = 0; i < 9; ++i) {
             const double cx = s.minVisX + 300 + 50 * i;
-            ImagePtr img = Display::newImageRect(m_legend.get(), "graphics/theme50/" + std::string(icons[i].file),
-                                                 Folder::Resource, 20 * icons[i].factor, 20 * u);
+            ImagePtr img =
+                Display::newImageRect(m_legend.get(), "graphics/theme50/" + std::string(icons[i].file),
+                                      Folder::Resource, 20 * icons[i].factor, 20 * u);
             img->x = cx;
             img->y = bottom - 10;
             tint(*img, r.dailyIconsDefault);
@@ -1072,7 +1110,8 @@ void CalendarScene::show_legend() {
         }
         return;
     }
-    ImagePtr bg = Display::newImage(m_legend.get(), "graphics/theme0/bg_infobar_legend.png", Folder::Resource);
+    ImagePtr bg =
+        Display::newImage(m_legend.get(), "graphics/theme0/bg_infobar_legend.png", Folder::Resource);
     bg->xScale = m_content_w / std::max(1.0, bg->width());
     bg->x = m_content_w / 2;
     bg->y = m_bar_top + m_bar_h / 2;
@@ -1083,19 +1122,25 @@ void CalendarScene::show_legend() {
         const char* key;
     };
     const double fr = s.fixratio;
-    const Entry entries[] = {
-        {1, 0, "today.png", 0.8, 1.3, 1, "lg_today"},        {1, 1, "btn_period.png", 0.3, 0.25, 1, "lg_period"},
-        {1, 2, "img_pre_period.png", 0.1, 0.09, 1, "lg_nperiod"}, {2, 0, "photo.png", 0.7, 0.7, 1, "lg_photo"},
-        {2, 1, "btn_ovulation.png", 0.3, 0.25, 0.2, "lg_hfertile"},
-        {2, 2, "btn_ovulation.png", 0.3, 0.25, 0.5, "lg_ovulation"},
-        {3, 0, "action_heart.png", 0.9, 0.9, 1, "lg_intimate"}, {3, 2, "day_cervix_on.png", 0.3, 0.3, 1, "lg_cv_name"},
-        {4, 0, "mood_yellow.png", 0.2, 0.2 * fr, 1, "lg_mood"}, {4, 1, "pill.png", 0.3, 0.3 * fr, 1, "lg_d_tookpill"},
-        {4, 2, "note.png", 0.3, 0.3, 1, "lg_d_note"},          {5, 0, "day_ovulation.png", 0.3, 0.3 * fr, 1, "lg_d_setovman"},
-        {5, 1, "nuvaring_in.png", 0.5, 0.5, 1, "lg_nr_nuvaring"}, {5, 2, "symptoms2.png", 0.3, 0.3, 1, "lg_sympt"}};
+    const Entry entries[] = {{1, 0, "today.png", 0.8, 1.3, 1, "lg_today"},
+                             {1, 1, "btn_period.png", 0.3, 0.25, 1, "lg_period"},
+                             {1, 2, "img_pre_period.png", 0.1, 0.09, 1, "lg_nperiod"},
+                             {2, 0, "photo.png", 0.7, 0.7, 1, "lg_photo"},
+                             {2, 1, "btn_ovulation.png", 0.3, 0.25, 0.2, "lg_hfertile"},
+                             {2, 2, "btn_ovulation.png", 0.3, 0.25, 0.5, "lg_ovulation"},
+                             {3, 0, "action_heart.png", 0.9, 0.9, 1, "lg_intimate"},
+                             {3, 2, "day_cervix_on.png", 0.3, 0.3, 1, "lg_cv_name"},
+                             {4, 0, "mood_yellow.png", 0.2, 0.2 * fr, 1, "lg_mood"},
+                             {4, 1, "pill.png", 0.3, 0.3 * fr, 1, "lg_d_tookpill"},
+                             {4, 2, "note.png", 0.3, 0.3, 1, "lg_d_note"},
+                             {5, 0, "day_ovulation.png", 0.3, 0.3 * fr, 1, "lg_d_setovman"},
+                             {5, 1, "nuvaring_in.png", 0.5, 0.5, 1, "lg_nr_nuvaring"},
+                             {5, 2, "symptoms2.png", 0.3, 0.3, 1, "lg_sympt"}};
     const double lefts[] = {60, 310, 540};
     for (const Entry& e : entries) {
         const double y = m_bar_top + m_bar_h * e.row / 6;
-        ImagePtr img = Display::newImage(m_legend.get(), "graphics/theme0/" + std::string(e.file), Folder::Resource);
+        ImagePtr img =
+            Display::newImage(m_legend.get(), "graphics/theme0/" + std::string(e.file), Folder::Resource);
         // The legend pictures share a 128-unit scale whatever their files' sizes.
         const double unit = 128 / std::max(1.0, img->height());
         img->xScale = e.sx * unit * 0.35;
@@ -1195,7 +1240,10 @@ void CalendarScene::tap_day(const TouchEvent& e, int rday) {
     else if (shown > current || (shown == current && rday > p.tdday))
         cls = "future";
     if (auto* ga = core::services().googleAnalytics)
-        ga->logEvent({{"category", "Calendar"}, {"label", "DateSelection"}, {"action", cls}, {"value", cls},
+        ga->logEvent({{"category", "Calendar"},
+                      {"label", "DateSelection"},
+                      {"action", cls},
+                      {"value", cls},
                       {"screen", "pelun"}});
     if (rday == 0)
         return;
@@ -1265,7 +1313,8 @@ bool CalendarScene::onKeyEvent(const Event& event) {
     if (key == "back") {
         if (core::prefs().android_exityn == "1") {
             using l10n::lg;
-            native::showAlert(lg("lg_askexitandroid"), lg("lg_askexitandroid2"), {lg("lg_cancel"), lg("lg_ok")},
+            native::showAlert(lg("lg_askexitandroid"), lg("lg_askexitandroid2"),
+                              {lg("lg_cancel"), lg("lg_ok")},
                               [this, alive = std::weak_ptr<int>(m_token)](const Event& e) {
                                   if (!alive.expired() && e.number("index") == 2)
                                       leave_app();

@@ -233,7 +233,8 @@ TEST_F(CalendarTest, WeightAndTemperatureTexts) {
         const char* unit;
         const char* text;
     };
-    const Case weights[] = {{"150.9", "2", "10 st 10 lb"}, {"150.9", "1", "68.4 kg"}, {"150.9", "0", "150.9 lb"}};
+    const Case weights[] = {
+        {"150.9", "2", "10 st 10 lb"}, {"150.9", "1", "68.4 kg"}, {"150.9", "0", "150.9 lb"}};
     for (const Case& c : weights) {
         SCOPED_TRACE(c.unit);
         EXPECT_EQ(calendar::weight_text(c.stored, c.unit), c.text);
@@ -254,9 +255,12 @@ TEST_F(CalendarTest, InfoBarLinesFollowTheDaysSinceTheLastStart) {
         int cycle_day;
     };
     const Case cases[] = {
-        {10, "lg_tillperiod", 18, "lg_daysuntilov", 4, 11},  {27, "lg_tmperiod", 1, "lg_daysuntilov", 15, 28},
-        {28, "lg_tdperiod", 0, "lg_daysuntilov", 14, 29},    {34, "lg_peoverdue", -6, "lg_daysuntilov", 8, 35},
-        {35, "lg_peoverduepr", -7, "lg_daysuntilov", 7, 36}, {14, "lg_tillperiod", 14, "lg_tdovulation", 0, 15},
+        {10, "lg_tillperiod", 18, "lg_daysuntilov", 4, 11},
+        {27, "lg_tmperiod", 1, "lg_daysuntilov", 15, 28},
+        {28, "lg_tdperiod", 0, "lg_daysuntilov", 14, 29},
+        {34, "lg_peoverdue", -6, "lg_daysuntilov", 8, 35},
+        {35, "lg_peoverduepr", -7, "lg_daysuntilov", 7, 36},
+        {14, "lg_tillperiod", 14, "lg_tdovulation", 0, 15},
         {13, "lg_tillperiod", 15, "lg_tmovulation", 1, 14},
     };
     for (const Case& c : cases) {
@@ -312,7 +316,7 @@ TEST_F(CalendarTest, InfoBarForPregnancyAndWithoutAStart) {
 }
 
 TEST_F(CalendarTest, OrdinalSuffixes) {
-    const std::pair<int, const char*> cases[] = {{1, "st"}, {2, "nd"}, {3, "rd"},  {4, "th"},  {11, "th"},
+    const std::pair<int, const char*> cases[] = {{1, "st"},  {2, "nd"},  {3, "rd"},  {4, "th"},  {11, "th"},
                                                  {12, "th"}, {13, "th"}, {21, "st"}, {22, "nd"}, {31, "st"}};
     for (auto [day, suffix] : cases) {
         SCOPED_TRACE(day);
