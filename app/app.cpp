@@ -10,6 +10,7 @@
 #include "app/plain_start.h"
 #include "app/startup.h"
 #include "app/wiring.h"
+#include "calendar/pelun.h"
 #include "community/community.h"
 #include "l10n/l10n.h"
 #include "platform/backends/launch.h"
@@ -23,6 +24,7 @@ namespace app {
 void install() {
     l10n::install();
     community::install();
+    calendar::install();
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");
     if (start && std::strcmp(start, "plain") == 0) {

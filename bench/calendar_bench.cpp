@@ -1,0 +1,139 @@
+/*
+ * Benchmarks of the month calendar against a real "pelun.db" holding a
+ * made-up 20-year diary: the description of one month page (every query a
+ * page asks), the whole calendar build in the headless display tree, and the
+ * next month after a flick (the strip's target, the title and the new page
+ * that is drawn at the far end).
+ */
+#include "app/app.h"
+#include "app/director.h"
+#include "app/state.h"
+#include "calendar/pelun.h"
+#include "core/cycle.h"
+#include "core/db.h"
+#include "core/prefs.h"
+#include "core/state.h"
+#include "l10n/languages.h"
+#include "platform/device/files.h"
+#include "platform/device/profile.h"
+#include "platform/display/display.h"
+#include "platform/native/native.h"
+#include "platform/net/http.h"
+#include "platform/render/render.h"
+#include "platform/runtime/runtime.h"
+#include "support/diary_generator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+// One documents folder with the 20-year diary and a headless app around it.
+class CalendarWorld {
+  public:
+    CalendarWorld() {
+        setenv("TZ", "Europe/Berlin", 1);
+        tzset();
+        std::random_device rd;
+        m_folder = fs::temp_directory_path() / ("pelun-calbench-" + std::to_string(rd()));
+        fs::create_directories(m_folder);
+        platform::set_folders(platform::folders().resource, m_folder.string(), (m_folder / "tmp").string());
+        set_device(*find_profile("android"));
+        Display::reset();
+        Display::configure(1080, 2160, 0);
+        Runtime::get().reset(std::make_unique<VirtualClock>(1768467600));
+        install_render_services();
+        native::reset();
+        native::install();
+        network::set_server_base_url("http://127.0.0.1:9");
+        app::reset_state();
+        app::install();
+        core::store() = core::Store{};
+        core::prefs() = core::Prefs{};
+        core::newdb("0");
+        core::prefs().actuserid = core::db_getactualuserid();
+        core::setbasicprefs();
+        benchsupport::DiaryOptions options;
+        options.years = 20;
+        stats = benchsupport::write_diary(options);
+        core::loadbasicprefs();
+        l10n::setlg_en();
+        year = std::stoi(stats.last_day.substr(0, 4));
+        month = std::stoi(stats.last_day.substr(5, 2));
+        app::load_director();
+    }
+    ~CalendarWorld() {
+        app::unload_director();
+        native::reset();
+        Display::reset();
+        core::store() = core::Store{};
+        std::error_code ec;
+        fs::remove_all(m_folder, ec);
+    }
+    void show(int y, int m) {
+        app::state().showyear = y;
+        app::state().showmonth = m;
+    }
+    benchsupport::DiaryStats stats;
+    int year = 2024, month = 12;
+
+  private:
+    fs::path m_folder;
+};
+
+CalendarWorld& world() {
+    core::store();
+    core::prefs();
+    platform::folders();
+    static CalendarWorld w;
+    return w;
+}
+
+void BM_MonthPageDescription(benchmark::State& state) {
+    auto& w = world();
+    calendar::PageContext context;
+    context.today_s = w.stats.last_day;
+    context.l_lastp = core::db_getlastperiod("", 1);
+    context.l_lastrealp = context.l_lastp;
+    for (auto _ : state) {
+        calendar::CellRun run;
+        auto cells = calendar::describe_page(w.year, w.month, context, run);
+        benchmark::DoNotOptimize(cells.data());
+    }
+}
+BENCHMARK(BM_MonthPageDescription)->Unit(benchmark::kMillisecond);
+
+void BM_CalendarBuild(benchmark::State& state) {
+    auto& w = world();
+    for (auto _ : state) {
+        w.show(w.year, w.month);
+        auto module = std::make_unique<calendar::CalendarScene>();
+        auto view = module->create(Json::object());
+        benchmark::DoNotOptimize(view.get());
+        module->removeall();
+    }
+}
+BENCHMARK(BM_CalendarBuild)->Unit(benchmark::kMillisecond);
+
+void BM_NextMonthAfterFlick(benchmark::State& state) {
+    auto& w = world();
+    w.show(w.year - 1, w.month);
+    auto module = std::make_unique<calendar::CalendarScene>();
+    auto view = module->create(Json::object());
+    for (auto _ : state) {
+        // Every step forward draws one new page at the far end of the strip.
+        module->changeMonth(+1);
+    }
+    module->removeall();
+}
+BENCHMARK(BM_NextMonthAfterFlick)->Iterations(24)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,1363 @@
+/*
+ * The month calendar scene (see pelun.h): its build sequence, the theme
+ * values, the month pages and their cells, the page touch, the button row,
+ * the info bar with its legend, the per-frame glide of the page strip, and
+ * the scene's keys and system events.
+ */
+#include "calendar/pelun.h"
+
+#include "app/director.h"
+#include "app/services.h"
+#include "app/startup.h"
+#include "app/state.h"
+#include "core/cycle.h"
+#include "core/dates.h"
+#include "core/db.h"
+#include "core/fileops.h"
+#include "core/prefs.h"
+#include "core/services.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "core/theme.h"
+#include "l10n/languages.h"
+#include "platform/device/profile.h"
+#include "platform/native/native.h"
+#include "platform/runtime/runtime.h"
+#include "ui/button.h"
+#include "ui/kit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace calendar {
+
+using namespace platform;
+
+bool CalendarScene::s_fully_loaded = false;
+
+namespace {
+
+Rgba rgba_of(const core::Colour& c) {
+    return {double(c.r), double(c.g), double(c.b), double(c.alpha())};
+}
+
+Rgba with_alpha(Rgba c, double a) {
+    c.a = a;
+    return c;
+}
+
+void tint(DisplayObject& obj, const Rgba& c) {
+    obj.fill = Paint::solid(c);
+}
+
+// Puts an object's top-left corner at (left, top).
+template <typename T> void place_top_left(T& obj, double left, double top) {
+    obj->anchorX = 0;
+    obj->anchorY = 0;
+    obj->x = left;
+    obj->y = top;
+}
+
+TextPtr make_text(Group* parent, const std::string& text, double size, const Rgba& colour,
+                  TextAlign align = TextAlign::left, double width = 0) {
+    TextOptions o;
+    o.text = text;
+    o.font = app::state().systemFontBold;
+    o.fontSize = size;
+    o.align = align;
+    o.width = width;
+    TextPtr t = Display::newText(parent, o);
+    t->fill = Paint::solid(colour);
+    return t;
+}
+
+void crumb(const std::string& text) {
+    app::breadcrumb(text);
+}
+
+bool is_number_up_to_12(const std::string& id) {
+    if (id.empty() || id.size() > 2)
+        return false;
+    for (char c : id)
+        if (c < '0' || c > '9')
+            return false;
+    const int n = std::stoi(id);
+    return n >= 1 && n <= 12;
+}
+
+// The colour roles of the cells and the legend.
+struct Roles {
+    Rgba dayButtonBGColour, todayCellBG, todayDateText, periodStart, periodRealStart, periodFull,
+        periodStartTrans, ovuFull, ovuStart, bloodflow, nuvaOut, pregDueDate, pregStart, todayIcons,
+        dailyIconsDefault, monthRect, infobar_title, infobar_reveal_text, bg;
+};
+
+Roles roles(bool theme50) {
+    Roles r;
+    const Rgba white{255, 255, 255, 190};
+    if (!theme50) {
+        r = {white, white,          white,          white, white, white, white, white, white, white,
+             white, {0, 0, 0, 255}, {0, 0, 0, 255}, white, white, white, white, white, white};
+        return r;
+    }
+    using namespace core::palette;
+    r.bg = rgba_of(colourWhite);
+    r.dayButtonBGColour = rgba_of(colourLightGrey);
+    r.todayDateText = rgba_of(colourDarkBrown);
+    r.todayCellBG = rgba_of(colourCyan);
+    r.periodRealStart = Rgba{double(colourPeach.r), colourPeach.g * 0.8, colourPeach.b * 0.8, 255};
+    r.periodStart = rgba_of(colourPeach);
+    r.periodStartTrans = with_alpha(rgba_of(colourPeach), 64);
+    r.periodFull = rgba_of(colourLightBrown);
+    r.ovuStart = rgba_of(colourOlive);
+    r.ovuFull = rgba_of(colourYellow);
+    r.bloodflow = rgba_of(colourPink);
+    r.nuvaOut = rgba_of(colourPink);
+    r.pregDueDate = rgba_of(colourBlack);
+    r.pregStart = rgba_of(colourGreen);
+    r.todayIcons = rgba_of(colourDarkBlue);
+    r.dailyIconsDefault = rgba_of(colourBlue);
+    r.monthRect = ui::rgba(ui::derir().titleRect);
+    r.infobar_title = ui::rgba(ui::derir().titleRect);
+    r.infobar_reveal_text = rgba_of(colourDarkestGrey);
+    return r;
+}
+
+// The numbered icon slots of a theme-50 cell, (row fraction, column fraction).
+std::vector<std::pair<double, double>> numbered_slots() {
+    std::vector<std::pair<double, double>> s = {{0.36, 0.825}, {0.36, 0.5},   {0.36, 0.165}, {0.12, 0.825},
+                                                {0.12, 0.5},   {0.12, 0.165}, {-0.12, 0.825}};
+    if (core::prefs().showmoon == 0)
+        s.push_back({-0.36, 0.825});
+    return s;
+}
+
+} // namespace
+
+std::vector<int> getdeccol(const std::string& text) {
+    std::vector<int> out;
+    for (int i = 0; i < 4; ++i) {
+        const std::string pair = text.size() >= std::size_t(i * 2 + 2) ? text.substr(i * 2, 2) : "";
+        const auto v = pair.empty() ? std::nullopt : core::hexToDec(pair);
+        out.push_back(v ? int(std::clamp<long long>(*v, 0, 255)) : 0);
+    }
+    return out;
+}
+
+CalendarTheme calendar_theme(const std::string& id) {
+    CalendarTheme t;
+    auto c = [](double r, double g, double b, double a) { return Rgba{r, g, b, a}; };
+    if (id == core::globals().derirThemeID) {
+        t.backgroundColour = rgba_of(core::palette::colourWhite);
+        t.imageFolder = "graphics/theme999";
+        t.iconFolder = "graphics/theme50";
+        t.titleColour = rgba_of(core::palette::colourYellow);
+        t.weekdayColour = t.dayNumberColour = rgba_of(core::palette::colourDarkBrown);
+        t.infoTextColour = t.iconColour = rgba_of(core::palette::colourBlue);
+        t.cellAlpha = t.infoBarAlpha = 0.1080392156862745;
+        return t;
+    }
+    struct Row {
+        const char* id;
+        Rgba bg;
+        const char* icons;
+    };
+    static const Row classic[] = {
+        {"1", {0, 0, 0, 235}, "theme5"},       {"2", {0, 17, 49, 204}, "theme5"},
+        {"3", {85, 0, 0, 204}, "theme5"},      {"4", {0, 46, 6, 204}, "theme5"},
+        {"5", {69, 0, 73, 204}, "theme5"},     {"6", {76, 60, 0, 204}, "theme5"},
+        {"7", {0, 0, 0, 255}, "theme5"},       {"8", {0, 30, 100, 255}, "theme0"},
+        {"9", {85, 0, 0, 255}, "theme0"},      {"10", {0, 86, 6, 255}, "theme5"},
+        {"11", {190, 40, 170, 255}, "theme5"}, {"12", {96, 80, 0, 255}, "theme0"},
+    };
+    for (const Row& r : classic)
+        if (id == r.id) {
+            t.backgroundColour = r.bg;
+            t.iconFolder = std::string("graphics/") + r.icons;
+            if (id == "1")
+                t.cellAlpha = 0.45;
+            return t;
+        }
+    if (id == "13") {
+        t.imageFolder = "graphics/theme1";
+        t.titleColour = c(255, 255, 255, 255);
+    } else if (id == "14") {
+        t.imageFolder = t.iconFolder = "graphics/theme2";
+        t.titleColour = c(117, 58, 23, 255);
+        t.iconColour = c(0, 0, 0, 130);
+        t.embossedTitle = true;
+    } else if (id == "15") {
+        t.imageFolder = "graphics/theme3";
+        t.titleColour = c(255, 255, 255, 255);
+        t.dayNumberColour = t.infoTextColour = t.iconColour = c(0, 0, 0, 190);
+    } else if (id == "16") {
+        t.backgroundColour = c(255, 255, 255, 0);
+        t.imageFolder = "graphics/theme4";
+        t.titleColour = c(255, 0, 0, 255);
+        t.weekdayColour = c(0, 0, 0, 255);
+        t.dayNumberColour = t.infoTextColour = c(0, 0, 0, 190);
+        t.iconColour = c(0, 0, 0, 130);
+    } else if (id == "17") {
+        t.backgroundColour = c(255, 255, 255, 0);
+        t.imageFolder = t.iconFolder = "graphics/theme5";
+        t.cellAlpha = 0.3;
+        t.titleColour = c(255, 0, 0, 255);
+        t.weekdayColour = c(255, 255, 255, 255);
+        t.iconColour = c(255, 255, 255, 130);
+    } else if (id == "18") {
+        auto pref = [](int i) {
+            return core::db_getvaluepref(core::prefs().actuserid, "!ic" + std::to_string(i) + "!",
+                                         core::theme_indi_org(i));
+        };
+        auto col = [&](int i) {
+            auto v = getdeccol(pref(i));
+            return Rgba{double(v[0]), double(v[1]), double(v[2]), double(v[3])};
+        };
+        t.imageFolder = t.iconFolder = "graphics/theme999";
+        t.backgroundColour = col(1);
+        t.titleColour = with_alpha(col(2), 200);
+        t.weekdayColour = col(3);
+        t.dayNumberColour = col(4);
+        t.infoTextColour = col(5);
+        t.iconColour = col(6);
+        const auto alpha_part = getdeccol(pref(7));
+        t.cellAlpha = alpha_part[3] / 255.0 + 0.01;
+        t.cellImage = alpha_part[0] == 255 ? "/bg_days_w.png" : "/bg_days.png";
+        t.infoBarAlpha = getdeccol(pref(9))[3] / 255.0 + 0.01;
+    } else {
+        // "19" and any id the calendar does not know.
+        t.backgroundColour = c(122, 141, 155, 255);
+        t.imageFolder = "graphics/theme999";
+        t.titleColour = c(223, 254, 20, 170);
+        t.weekdayColour = c(255, 255, 255, 188);
+        t.dayNumberColour = c(255, 255, 255, 191);
+        t.infoTextColour = c(255, 255, 255, 209);
+        t.iconColour = c(255, 255, 255, 255);
+        t.cellAlpha = t.infoBarAlpha = 0.1080392156862745;
+    }
+    return t;
+}
+
+// ---- Build ------------------------------------------------------------------
+
+void CalendarScene::set_geometry() {
+    const app::RunState& s = app::state();
+    m_theme50 = core::prefs().acttheme == core::globals().derirThemeID;
+    m_content_w = Display::metrics().contentWidth;
+    m_row_gap = m_theme50 ? 10 : 3;
+    m_row_height = s._H / 11.5 * (m_theme50 ? 0.9 : 1);
+    m_header_shift = m_theme50 ? -20 : -13;
+    m_row_shift = m_theme50 ? -15 : -8;
+    m_info_shift = m_theme50 ? 0 : -8;
+    m_grid_top = m_theme50 ? s.minVisY + 0.08 * s._H : 42;
+    m_cell_w = m_theme50 ? 95.4 : 108;
+}
+
+double CalendarScene::cell_left(int page, int column) const {
+    return 110 * (column - 1) + (page - 2) * m_content_w + (m_theme50 ? 6 : 0);
+}
+
+std::string CalendarScene::month_title(int page) const {
+    auto it = m_pages.find(page);
+    if (it == m_pages.end())
+        return {};
+    return l10n::lg_entry("lg_months_s", it->second.month) + " " + core::numbersToLang(it->second.year);
+}
+
+void CalendarScene::build(Group& view, const Json&) {
+    app::RunState& s = app::state();
+    core::Prefs& p = core::prefs();
+    crumb("plx NEW");
+
+    // Active user, prefs and theme colours of today.
+    p.actuserid = core::db_getactualuserid();
+    core::loadbasicprefs();
+    core::setglobalcolors(p.acttheme);
+
+    // Fresh per-build state; listeners of an earlier build go first.
+    remove_own_listeners();
+    m_pages.clear();
+    m_cells.clear();
+    m_cell_info.clear();
+    m_headers.clear();
+    m_run = {};
+    m_touching = false;
+    m_target_x = 0;
+    m_flick = 0;
+    m_prev_frame.reset();
+    m_frame_ms = 0;
+    m_last_x.reset();
+    m_legend.reset();
+    m_legend_closing = false;
+
+    set_geometry();
+    m_theme = calendar_theme(p.acttheme);
+    m_strip = Display::newGroup();
+    m_strip->name = "page strip";
+    m_pointer_layer = Display::newGroup();
+    m_chooser_layer = Display::newGroup();
+
+    // Landscape opens the year overview (not on Android).
+    if (platform::device().platform != "android") {
+        m_orientation_listener = Runtime::get().add_listener("orientation", [](const Event& e) {
+            auto& st = app::state();
+            if (st.orientationTimer) {
+                Runtime::get().cancel_timer(*st.orientationTimer);
+                st.orientationTimer.reset();
+            }
+            const std::string type = e.text("type");
+            if (type == "landscapeLeft" || type == "landscapeRight") {
+                st.showyear_land = st.showyear;
+                st.orientationTimer = Runtime::get().perform_with_delay(1, [](const Event&) {
+                    app::state().orientationTimer.reset();
+                    if (auto* scene = dynamic_cast<CalendarScene*>(app::director().current_module()))
+                        scene->removeall();
+                    app::director().changeScene("pelun-landscape");
+                });
+            }
+            return false;
+        });
+    }
+
+    crumb("plx NEW2");
+    // The first start ends with the first calendar build.
+    if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
+        core::db_insertpref(0, "!fs!", "0");
+        s.firststart = "0";
+    }
+    crumb("plx NEW3");
+
+    // Month pages.
+    m_context.today_s = core::date_to_string(p.tdyear, p.tdmonth, p.tdday);
+    m_context.theme50 = m_theme50;
+    m_context.l_lastp = core::db_getlastperiod("", 1);
+    m_context.l_lastrealp = m_context.l_lastp;
+    // The theme screenshot may be shared as the theme's picture: it shows
+    // the theme with the days only, without the user's marks and status.
+    const bool screenshot_mode = s.dothemescreenshot == "1";
+    m_context.plain = screenshot_mode;
+    m_status = screenshot_mode ? StatusLines{StatusLines::Kind::cycle, {}, {}}
+                               : status_lines(m_context.today_s, m_context.l_lastp);
+    m_context.dueDateKey = m_status.dueDateKey;
+
+    draw_background(view);
+    for (int i = 0; i < 5; ++i) {
+        int m = s.showmonth + i - 2, y = s.showyear;
+        while (m < 1) {
+            m += 12;
+            --y;
+        }
+        while (m > 12) {
+            m -= 12;
+            ++y;
+        }
+        m_pages[i] = {m, y, false};
+    }
+    m_min = 0;
+    m_max = 4;
+    m_current = 2;
+    for (int i = 0; i < 5; ++i)
+        drawPageHeader(i);
+    crumb("plx NEW7");
+    if (!m_theme50)
+        draw_month_arrows(view);
+    crumb("plx NEW8");
+    draw_info_bar(view);
+    crumb("plx NEW9");
+
+    for (int i = 0; i < 5; ++i)
+        drawDayButtons(i, true);
+
+    m_frame_listener = Runtime::get().add_listener("enterFrame", [this](const Event&) {
+        on_frame();
+        return false;
+    });
+    crumb("plx NEW10");
+    draw_buttons(view);
+    crumb("plx NEW11");
+    s.hasShownPelunScene = true;
+    crumb("plx NEW12");
+    if (screenshot_mode) {
+        // The capture waits until the scene manager shows the new view.
+        after(1, [this] {
+            core::screenshot("Images/screenshot.jpg");
+            app::state().dothemescreenshot = "2";
+            removeall();
+            Runtime::get().perform_with_delay(
+                100, [](const Event&) { app::director().changeScene("pelun-themes"); });
+        });
+    }
+    crumb("plx NEW13");
+    view.insert(m_pointer_layer);
+    view.insert(m_chooser_layer);
+
+    if (!s_fully_loaded) {
+        crumb("plx NEW APP FULLY LOADED");
+        s_fully_loaded = true;
+        s.splashHidden = true;
+    }
+}
+
+void CalendarScene::draw_background(Group& view) {
+    const app::RunState& s = app::state();
+    const bool jpg = m_theme.imageFolder == "graphics/theme0" || m_theme.imageFolder == "graphics/theme2";
+    if (!m_theme50) {
+        ImagePtr bg = Display::newImage(&view, m_theme.imageFolder + "/bg_pelun." + (jpg ? "jpg" : "png"),
+                                        Folder::Resource);
+        place_top_left(bg, 0, 0);
+        bg->xScale = m_content_w / std::max(1.0, bg->width());
+        bg->yScale = Display::metrics().contentHeight / std::max(1.0, bg->height());
+    }
+    auto rect = Display::newRect(&view, 0, 0, m_content_w, Display::metrics().contentHeight);
+    rect->fill = Paint::solid(m_theme.backgroundColour);
+    rect->name = "calendar background";
+    if (!m_theme50) {
+        ImagePtr ad = Display::newImage(&view, m_theme.imageFolder + "/pelun-ad.png", Folder::Resource);
+        place_top_left(ad, 0, 917);
+        ad->yScale = 0.9;
+        ad->alpha = 0.6;
+    }
+    const std::string& id = core::prefs().acttheme;
+    std::string wallpaper;
+    Folder folder = Folder::Resource;
+    if (id == "18" && core::fileexists("Images/dphoto-wallpaper.jpg")) {
+        wallpaper = "Images/dphoto-wallpaper.jpg";
+        folder = Folder::Documents;
+    } else if (id == "19") {
+        wallpaper = m_theme.imageFolder + "/bg_background_sunrise.jpg";
+    }
+    if (!wallpaper.empty()) {
+        ImagePtr w = Display::newImage(&view, wallpaper, folder);
+        w->xScale = m_content_w / std::max(1.0, w->width());
+        w->yScale = Display::metrics().contentHeight / std::max(1.0, w->height());
+        w->x = m_content_w / 2;
+        w->y = Display::metrics().contentHeight / 2;
+    }
+    crumb("plx NEW6");
+    view.insert(m_strip);
+    (void)s;
+}
+
+void CalendarScene::drawPageHeader(int p) {
+    const core::Prefs& pr = core::prefs();
+    const int start = std::atoi(pr.startwkday.c_str());
+    const double page_x = (p - 2) * m_content_w;
+    for (int i = 0; i < 7; ++i) {
+        TextPtr t = make_text(m_strip.get(), l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1),
+                              25 * font_resize(), m_theme.weekdayColour);
+        // On tall phones the large text factor would push the labels into
+        // the first row; they then end just above it.
+        const double first_row_top = row_centre(1) - m_row_height / 2;
+        const double top =
+            std::min(m_grid_top + m_row_gap + m_header_shift + 15.5, first_row_top - t->height() - 1);
+        place_top_left(t, page_x + 110 * i + 25 + (m_theme50 ? 6 : 0), top);
+        t->name = "weekday";
+        m_headers[p].push_back(t);
+    }
+    if (!m_theme50) {
+        TextOptions o;
+        o.text = month_title(p);
+        o.font = app::state().systemFontBold;
+        o.fontSize = 33 * font_resize();
+        TextPtr t = m_theme.embossedTitle ? Display::newEmbossedText(m_strip.get(), o)
+                                          : Display::newText(m_strip.get(), o);
+        t->fill = Paint::solid(m_theme.titleColour);
+        t->anchorY = 0;
+        t->x = page_x + 380;
+        t->y = 5;
+        t->name = "month title";
+        t->addTouchListener([this](const TouchEvent&) { return false; });
+    } else if (p == 2 && view()) {
+        const app::RunState& s = app::state();
+        const Roles r = roles(true);
+        const double w = s._W / 3;
+        auto rect = Display::newRect(view().get(), s.minVisX, s.minVisY, w, m_grid_top - s.minVisY);
+        rect->fill = Paint::solid(r.monthRect);
+        rect->name = "month title box";
+        m_title50 = make_text(view().get(), month_title(p), 40 * font_resize() * s.unStretchScale,
+                              m_theme.titleColour);
+        m_title50->name = "month title";
+        m_title50->x = s.minVisX + w / 2;
+        m_title50->y = s.minVisY + (m_grid_top - s.minVisY) / 2 + 10;
+        if (m_title50->width() > w * 0.95) {
+            const double f = w * 0.95 / m_title50->width();
+            m_title50->xScale = m_title50->yScale = f;
+        }
+    }
+}
+
+void CalendarScene::draw_month_arrows(Group& view) {
+    for (int dir : {-1, +1}) {
+        ImagePtr arrow = Display::newImage(&view, "graphics/theme0/button_trans.png", Folder::Resource);
+        arrow->xScale = 0.9;
+        arrow->yScale = 0.5;
+        arrow->x = dir < 0 ? 90 : 675;
+        arrow->y = 25;
+        arrow->name = dir < 0 ? "previous month" : "next month";
+        arrow->addTouchListener([this, dir](const TouchEvent& e) {
+            if (app::state().showpreview != "0")
+                return false;
+            if (e.phase == TouchPhase::ended) {
+                core::audiotap();
+                changeMonth(dir);
+            }
+            return true;
+        });
+    }
+}
+
+void CalendarScene::add_page_record(int d) {
+    if (d < 0) {
+        PageRecord first = m_pages[m_min];
+        PageRecord rec{first.month == 1 ? 12 : first.month - 1,
+                       first.month == 1 ? first.year - 1 : first.year};
+        m_pages[--m_min] = rec;
+    } else {
+        PageRecord last = m_pages[m_max];
+        PageRecord rec{last.month == 12 ? 1 : last.month + 1, last.month == 12 ? last.year + 1 : last.year};
+        m_pages[++m_max] = rec;
+    }
+}
+
+void CalendarScene::changeMonth(int d) {
+    app::RunState& s = app::state();
+    m_target_x -= d * m_content_w;
+    s.showmonth += d;
+    if (s.showmonth == 13) {
+        s.showmonth = 1;
+        ++s.showyear;
+    } else if (s.showmonth == 0) {
+        s.showmonth = 12;
+        --s.showyear;
+    }
+    m_current += d;
+    if (d < 0 && m_current <= m_min + 1) {
+        add_page_record(-1);
+        drawPageHeader(m_min);
+        drawDayButtons(m_min, false);
+    } else if (d > 0 && m_current >= m_max - 1) {
+        add_page_record(+1);
+        drawPageHeader(m_max);
+        drawDayButtons(m_max, false);
+    }
+    if (m_title50)
+        m_title50->setText(month_title(m_current));
+}
+
+const std::vector<CellInfo>* CalendarScene::cells_of(int page) const {
+    auto it = m_cell_info.find(page);
+    return it == m_cell_info.end() ? nullptr : &it->second;
+}
+
+GroupPtr CalendarScene::cell_object(int page, int cday) const {
+    auto it = m_cells.find(page);
+    if (it == m_cells.end() || cday < 1 || cday > int(it->second.size()))
+        return nullptr;
+    return it->second[cday - 1];
+}
+
+void CalendarScene::drawDayButtons(int page, bool) {
+    crumb("plx DDB1");
+    PageRecord& rec = m_pages[page];
+    rec.drawn = true;
+    m_cell_info[page] = describe_page(rec.year, rec.month, m_context, m_run);
+    m_cells[page].clear();
+    for (const CellInfo& info : m_cell_info[page])
+        draw_cell(page, info, (info.cday - 1) / 7 + 1, (info.cday - 1) % 7 + 1);
+    // The weekday labels reach a little into the first row with large text
+    // factors; they stay readable on top of the cells.
+    for (const ObjectPtr& label : m_headers[page])
+        label->toFront();
+}
+
+void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int column) {
+    const app::RunState& s = app::state();
+    const core::Prefs& p = core::prefs();
+    const Roles r = roles(m_theme50);
+    const double H = m_row_height;
+    const double W = m_cell_w;
+    const double u = s.unStretchScale;
+    GroupPtr cell = Display::newGroup(m_strip.get());
+    cell->x = cell_left(page, column);
+    cell->y = row_centre(row);
+    cell->name = "day cell";
+    cell->tag["cday"] = info.cday;
+    cell->tag["rday"] = info.rday;
+    cell->tag["page"] = page;
+    const Rgba daily = info.today ? r.todayIcons : r.dailyIconsDefault;
+    const Rgba icon_colour = m_theme50 ? daily : m_theme.iconColour;
+    double newScale = 1;
+
+    // Background.
+    ObjectPtr body;
+    if (m_theme50) {
+        auto bg = Display::newRect(cell.get(), 0, -H / 2, W, H);
+        bg->fill = Paint::solid(r.dayButtonBGColour);
+        body = bg;
+    } else {
+        ImagePtr bg =
+            Display::newImage(cell.get(), m_theme.imageFolder + m_theme.cellImage, Folder::Resource);
+        newScale = H / std::max(1.0, bg->height());
+        bg->yScale = newScale;
+        bg->anchorX = 0;
+        bg->x = 0;
+        bg->y = 0;
+        bg->alpha = info.rday == 0 ? m_theme.cellAlpha / 5 : m_theme.cellAlpha;
+        body = bg;
+    }
+    body->isHitTestable = true;
+    cell->addTouchListener([this](const TouchEvent& e) { return dayCellTouch(e); });
+    m_cells[page].push_back(cell);
+
+    auto fill_cell = [&](const Rgba& c) {
+        auto f = Display::newRect(cell.get(), 0, -H / 2, W, H);
+        f->fill = Paint::solid(c);
+    };
+    auto classic_over = [&](const std::string& file, double alpha) {
+        ImagePtr img = Display::newImage(cell.get(), "graphics/theme0/" + file, Folder::Resource);
+        img->anchorX = 0;
+        img->x = 0;
+        img->y = 0;
+        img->xScale = W / std::max(1.0, img->width());
+        img->yScale = H / std::max(1.0, img->height());
+        img->alpha = alpha;
+    };
+
+    // Today.
+    ObjectPtr today_mark;
+    if (info.today && s.todayframe == "1") {
+        if (m_theme50) {
+            const double leg = 2 * H / 2.23;
+            auto tri = Display::newPolygon(cell.get(), 0, 0, {{0, 0}, {leg, 0}, {0, leg * u}});
+            // A polygon is placed by the centre of its vertices' box.
+            tri->x = leg / 2;
+            tri->y = -H / 2 + leg * u / 2;
+            tri->fill = Paint::solid(r.todayCellBG);
+            today_mark = tri;
+        } else {
+            ImagePtr img = Display::newImage(cell.get(), "graphics/theme0/today.png", Folder::Resource);
+            img->anchorX = 0;
+            img->anchorY = 1;
+            img->xScale = 1.2;
+            img->yScale = 1.9;
+            img->x = 0;
+            img->y = 3;
+        }
+    }
+
+    if (info.rday != 0) {
+        if (info.in_period)
+            m_theme50 ? fill_cell(r.periodStart) : classic_over("btn_period.png", 0.5);
+        if (info.real_start)
+            m_theme50 ? fill_cell(r.periodRealStart) : classic_over("btn_period.png", 0.6);
+        if (info.period_end)
+            m_theme50 ? fill_cell(r.periodFull) : classic_over("btn_period.png", 0.4);
+        const std::string& cls = info.drawn_class;
+        if (cls == "ppe" || cls == "ppr") {
+            if (m_theme50) {
+                const double bh = 0.25 * H;
+                auto bar = Display::newRect(cell.get(), 0, H / 2 - bh, W, bh);
+                bar->fill = Paint::solid(r.periodStart);
+                bar->name = "predicted period";
+            } else {
+                ImagePtr img =
+                    Display::newImage(cell.get(), "graphics/theme0/img_pre_period.png", Folder::Resource);
+                img->anchorX = 0;
+                img->anchorY = 1;
+                img->x = cls == "ppe" ? 12 : 8;
+                img->y = H / 2 - 3;
+                img->xScale = 0.3;
+                img->yScale = (cls == "ppe" ? 0.15 : 0.07) * newScale;
+                img->alpha = 0.8;
+                img->name = "predicted period";
+            }
+        } else if (cls == "pov") {
+            m_theme50 ? fill_cell(r.ovuFull) : classic_over("btn_ovulation.png", 0.5);
+        } else if (cls == "pfe") {
+            m_theme50 ? fill_cell(r.ovuStart) : classic_over("btn_ovulation.png", 0.2);
+        }
+        if (info.preg_wedge) {
+            const double k = (m_theme50 ? 1 : newScale) * 2;
+            auto wedge =
+                Display::newPolygon(cell.get(), 0, 0, {{0, 0}, {8 * k, 7 * k}, {8 * k, 2 * k}, {6 * k, 0}});
+            wedge->x = W - 2 - 4 * k;
+            wedge->y = -H / 2 + 2 + 3.5 * k;
+            wedge->strokeWidth = 2;
+            wedge->stroke = m_theme50 ? daily : Rgba{213, 0, 255, 255};
+        }
+        if (info.flow) {
+            if (m_theme50) {
+                const double fh = *info.flow * H;
+                auto bar = Display::newRect(cell.get(), 0, H / 2 - fh, 0.33 * W, fh);
+                bar->fill = Paint::solid(r.bloodflow);
+            } else {
+                ImagePtr img =
+                    Display::newImageRect(cell.get(), "graphics/theme0/img_period.png", Folder::Resource, 24,
+                                          std::max(1.0, (H - 3) * *info.flow));
+                img->anchorX = 0;
+                img->anchorY = 1;
+                img->x = 0;
+                img->y = H / 2 - 3;
+                tint(*img, r.bloodflow);
+            }
+        }
+
+        // Marks of the entries.
+        const auto slots = numbered_slots();
+        std::size_t next_slot = 0;
+        for (const CellMark& m : info.marks) {
+            if (m_theme50) {
+                std::optional<std::pair<double, double>> slot;
+                if (m.kind == "duedate" || m.kind == "pregstart" || m.kind == "pregend")
+                    slot = {-0.38, 0.5};
+                else if (m.kind == "moon")
+                    slot = {-0.38, 0.825};
+                else if (m.kind == "temp")
+                    slot = {-0.18, 0.05};
+                else if (m.kind == "weight")
+                    slot = {-0.06, 0.05};
+                else if (next_slot < slots.size())
+                    slot = slots[next_slot++];
+                else
+                    app::console("no next icon slot");
+                const double sx = slot ? slot->second * W : 0;
+                const double sy = slot ? slot->first * H : 0;
+                ObjectPtr obj;
+                if (!m.text.empty() || m.kind == "mucus") {
+                    const double size = (m.kind == "mucus" ? 20 : 15) * font_resize() * u;
+                    TextPtr t = make_text(cell.get(), m.text, size, icon_colour);
+                    if (m.kind != "mucus")
+                        t->anchorX = 0;
+                    t->x = sx;
+                    t->y = sy;
+                    obj = t;
+                } else {
+                    const std::string file = m.kind == "moon"
+                                                 ? "graphics/theme50/moonphases/" + m.image + ".png"
+                                                 : m_theme.iconFolder + "/" + m.image;
+                    const bool small = m.kind == "ring" || m.kind == "duedate" || m.kind == "pregstart" ||
+                                       m.kind == "pregend";
+                    ImagePtr img = Display::newImage(cell.get(), file, Folder::Resource);
+                    const double natural = 128 * (small ? 16.0 / 128 / 0.15 : 1);
+                    const double scale = 0.15 * natural / std::max(1.0, img->height());
+                    img->xScale = scale * (1 + (1 - u) / 2);
+                    img->yScale = scale * (1 - (1 - u) / 2);
+                    img->x = sx;
+                    img->y = sy;
+                    Rgba c = daily;
+                    if (m.kind == "male")
+                        c = ui::rgba(ui::derir().male);
+                    else if (m.kind == "female")
+                        c = ui::rgba(ui::derir().female);
+                    else if (m.kind == "ring")
+                        c = m.value == "out" ? r.nuvaOut : daily;
+                    else if (m.kind == "duedate")
+                        c = r.pregDueDate;
+                    else if (m.kind == "pregstart")
+                        c = r.pregStart;
+                    else if (m.kind == "ovulation")
+                        c = m.value.empty() ? ui::rgba(ui::derir().positiveResult)
+                                            : (m.value == "1" ? ui::rgba(ui::derir().neutralResult) : daily);
+                    else if (m.kind == "ptest")
+                        c = m.value == "1" ? daily : ui::rgba(ui::derir().positiveResult);
+                    if (m.kind != "moon")
+                        tint(*img, c);
+                    obj = img;
+                }
+                obj->name = "mark " + m.kind;
+                if (!slot)
+                    obj->isVisible = false;
+            } else {
+                // The classic look: every mark at its own place in the cell.
+                struct Place {
+                    double x, y, sx, sy;
+                    char band; // 'b' bottom, 't' top, 'u' upper band, 'l' lower band, 0 none
+                    bool fix;
+                };
+                Place pl{48, 0, 0.3, 0.3, 'b', true};
+                if (m.kind == "ring")
+                    pl = {72, -10, 0.4, 0.5, 0, false};
+                else if (m.kind == "male")
+                    pl = {80, 7, 0.5, 0.5, 0, false};
+                else if (m.kind == "female")
+                    pl = {75, 7, 0.7, 0.5, 0, false};
+                else if (m.kind == "duedate")
+                    pl = {48, -73, 0.3, 0.3, 0, false};
+                else if (m.kind == "pill")
+                    pl = {47, 0, 0.3, 0.3, 'b', true};
+                else if (m.kind == "photo")
+                    pl = {0, 0.15 * H, 0.6, 0.5 * newScale, 0, false};
+                else if (m.kind == "heart")
+                    pl = {4, 0, 0.9, 0.9, 'b', true};
+                else if (m.kind == "ovulation")
+                    pl = {48, 0, 0.25, 0.27, 'l', true};
+                else if (m.kind == "ptest")
+                    pl = {50, 0, 0.3, 0.5, 'u', true};
+                else if (m.kind == "cervix")
+                    pl = {48, 0, 0.22, 0.25, 'u', true};
+                else if (m.kind == "pregstart" || m.kind == "pregend")
+                    pl = {48, 0, 0.23, 0.25, 't', true};
+                else if (m.kind == "symptoms")
+                    pl = {48, 0, 0.3, 0.3, 't', true};
+                else if (m.kind == "note")
+                    pl = {22, 0, 0.3, 0.3, 'b', true};
+                else if (m.kind == "moon")
+                    pl = {-33 + 40, -H / 2 + 2, 0.1, 0.1 * 0.9, 't', true};
+                else if (m.kind == "mood")
+                    pl = {-17 + 20, 0, 0.2, 0.2, 'b', true};
+                if (m.kind == "weight" || m.kind == "temp" || m.kind == "mucus") {
+                    const double size = (m.kind == "mucus" ? 20 : 18) * font_resize() * u;
+                    const Rgba c = m.kind == "mucus" ? Rgba{0, 200, 200, 255} : m_theme.iconColour;
+                    TextPtr t = make_text(cell.get(), m.text, size, c);
+                    if (m.kind == "mucus")
+                        place_top_left(t, 85, H / 4 - t->height() - 3);
+                    else
+                        place_top_left(t, 7, m.kind == "temp" ? -15 - t->height() / 2 : 0);
+                    t->name = "mark " + m.kind;
+                    continue;
+                }
+                const std::string file = m.kind == "moon" ? "graphics/moonphases/" + m.image + ".png"
+                                                          : "graphics/theme0/" + m.classic_image;
+                ImagePtr img = Display::newImage(cell.get(), file, Folder::Resource);
+                const double fx = pl.fix ? s.fixratio * newScale : 1;
+                // The classic pictures are scaled as if they had the heights
+                // they were drawn for, whatever their files' sizes: the small
+                // symbols 40 units, the others 128.
+                const bool small = m.kind == "heart" || m.kind == "ring" || m.kind == "male" ||
+                                   m.kind == "female" || m.kind == "photo";
+                const double unit = (small ? 40.0 : 128.0) / std::max(1.0, img->height());
+                img->xScale = pl.sx * unit;
+                img->yScale = pl.sy * fx * unit;
+                img->anchorX = 0;
+                img->anchorY = 0;
+                img->x = pl.x;
+                img->y = pl.y;
+                const double ih = img->height() * img->yScale;
+                if (pl.band == 'b')
+                    img->y = H / 2 - 3 - ih;
+                else if (pl.band == 't')
+                    img->y = -H / 2 + 3;
+                else if (pl.band == 'u')
+                    img->y = -H / 4 + 3;
+                else if (pl.band == 'l')
+                    img->y = H / 4 - 3 - ih;
+                if (m.kind == "cervix") {
+                    const auto parts = core::decodeCommunication(m.value, "*");
+                    const std::string firm = parts.size() > 2 ? parts[2] : "";
+                    Rgba c{166, 244, 251, 255};
+                    if (firm == "1")
+                        c = {155, 106, 103, 255};
+                    else if (firm == "2")
+                        c = {207, 131, 127, 255};
+                    else if (firm == "3")
+                        c = {255, 161, 157, 255};
+                    tint(*img, c);
+                }
+                img->name = "mark " + m.kind;
+            }
+        }
+        if (info.cycle_day) {
+            TextPtr t =
+                make_text(cell.get(), core::numbersToLang(*info.cycle_day), 17 * font_resize(), icon_colour);
+            if (m_theme50) {
+                t->x = 0.5 * W;
+                t->y = -0.38 * H;
+            } else {
+                place_top_left(t, 50 + (*info.cycle_day < 10 ? 5 : 0), -45);
+            }
+            t->name = "cycle day";
+        }
+    }
+
+    // The fills of the period and the predictions would hide today's
+    // corner mark; it stays on top of them.
+    if (today_mark)
+        today_mark->toFront();
+
+    // Day number.
+    const double size = (s.iphoneXFix ? 20 : 25) * font_resize();
+    if (m_theme50) {
+        if (info.rday == 0) {
+            cell->isVisible = false;
+            return;
+        }
+        const Rgba c = (info.today && s.todayframe == "1") ? r.todayDateText : m_theme.dayNumberColour;
+        TextPtr t = make_text(cell.get(), core::numbersToLang(info.rday), size, c);
+        t->xScale = t->yScale = 0.85;
+        t->x = 0.16 * W;
+        t->y = -0.36 * H;
+        t->name = "day number";
+    } else if (info.rday != 0) {
+        TextPtr t = make_text(cell.get(), core::numbersToLang(info.rday), size, m_theme.dayNumberColour);
+        place_top_left(t, 10, -47 * H / 89);
+        t->name = "day number";
+    }
+    (void)p;
+}
+
+// ---- Buttons ----------------------------------------------------------------
+
+void CalendarScene::draw_buttons(Group& view) {
+    struct Button {
+        const char* name;
+        int slot;
+        const char* icon;
+        const char* scene;
+    };
+    const core::Prefs& p = core::prefs();
+    std::vector<Button> buttons = {{"settings", 42, "preferences.png", "pelun-prefs"},
+                                   {"chart", 41, "stats.png", "pelun-stat-temp"},
+                                   {"history", 40, "listview.png", "pelun-stat-list"}};
+    if (p.showemailpartnercal == 1)
+        buttons.push_back({"partneremail", 39, "partneremail2.png", "pelun-partneremail"});
+    buttons.push_back({"derir", 38, "reminders_icon_main_screen_small.png", "derir-notification"});
+    const double y = row_centre(7);
+    for (const Button& b : buttons) {
+        const int column = (b.slot - 1) % 7 + 1;
+        ui::ButtonOptions o;
+        o.parent = &view;
+        o.defaultFile = m_theme.iconFolder + "/" + b.icon;
+        const std::string scene = b.scene;
+        o.onRelease = [this, scene](const TouchEvent& e) {
+            if (std::abs(e.x - e.xStart) >= 20)
+                return true;
+            app::state().lasttouch_x = e.x;
+            app::state().lasttouch_y = e.y;
+            removeall();
+            app::director().changeScene(scene);
+            return true;
+        };
+        GroupPtr button = ui::newImageButton(o);
+        const double box = std::min(m_cell_w, m_row_height) * 0.8;
+        const double scale = box / std::max(1.0, std::max(button->width(), button->height()));
+        button->xScale = button->yScale = scale;
+        button->x = cell_left(2, column) + m_cell_w / 2;
+        button->y = y;
+        button->name = b.name;
+        if (m_theme50 || m_theme.iconFolder == "graphics/theme0")
+            for (const ObjectPtr& c : button->children())
+                tint(*c, m_theme50 ? rgba_of(core::palette::colourLightBrown) : m_theme.dayNumberColour);
+    }
+}
+
+// ---- Info bar and legend ---------------------------------------------------------
+
+void CalendarScene::draw_info_bar(Group& view) {
+    const app::RunState& s = app::state();
+    const core::Prefs& p = core::prefs();
+    const Roles r = roles(m_theme50);
+    const std::string folder = is_number_up_to_12(p.acttheme) ? "graphics/theme5" : m_theme.imageFolder;
+    const std::string file = folder + "/bg_infobar." + (folder == "graphics/theme2" ? "jpg" : "png");
+    ImagePtr bar = Display::newImage(&view, file, Folder::Resource);
+    m_bar_top = (m_row_height + m_row_gap) * 7 + m_row_height / 2 + m_grid_top + m_row_shift;
+    place_top_left(bar, 0, m_bar_top);
+    bar->xScale = m_content_w / std::max(1.0, bar->width());
+    m_bar_h = bar->height();
+    bar->alpha = m_theme.infoBarAlpha;
+    bar->name = "info bar";
+    bar->isHitTestable = true;
+    m_bar = bar;
+    const double centre = m_bar_top + m_bar_h / 2;
+    const double text_x = m_theme50 ? s.minVisX + 20 : 200;
+    const bool rtl = ui::active_language() == 3;
+
+    if (m_theme50) {
+        const int wd = weekday_of(p.tdyear, p.tdmonth, p.tdday);
+        const std::string header =
+            core::getdayweek(wd) + " " + std::to_string(p.tdday) + ordinal_suffix(p.tdday);
+        TextPtr t = make_text(&view, header, 24 * font_resize(), r.infobar_title);
+        place_top_left(t, text_x, m_bar_top + 10);
+        t->name = "date header";
+        ImagePtr corner = Display::newImageRect(&view, m_theme.iconFolder + "/infobar_cornerA.png",
+                                                Folder::Resource, 64, 64 * s.unStretchScale);
+        corner->anchorX = corner->anchorY = 1;
+        corner->x = m_content_w;
+        corner->y = m_bar_top + m_bar_h;
+        tint(*corner, r.infobar_title);
+    } else {
+        const std::string name =
+            s.dothemescreenshot == "1" ? std::string("Theme Preview") : core::db_getusername(p.actuserid);
+        TextPtr t = make_text(&view, name, 24 * font_resize(), m_theme.infoTextColour);
+        place_top_left(t, 10, m_bar_top + 10);
+        t->name = "user name";
+    }
+    bar->addTouchListener([this](const TouchEvent& e) { return legend_touch(e); });
+    ImagePtr logo = Display::newImage(&view, "graphics/bg_pelun_logo.png", Folder::Resource);
+    logo->xScale = 1.5 * font_resize();
+    logo->yScale = 1.3;
+    logo->x = 150 - 70 * (2 - font_resize());
+    logo->y = centre + 0.1 * m_bar_h;
+    if (m_theme50) {
+        bar->isVisible = false;
+        logo->isVisible = false;
+    }
+
+    // Status lines.
+    auto line_top = [&](char line) {
+        return line == 'A' ? centre - m_bar_h / 4 : line == 'B' ? centre : centre + m_bar_h / 4;
+    };
+    TextPtr last_a;
+    for (const StatusLine& l : m_status.lines) {
+        if (m_status.kind == StatusLines::Kind::no_start) {
+            const double box = 600;
+            TextPtr t =
+                make_text(&view, l.text, 27 * font_resize(), m_theme.infoTextColour, TextAlign::center, box);
+            place_top_left(t, m_theme50 ? (m_content_w - box) / 2 : 150, line_top('A') - m_bar_h / 8);
+            t->name = "status " + l.key;
+            continue;
+        }
+        const bool preg = m_status.kind == StatusLines::Kind::pregnant;
+        const double size = (preg ? 24 : 27) * font_resize();
+        const double wrap = preg ? m_content_w - text_x - 20 : 0;
+        Rgba colour = m_theme.infoTextColour;
+        TextPtr t = make_text(&view, l.text, size, colour, TextAlign::left, wrap);
+        double top =
+            l.line == 'D' && last_a ? last_a->y + last_a->height() + 5 : line_top(l.line) - t->height() / 2;
+        if (!m_theme50 && rtl) {
+            t->anchorX = 1;
+            t->anchorY = 0;
+            t->x = m_content_w - 50;
+            t->y = top;
+        } else {
+            place_top_left(t, text_x, top);
+        }
+        t->name = "status " + l.key;
+        if (l.line == 'A')
+            last_a = t;
+    }
+}
+
+bool CalendarScene::legend_touch(const TouchEvent& e) {
+    if (m_legend_closing)
+        return true;
+    if (e.phase == TouchPhase::began) {
+        show_legend();
+        Display::setFocus(m_bar, e.id);
+    } else if (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) {
+        if (m_legend && !m_legend_closing) {
+            m_legend_closing = true;
+            cleanGroups(m_legend);
+            if (m_legend_timer)
+                Runtime::get().cancel_timer(m_legend_timer);
+            m_legend_timer = after(200, [this] {
+                m_legend.reset();
+                m_legend_closing = false;
+                m_legend_timer = 0;
+            });
+        }
+        Display::setFocus(nullptr, e.id);
+    }
+    return true;
+}
+
+void CalendarScene::show_legend() {
+    if (m_legend || !view())
+        return;
+    const app::RunState& s = app::state();
+    const Roles r = roles(m_theme50);
+    const double u = s.unStretchScale;
+    m_legend = Display::newGroup(view().get());
+    m_legend->name = "legend";
+    using l10n::lg;
+    const double bottom = m_bar_top + m_bar_h;
+    if (m_theme50) {
+        auto cover = Display::newRect(m_legend.get(), 0, m_bar_top, m_content_w, m_bar_h);
+        cover->fill = Paint::solid(r.bg);
+        auto label = [&](const std::string& text, double left, double top) {
+            TextPtr t = make_text(m_legend.get(), text, 26 * font_resize() * u * 0.6, r.infobar_reveal_text);
+            place_top_left(t, left, top);
+            t->anchorY = 1;
+            t->rotation = -45 * u;
+        };
+        const char* keys[] = {"lg_today", "lg_period", "lg_nperiod", "lg_hfertile", "lg_ovulation"};
+        const Rgba fills[] = {r.todayCellBG, r.periodFull, r.periodStartTrans, r.ovuStart, r.ovuFull};
+        for (int i = 0; i < 5; ++i) {
+            const double left = s.minVisX + 15 + 50 * i;
+            ShapePtr sq;
+            if (i == 0)
+                sq = Display::newPolygon(m_legend.get(), 0, 0, {{0, 0}, {20, 0}, {0, 20 * u}});
+            else
+                sq = Display::newRect(m_legend.get(), 0, 0, 20, 20 * u);
+            sq->x = left + 10;
+            sq->y = bottom - 10 * u;
+            sq->fill = Paint::solid(fills[i]);
+            if (i == 2) {
+                sq->stroke = r.periodStart;
+                sq->strokeWidth = 2;
+            }
+            label(lg(keys[i]), left + 5, bottom - 20 * u - 20);
+        }
+        struct Icon {
+            const char* file;
+            double factor;
+            const char* key;
+        };
+        const Icon icons[] = {
+            {"nuvaring_in.png", 1, "lg_nr_nuvaring"}, {"pill.png", 1, "lg_d_tookpill"},
+            {"note.png", 0.78, "lg_d_note"},          {"action_heart.png", 1.12, "lg_intimate"},
+            {"symptoms_icon.png", 0.45, "lg_sympt"},  {"cervix_icon.png", 1.2, "lg_cv_name"},
+            {"mood_green.png", 1, "lg_mood"},         {"day_ovulation.png", 0.625, "lg_d_setovman"},
+            {"photo.png", 1.05, "lg_photo"}};
+        for (int i = 0; i < 9; ++i) {
+            const double cx = s.minVisX + 300 + 50 * i;
+            ImagePtr img =
+                Display::newImageRect(m_legend.get(), "graphics/theme50/" + std::string(icons[i].file),
+                                      Folder::Resource, 20 * icons[i].factor, 20 * u);
+            img->x = cx;
+            img->y = bottom - 10;
+            tint(*img, r.dailyIconsDefault);
+            label(lg(icons[i].key), cx - 5, bottom - 10 - 30);
+        }
+        return;
+    }
+    ImagePtr bg =
+        Display::newImage(m_legend.get(), "graphics/theme0/bg_infobar_legend.png", Folder::Resource);
+    bg->xScale = m_content_w / std::max(1.0, bg->width());
+    bg->x = m_content_w / 2;
+    bg->y = m_bar_top + m_bar_h / 2;
+    struct Entry {
+        int row, col;
+        const char* file;
+        double sx, sy, alpha;
+        const char* key;
+    };
+    const double fr = s.fixratio;
+    const Entry entries[] = {{1, 0, "today.png", 0.8, 1.3, 1, "lg_today"},
+                             {1, 1, "btn_period.png", 0.3, 0.25, 1, "lg_period"},
+                             {1, 2, "img_pre_period.png", 0.1, 0.09, 1, "lg_nperiod"},
+                             {2, 0, "photo.png", 0.7, 0.7, 1, "lg_photo"},
+                             {2, 1, "btn_ovulation.png", 0.3, 0.25, 0.2, "lg_hfertile"},
+                             {2, 2, "btn_ovulation.png", 0.3, 0.25, 0.5, "lg_ovulation"},
+                             {3, 0, "action_heart.png", 0.9, 0.9, 1, "lg_intimate"},
+                             {3, 2, "day_cervix_on.png", 0.3, 0.3, 1, "lg_cv_name"},
+                             {4, 0, "mood_yellow.png", 0.2, 0.2 * fr, 1, "lg_mood"},
+                             {4, 1, "pill.png", 0.3, 0.3 * fr, 1, "lg_d_tookpill"},
+                             {4, 2, "note.png", 0.3, 0.3, 1, "lg_d_note"},
+                             {5, 0, "day_ovulation.png", 0.3, 0.3 * fr, 1, "lg_d_setovman"},
+                             {5, 1, "nuvaring_in.png", 0.5, 0.5, 1, "lg_nr_nuvaring"},
+                             {5, 2, "symptoms2.png", 0.3, 0.3, 1, "lg_sympt"}};
+    const double lefts[] = {60, 310, 540};
+    for (const Entry& e : entries) {
+        const double y = m_bar_top + m_bar_h * e.row / 6;
+        ImagePtr img =
+            Display::newImage(m_legend.get(), "graphics/theme0/" + std::string(e.file), Folder::Resource);
+        // The legend pictures share a 128-unit scale whatever their files' sizes.
+        const double unit = 128 / std::max(1.0, img->height());
+        img->xScale = e.sx * unit * 0.35;
+        img->yScale = e.sy * unit * 0.35;
+        img->alpha = e.alpha;
+        img->anchorX = 1;
+        img->x = lefts[e.col] - 6;
+        img->y = y;
+        if (std::string(e.file) == "day_cervix_on.png")
+            tint(*img, {166, 244, 251, 255});
+        TextPtr t = make_text(m_legend.get(), lg(e.key), 24 * font_resize() * 0.8, {255, 255, 255, 255});
+        t->anchorX = 0;
+        t->x = lefts[e.col];
+        t->y = y;
+    }
+}
+
+// ---- Page touch -------------------------------------------------------------------
+
+bool CalendarScene::dayCellTouch(const TouchEvent& e) {
+    if (!m_strip || !e.target)
+        return true;
+    const int cday = e.target->tag.value("cday", 0);
+    const int rday = e.target->tag.value("rday", 0);
+    app::RunState& s = app::state();
+    switch (e.phase) {
+    case TouchPhase::began:
+        Display::setFocus(e.target, e.id);
+        m_press_start = e.time;
+        m_last_x = e.x;
+        m_move_total = 0;
+        m_touching = true;
+        m_second_press = false;
+        if (cday != m_last_cday)
+            m_last_press = 0;
+        m_last_cday = cday;
+        if (s.doubleclickneeded == 1) {
+            if (e.time - m_last_press < 500)
+                m_second_press = true;
+            m_last_press = e.time;
+        }
+        return true;
+    case TouchPhase::moved:
+        if (m_last_x) {
+            const double step = e.x - *m_last_x;
+            m_move_total += std::abs(step);
+            m_strip->x += step;
+            m_flick += step;
+        } else {
+            Display::setFocus(e.target, e.id);
+            m_move_total = 0;
+        }
+        m_last_x = e.x;
+        return true;
+    case TouchPhase::ended:
+    case TouchPhase::cancelled:
+        break;
+    }
+    Display::setFocus(nullptr, e.id);
+    m_touching = false;
+    if (s.doubleclickneeded == 1 && !m_second_press)
+        return true;
+    core::audiotap();
+    m_last_x.reset();
+    if (m_flick > 50) {
+        app::console("pageFlick -1");
+        changeMonth(-1);
+        return true;
+    }
+    if (m_flick < -50) {
+        app::console("pageFlick +1");
+        changeMonth(+1);
+        return true;
+    }
+    snapPage();
+    if (m_move_total < 20)
+        tap_day(e, rday);
+    return true;
+}
+
+void CalendarScene::snapPage() {
+    const double half = app::state()._W / 2;
+    if (m_strip->x <= m_target_x - half)
+        changeMonth(+1);
+    else if (m_strip->x >= m_target_x + half)
+        changeMonth(-1);
+}
+
+void CalendarScene::tap_day(const TouchEvent& e, int rday) {
+    app::RunState& s = app::state();
+    const core::Prefs& p = core::prefs();
+    const long shown = s.showyear * 12L + s.showmonth;
+    const long current = p.tdyear * 12L + p.tdmonth;
+    std::string cls = "past";
+    if (shown == current && rday == p.tdday)
+        cls = "today";
+    else if (shown > current || (shown == current && rday > p.tdday))
+        cls = "future";
+    if (auto* ga = core::services().googleAnalytics)
+        ga->logEvent({{"category", "Calendar"},
+                      {"label", "DateSelection"},
+                      {"action", cls},
+                      {"value", cls},
+                      {"screen", "pelun"}});
+    if (rday == 0)
+        return;
+    const bool long_press = e.time - m_press_start > 200;
+    const bool leave = long_press || p.shortpressButton == "0";
+    s.choosedday = rday;
+    s.lasttouch_x = e.x;
+    s.lasttouch_y = e.y;
+    if (leave) {
+        removeall();
+        Runtime::get().perform_with_delay(1, [](const Event&) {
+            app::console("go to day");
+            app::director().changeScene("pelun-chday");
+        });
+    }
+    // A short press in short-press mode shows the day's details in the
+    // detail bar, which this build does not draw yet: nothing happens.
+}
+
+// ---- Frame, keys, system ---------------------------------------------------------
+
+void CalendarScene::on_frame() {
+    const double now = Runtime::get().getTimer();
+    if (m_prev_frame)
+        m_frame_ms = now - *m_prev_frame;
+    m_prev_frame = now;
+    m_flick *= 0.8;
+    if (std::abs(m_flick) < 0.1)
+        m_flick = 0;
+    if (m_strip && !m_touching)
+        m_strip->x += (m_target_x - m_strip->x) * std::min(1.0, m_frame_ms / 320);
+}
+
+CalendarScene::~CalendarScene() {
+    // The scene manager may drop the scene without a removeall (the lock
+    // screen on resume keeps the view); no listener may reach it afterwards.
+    remove_own_listeners();
+}
+
+void CalendarScene::remove_own_listeners() {
+    Runtime& rt = Runtime::get();
+    for (ListenerId* id : {&m_frame_listener, &m_orientation_listener}) {
+        if (*id)
+            rt.remove_listener(*id);
+        *id = 0;
+    }
+}
+
+void CalendarScene::on_remove(app::RemoveReason) {
+    remove_own_listeners();
+    if (m_pointer_layer)
+        cleanGroups(m_pointer_layer);
+    app::state().inmobisuspend = 0;
+    m_legend_timer = 0;
+}
+
+bool CalendarScene::onKeyEvent(const Event& event) {
+    if (event.text("phase") != "up")
+        return false;
+    if (app::director().popup_name() != "main")
+        return false;
+    const std::string key = event.text("keyName");
+    if (key == "menu") {
+        gotoscene("pelun-prefs");
+        return true;
+    }
+    if (key == "back") {
+        if (core::prefs().android_exityn == "1") {
+            using l10n::lg;
+            native::showAlert(lg("lg_askexitandroid"), lg("lg_askexitandroid2"),
+                              {lg("lg_cancel"), lg("lg_ok")},
+                              [this, alive = std::weak_ptr<int>(m_token)](const Event& e) {
+                                  if (!alive.expired() && e.number("index") == 2)
+                                      leave_app();
+                                  return true;
+                              });
+        } else {
+            leave_app();
+        }
+        return true;
+    }
+    return false;
+}
+
+void CalendarScene::leave_app() {
+    remove_listeners();
+    app::call(app::services().dowhenappexit);
+    Runtime::get().request_exit();
+}
+
+void CalendarScene::onSystemEvent(const Event& event) {
+    const std::string type = event.text("type");
+    app::RunState& s = app::state();
+    if (type == "applicationSuspend" || type == "applicationExit") {
+        crumb("plx applicationSuspend");
+        if (s.inmobisuspend != 1)
+            app::call(app::services().dowhenappexit);
+    } else if (type == "applicationResume") {
+        crumb("plx applicationResume");
+        if (s.inmobisuspend != 0) {
+            s.inmobisuspend = 0;
+            return;
+        }
+        const auto& rule = app::services().shouldShowPasswordScreen;
+        if (rule && rule(scene_name())) {
+            removeall(app::RemoveReason::noclean);
+            gotocalendar("pelun-getpassword");
+        }
+        crumb("plx applicationResume complete");
+    }
+}
+
+void install() {
+    app::register_scene<CalendarScene>("pelun");
+}
+
+} // namespace calendar
