@@ -293,10 +293,14 @@ TEST_F(StartupTest, ADamagedDiaryIsKeptAsideAndTheUserIsToldOnce) {
 }
 
 TEST_F(StartupTest, AMissingScreenShowsTheErrorAlert) {
-    // The first screens of the onboarding are installed by app::install at
-    // every launch, so the missing screen is the calendar after a first start.
-    prepare([] { core::db_insertpref(0, "!fs!", "0"); });
-    app::unregister_module("pelun");
+    // app::install registers the built screens at every launch; the lock
+    // screen is only a placeholder of this fixture, so without it a set
+    // passcode leads to the missing module.
+    prepare([] {
+        core::db_insertpref(0, "!fs!", "0");
+        core::db_insertpref(0, "!pw!", "1234");
+    });
+    app::unregister_module("pelun-getpassword");
     ASSERT_EQ(launch("wait 3200\nexpect scene main\nexpect alert \"Director Class - ERROR\"\nalert 1\n"), 0);
     EXPECT_TRUE(native::alerts().empty());
     EXPECT_TRUE(has_breadcrumb("main unhandled error")) << "the error after OK reaches the start-up guard";

@@ -1,8 +1,6 @@
 # A first start on a fresh documents folder: after the splash the welcome
 # screen asks its question in the modern look. "New user" leads to the
-# first-start help page, whose OK asks the scene manager for the month
-# calendar "pelun"; this program carries no calendar, so the manager's
-# error alert for that module shows that the calendar was asked for.
+# first-start help page, whose OK leads to the month calendar "pelun".
 wait 3100
 expect scene pelun-welcome
 expect text "Welcome"
@@ -23,5 +21,5 @@ expect scene pelun-firststart
 
 tap "OK"
 wait 300
-expect alert "Director Class - ERROR"
-print alerts
+settle
+expect scene pelun
