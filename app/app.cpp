@@ -10,6 +10,7 @@
 #include "app/plain_start.h"
 #include "app/startup.h"
 #include "app/wiring.h"
+#include "day/day.h"
 #include "l10n/l10n.h"
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"
@@ -21,6 +22,7 @@ namespace app {
 
 void install() {
     l10n::install();
+    day::install();
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");
     if (start && std::strcmp(start, "plain") == 0) {

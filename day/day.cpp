@@ -1,0 +1,27 @@
+/*
+ * Registration of the day-entry scenes and the hand-over values (see day.h).
+ */
+#include "day/day.h"
+
+#include "app/director.h"
+#include "day/chday.h"
+#include "day/editors.h"
+
+namespace day {
+
+Handover& handover() {
+    static Handover h;
+    return h;
+}
+
+void reset_handover() {
+    handover() = Handover{};
+}
+
+void install() {
+    app::register_scene<ChDayScene>("pelun-chday");
+    app::register_scene<BflowScene>("pelun-bflow");
+    app::register_scene<MoodScene>("pelun-mood");
+}
+
+} // namespace day

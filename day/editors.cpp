@@ -1,0 +1,411 @@
+/*
+ * The entry editors' frame and the bleeding-strength and mood editors (see
+ * editors.h).
+ */
+#include "day/editors.h"
+
+#include "app/state.h"
+#include "core/dates.h"
+#include "core/db.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "core/theme.h"
+#include "core/value.h"
+#include "day/chday.h"
+#include "l10n/languages.h"
+#include "platform/runtime/runtime.h"
+#include "ui/button.h"
+#include "ui/kit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace day {
+
+using namespace platform;
+using l10n::lg;
+
+// ---- The frame --------------------------------------------------------------
+
+void EditorScene::build(Group& view, const Json&) {
+    const app::RunState& s = app::state();
+    m_day = core::create_fdate(s.showyear, s.showmonth, s.choosedday);
+    build_editor(view);
+    add_trash(view);
+}
+
+void EditorScene::add_trash(Group& view) {
+    const double y = ui::kit().movenavbarfromtop;
+    const double x = ui::min_vis_x() + ui::visible_width() - 60;
+    if (ui::is_theme50()) {
+        ImagePtr trash = Display::newImageRect(&view, ui::theme50_folder() + "trash.png", Folder::Resource, 50, 56);
+        if (!trash)
+            return;
+        trash->x = x;
+        trash->y = y;
+        ui::fill_with(*trash, ui::derir().trashButton);
+        trash->name = "trash";
+        trash->addTouchListener([this](const TouchEvent& e) {
+            if (e.phase == TouchPhase::ended)
+                trashBtnRelease();
+            return true;
+        });
+        return;
+    }
+    ui::ButtonOptions options;
+    options.parent = &view;
+    options.defaultFile = core::theme().listtrashbtn;
+    options.onRelease = [this](const TouchEvent&) {
+        trashBtnRelease();
+        return true;
+    };
+    GroupPtr b = ui::newImageButton(options);
+    b->x = x;
+    b->y = y;
+    b->name = "trash";
+}
+
+void EditorScene::backBtnRelease() {
+    core::audiotap();
+    leave();
+}
+
+void EditorScene::leave() {
+    removeall();
+    app::change_scene_soon(parent_scene());
+}
+
+namespace {
+
+// The part of the page below the title band, where the editors take touches.
+ShapePtr touch_area(Group& view, std::function<bool(const TouchEvent&)> fn) {
+    const double top = 100;
+    auto area = Display::newRect(&view, ui::min_vis_x(), top, ui::visible_width(),
+                                 Display::metrics().contentHeight - top);
+    area->isVisible = false;
+    area->isHitTestable = true;
+    area->name = "touch area";
+    area->addTouchListener(std::move(fn));
+    return area;
+}
+
+TextPtr value_label(Group& view, double x, double y, double size, Rgba colour) {
+    TextOptions o;
+    o.font = app::state().systemFontBold;
+    o.fontSize = size;
+    TextPtr t = Display::newText(&view, o);
+    t->setTextColor(colour.r, colour.g, colour.b, colour.a);
+    t->x = x;
+    t->y = y;
+    t->name = "value";
+    return t;
+}
+
+std::string label_or(const char* key, const char* fallback) {
+    const std::string& text = lg(key);
+    return text.empty() ? std::string(fallback) : text;
+}
+
+} // namespace
+
+// ---- Bleeding strength ----------------------------------------------------------
+
+std::string BflowScene::title() const {
+    return lg("lg_bloodflow");
+}
+
+std::string BflowScene::title_icon() const {
+    return ui::theme50_folder() + "bloodflow.png";
+}
+
+std::string BflowScene::stored_text(double value) {
+    if (value <= 0)
+        return "0";
+    if (value >= 100)
+        return "100";
+    return core::number_text(std::round(value * 10) / 10);
+}
+
+std::string BflowScene::value_text() const {
+    const double shown = ui::is_theme50() ? static_cast<double>(core::round_half_up(m_value)) : m_value;
+    return core::numbersToLang(core::number_text(shown)) + "%";
+}
+
+void BflowScene::show() {
+    if (m_text)
+        m_text->setText(value_text());
+}
+
+void BflowScene::updatewert(const std::string& value) {
+    if (value.empty()) {
+        core::db_delete(fordate(), "!bf!");
+        return;
+    }
+    core::db_insert(fordate(), "!bf!", value);
+    show();
+}
+
+void BflowScene::build_editor(Group& view) {
+    m_value = std::floor(core::to_number(core::db_getvalue(fordate(), "!bf!", "50")).value_or(50));
+    m_moved = false;
+    const bool modern = ui::is_theme50();
+    const double cx = ui::min_vis_x() + ui::visible_width() / 2;
+    if (!modern) {
+        touch_area(view, [this](const TouchEvent& e) { return touch(e); });
+        const double bottom = Display::metrics().contentHeight - app::state().bannerHeight;
+        ImagePtr rainbow = Display::newImageRect(&view, "graphics/theme0/scrollrainbow.png", Folder::Resource,
+                                                 ui::visible_width(), bottom - 200);
+        if (rainbow) {
+            rainbow->x = cx;
+            rainbow->y = 200 + (bottom - 200) / 2;
+            rainbow->name = "rainbow";
+        }
+        TextOptions o;
+        o.text = lg("lg_swipeupdown");
+        o.fontSize = 30 * font_resize();
+        TextPtr hint = Display::newText(&view, o);
+        hint->x = cx;
+        hint->y = 565;
+        hint->name = "hint";
+        m_text = value_label(view, cx, 150, 65 * font_resize(), ui::rgba(core::theme().listtextcolor));
+    } else {
+        m_text = value_label(view, cx, 150, 65 * font_resize(), ui::rgba(ui::derir().titleRect));
+        ui::SliderOptions options;
+        options.parent = &view;
+        options.startPos = m_value / 100;
+        options.marks.topString = label_or("lg_higher", "Higher");
+        options.marks.bottomStr = label_or("lg_lower", "Lower");
+        options.moveCallback = [this](double p) { slider_moved(p); };
+        options.releaseCallback = [this](double p) { slider_released(p); };
+        m_slider = ui::Slider::create(options);
+        if (m_slider && m_slider->group()) {
+            m_slider->group()->x = cx;
+            m_slider->group()->y = Display::metrics().contentHeight / 2 + 40;
+        }
+    }
+    // Opening stores the shown value at once.
+    updatewert(stored_text(m_value));
+}
+
+bool BflowScene::touch(const TouchEvent& e) {
+    switch (e.phase) {
+    case TouchPhase::began:
+        m_start_y = e.y;
+        m_start_value = m_value;
+        m_moved = false;
+        break;
+    case TouchPhase::moved:
+        m_moved = true;
+        m_value = std::clamp(std::floor(m_start_value - (e.y - m_start_y) / 50), 1.0, 100.0);
+        show();
+        break;
+    case TouchPhase::ended:
+        if (!m_moved) {
+            if (e.y > 220 && e.y < 550)
+                m_value += 1;
+            else if (e.y > 580 && e.y < 880)
+                m_value -= 1;
+        }
+        m_value = std::clamp(m_value, 1.0, 100.0);
+        updatewert(stored_text(m_value));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void BflowScene::slider_moved(double position) {
+    const double v = 100 * position;
+    m_value = v >= 100 ? 100 : v <= 0 ? 0 : std::round(v * 10) / 10;
+    show();
+}
+
+void BflowScene::slider_released(double position) {
+    slider_moved(position);
+    updatewert(stored_text(m_value));
+}
+
+void BflowScene::trashBtnRelease() {
+    core::audiotap();
+    const std::string day = fordate();
+    removeall();
+    core::db_delete(day, "!bf!");
+    app::change_scene_soon(parent_scene());
+}
+
+void BflowScene::on_remove(app::RemoveReason) {
+    updatewert(stored_text(m_value));
+    m_text.reset();
+    m_slider.reset();
+}
+
+// ---- Mood -------------------------------------------------------------------
+
+std::string MoodScene::title() const {
+    return lg("lg_mood");
+}
+
+std::string MoodScene::title_icon() const {
+    return ui::theme50_folder() + "mood_green.png";
+}
+
+std::string MoodScene::stored_text(double value) {
+    if (value <= 0)
+        return "0";
+    if (value >= 100)
+        return "100";
+    if (value == std::floor(value))
+        return core::number_text(value);
+    return add_zeros(value, 2);
+}
+
+std::string MoodScene::value_text() const {
+    const double shown = static_cast<double>(core::round_half_up(100 - m_value));
+    return core::numbersToLang(core::number_text(shown)) + "%";
+}
+
+double MoodScene::bar_y() const {
+    return 1024 - m_value * 6.45 - 150;
+}
+
+void MoodScene::paintline(double) {
+    if (!m_bar || ui::is_theme50())
+        return;
+    m_bar->y = bar_y();
+}
+
+void MoodScene::paintcircle(double value) {
+    if (ui::is_theme50())
+        return;
+    m_lit = value > 67 ? 1 : value > 33 ? 2 : 3;
+    static const Rgba k_lit[] = {{255, 0, 0, 255}, {255, 255, 0, 255}, {0, 255, 0, 255}};
+    for (int i = 0; i < 3; ++i) {
+        const bool on = i + 1 == m_lit;
+        if (m_circles[i]) {
+            const Rgba c = on ? k_lit[i] : Rgba{111, 111, 111, 255};
+            m_circles[i]->setFillColor(c.r, c.g, c.b, c.a);
+        }
+        if (m_faces[i])
+            m_faces[i]->alpha = on ? 1 : 0.3;
+    }
+}
+
+void MoodScene::show() {
+    if (m_text)
+        m_text->setText(value_text());
+    paintline(m_value);
+    paintcircle(m_value);
+}
+
+void MoodScene::updatewert(const std::string& value) {
+    if (value.empty()) {
+        core::db_delete(fordate(), "!mo!");
+        return;
+    }
+    show();
+    core::db_insert(fordate(), "!mo!", value);
+}
+
+void MoodScene::build_editor(Group& view) {
+    const double stored = core::to_number(core::db_getvalue(fordate(), "!mo!", "50")).value_or(50);
+    m_value = std::clamp(static_cast<double>(core::round_half_up(stored)), 0.0, 100.0);
+    const bool modern = ui::is_theme50();
+    ImagePtr hint = Display::newImage(&view, "graphics/theme0/rowup.png", Folder::Resource);
+    if (hint) {
+        hint->x = 650;
+        hint->y = 550;
+        hint->rotation = 180;
+        hint->alpha = 0.2;
+    }
+    if (!modern) {
+        touch_area(view, [this](const TouchEvent& e) { return touch(e); });
+        static const char* const k_faces[] = {"mood_red.png", "mood_yellow.png", "mood_green.png"};
+        static const double k_y[] = {325, 545, 770};
+        for (int i = 0; i < 3; ++i) {
+            m_circles[i] = Display::newCircle(&view, 384, k_y[i], 100);
+            m_faces[i] = Display::newImage(&view, std::string("graphics/theme0/") + k_faces[i], Folder::Resource);
+            if (m_faces[i]) {
+                m_faces[i]->x = 384;
+                m_faces[i]->y = k_y[i];
+                m_faces[i]->xScale = m_faces[i]->yScale = 1.8;
+            }
+        }
+        m_bar = Display::newRect(&view, 0, bar_y(), 768, 18);
+        m_bar->anchorY = 0.5;
+        m_bar->y = bar_y();
+        ui::fill_with(*m_bar, core::theme().listmoodbar);
+        m_bar->name = "bar";
+        m_text = value_label(view, 310, 125, 65 * font_resize(), {0, 255, 0, 255});
+    } else {
+        m_text = value_label(view, 310, 125, 65 * font_resize(), ui::rgba(ui::derir().sliderValueText));
+        ui::SliderOptions options;
+        options.parent = &view;
+        options.startPos = m_value / 100;
+        // The slider takes its end icons from the theme-50 folder itself.
+        options.marks.topIcon = "mood_red.png";
+        options.marks.bottomIcon = "mood_green.png";
+        options.moveCallback = [this](double p) { slider_moved(p); };
+        options.releaseCallback = [this](double p) { slider_released(p); };
+        m_slider = ui::Slider::create(options);
+        if (m_slider && m_slider->group()) {
+            m_slider->group()->x = ui::min_vis_x() + ui::visible_width() / 2;
+            m_slider->group()->y = Display::metrics().contentHeight / 2;
+        }
+    }
+    updatewert(stored_text(m_value));
+}
+
+bool MoodScene::touch(const TouchEvent& e) {
+    switch (e.phase) {
+    case TouchPhase::began:
+        m_start_y = e.y;
+        m_start_value = m_value;
+        break;
+    case TouchPhase::moved: {
+        const double v = static_cast<double>(core::round_half_up(m_start_value - (e.y - m_start_y) / 50));
+        m_value = std::clamp(v, 0.0, 100.0);
+        show();
+        break;
+    }
+    case TouchPhase::ended:
+        updatewert(stored_text(m_value));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void MoodScene::slider_moved(double position) {
+    const double v = 100 * position;
+    m_value = v >= 100 ? 100 : v <= 0 ? 0 : std::round(v * 100) / 100;
+    show();
+}
+
+void MoodScene::slider_released(double position) {
+    slider_moved(position);
+    // The slider writes two decimals between its two ends.
+    updatewert(m_value <= 0 ? "0" : m_value >= 100 ? "100" : add_zeros(m_value, 2));
+}
+
+void MoodScene::trashBtnRelease() {
+    core::audiotap();
+    const std::string day = fordate();
+    removeall();
+    core::db_delete(day, "!mo!");
+    app::change_scene_soon(parent_scene());
+}
+
+void MoodScene::on_remove(app::RemoveReason) {
+    updatewert(stored_text(m_value));
+    m_text.reset();
+    m_bar.reset();
+    m_slider.reset();
+    for (auto& c : m_circles)
+        c.reset();
+    for (auto& f : m_faces)
+        f.reset();
+}
+
+} // namespace day

@@ -1,0 +1,112 @@
+/*
+ * The entry editors' shared frame and the single-value editors built on it.
+ *
+ * EditorScene adds to the app shell's screen what every entry editor has:
+ * the day key taken from the shown-day globals when the screen is built,
+ * the trash control at the right end of the title bar and the way back to
+ * the day screen. Each editor fills in its entry and its controls.
+ *
+ * The bleeding-strength editor `pelun-bflow` and the mood editor
+ * `pelun-mood` hold one number each; they store the shown value as soon as
+ * they open, after every finished change and whenever they are left.
+ */
+#pragma once
+
+#include "app/scene.h"
+#include "ui/slider.h"
+
+#include <memory>
+#include <string>
+
+namespace day {
+
+class EditorScene : public app::Scene {
+  public:
+    // The day key of the edited day.
+    const std::string& fordate() const { return m_day; }
+    void backBtnRelease() override;
+    virtual void trashBtnRelease() = 0;
+
+  protected:
+    void build(platform::Group& view, const platform::Json& params) final;
+    // The editor's own content.
+    virtual void build_editor(platform::Group& view) = 0;
+    std::string parent_scene() const override { return "pelun-chday"; }
+    // Removes the editor and changes to the back target after 1 ms.
+    void leave();
+
+  private:
+    void add_trash(platform::Group& view);
+    std::string m_day;
+};
+
+// The bleeding strength in percent: a swipe area in the classic look, a
+// slider under theme 50.
+class BflowScene : public EditorScene {
+  public:
+    double value() const { return m_value; }
+    // Stores a value as the day's `!bf!`, or deletes the entry for "".
+    void updatewert(const std::string& value);
+    void trashBtnRelease() override;
+    // The touches of the classic swipe area, in content coordinates.
+    bool touch(const platform::TouchEvent& event);
+    // What the theme-50 slider reports, as a fraction of its travel.
+    void slider_moved(double position);
+    void slider_released(double position);
+    std::string value_text() const;
+
+  protected:
+    void build_editor(platform::Group& view) override;
+    std::string title() const override;
+    std::string title_icon() const override;
+    void on_remove(app::RemoveReason reason) override;
+
+  private:
+    void show();
+    static std::string stored_text(double value);
+
+    double m_value = 50;
+    double m_start_y = 0, m_start_value = 50;
+    bool m_moved = false;
+    platform::TextPtr m_text;
+    std::shared_ptr<ui::Slider> m_slider;
+};
+
+// The mood from 0 (best) to 100 (worst), shown as 100 minus the value in
+// percent.
+class MoodScene : public EditorScene {
+  public:
+    double value() const { return m_value; }
+    void updatewert(const std::string& value);
+    void trashBtnRelease() override;
+    bool touch(const platform::TouchEvent& event);
+    void slider_moved(double position);
+    void slider_released(double position);
+    std::string value_text() const;
+    // The lit face of the classic look: 1 top (bad), 2 middle, 3 bottom (good).
+    int lit_face() const { return m_lit; }
+    double bar_y() const;
+
+  protected:
+    void build_editor(platform::Group& view) override;
+    std::string title() const override;
+    std::string title_icon() const override;
+    void on_remove(app::RemoveReason reason) override;
+
+  private:
+    void show();
+    void paintline(double value);
+    void paintcircle(double value);
+    static std::string stored_text(double value);
+
+    double m_value = 50;
+    double m_start_y = 0, m_start_value = 50;
+    int m_lit = 0;
+    platform::TextPtr m_text;
+    platform::ShapePtr m_bar;
+    platform::ShapePtr m_circles[3];
+    platform::ImagePtr m_faces[3];
+    std::shared_ptr<ui::Slider> m_slider;
+};
+
+} // namespace day
