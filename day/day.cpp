@@ -22,6 +22,8 @@ void install() {
     app::register_scene<ChDayScene>("pelun-chday");
     app::register_scene<BflowScene>("pelun-bflow");
     app::register_scene<MoodScene>("pelun-mood");
+    app::register_scene<NoteScene>("pelun-note");
+    app::register_scene<MucusScene>("pelun-mucus");
 }
 
 } // namespace day

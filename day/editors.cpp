@@ -4,6 +4,7 @@
  */
 #include "day/editors.h"
 
+#include "app/services.h"
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -13,6 +14,8 @@
 #include "core/value.h"
 #include "day/chday.h"
 #include "l10n/languages.h"
+#include "l10n/optionlists.h"
+#include "platform/native/native.h"
 #include "platform/runtime/runtime.h"
 #include "ui/button.h"
 #include "ui/kit.h"
@@ -406,6 +409,190 @@ void MoodScene::on_remove(app::RemoveReason) {
         c.reset();
     for (auto& f : m_faces)
         f.reset();
+}
+
+} // namespace day
+
+namespace day {
+
+// ---- Note -------------------------------------------------------------------
+
+std::string NoteScene::title() const {
+    return lg("lg_d_note");
+}
+
+std::string NoteScene::title_icon() const {
+    return ui::theme50_folder() + "note.png";
+}
+
+void NoteScene::updatewert(const std::string& text) {
+    if (text.empty())
+        core::db_delete(fordate(), "!no!");
+    else
+        core::db_insert(fordate(), "!no!", text);
+}
+
+void NoteScene::build_editor(Group& view) {
+    // The note's page is a little darker than the list page.
+    const Rgba page = ui::rgba(core::theme().listpageback);
+    auto back = Display::newRect(&view, 0, 0, Display::metrics().contentWidth, Display::metrics().contentHeight);
+    back->setFillColor(std::max(0.0, page.r - 20.0), std::max(0.0, page.g - 20.0), std::max(0.0, page.b - 20.0),
+                       page.a);
+    back->name = "note page";
+    view.insert(2, back);
+    const double left = ui::min_vis_x() + 30, top = 120;
+    const double height = Display::metrics().contentHeight - top - app::state().bannerHeight - 300;
+    m_box = native::newTextBox(left, top, ui::visible_width() - 60, std::max(200.0, height));
+    m_box->fontSize = 48;
+    m_box->setText(core::db_getvalue(fordate(), "!no!", ""));
+    m_box->name = "note";
+    native::setKeyboardFocus(m_box);
+}
+
+void NoteScene::close_box() {
+    if (!m_box)
+        return;
+    if (native::keyboardFocus() == m_box)
+        native::setKeyboardFocus(nullptr);
+    m_box->removeSelf();
+    m_box.reset();
+}
+
+void NoteScene::on_remove(app::RemoveReason) {
+    if (m_box)
+        updatewert(m_box->text());
+    close_box();
+}
+
+void NoteScene::backBtnRelease() {
+    leave();
+}
+
+void NoteScene::trashBtnRelease() {
+    core::audiotap();
+    native::showAlert(lg("lg_no_delnote"), lg("lg_res_sure"), {lg("lg_cancel"), lg("lg_confirm")},
+                      [this](const Event& e) {
+                          if (view())
+                              onComplete(e);
+                          return true;
+                      });
+}
+
+void NoteScene::onComplete(const Event& event) {
+    if (event.text("action") != "clicked" || event.data.value("index", 0) != 2)
+        return;
+    removeall();
+    updatewert("");
+    app::change_scene_soon(parent_scene());
+}
+
+void NoteScene::onSystemEvent(const Event& event) {
+    // The lock screen takes over on resume without passing through the
+    // editor's ways out; the typed note is stored first so it is not lost.
+    if (event.text("type") == "applicationResume" && m_box) {
+        const auto& rule = app::services().shouldShowPasswordScreen;
+        if (rule && rule(scene_name())) {
+            updatewert(m_box->text());
+            close_box();
+        }
+    }
+    EditorScene::onSystemEvent(event);
+}
+
+// ---- Mucus ------------------------------------------------------------------
+
+std::string MucusScene::title() const {
+    return lg("lg_cm_cervical");
+}
+
+std::string MucusScene::title_icon() const {
+    return ui::theme50_folder() + "mucus.png";
+}
+
+void MucusScene::build_editor(Group& view) {
+    m_marked = static_cast<int>(core::to_number(core::db_getvalue(fordate(), "!cm!", "0")).value_or(0));
+    m_data.clear();
+    for (int k = 1; k <= 5; ++k)
+        m_data.push_back({l10n::option_entry(l10n::option_lists().myMucus, k), k});
+    const bool modern = ui::is_theme50();
+    const std::string folder = modern ? ui::theme50_folder() : std::string("graphics/theme0/");
+    ui::tableView::ListOptions options;
+    for (const Row& r : m_data)
+        options.data.push_back({{"title", r.title}, {"id", r.id}});
+    options.defaultImage = folder + "listItemBg.png";
+    options.over = folder + "listItemBg_over.png";
+    options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
+    options.top = 100;
+    options.bottom = 100;
+    options.preventCategoryHeaders = true;
+    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
+    options.useDefaultCells = true;
+    options.callback = [this](const Json& row) { return build_row(row); };
+    m_list = ui::tableView::newList(std::move(options));
+    if (m_list && m_list->group())
+        view.insert(2, m_list->group());
+}
+
+ObjectPtr MucusScene::build_row(const Json& row) {
+    const bool modern = ui::is_theme50();
+    const bool rtl = l10n::mirrored_layout();
+    const double w = ui::visible_width();
+    const core::ThemeColours& th = core::theme();
+    const bool marked = row.value("id", 0) == m_marked;
+    GroupPtr group = Display::newGroup();
+    if (modern) {
+        auto bg = Display::newRect(group.get(), 15, 5, w - 30, 80);
+        ui::fill_with(*bg, marked ? ui::derir().toggleButtonOn : ui::derir().rowBG);
+    } else if (marked) {
+        auto square = Display::newRect(group.get(), 0, 0, 48, 48);
+        square->setFillColor(0, 255, 255);
+        square->x = rtl ? w - 96 : 96;
+        square->y = 46;
+        square->name = "marker";
+    }
+    TextOptions o;
+    o.text = row.value("title", std::string());
+    o.font = app::state().systemFontBold;
+    o.fontSize = 32 * font_resize();
+    TextPtr t = Display::newText(group.get(), o);
+    const Rgba colour =
+        modern ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor)) : ui::rgba(th.listtextcolor);
+    t->setTextColor(colour.r, colour.g, colour.b, colour.a);
+    const double x = modern ? w * 0.1 : 186;
+    t->anchorX = rtl ? 1 : 0;
+    t->x = rtl ? w - x : x;
+    t->y = 50;
+    return group;
+}
+
+bool MucusScene::listButtonRelease(const TouchEvent& event) {
+    if (!event.target)
+        return false;
+    auto it = event.target->tag.find("id");
+    if (it == event.target->tag.end() || !it->is_number())
+        return false;
+    choose_row(it->get<int>());
+    return true;
+}
+
+void MucusScene::choose_row(int id) {
+    if (id < 1 || id > 5)
+        return;
+    core::audiotap();
+    core::db_insert(fordate(), "!cm!", id);
+    leave();
+}
+
+void MucusScene::trashBtnRelease() {
+    core::audiotap();
+    core::db_delete(fordate(), "!cm!");
+    leave();
+}
+
+void MucusScene::on_remove(app::RemoveReason) {
+    if (m_list)
+        m_list->cleanUp();
+    m_list.reset();
 }
 
 } // namespace day

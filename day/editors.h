@@ -8,15 +8,20 @@
  *
  * The bleeding-strength editor `pelun-bflow` and the mood editor
  * `pelun-mood` hold one number each; they store the shown value as soon as
- * they open, after every finished change and whenever they are left.
+ * they open, after every finished change and whenever they are left. The
+ * note editor `pelun-note` and the mucus editor `pelun-mucus` store nothing
+ * on opening.
  */
 #pragma once
 
 #include "app/scene.h"
+#include "platform/native/textfield.h"
 #include "ui/slider.h"
+#include "ui/tableview.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace day {
 
@@ -107,6 +112,60 @@ class MoodScene : public EditorScene {
     platform::ShapePtr m_circles[3];
     platform::ImagePtr m_faces[3];
     std::shared_ptr<ui::Slider> m_slider;
+};
+
+} // namespace day
+
+namespace day {
+
+// The free-text note of the day in a multi-line text box; stored whenever
+// the editor is left, deleted when it is left empty.
+class NoteScene : public EditorScene {
+  public:
+    void updatewert(const std::string& text);
+    void trashBtnRelease() override;
+    void backBtnRelease() override;
+    void onSystemEvent(const platform::Event& event) override;
+    const platform::native::TextFieldPtr& box() const { return m_box; }
+
+  protected:
+    void build_editor(platform::Group& view) override;
+    std::string title() const override;
+    std::string title_icon() const override;
+    void on_remove(app::RemoveReason reason) override;
+    bool rebuilds_on_resize() const override { return false; }
+
+  private:
+    void onComplete(const platform::Event& event);
+    void close_box();
+    platform::native::TextFieldPtr m_box;
+};
+
+// The five kinds of cervical mucus as a list; a tap stores the kind and
+// returns to the day screen.
+class MucusScene : public EditorScene {
+  public:
+    struct Row {
+        std::string title;
+        int id = 0; // the stored value
+    };
+    const std::vector<Row>& myData() const { return m_data; }
+    int marked() const { return m_marked; }
+    bool listButtonRelease(const platform::TouchEvent& event);
+    void choose_row(int id);
+    void trashBtnRelease() override;
+
+  protected:
+    void build_editor(platform::Group& view) override;
+    std::string title() const override;
+    std::string title_icon() const override;
+    void on_remove(app::RemoveReason reason) override;
+
+  private:
+    platform::ObjectPtr build_row(const platform::Json& row);
+    std::vector<Row> m_data;
+    int m_marked = 0;
+    ui::tableView::ListPtr m_list;
 };
 
 } // namespace day

@@ -69,8 +69,8 @@ class DayFixture : public testsupport::CoreFixture {
         // A backup was made just now, so no backup reminder comes between.
         core::db_insertpref(0, "!lb!", static_cast<long long>(k_start));
         set_theme("19");
-        app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword", "pelun-note", "pelun-temp",
-                                    "pelun-weight", "pelun-mucus", "pelun-symptoms", "pelun-photo", "pelun-cervix",
+        app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword", "pelun-temp",
+                                    "pelun-weight", "pelun-symptoms", "pelun-photo", "pelun-cervix",
                                     "pelun-multisex", "pelun-multisex-edit", "pelun-showpregweek"});
         app::load_director();
         app::director().changeScene("pelun");
@@ -78,8 +78,8 @@ class DayFixture : public testsupport::CoreFixture {
     }
     void TearDown() override {
         app::unload_director();
-        for (const char* name : {"pelun", "pelun-prefs", "pelun-getpassword", "pelun-note", "pelun-temp",
-                                 "pelun-weight", "pelun-mucus", "pelun-symptoms", "pelun-photo", "pelun-cervix",
+        for (const char* name : {"pelun", "pelun-prefs", "pelun-getpassword", "pelun-temp",
+                                 "pelun-weight", "pelun-symptoms", "pelun-photo", "pelun-cervix",
                                  "pelun-multisex", "pelun-multisex-edit", "pelun-showpregweek"})
             app::unregister_module(name);
         native::reset();
@@ -104,8 +104,16 @@ class DayFixture : public testsupport::CoreFixture {
         s.showyear = year;
         s.showmonth = month;
         s.choosedday = dayno;
+        close_current();
         app::director().changeScene(scene);
         Runtime::get().advance(600);
+    }
+
+    // Removes the screen on show as its own controls remove it (an editor
+    // stores its value on the way).
+    void close_current() {
+        if (auto* current = dynamic_cast<app::Scene*>(app::director().current_module()); current && current->view())
+            current->removeall();
     }
 
     void settle(double ms = 600) { Runtime::get().advance(ms); }

@@ -48,6 +48,7 @@ TEST_F(EditorTest, BleedingStrengthOpeningStoresTheShownValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.before ? c.before : "none") + " theme " + c.theme);
+        close_current();
         core::db_delete("2026-01-10", "!bf!");
         if (c.before)
             core::db_insert("2026-01-10", "!bf!", c.before);
@@ -85,6 +86,7 @@ TEST_F(EditorTest, BleedingStrengthSwipesAndTaps) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        close_current();
         core::db_insert("2026-01-10", "!bf!", c.start_value);
         open("pelun-bflow", 2026, 1, 10);
         ASSERT_NE(bflow(), nullptr);
@@ -107,6 +109,7 @@ TEST_F(EditorTest, BleedingStrengthSliderStoresOneDecimalAndTheEnds) {
     } cases[] = {{0.734, "73.4", "73%"}, {1.0, "100", "100%"}, {0.0, "0", "0%"}, {1.2, "100", "100%"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
+        close_current();
         open("pelun-bflow", 2026, 1, 10);
         ASSERT_NE(bflow(), nullptr);
         bflow()->slider_moved(c.position);
@@ -142,6 +145,7 @@ TEST_F(EditorTest, MoodOpeningStoresTheRoundedValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before ? c.before : "none");
+        close_current();
         core::db_delete("2026-01-10", "!mo!");
         if (c.before)
             core::db_insert("2026-01-10", "!mo!", c.before);
@@ -168,6 +172,7 @@ TEST_F(EditorTest, MoodDragsClampAndAreStoredOnRelease) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        close_current();
         core::db_insert("2026-01-10", "!mo!", c.start_value);
         open("pelun-mood", 2026, 1, 10);
         ASSERT_NE(mood(), nullptr);
@@ -190,6 +195,7 @@ TEST_F(EditorTest, MoodSliderWritesTwoDecimalsAndTheEnds) {
     } cases[] = {{0.3725, "37.25", "63%"}, {0.5, "50.00", "50%"}, {1.0, "100", "0%"}, {0.0, "0", "100%"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
+        close_current();
         open("pelun-mood", 2026, 1, 10);
         ASSERT_NE(mood(), nullptr);
         mood()->slider_released(c.position);
@@ -206,6 +212,7 @@ TEST_F(EditorTest, EveryWayOutStoresTheCurrentValue) {
     } cases[] = {{"back", "pelun-chday"}, {"menu", "pelun-prefs"}, {"resize", "pelun-mood"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.way);
+        close_current();
         core::db_insert("2026-01-10", "!mo!", "50");
         open("pelun-mood", 2026, 1, 10);
         ASSERT_NE(mood(), nullptr);
