@@ -24,6 +24,7 @@ void install() {
     app::register_scene<MoodScene>("pelun-mood");
     app::register_scene<NoteScene>("pelun-note");
     app::register_scene<MucusScene>("pelun-mucus");
+    app::register_scene<CervixScene>("pelun-cervix");
 }
 
 } // namespace day

@@ -30,9 +30,11 @@ class EditorScene : public app::Scene {
     // The day key of the edited day.
     const std::string& fordate() const { return m_day; }
     void backBtnRelease() override;
-    virtual void trashBtnRelease() = 0;
+    virtual void trashBtnRelease() {}
 
   protected:
+    // The editors without a trash control say so.
+    virtual bool has_trash() const { return true; }
     void build(platform::Group& view, const platform::Json& params) final;
     // The editor's own content.
     virtual void build_editor(platform::Group& view) = 0;
@@ -166,6 +168,38 @@ class MucusScene : public EditorScene {
     std::vector<Row> m_data;
     int m_marked = 0;
     ui::tableView::ListPtr m_list;
+};
+
+} // namespace day
+
+namespace day {
+
+// The four rows of segmented choices of the cervix (position, opening,
+// firmness, feeling), stored together as one text when the editor is left.
+class CervixScene : public EditorScene {
+  public:
+    // The selected choice of a row (0 to 3), counted from 1; 0 for none.
+    int selected(int row) const { return m_sel[row]; }
+    // A tap on the cell of a row, both counted from 1.
+    void tap_cell(int row, int cell);
+    // Builds the stored text from the four rows and writes or deletes the entry.
+    void segiall();
+    void backBtnRelease() override;
+    bool onKeyEvent(const platform::Event& event) override;
+    void onSystemEvent(const platform::Event& event) override;
+
+  protected:
+    void build_editor(platform::Group& view) override;
+    std::string title() const override;
+    std::string title_icon() const override;
+    bool has_trash() const override { return false; }
+    void on_remove(app::RemoveReason reason) override;
+
+  private:
+    void paint_row(int row);
+    int m_sel[4] = {0, 0, 0, 0};
+    std::vector<platform::ShapePtr> m_cells[4];
+    std::vector<platform::TextPtr> m_texts[4];
 };
 
 } // namespace day
