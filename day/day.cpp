@@ -25,6 +25,8 @@ void install() {
     app::register_scene<NoteScene>("pelun-note");
     app::register_scene<MucusScene>("pelun-mucus");
     app::register_scene<CervixScene>("pelun-cervix");
+    app::register_scene<SymptomsScene>("pelun-symptoms");
+    app::register_scene<ChangeSymptomNameScene>("pelun-changesymptomname");
 }
 
 } // namespace day

@@ -24,6 +24,9 @@ struct Handover {
     // When the day list's position was last kept (seconds since the epoch);
     // nothing until the first row tap.
     std::optional<double> myDayListScrollToTime;
+    // The symptom that the rename screen renames: its shown name and id.
+    std::string symptdummywert;
+    int symptdummyid = 0;
 };
 
 Handover& handover();

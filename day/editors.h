@@ -203,3 +203,65 @@ class CervixScene : public EditorScene {
 };
 
 } // namespace day
+
+namespace day {
+
+// The stored text of the symptom levels: "id-level*" for every level above
+// 0, in ascending order of id.
+std::string symptoms_text(const std::vector<int>& levels);
+// The level of each symptom id from 1 to count (index 0 is id 1) read from
+// a stored text; the first piece of an id counts, a level outside 1 to 3 is 0.
+std::vector<int> symptoms_levels(const std::string& stored, int count);
+
+// The list of the symptoms with a level each; every tap stores the levels.
+// The rename icon of a row leads to the symptom's rename screen.
+class SymptomsScene : public EditorScene {
+  public:
+    enum class Mode { choose, rename };
+    const std::vector<int>& levels() const { return m_levels; }
+    Mode mode() const { return m_mode; }
+    void set_mode(Mode mode) { m_mode = mode; }
+    bool listButtonRelease(const platform::TouchEvent& event);
+    // A tap on the row of a symptom id.
+    void choose_row(int id);
+    void trashBtnRelease() override;
+
+  protected:
+    void build_editor(platform::Group& view) override;
+    std::string title() const override;
+    std::string title_icon() const override;
+    void on_remove(app::RemoveReason reason) override;
+
+  private:
+    platform::ObjectPtr build_row(const platform::Json& row);
+    void changeimg(int id, int level);
+    std::vector<int> m_levels;
+    Mode m_mode = Mode::choose;
+    ui::tableView::ListPtr m_list;
+};
+
+// The rename screen of one symptom: the user's own name, or the empty text
+// to get the translated name back.
+class ChangeSymptomNameScene : public EditorScene {
+  public:
+    const platform::native::TextFieldPtr& field() const { return m_field; }
+    void confirm();
+    void backBtnRelease() override;
+    void onSystemEvent(const platform::Event& event) override;
+
+  protected:
+    void build_editor(platform::Group& view) override;
+    std::string title() const override { return "Change Symptom"; }
+    std::string title_icon() const override;
+    std::string parent_scene() const override { return "pelun-symptoms"; }
+    bool has_trash() const override { return false; }
+    bool rebuilds_on_resize() const override { return false; }
+    void on_remove(app::RemoveReason reason) override;
+
+  private:
+    void store_name(const std::string& name);
+    void close_field();
+    platform::native::TextFieldPtr m_field;
+};
+
+} // namespace day
