@@ -26,6 +26,7 @@ void install() {
     app::register_scene<MucusScene>("pelun-mucus");
     app::register_scene<CervixScene>("pelun-cervix");
     app::register_scene<SymptomsScene>("pelun-symptoms");
+    app::register_scene<TempScene>("pelun-temp");
     app::register_scene<ChangeSymptomNameScene>("pelun-changesymptomname");
 }
 

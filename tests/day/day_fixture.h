@@ -69,7 +69,7 @@ class DayFixture : public testsupport::CoreFixture {
         // A backup was made just now, so no backup reminder comes between.
         core::db_insertpref(0, "!lb!", static_cast<long long>(k_start));
         set_theme("19");
-        app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword", "pelun-temp",
+        app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword", "pelun-stat-temp",
                                     "pelun-weight", "pelun-photo",
                                     "pelun-multisex", "pelun-multisex-edit", "pelun-showpregweek"});
         app::load_director();
@@ -78,7 +78,7 @@ class DayFixture : public testsupport::CoreFixture {
     }
     void TearDown() override {
         app::unload_director();
-        for (const char* name : {"pelun", "pelun-prefs", "pelun-getpassword", "pelun-temp",
+        for (const char* name : {"pelun", "pelun-prefs", "pelun-getpassword", "pelun-stat-temp",
                                  "pelun-weight", "pelun-photo",
                                  "pelun-multisex", "pelun-multisex-edit", "pelun-showpregweek"})
             app::unregister_module(name);
