@@ -70,7 +70,7 @@ class DayFixture : public testsupport::CoreFixture {
         core::db_insertpref(0, "!lb!", static_cast<long long>(k_start));
         set_theme("19");
         app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword", "pelun-stat-temp",
-                                    "pelun-weight", "pelun-photo",
+                                    "pelun-stat-weight", "pelun-photo",
                                     "pelun-multisex", "pelun-multisex-edit", "pelun-showpregweek"});
         app::load_director();
         app::director().changeScene("pelun");
@@ -79,7 +79,7 @@ class DayFixture : public testsupport::CoreFixture {
     void TearDown() override {
         app::unload_director();
         for (const char* name : {"pelun", "pelun-prefs", "pelun-getpassword", "pelun-stat-temp",
-                                 "pelun-weight", "pelun-photo",
+                                 "pelun-stat-weight", "pelun-photo",
                                  "pelun-multisex", "pelun-multisex-edit", "pelun-showpregweek"})
             app::unregister_module(name);
         native::reset();
