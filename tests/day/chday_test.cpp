@@ -6,6 +6,7 @@
  */
 #include "day_fixture.h"
 
+#include "app/services.h"
 #include "core/dates.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -434,4 +435,71 @@ expect scene pelun
     set_theme("19");
     open("pelun-chday", 2026, 2, 3);
     ASSERT_EQ(run("shot $OUT/chday-future-classic.png\n", "day_future.pls"), 0);
+}
+
+TEST_F(ChDayTest, DriverScriptFileTapsPeriodStart) {
+    std::ifstream file(std::string(PELUN_SOURCE_DIR) + "/tests/day/period_start.pls");
+    std::stringstream script;
+    script << file.rdbuf();
+    ASSERT_FALSE(script.str().empty());
+    open("pelun-chday", 2026, 1, 10);
+    ASSERT_EQ(run(script.str(), "period_start.pls"), 0);
+    const auto rows = dump_table("data");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("!sp!"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[0].find("2026-01-10"), std::string::npos) << rows[0];
+    EXPECT_EQ(core::db_getvaluepref(0, "!ac!", ""), "1");
+}
+
+TEST_F(ChDayTest, ResumeLeadsToTheLockTheRestoreOrTheSameDay) {
+    struct Case {
+        const char* name;
+        bool lock;
+        bool restore;
+        std::string scene;
+        int restores;
+    } cases[] = {
+        {"nothing due", false, false, "pelun-chday", 0},
+        {"passcode", true, false, "pelun-getpassword", 0},
+        {"restore", true, true, "pelun-chday", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int restores = 0;
+        app::services().shouldShowPasswordScreen = [lock = c.lock](const std::string&) { return lock; };
+        app::services().loadautobackup = [&restores] { ++restores; };
+        core::prefs().autobackup_pelun = core::prefs().autosync = c.restore ? 1 : 0;
+        open("pelun-chday", 2026, 1, 10);
+        const int builds = chday()->builds();
+        Event e{"system"};
+        e.data["type"] = "applicationResume";
+        Runtime::get().dispatch(e);
+        settle();
+        EXPECT_EQ(restores, c.restores);
+        if (!c.restore) {
+            EXPECT_EQ(scene(), c.scene);
+        }
+        if (c.scene == "pelun-chday" && !c.restore) {
+            EXPECT_EQ(chday()->builds(), builds + 1);
+        }
+        if (c.restore) {
+            EXPECT_EQ(chday()->view(), nullptr); // the screen is gone; the restore leads on
+        }
+    }
+    app::services().shouldShowPasswordScreen = nullptr;
+    app::services().loadautobackup = nullptr;
+    core::prefs().autobackup_pelun = core::prefs().autosync = 0;
+}
+
+TEST_F(ChDayTest, AndroidBackKeyReturnsWithoutTheBackupReminder) {
+    app::state().androidbackbutton = 1;
+    core::db_insertpref(0, "!lb!", 0);
+    open("pelun-chday", 2026, 1, 10);
+    Event e{"key"};
+    e.data["phase"] = "up";
+    e.data["keyName"] = "back";
+    Runtime::get().dispatch(e);
+    settle();
+    EXPECT_EQ(scene(), "pelun");
+    EXPECT_TRUE(native::alerts().empty());
 }
