@@ -29,6 +29,7 @@ void install() {
     app::register_scene<TempScene>("pelun-temp");
     app::register_scene<WeightScene>("pelun-weight");
     app::register_scene<MultisexEditScene>("pelun-multisex-edit");
+    app::register_scene<MultisexScene>("pelun-multisex");
     app::register_scene<ChangeSymptomNameScene>("pelun-changesymptomname");
 }
 

@@ -42,6 +42,8 @@ class EditorScene : public app::Scene {
     std::string parent_scene() const override { return "pelun-chday"; }
     // Removes the editor and changes to the back target after 1 ms.
     void leave();
+    // Removes the editor and changes to the named scene after 1 ms.
+    void leave_to(const std::string& scene);
 
   private:
     void add_trash(platform::Group& view);
@@ -404,6 +406,45 @@ class MultisexEditScene : public EditorScene {
     platform::native::TextFieldPtr m_field;
     platform::ImagePtr m_switch_protected, m_switch_orgasm;
     platform::Group* m_view = nullptr;
+};
+
+} // namespace day
+
+namespace day {
+
+// The intercourse entries of the day as a list: a tap opens an entry in
+// its editor, the delete zone removes one after a question, and the add
+// control makes a new empty entry for the editor.
+class MultisexScene : public EditorScene {
+  public:
+    enum class Mode { choose, rename, del };
+    struct Row {
+        std::string id; // the entry id
+        std::string title;
+        std::string orgasm;
+        std::string image;
+    };
+    const std::vector<Row>& myData() const { return m_data; }
+    Mode mode() const { return m_mode; }
+    void set_mode(Mode mode) { m_mode = mode; }
+    bool listButtonRelease(const platform::TouchEvent& event);
+    // What the release of the row at a position (from 1) does.
+    void choose_row(int position);
+    void add_entry();
+
+  protected:
+    void build_editor(platform::Group& view) override;
+    std::string title() const override;
+    std::string title_icon() const override;
+    std::string menu_scene() const override { return "pelun-chday"; }
+    bool has_trash() const override { return false; }
+    void on_remove(app::RemoveReason reason) override;
+
+  private:
+    platform::ObjectPtr build_row(const platform::Json& row);
+    std::vector<Row> m_data;
+    Mode m_mode = Mode::choose;
+    ui::tableView::ListPtr m_list;
 };
 
 } // namespace day

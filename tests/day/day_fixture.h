@@ -71,7 +71,7 @@ class DayFixture : public testsupport::CoreFixture {
         set_theme("19");
         app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword", "pelun-stat-temp",
                                     "pelun-stat-weight", "pelun-photo",
-                                    "pelun-multisex", "pelun-showpregweek"});
+                                    "pelun-showpregweek"});
         app::load_director();
         app::director().changeScene("pelun");
         Runtime::get().advance(500);
@@ -80,7 +80,7 @@ class DayFixture : public testsupport::CoreFixture {
         app::unload_director();
         for (const char* name : {"pelun", "pelun-prefs", "pelun-getpassword", "pelun-stat-temp",
                                  "pelun-stat-weight", "pelun-photo",
-                                 "pelun-multisex", "pelun-showpregweek"})
+                                 "pelun-showpregweek"})
             app::unregister_module(name);
         native::reset();
         Display::reset();
