@@ -81,13 +81,17 @@ std::string weight_subtitle(const std::string& stored, const std::string& unit) 
 
 std::string mood_subtitle(const std::string& stored) {
     const double value = core::to_number(stored).value_or(0);
-    const std::string band = value > 67 ? lg("lg_mood_bad") : value > 33 ? lg("lg_mood_casual") : lg("lg_mood_great");
+    const std::string band = value > 67   ? lg("lg_mood_bad")
+                             : value > 33 ? lg("lg_mood_casual")
+                                          : lg("lg_mood_great");
     return band + " (" + core::number_text(core::round_half_up(100 - value)) + "%)";
 }
 
 std::string bloodflow_subtitle(const std::string& stored) {
     const double value = core::to_number(stored).value_or(0);
-    const std::string band = value > 67 ? lg("lg_flowstrong") : value > 33 ? lg("lg_flowmiddle") : lg("lg_flowlow");
+    const std::string band = value > 67   ? lg("lg_flowstrong")
+                             : value > 33 ? lg("lg_flowmiddle")
+                                          : lg("lg_flowlow");
     return core::number_text(core::round_half_up(value)) + " %  (" + band + ")";
 }
 
@@ -216,8 +220,8 @@ void ChDayScene::read_rows() {
     if (m_future) {
         if (p.hide_note != 1) {
             const bool rec = set("!no!");
-            add_data(task_note, lg("lg_d_note"), rec ? value("!no!") : "--", img("note_off.png", "note.png", "note.png", rec), 1,
-                     lg("lg_common"), 60, 60, tint(rec));
+            add_data(task_note, lg("lg_d_note"), rec ? value("!no!") : "--",
+                     img("note_off.png", "note.png", "note.png", rec), 1, lg("lg_common"), 60, 60, tint(rec));
             m_data.back().idtask = task_periodstart; // the future day's note row carries task 1
         }
         return;
@@ -225,31 +229,36 @@ void ChDayScene::read_rows() {
 
     if (p.hide_periodstart != 1) {
         const bool rec = set("!sp!");
-        add_data(task_periodstart, lg(rec ? "lg_d_remstperiod" : "lg_d_stperiod"), rec ? lg("lg_d_remstperiodi") : "--",
-                 img("startperiod_off.png", "startperiod.png", "startperiod.png", rec), 0, lg("lg_basic"), 60, 60, tint(rec));
+        add_data(task_periodstart, lg(rec ? "lg_d_remstperiod" : "lg_d_stperiod"),
+                 rec ? lg("lg_d_remstperiodi") : "--",
+                 img("startperiod_off.png", "startperiod.png", "startperiod.png", rec), 0, lg("lg_basic"), 60,
+                 60, tint(rec));
     }
     if (p.hide_periodend != 1) {
         const bool rec = set("!ep!");
-        add_data(task_periodend, lg(rec ? "lg_d_remendperiod" : "lg_d_endperiod"), rec ? lg("lg_d_remendperiodi") : "--",
-                 img("endperiod_off.png", "endperiod.png", "startperiod.png", rec), 0, lg("lg_basic"), 60, 60, tint(rec));
+        add_data(task_periodend, lg(rec ? "lg_d_remendperiod" : "lg_d_endperiod"),
+                 rec ? lg("lg_d_remendperiodi") : "--",
+                 img("endperiod_off.png", "endperiod.png", "startperiod.png", rec), 0, lg("lg_basic"), 60, 60,
+                 tint(rec));
     }
     if (p.hide_tookpill != 1) {
         const bool rec = set("!tp!");
-        add_data(task_pill, lg(rec ? "lg_d_remtookpill" : "lg_d_tookpill"), rec ? lg("lg_d_remtookpilli") : "--",
-                 img("pill_off.png", "pill.png", "pill.png", rec), 0, lg("lg_protection"), 60, 60, tint(rec));
+        add_data(task_pill, lg(rec ? "lg_d_remtookpill" : "lg_d_tookpill"),
+                 rec ? lg("lg_d_remtookpilli") : "--", img("pill_off.png", "pill.png", "pill.png", rec), 0,
+                 lg("lg_protection"), 60, 60, tint(rec));
     }
     if (p.hide_pregtest != 1) {
         const bool rec = set("!pt!");
         const std::string v = rec ? value("!pt!") : "";
         add_data(task_pregtest, lg(rec ? "lg_pregtest_remove" : "lg_pregtest"),
                  rec ? lg(v == "1" ? "lg_pregtest_negative" : "lg_pregtest_positive") : "--",
-                 modern ? image_path("p_test.png") : image_path("ptest_none.png"), 0, lg("lg_protection"), 60, 60,
-                 rec ? (v == "1" ? "negativeResult" : "positiveResult") : "listItemOff");
+                 modern ? image_path("p_test.png") : image_path("ptest_none.png"), 0, lg("lg_protection"), 60,
+                 60, rec ? (v == "1" ? "negativeResult" : "positiveResult") : "listItemOff");
     }
     if (p.hide_intimate != 1) {
         // Every intercourse entry of the day, through the core library's handle.
-        const auto rows = core::db().query("SELECT protected, orgasm FROM multisex WHERE userid = ? AND day = ?",
-                                           {p.actuserid, d});
+        const auto rows = core::db().query(
+            "SELECT protected, orgasm FROM multisex WHERE userid = ? AND day = ?", {p.actuserid, d});
         const std::size_t n = rows.size();
         bool all_protected = n > 0, all_orgasm = n > 0;
         for (const auto& r : rows) {
@@ -261,7 +270,8 @@ void ChDayScene::read_rows() {
         std::string subtitle = modern ? "" : "--";
         std::string image;
         if (n > 0) {
-            subtitle = all_protected ? lg("lg_d_remintimate3") : lg(modern ? "lg_d_remintimate2" : "lg_d_remtookpilli");
+            subtitle = all_protected ? lg("lg_d_remintimate3")
+                                     : lg(modern ? "lg_d_remintimate2" : "lg_d_remtookpilli");
             if (n > 1)
                 subtitle += " x" + std::to_string(n);
         }
@@ -284,26 +294,28 @@ void ChDayScene::read_rows() {
         } else {
             image = multi ? "sex_multi.png" : "sex.png";
         }
-        add_data(task_intimate, lg(n > 0 ? "lg_d_remintimate" : "lg_d_intimate"), subtitle, image_path(image), 0,
-                 lg("lg_common"), 60, 60, tint(n > 0));
+        add_data(task_intimate, lg(n > 0 ? "lg_d_remintimate" : "lg_d_intimate"), subtitle, image_path(image),
+                 0, lg("lg_common"), 60, 60, tint(n > 0));
     }
     if (p.hide_temperature != 1) {
         const bool rec = set("!ba!");
-        add_data(task_temperature, lg("lg_tempfull"), rec ? temperature_subtitle(value("!ba!"), p.temperature) : "--",
+        add_data(task_temperature, lg("lg_tempfull"),
+                 rec ? temperature_subtitle(value("!ba!"), p.temperature) : "--",
                  img("temp_off.png", "temp.png", "temp.png", rec), 1, lg("lg_measure"), 60, 60, tint(rec));
     }
     if (p.hide_weight != 1) {
         const bool rec = set("!we!");
         add_data(task_weight, lg("lg_weight"), rec ? weight_subtitle(value("!we!"), p.weight) : "--",
-                 img("weight_off.png", "weight.png", "weight.png", rec), 1, lg("lg_measure"), 60, 60, tint(rec));
+                 img("weight_off.png", "weight.png", "weight.png", rec), 1, lg("lg_measure"), 60, 60,
+                 tint(rec));
     }
     if (p.hide_note != 1) {
         const bool rec = set("!no!");
         std::string note = value("!no!");
         std::replace(note.begin(), note.end(), '\n', ' ');
         std::replace(note.begin(), note.end(), '\r', ' ');
-        add_data(task_note, lg("lg_d_note"), rec ? note : "--", img("note_off.png", "note.png", "note.png", rec), 1,
-                 lg("lg_common"), 60, 60, tint(rec));
+        add_data(task_note, lg("lg_d_note"), rec ? note : "--",
+                 img("note_off.png", "note.png", "note.png", rec), 1, lg("lg_common"), 60, 60, tint(rec));
     }
     if (p.hide_mood != 1) {
         const bool rec = set("!mo!");
@@ -311,13 +323,14 @@ void ChDayScene::read_rows() {
         const std::string face = v > 67 ? "mood_red.png" : v > 33 ? "mood_yellow.png" : "mood_green.png";
         const std::string result = v > 67 ? "negativeResult" : v > 33 ? "neutralResult" : "positiveResult";
         add_data(task_mood, lg("lg_mood"), rec ? mood_subtitle(value("!mo!")) : "--",
-                 modern ? image_path(rec ? face : "mood_green.png") : image_path(rec ? face : "mood_off.png"), 1,
-                 lg("lg_measure"), 60, 60, rec ? result : "listItemOff");
+                 modern ? image_path(rec ? face : "mood_green.png") : image_path(rec ? face : "mood_off.png"),
+                 1, lg("lg_measure"), 60, 60, rec ? result : "listItemOff");
     }
     if (p.hide_bloodflow != 1) {
         const bool rec = set("!bf!");
         add_data(task_bloodflow, lg("lg_bloodflow"), rec ? bloodflow_subtitle(value("!bf!")) : "--",
-                 img("bloodflow_off.png", "bloodflow.png", "bloodflow.png", rec), 1, lg("lg_extra"), 60, 60, tint(rec));
+                 img("bloodflow_off.png", "bloodflow.png", "bloodflow.png", rec), 1, lg("lg_extra"), 60, 60,
+                 tint(rec));
     }
     if (p.hide_manovulation != 1) {
         const bool rec = set("!ov!");
@@ -325,11 +338,14 @@ void ChDayScene::read_rows() {
         std::string subtitle = "--", image = "day_ovulation_off.png", col = "listItemOff";
         if (rec) {
             subtitle = lg(v.empty() ? "lg_ovulation" : v == "1" ? "lg_hfertile" : "lg_d_opk_negativ");
-            image = v.empty() ? "day_ovulation.png" : v == "1" ? "day_ovulation_hf.png" : "day_ovulation_neg.png";
+            image = v.empty()  ? "day_ovulation.png"
+                    : v == "1" ? "day_ovulation_hf.png"
+                               : "day_ovulation_neg.png";
             col = v.empty() ? "positiveResult" : v == "1" ? "neutralResult" : "negativeResult";
         }
         add_data(task_ovulation, lg(rec ? "lg_d_remsetovman" : "lg_d_setovman"), subtitle,
-                 modern ? image_path("day_ovulation.png") : image_path(image), 0, lg("lg_extra"), 60, 60, col);
+                 modern ? image_path("day_ovulation.png") : image_path(image), 0, lg("lg_extra"), 60, 60,
+                 col);
     }
     bool pregnant_order = false;
     const bool within = core::db_ifpregnant(d) == 1;
@@ -342,8 +358,8 @@ void ChDayScene::read_rows() {
                 return std::string("---");
             const int w = core::calc_pregweek(pd).value_or(1);
             const int r = *pd - (w - 1) * 7;
-            return core::lgformat(lg("lg_tddayweekpreg"), core::numbersToLang(*pd), core::numbersToLang(w - 1),
-                                  core::numbersToLang(r - 1));
+            return core::lgformat(lg("lg_tddayweekpreg"), core::numbersToLang(*pd),
+                                  core::numbersToLang(w - 1), core::numbersToLang(r - 1));
         };
         if (end) {
             title = lg("lg_d_remendpreg");
@@ -358,7 +374,8 @@ void ChDayScene::read_rows() {
         }
         pregnant_order = !end && (start || within);
         add_data(task_pregnancy, title, subtitle,
-                 modern ? image_path("day_babymodewhite.png") : image_path(end ? "day_babymode.png" : "day_babymode_off.png"),
+                 modern ? image_path("day_babymodewhite.png")
+                        : image_path(end ? "day_babymode.png" : "day_babymode_off.png"),
                  0, lg("lg_pregmode"), 60, 60, (end || start || within) ? "listItemOn" : "listItemOff");
     }
     if (p.hide_cervical != 1) {
@@ -368,9 +385,11 @@ void ChDayScene::read_rows() {
         const int n = int_of(v);
         std::string subtitle = "--";
         if (rec)
-            subtitle = (n >= 1 && n <= 5 && core::number_text(static_cast<long long>(n)) == v) ? lg(k_mucus[n - 1]) : "";
-        add_data(task_mucus, lg("lg_d_cervicalmuc"), subtitle, img("mucus_off.png", "mucus.png", "mucus.png", rec), 1,
-                 lg("lg_extra"), 60, 60, tint(rec));
+            subtitle = (n >= 1 && n <= 5 && core::number_text(static_cast<long long>(n)) == v)
+                           ? lg(k_mucus[n - 1])
+                           : "";
+        add_data(task_mucus, lg("lg_d_cervicalmuc"), subtitle,
+                 img("mucus_off.png", "mucus.png", "mucus.png", rec), 1, lg("lg_extra"), 60, 60, tint(rec));
     }
     if (p.hide_symptoms != 1) {
         const bool rec = set("!sy!");
@@ -381,13 +400,14 @@ void ChDayScene::read_rows() {
     if (p.hide_photo != 1) {
         const bool rec = core::fileexists("Images/dphoto-" + d + ".jpg");
         add_data(task_photo, lg("lg_photo"), rec ? lg("lg_d_remtookpilli") : "--",
-                 img("photo_off.png", "photo_on.png", "photo.png", rec), 1, lg("lg_common"), 60, 60, tint(rec));
+                 img("photo_off.png", "photo_on.png", "photo.png", rec), 1, lg("lg_common"), 60, 60,
+                 tint(rec));
     }
     if (p.hide_cervix != 1) {
         const bool rec = set("!ce!");
         add_data(task_cervix, lg("lg_cv_name"), rec ? cervix_subtitle(value("!ce!")) : "--",
-                 img("day_cervix_off.png", "day_cervix_on.png", "cervix_icon.png", rec), 1, lg("lg_extra"), 60, 60,
-                 tint(rec));
+                 img("day_cervix_off.png", "day_cervix_on.png", "cervix_icon.png", rec), 1, lg("lg_extra"),
+                 60, 60, tint(rec));
     }
 
     if (app::state().showpregweekinfo == "1" && within) {
@@ -398,8 +418,13 @@ void ChDayScene::read_rows() {
     }
 
     if (pregnant_order)
-        m_order_names = {lg("lg_pregmode"), lg("lg_common"), lg("lg_measure"), lg("lg_extra"), lg("lg_protection"),
-                         lg("lg_basic"), ""};
+        m_order_names = {lg("lg_pregmode"),
+                         lg("lg_common"),
+                         lg("lg_measure"),
+                         lg("lg_extra"),
+                         lg("lg_protection"),
+                         lg("lg_basic"),
+                         ""};
 }
 
 // ---- Building -------------------------------------------------------------
@@ -420,8 +445,13 @@ void ChDayScene::build(Group& view, const Json&) {
     m_day = core::create_fdate(s.showyear, s.showmonth, s.choosedday);
     m_future = m_day > core::today_key();
     m_data.clear();
-    m_order_names = {lg("lg_basic"), lg("lg_common"), lg("lg_protection"), lg("lg_measure"),
-                     lg("lg_extra"), lg("lg_pregmode"), ""};
+    m_order_names = {lg("lg_basic"),
+                     lg("lg_common"),
+                     lg("lg_protection"),
+                     lg("lg_measure"),
+                     lg("lg_extra"),
+                     lg("lg_pregmode"),
+                     ""};
     ui::kit().font_resize = font_resize();
     read_rows();
     const bool modern = ui::is_theme50();
@@ -475,7 +505,8 @@ void ChDayScene::build(Group& view, const Json&) {
         TextPtr t = Display::newText(&view, o);
         const Rgba c = ui::rgba(core::theme().listtextcolor);
         t->setTextColor(c.r, c.g, c.b, c.a);
-        for (double scale = 1; t->width() * scale > Display::metrics().contentWidth * 0.9 && scale > 0.1; scale -= 0.05)
+        for (double scale = 1; t->width() * scale > Display::metrics().contentWidth * 0.9 && scale > 0.1;
+             scale -= 0.05)
             t->xScale = t->yScale = scale - 0.05;
         t->x = ui::min_vis_x() + w / 2;
         t->y = 100 + 150 + 100.0 * static_cast<double>(m_data.size()) + 80;
@@ -527,11 +558,14 @@ void ChDayScene::build_title_controls(Group& view) {
                 b->xScale = -1;
             b->name = name;
         };
-        button("graphics/theme0/redarrow.png", left + w / 2 - 250, false, [this] { showanotherday(Direction::back); },
-               "previous day");
-        button("graphics/theme0/redarrow.png", left + w / 2 + 250, true, [this] { showanotherday(Direction::forward); },
-               "next day");
-        button(core::theme().listtrashbtn, left + w - 60, false, [this] { trashBtnRelease(); }, "trash");
+        button(
+            "graphics/theme0/redarrow.png", left + w / 2 - 250, false,
+            [this] { showanotherday(Direction::back); }, "previous day");
+        button(
+            "graphics/theme0/redarrow.png", left + w / 2 + 250, true,
+            [this] { showanotherday(Direction::forward); }, "next day");
+        button(
+            core::theme().listtrashbtn, left + w - 60, false, [this] { trashBtnRelease(); }, "trash");
         return;
     }
     const double box_right = left + w / 3;
@@ -540,7 +574,8 @@ void ChDayScene::build_title_controls(Group& view) {
                              const char* name) {
         GroupPtr g = Display::newGroup();
         view.insert(g);
-        ImagePtr arrow = Display::newImageRect(g.get(), ui::theme50_folder() + "cal_arrow.png", Folder::Resource, 30, 40);
+        ImagePtr arrow =
+            Display::newImageRect(g.get(), ui::theme50_folder() + "cal_arrow.png", Folder::Resource, 30, 40);
         if (arrow) {
             arrow->x = mirror ? 40 : -40;
             if (mirror)
@@ -566,9 +601,12 @@ void ChDayScene::build_title_controls(Group& view) {
     const double gap = (trash_x - box_right) / 3;
     const std::string prev = lg("lg_prev").empty() ? "Prev" : lg("lg_prev");
     const std::string next = lg("lg_next").empty() ? "Next" : lg("lg_next");
-    arrow_control(box_right + gap, false, prev, [this] { showanotherday(Direction::back); }, "previous day");
-    arrow_control(box_right + 2 * gap, true, next, [this] { showanotherday(Direction::forward); }, "next day");
-    ImagePtr trash = Display::newImageRect(&view, ui::theme50_folder() + "trash.png", Folder::Resource, 50, 56);
+    arrow_control(
+        box_right + gap, false, prev, [this] { showanotherday(Direction::back); }, "previous day");
+    arrow_control(
+        box_right + 2 * gap, true, next, [this] { showanotherday(Direction::forward); }, "next day");
+    ImagePtr trash =
+        Display::newImageRect(&view, ui::theme50_folder() + "trash.png", Folder::Resource, 50, 56);
     if (trash) {
         trash->x = trash_x;
         trash->y = y;
@@ -754,7 +792,8 @@ void ChDayScene::act(const Row& row) {
             core::db_delete(m_day, "!ov!");
             gotocalendar("pelun");
         } else {
-            native::showAlert(lg("lg_d_setovman"), "", {lg("lg_hfertile"), lg("lg_ovulation"), lg("lg_d_opk_negativ")},
+            native::showAlert(lg("lg_d_setovman"), "",
+                              {lg("lg_hfertile"), lg("lg_ovulation"), lg("lg_d_opk_negativ")},
                               [this](const Event& e) {
                                   if (view())
                                       onCompleteProtO(e);
@@ -911,8 +950,8 @@ void ChDayScene::onComplete(const Event& event) {
     core::audiotap();
     if (event.data.value("index", 0) != 2)
         return;
-    for (const char* kind : {"!sp!", "!ep!", "!tp!", "!hs!", "!ba!", "!we!", "!no!", "!mo!", "!bf!", "!ov!", "!pr!",
-                             "!pe!", "!cm!", "!sy!", "!ce!", "!pt!"})
+    for (const char* kind : {"!sp!", "!ep!", "!tp!", "!hs!", "!ba!", "!we!", "!no!", "!mo!", "!bf!", "!ov!",
+                             "!pr!", "!pe!", "!cm!", "!sy!", "!ce!", "!pt!"})
         core::db_delete(m_day, kind);
     removeall();
     app::change_scene_soon("pelun");
@@ -935,9 +974,11 @@ void ChDayScene::onSystemEvent(const Event& event) {
         native::setActivityIndicator(native::Indicator::off);
     removeall(app::RemoveReason::nocleanskip);
     if (restore) {
-        const bool later = app::state().whatplatform == "Android" && core::db_getvaluepref(0, "!laulm!", "").empty();
+        const bool later =
+            app::state().whatplatform == "Android" && core::db_getvaluepref(0, "!laulm!", "").empty();
         if (later)
-            Runtime::get().perform_with_delay(500, [](const Event&) { app::call(app::services().loadautobackup); });
+            Runtime::get().perform_with_delay(
+                500, [](const Event&) { app::call(app::services().loadautobackup); });
         else
             app::call(services.loadautobackup);
         return;

@@ -43,7 +43,8 @@ void EditorScene::add_trash(Group& view) {
     const double y = ui::kit().movenavbarfromtop;
     const double x = ui::min_vis_x() + ui::visible_width() - 60;
     if (ui::is_theme50()) {
-        ImagePtr trash = Display::newImageRect(&view, ui::theme50_folder() + "trash.png", Folder::Resource, 50, 56);
+        ImagePtr trash =
+            Display::newImageRect(&view, ui::theme50_folder() + "trash.png", Folder::Resource, 50, 56);
         if (!trash)
             return;
         trash->x = x;
@@ -333,7 +334,8 @@ void MoodScene::build_editor(Group& view) {
         static const double k_y[] = {325, 545, 770};
         for (int i = 0; i < 3; ++i) {
             m_circles[i] = Display::newCircle(&view, 384, k_y[i], 100);
-            m_faces[i] = Display::newImage(&view, std::string("graphics/theme0/") + k_faces[i], Folder::Resource);
+            m_faces[i] =
+                Display::newImage(&view, std::string("graphics/theme0/") + k_faces[i], Folder::Resource);
             if (m_faces[i]) {
                 m_faces[i]->x = 384;
                 m_faces[i]->y = k_y[i];
@@ -441,9 +443,10 @@ void NoteScene::updatewert(const std::string& text) {
 void NoteScene::build_editor(Group& view) {
     // The note's page is a little darker than the list page.
     const Rgba page = ui::rgba(core::theme().listpageback);
-    auto back = Display::newRect(&view, 0, 0, Display::metrics().contentWidth, Display::metrics().contentHeight);
-    back->setFillColor(std::max(0.0, page.r - 20.0), std::max(0.0, page.g - 20.0), std::max(0.0, page.b - 20.0),
-                       page.a);
+    auto back =
+        Display::newRect(&view, 0, 0, Display::metrics().contentWidth, Display::metrics().contentHeight);
+    back->setFillColor(std::max(0.0, page.r - 20.0), std::max(0.0, page.g - 20.0),
+                       std::max(0.0, page.b - 20.0), page.a);
     back->name = "note page";
     view.insert(2, back);
     const double left = ui::min_vis_x() + 30, top = 120;
@@ -803,7 +806,8 @@ std::vector<int> symptoms_levels(const std::string& stored, int count) {
                 const auto index = static_cast<std::size_t>(*id) - 1;
                 if (!seen[index]) {
                     seen[index] = true;
-                    levels[index] = (level && (*level == 1 || *level == 2 || *level == 3)) ? static_cast<int>(*level) : 0;
+                    levels[index] =
+                        (level && (*level == 1 || *level == 2 || *level == 3)) ? static_cast<int>(*level) : 0;
                 }
             }
         }
@@ -872,7 +876,8 @@ void SymptomsScene::build_editor(Group& view) {
     // The label above the column of rename icons: the first word of the text.
     std::string label = lg("lg_um_rendel");
     const auto first = label.find_first_not_of(' ');
-    label = first == std::string::npos ? std::string() : label.substr(first, label.find_last_not_of(' ') - first + 1);
+    label = first == std::string::npos ? std::string()
+                                       : label.substr(first, label.find_last_not_of(' ') - first + 1);
     if (const auto blank = label.find(' '); blank != std::string::npos)
         label = label.substr(0, blank);
     TextOptions o;
@@ -906,7 +911,8 @@ ObjectPtr SymptomsScene::build_row(const Json& row) {
     double image_w = 60;
     if (modern) {
         const auto [iw, ih] = fit60(pic.w, pic.h);
-        image = Display::newImageRect(group.get(), ui::theme50_folder() + pic.modern, Folder::Resource, iw, ih);
+        image =
+            Display::newImageRect(group.get(), ui::theme50_folder() + pic.modern, Folder::Resource, iw, ih);
         image->x = rtl ? cw - w * 0.1 : w * 0.1;
         image->y = 45;
         ui::fill_with(*image, ui::derir().listItemOn);
@@ -933,9 +939,10 @@ ObjectPtr SymptomsScene::build_row(const Json& row) {
     t->y = modern ? 45 : 50;
     t->name = "title";
     if (app::state().renamesymptoms == "1") {
-        ImagePtr icon = modern ? Display::newImageRect(group.get(), ui::theme50_folder() + "edit_icon.png",
-                                                       Folder::Resource, 51.2, 50.8)
-                               : Display::newImage(group.get(), "graphics/theme0/rename_btn.png", Folder::Resource);
+        ImagePtr icon =
+            modern ? Display::newImageRect(group.get(), ui::theme50_folder() + "edit_icon.png",
+                                           Folder::Resource, 51.2, 50.8)
+                   : Display::newImage(group.get(), "graphics/theme0/rename_btn.png", Folder::Resource);
         const double ix = modern ? w * 0.9 : 720;
         icon->x = rtl ? cw - ix : ix;
         icon->y = modern ? 45 : 50;
@@ -983,8 +990,8 @@ void SymptomsScene::changeimg(int id, int level) {
                         ImagePtr img;
                         if (ui::is_theme50()) {
                             const auto [iw, ih] = fit60(pic.w, pic.h);
-                            img = Display::newImageRect(nullptr, ui::theme50_folder() + pic.modern, Folder::Resource,
-                                                        iw, ih);
+                            img = Display::newImageRect(nullptr, ui::theme50_folder() + pic.modern,
+                                                        Folder::Resource, iw, ih);
                             ui::fill_with(*img, ui::derir().listItemOn);
                         } else {
                             img = Display::newImage(nullptr, pic.classic, Folder::Resource);
@@ -1045,7 +1052,8 @@ void ChangeSymptomNameScene::build_editor(Group& view) {
     const core::ThemeColours& th = core::theme();
     Rgba page = ui::rgba(th.listpageback);
     if (page.r == 255) {
-        auto back = Display::newRect(&view, 0, 0, Display::metrics().contentWidth, Display::metrics().contentHeight);
+        auto back =
+            Display::newRect(&view, 0, 0, Display::metrics().contentWidth, Display::metrics().contentHeight);
         back->setFillColor(page.r - 20, page.g - 20, page.b - 20, page.a);
         view.insert(2, back);
     }
@@ -1251,7 +1259,8 @@ void TempScene::build_editor(Group& view) {
     m_value = m_celsius ? f_to_c(f) : round2(f);
     const bool modern = ui::is_theme50();
     const double cx = ui::min_vis_x() + ui::visible_width() / 2;
-    const Rgba text_colour = modern ? ui::rgba(ui::derir().sliderValueText) : ui::rgba(core::theme().listtextcolor);
+    const Rgba text_colour =
+        modern ? ui::rgba(ui::derir().sliderValueText) : ui::rgba(core::theme().listtextcolor);
 
     auto background = touch_area(view, [this](const TouchEvent& e) {
         if (e.phase == TouchPhase::ended)
@@ -1286,7 +1295,8 @@ void TempScene::build_editor(Group& view) {
             open_entry();
         return true;
     });
-    ImagePtr edit = Display::newImageRect(&view, ui::theme50_folder() + "edit_icon.png", Folder::Resource, 51.2, 50.8);
+    ImagePtr edit =
+        Display::newImageRect(&view, ui::theme50_folder() + "edit_icon.png", Folder::Resource, 51.2, 50.8);
     edit->x = ui::min_vis_x() + ui::visible_width() - 90;
     edit->y = 195;
     ui::fill_with(*edit, modern ? ui::derir().listArrows : core::theme().listtextcolor);
@@ -1398,8 +1408,8 @@ void TempScene::close_keyboard() {
 
 void TempScene::range_alert() {
     native::showAlert(lg("lg_alert_title"),
-                      lg("lg_alert_message") + " " + core::number_text(lowest()) + " " + lg("lg_alert_to") + " " +
-                          core::number_text(highest()) + " " + unit_text(),
+                      lg("lg_alert_message") + " " + core::number_text(lowest()) + " " + lg("lg_alert_to") +
+                          " " + core::number_text(highest()) + " " + unit_text(),
                       {lg("lg_ok")});
 }
 
@@ -1578,7 +1588,8 @@ void WeightScene::build_editor(Group& view) {
 
     const bool modern = ui::is_theme50();
     const double cx = ui::min_vis_x() + ui::visible_width() / 2;
-    const Rgba text_colour = modern ? ui::rgba(ui::derir().sliderValueText) : ui::rgba(core::theme().listtextcolor);
+    const Rgba text_colour =
+        modern ? ui::rgba(ui::derir().sliderValueText) : ui::rgba(core::theme().listtextcolor);
     touch_area(view, [this](const TouchEvent& e) {
         if (e.phase == TouchPhase::ended)
             close_keyboard();
@@ -1610,7 +1621,8 @@ void WeightScene::build_editor(Group& view) {
             open_entry();
         return true;
     });
-    ImagePtr edit = Display::newImageRect(&view, ui::theme50_folder() + "edit_icon.png", Folder::Resource, 51.2, 50.8);
+    ImagePtr edit =
+        Display::newImageRect(&view, ui::theme50_folder() + "edit_icon.png", Folder::Resource, 51.2, 50.8);
     edit->x = ui::min_vis_x() + ui::visible_width() - 90;
     edit->y = 195;
     ui::fill_with(*edit, modern ? ui::derir().listArrows : core::theme().listtextcolor);
@@ -1677,7 +1689,8 @@ bool WeightScene::touch(const TouchEvent& e) {
         break;
     case TouchPhase::moved: {
         m_moved = true;
-        const double v = core::to_number(add_zeros(m_start_value - (e.y - m_start_y) / travel, 1)).value_or(0);
+        const double v =
+            core::to_number(add_zeros(m_start_value - (e.y - m_start_y) / travel, 1)).value_or(0);
         show(add_zeros(std::clamp(v, lowest(), highest()), 1));
         break;
     }
@@ -1728,8 +1741,8 @@ void WeightScene::close_keyboard() {
 
 void WeightScene::range_alert() {
     native::showAlert(lg("lg_alert_title"),
-                      lg("lg_alert_message") + " " + core::number_text(lowest()) + " " + lg("lg_alert_to") + " " +
-                          core::number_text(highest()),
+                      lg("lg_alert_message") + " " + core::number_text(lowest()) + " " + lg("lg_alert_to") +
+                          " " + core::number_text(highest()),
                       {lg("lg_ok")});
 }
 
@@ -1843,7 +1856,8 @@ void MultisexEditScene::build_editor(Group& view) {
     const core::ThemeColours& th = core::theme();
     const Rgba page = ui::rgba(th.listpageback);
     if (page.r == 255 && page.g == 255 && page.b == 255) {
-        auto back = Display::newRect(&view, 0, 0, Display::metrics().contentWidth, Display::metrics().contentHeight);
+        auto back =
+            Display::newRect(&view, 0, 0, Display::metrics().contentWidth, Display::metrics().contentHeight);
         back->setFillColor(235, 235, 235, 255);
         view.insert(2, back);
     }
@@ -2029,9 +2043,10 @@ void MultisexScene::build_editor(Group& view) {
         row.orgasm = r.count("orgasm") ? r.at("orgasm") : "";
         const std::string prot = r.count("protected") ? r.at("protected") : "";
         if (modern)
-            row.image = ui::theme50_folder() +
-                        (prot == "0" ? (row.orgasm == "0" ? "action_heart.png" : "action_heart_o.png")
-                                     : (row.orgasm == "0" ? "action_heart_prot.png" : "action_heart_prot_o.png"));
+            row.image =
+                ui::theme50_folder() +
+                (prot == "0" ? (row.orgasm == "0" ? "action_heart.png" : "action_heart_o.png")
+                             : (row.orgasm == "0" ? "action_heart_prot.png" : "action_heart_prot_o.png"));
         else
             row.image = prot == "0" ? "graphics/theme0/sex.png" : "graphics/theme0/sex_prot.png";
         m_data.push_back(std::move(row));
@@ -2116,7 +2131,8 @@ ObjectPtr MultisexScene::build_row(const Json& row) {
     const double cw = Display::metrics().contentWidth;
     auto mx = [&](double x) { return rtl ? cw - x : x; };
     GroupPtr group = Display::newGroup();
-    ImagePtr icon = Display::newImageRect(group.get(), r.image, Folder::Resource, modern ? 51.2 : 60, modern ? 51.2 : 60);
+    ImagePtr icon =
+        Display::newImageRect(group.get(), r.image, Folder::Resource, modern ? 51.2 : 60, modern ? 51.2 : 60);
     icon->x = mx(modern ? w * 0.1 : 60);
     icon->y = 50;
     if (modern)
@@ -2133,13 +2149,15 @@ ObjectPtr MultisexScene::build_row(const Json& row) {
     o.fontSize = 28 * font_resize();
     TextPtr t = Display::newText(group.get(), o);
     const core::ThemeColours& th = core::theme();
-    const Rgba c = modern ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor)) : ui::rgba(th.listtextcolor);
+    const Rgba c =
+        modern ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor)) : ui::rgba(th.listtextcolor);
     t->setTextColor(c.r, c.g, c.b, c.a);
     t->anchorX = rtl ? 1 : 0;
     t->x = mx(modern ? w * 0.1 + 50 : 120);
     t->y = 50;
     auto zone = [&](const std::string& file, double x, Mode mode, const char* name) {
-        ImagePtr img = modern ? Display::newImageRect(group.get(), ui::theme50_folder() + file, Folder::Resource, 51.2, 50.8)
+        ImagePtr img = modern ? Display::newImageRect(group.get(), ui::theme50_folder() + file,
+                                                      Folder::Resource, 51.2, 50.8)
                               : Display::newImage(group.get(), "graphics/theme0/" + file, Folder::Resource);
         img->x = mx(x);
         img->y = 50;

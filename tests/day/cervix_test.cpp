@@ -69,7 +69,9 @@ TEST_F(CervixTest, AndroidKeysStoreInTheTimerAndResizeDropsTheChoices) {
         const char* way;
         const char* target;
         std::string stored;
-    } cases[] = {{"back", "pelun-chday", "1*0*0*0"}, {"menu", "pelun-prefs", "1*0*0*0"}, {"resize", "pelun-cervix", "(none)"}};
+    } cases[] = {{"back", "pelun-chday", "1*0*0*0"},
+                 {"menu", "pelun-prefs", "1*0*0*0"},
+                 {"resize", "pelun-cervix", "(none)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.way);
         close_current();

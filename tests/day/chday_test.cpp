@@ -46,15 +46,20 @@ TEST_F(ChDayTest, ListsEveryRowInTheNormalOrderWithDashesForAnEmptyDay) {
     }
     EXPECT_EQ(rows[0].title, l10n::lg("lg_d_stperiod"));
     EXPECT_EQ(rows[0].category, l10n::lg("lg_basic"));
-    const std::vector<std::string> order{l10n::lg("lg_basic"),   l10n::lg("lg_common"), l10n::lg("lg_protection"),
-                                         l10n::lg("lg_measure"), l10n::lg("lg_extra"),  l10n::lg("lg_pregmode"),
+    const std::vector<std::string> order{l10n::lg("lg_basic"),
+                                         l10n::lg("lg_common"),
+                                         l10n::lg("lg_protection"),
+                                         l10n::lg("lg_measure"),
+                                         l10n::lg("lg_extra"),
+                                         l10n::lg("lg_pregmode"),
                                          ""};
     EXPECT_EQ(chday()->order(), order);
 }
 
 TEST_F(ChDayTest, HiddenRowsAreLeftOut) {
     auto& p = core::prefs();
-    p.hide_periodstart = p.hide_periodend = p.hide_intimate = p.hide_pregtest = p.hide_note = p.hide_tookpill = 1;
+    p.hide_periodstart = p.hide_periodend = p.hide_intimate = p.hide_pregtest = p.hide_note =
+        p.hide_tookpill = 1;
     p.hide_temperature = p.hide_weight = p.hide_mood = p.hide_symptoms = p.hide_bloodflow = 1;
     p.hide_manovulation = p.hide_cervical = p.hide_pregmode = p.hide_photo = p.hide_cervix = 1;
     open("pelun-chday", 2026, 1, 10);
@@ -80,7 +85,8 @@ TEST_F(ChDayTest, PregnancyOrderAndPregnancyRowStates) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.day);
         const std::string key = c.day;
-        open("pelun-chday", std::stoi(key.substr(0, 4)), std::stoi(key.substr(5, 2)), std::stoi(key.substr(8, 2)));
+        open("pelun-chday", std::stoi(key.substr(0, 4)), std::stoi(key.substr(5, 2)),
+             std::stoi(key.substr(8, 2)));
         ASSERT_NE(chday(), nullptr);
         const auto& rows = chday()->myData();
         auto it = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.idtask == 11; });
@@ -252,8 +258,8 @@ TEST_F(ChDayTest, TestResultAlertsStoreTheChosenValue) {
         std::string stored;
         bool change_flag;
     } cases[] = {
-        {17, 1, "!pt!", "1", false}, {17, 2, "!pt!", "2", false},     {17, 0, "!pt!", "(none)", false},
-        {10, 1, "!ov!", "1", true},  {10, 2, "!ov!", "", true},        {10, 3, "!ov!", "2", true},
+        {17, 1, "!pt!", "1", false},      {17, 2, "!pt!", "2", false}, {17, 0, "!pt!", "(none)", false},
+        {10, 1, "!ov!", "1", true},       {10, 2, "!ov!", "", true},   {10, 3, "!ov!", "2", true},
         {10, 0, "!ov!", "(none)", false},
     };
     for (const auto& c : cases) {
@@ -282,7 +288,8 @@ TEST_F(ChDayTest, NewIntercourseEntryIsCreatedAndHandedToTheEditor) {
     EXPECT_EQ(scene(), "pelun-multisex-edit");
     const auto rows = dump_table("multisex");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_NE(rows[0].find("day=2026-01-10|comment=|protected=0|orgasm=0|length=0|other=0"), std::string::npos)
+    EXPECT_NE(rows[0].find("day=2026-01-10|comment=|protected=0|orgasm=0|length=0|other=0"),
+              std::string::npos)
         << rows[0];
     EXPECT_EQ(core::globals().dummywert, core::db_count_multisex("2026-01-10"));
     EXPECT_EQ(day::handover().new_multisex, 1);
@@ -301,7 +308,8 @@ TEST_F(ChDayTest, AFailedInsertHandsNoOlderEntryToTheEditor) {
     core::globals().dummywert = 0;
     open("pelun-chday", 2026, 1, 10);
     // The table is made read-only, so the insert fails.
-    core::db().exec("CREATE TRIGGER no_insert BEFORE INSERT ON multisex BEGIN SELECT RAISE(ABORT, 'no'); END");
+    core::db().exec(
+        "CREATE TRIGGER no_insert BEFORE INSERT ON multisex BEGIN SELECT RAISE(ABORT, 'no'); END");
     chday()->choose_row(row_of(4));
     settle();
     core::db().exec("DROP TRIGGER no_insert");
@@ -311,8 +319,8 @@ TEST_F(ChDayTest, AFailedInsertHandsNoOlderEntryToTheEditor) {
 }
 
 TEST_F(ChDayTest, DeletingTheDayKeepsIntercourseAndPhoto) {
-    const char* kinds[] = {"!sp!", "!tp!", "!hs!", "!ba!", "!we!", "!no!", "!mo!", "!bf!",
-                           "!ov!", "!pr!", "!cm!", "!sy!", "!ce!", "!pt!"};
+    const char* kinds[] = {"!sp!", "!tp!", "!hs!", "!ba!", "!we!", "!no!", "!mo!",
+                           "!bf!", "!ov!", "!pr!", "!cm!", "!sy!", "!ce!", "!pt!"};
     for (const char* k : kinds)
         core::db_insert("2026-01-10", k, "1");
     core::db_insert("2026-01-11", "!sp!", "");
@@ -385,9 +393,9 @@ TEST_F(ChDayTest, EditorRowsOpenTheirEditorsWithoutStoring) {
     struct Case {
         int task;
         const char* scene;
-    } cases[] = {{5, "pelun-temp"},     {6, "pelun-weight"},   {3, "pelun-note"},    {8, "pelun-mood"},
-                 {9, "pelun-bflow"},    {12, "pelun-mucus"},   {13, "pelun-symptoms"}, {15, "pelun-photo"},
-                 {16, "pelun-cervix"}};
+    } cases[] = {{5, "pelun-temp"},      {6, "pelun-weight"}, {3, "pelun-note"},
+                 {8, "pelun-mood"},      {9, "pelun-bflow"},  {12, "pelun-mucus"},
+                 {13, "pelun-symptoms"}, {15, "pelun-photo"}, {16, "pelun-cervix"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scene);
         open("pelun-chday", 2026, 1, 10);

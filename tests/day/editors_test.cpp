@@ -40,11 +40,8 @@ TEST_F(EditorTest, BleedingStrengthOpeningStoresTheShownValue) {
         std::string stored;
         std::string shown;
     } cases[] = {
-        {nullptr, "19", "50", "50%"},
-        {"42.5", "19", "42", "42%"},
-        {"42.5", "50", "42", "42%"},
-        {"rubbish", "19", "50", "50%"},
-        {"100", "50", "100", "100%"},
+        {nullptr, "19", "50", "50%"},   {"42.5", "19", "42", "42%"},  {"42.5", "50", "42", "42%"},
+        {"rubbish", "19", "50", "50%"}, {"100", "50", "100", "100%"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.before ? c.before : "none") + " theme " + c.theme);
@@ -71,18 +68,12 @@ TEST_F(EditorTest, BleedingStrengthSwipesAndTaps) {
         std::vector<double> path; // y positions: first the touch begins, last it ends
         double expected;
     } cases[] = {
-        {"ten up", 50, {600, 590, 590}, 50},
-        {"ten down", 50, {600, 610, 610}, 49},
-        {"fifty up", 50, {600, 550, 550}, 51},
-        {"far up clamps", 95, {900, 100, 100}, 100},
-        {"far down clamps", 5, {100, 900, 900}, 1},
-        {"tap upper zone", 50, {300, 300}, 51},
-        {"tap lower zone", 50, {700, 700}, 49},
-        {"tap in the band", 50, {560, 560}, 50},
-        {"tap at 220", 50, {220, 220}, 50},
-        {"tap at 880", 50, {880, 880}, 50},
-        {"tap up at 100", 100, {300, 300}, 100},
-        {"tap down at 1", 1, {700, 700}, 1},
+        {"ten up", 50, {600, 590, 590}, 50},        {"ten down", 50, {600, 610, 610}, 49},
+        {"fifty up", 50, {600, 550, 550}, 51},      {"far up clamps", 95, {900, 100, 100}, 100},
+        {"far down clamps", 5, {100, 900, 900}, 1}, {"tap upper zone", 50, {300, 300}, 51},
+        {"tap lower zone", 50, {700, 700}, 49},     {"tap in the band", 50, {560, 560}, 50},
+        {"tap at 220", 50, {220, 220}, 50},         {"tap at 880", 50, {880, 880}, 50},
+        {"tap up at 100", 100, {300, 300}, 100},    {"tap down at 1", 1, {700, 700}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,7 +16,8 @@ namespace {
 class MultisexEditTest : public DayFixture {
   protected:
     day::MultisexEditScene* editor() { return module<day::MultisexEditScene>("pelun-multisex-edit"); }
-    long long add(const char* comment, const char* prot, const char* orgasm, const char* dayk = "2026-01-10") {
+    long long add(const char* comment, const char* prot, const char* orgasm,
+                  const char* dayk = "2026-01-10") {
         core::db_insert_multisex(dayk, comment, prot, orgasm, "0", "0");
         return core::db_count_multisex(dayk);
     }
@@ -38,7 +39,8 @@ TEST_F(MultisexEditTest, SaveWritesTheFormAndBackDiscardsIt) {
         bool save;
         std::string expected; // the stored row's values
     } cases[] = {
-        {"saved with an apostrophe", "Ann's \"day\"", true, false, true, "comment=Ann's \"day\"|protected=0|orgasm=p"},
+        {"saved with an apostrophe", "Ann's \"day\"", true, false, true,
+         "comment=Ann's \"day\"|protected=0|orgasm=p"},
         {"untouched switches keep their texts", "", false, false, true, "comment=|protected=p|orgasm=p"},
         {"back keeps the stored values", "changed", true, true, false, "comment=old|protected=p|orgasm=p"},
         {"orgasm toggled off", "x", false, true, true, "comment=x|protected=p|orgasm=0"},

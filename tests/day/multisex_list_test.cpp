@@ -103,7 +103,8 @@ TEST_F(MultisexListTest, AddMakesAnEmptyEntryThatBackRemovesAgain) {
 TEST_F(MultisexListTest, AFailedAddHandsNoOlderEntryToTheEditor) {
     add("older", "1", "1");
     open("pelun-multisex", 2026, 1, 10);
-    core::db().exec("CREATE TRIGGER no_insert BEFORE INSERT ON multisex BEGIN SELECT RAISE(ABORT, 'no'); END");
+    core::db().exec(
+        "CREATE TRIGGER no_insert BEFORE INSERT ON multisex BEGIN SELECT RAISE(ABORT, 'no'); END");
     list()->add_entry();
     settle();
     core::db().exec("DROP TRIGGER no_insert");

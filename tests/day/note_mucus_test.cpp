@@ -43,7 +43,8 @@ TEST_F(NoteMucusTest, NoteIsStoredAsTypedOnEveryWayOut) {
         std::string stored;
         const char* target;
     } cases[] = {
-        {"new note", nullptr, "It's \"fine\"\nsecond line", "back", "It's \"fine\"\nsecond line", "pelun-chday"},
+        {"new note", nullptr, "It's \"fine\"\nsecond line", "back", "It's \"fine\"\nsecond line",
+         "pelun-chday"},
         {"emptied note is deleted", "old", "", "back", "(none)", "pelun-chday"},
         {"empty box on an empty day", nullptr, "", "key back", "(none)", "pelun-chday"},
         {"blanks and line breaks are a note", nullptr, " \n ", "key menu", " \n ", "pelun-prefs"},
