@@ -12,6 +12,7 @@
 #include "app/wiring.h"
 #include "calendar/pelun.h"
 #include "community/community.h"
+#include "day/day.h"
 #include "l10n/l10n.h"
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"
@@ -25,6 +26,7 @@ void install() {
     l10n::install();
     community::install();
     calendar::install();
+    day::install();
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");
     if (start && std::strcmp(start, "plain") == 0) {

@@ -1,0 +1,997 @@
+/*
+ * The day screen (see chday.h): its rows and their values, and what its
+ * controls do.
+ */
+#include "day/chday.h"
+
+#include "app/services.h"
+#include "app/state.h"
+#include "core/cycle.h"
+#include "core/dates.h"
+#include "core/db.h"
+#include "core/fileops.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "core/theme.h"
+#include "core/value.h"
+#include "day/day.h"
+#include "l10n/languages.h"
+#include "l10n/optionlists.h"
+#include "platform/native/native.h"
+#include "platform/runtime/runtime.h"
+#include "ui/button.h"
+#include "ui/kit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <sstream>
+
+namespace day {
+
+using namespace platform;
+using l10n::lg;
+
+// ---- Text forms of the stored values ----------------------------------------
+
+std::string add_zeros(double value, int decimals) {
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(decimals);
+    out << value;
+    std::string text = out.str();
+    if (text == "-0" || text.rfind("-0.", 0) == 0) {
+        // A negative value that rounds to zero is written without its sign.
+        if (std::all_of(text.begin() + 1, text.end(), [](char c) { return c == '0' || c == '.'; }))
+            text.erase(0, 1);
+    }
+    return text;
+}
+
+std::string fahrenheit_to_celsius(double fahrenheit) {
+    return add_zeros((fahrenheit - 32) * 0.5555555555555556, 2);
+}
+
+std::string pounds_to_kilogram(double pounds) {
+    return add_zeros(pounds * 0.45359237, 1);
+}
+
+std::string pounds_to_stone(double pounds) {
+    const long long n = static_cast<long long>(std::floor(pounds));
+    const long long rest = core::floor_mod(n, 14);
+    return core::numbersToLang((n - rest) / 14) + " st " + core::numbersToLang(rest) + " lbs";
+}
+
+std::string temperature_subtitle(const std::string& stored, const std::string& unit) {
+    if (unit == "0")
+        return stored + " F";
+    return fahrenheit_to_celsius(core::to_number(stored).value_or(0)) + " c";
+}
+
+std::string weight_subtitle(const std::string& stored, const std::string& unit) {
+    if (unit == "0")
+        return stored + " lb";
+    const auto pounds = core::to_number(stored);
+    if (!pounds)
+        return stored;
+    if (unit == "1")
+        return pounds_to_kilogram(*pounds) + " kg";
+    return pounds_to_stone(*pounds);
+}
+
+std::string mood_subtitle(const std::string& stored) {
+    const double value = core::to_number(stored).value_or(0);
+    const std::string band = value > 67   ? lg("lg_mood_bad")
+                             : value > 33 ? lg("lg_mood_casual")
+                                          : lg("lg_mood_great");
+    return band + " (" + core::number_text(core::round_half_up(100 - value)) + "%)";
+}
+
+std::string bloodflow_subtitle(const std::string& stored) {
+    const double value = core::to_number(stored).value_or(0);
+    const std::string band = value > 67   ? lg("lg_flowstrong")
+                             : value > 33 ? lg("lg_flowmiddle")
+                                          : lg("lg_flowlow");
+    return core::number_text(core::round_half_up(value)) + " %  (" + band + ")";
+}
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, sep))
+        parts.push_back(part);
+    return parts;
+}
+
+int int_of(const std::string& text) {
+    const auto v = core::to_number(text);
+    return v ? static_cast<int>(*v) : 0;
+}
+
+} // namespace
+
+std::string symptoms_subtitle(const std::string& stored) {
+    // Items "id-level" each followed by "*"; the names come in the order of
+    // the symptom list, whatever the order of the stored items.
+    std::vector<std::pair<int, int>> items;
+    for (const std::string& item : split(stored, '*')) {
+        const auto dash = item.find('-');
+        if (dash == std::string::npos)
+            continue;
+        items.emplace_back(int_of(item.substr(0, dash)), int_of(item.substr(dash + 1)));
+    }
+    const auto& names = l10n::option_lists().mySymptoms;
+    const int count = static_cast<int>(names.size());
+    std::string out;
+    for (int id = 1; id <= count; ++id) {
+        auto it = std::find_if(items.begin(), items.end(), [id](const auto& p) { return p.first == id; });
+        if (it == items.end())
+            continue;
+        out += l10n::option_entry(names, id);
+        if (it->second >= 1 && it->second <= 3)
+            out += std::string(static_cast<std::size_t>(it->second), '*');
+        out += ",";
+    }
+    return out;
+}
+
+std::string cervix_subtitle(const std::string& stored) {
+    std::vector<std::string> parts = split(stored.empty() ? "0*0*0*0" : stored, '*');
+    parts.resize(4, "0");
+    const int position = int_of(parts[0]), opening = int_of(parts[1]), firmness = int_of(parts[2]),
+              feeling = int_of(parts[3]);
+    std::string out;
+    if (position >= 1 && position <= 3)
+        out += lg("lg_cv_pos_" + std::to_string(position));
+    if (opening >= 1 && opening <= 3)
+        out += ", " + lg("lg_cv_op_" + std::to_string(opening));
+    if (firmness >= 1 && firmness <= 3)
+        out += ", " + lg("lg_cv_firm" + std::to_string(firmness));
+    if (feeling >= 1 && feeling <= 2)
+        out += ", " + lg("lg_cv_feel" + std::to_string(feeling));
+    return out;
+}
+
+namespace {
+
+const core::Colour& role(const std::string& name) {
+    const core::DerirColours& d = ui::derir();
+    if (name == "listItemOn")
+        return d.listItemOn;
+    if (name == "positiveResult")
+        return d.positiveResult;
+    if (name == "negativeResult")
+        return d.negativeResult;
+    if (name == "neutralResult")
+        return d.neutralResult;
+    return d.listItemOff;
+}
+
+// Local noon of a date, as the day moves keep away from the changes of the
+// clock at night.
+std::time_t local_noon(int year, int month, int day) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+} // namespace
+
+// ---- Rows ---------------------------------------------------------------
+
+void ChDayScene::add_data(int task, std::string title, std::string subtitle, std::string image, int more,
+                          std::string category, double w, double h, std::string col) {
+    Row row;
+    row.id = static_cast<int>(m_data.size()) + 1;
+    row.idtask = task;
+    row.title = std::move(title);
+    row.subtitle = std::move(subtitle);
+    row.image = std::move(image);
+    row.moreimg = more;
+    row.category = std::move(category);
+    row.imageW = w;
+    row.imageH = h;
+    row.imageCol = std::move(col);
+    m_data.push_back(std::move(row));
+}
+
+std::string ChDayScene::image_path(const std::string& name) const {
+    return (ui::is_theme50() ? ui::theme50_folder() : std::string("graphics/theme0/")) + name;
+}
+
+void ChDayScene::read_rows() {
+    const core::Prefs& p = core::prefs();
+    const bool modern = ui::is_theme50();
+    const std::string& d = m_day;
+    auto set = [&](const char* kind) { return core::db_ifset(d, kind) == 1; };
+    auto value = [&](const char* kind) { return core::db_getvalue(d, kind, ""); };
+    auto img = [&](const std::string& off, const std::string& on, const std::string& modern_name, bool rec) {
+        return modern ? image_path(modern_name) : image_path(rec ? on : off);
+    };
+    auto tint = [](bool rec) { return std::string(rec ? "listItemOn" : "listItemOff"); };
+
+    if (m_future) {
+        if (p.hide_note != 1) {
+            const bool rec = set("!no!");
+            add_data(task_note, lg("lg_d_note"), rec ? value("!no!") : "--",
+                     img("note_off.png", "note.png", "note.png", rec), 1, lg("lg_common"), 60, 60, tint(rec));
+            m_data.back().idtask = task_periodstart; // the future day's note row carries task 1
+        }
+        return;
+    }
+
+    if (p.hide_periodstart != 1) {
+        const bool rec = set("!sp!");
+        add_data(task_periodstart, lg(rec ? "lg_d_remstperiod" : "lg_d_stperiod"),
+                 rec ? lg("lg_d_remstperiodi") : "--",
+                 img("startperiod_off.png", "startperiod.png", "startperiod.png", rec), 0, lg("lg_basic"), 60,
+                 60, tint(rec));
+    }
+    if (p.hide_periodend != 1) {
+        const bool rec = set("!ep!");
+        add_data(task_periodend, lg(rec ? "lg_d_remendperiod" : "lg_d_endperiod"),
+                 rec ? lg("lg_d_remendperiodi") : "--",
+                 img("endperiod_off.png", "endperiod.png", "startperiod.png", rec), 0, lg("lg_basic"), 60, 60,
+                 tint(rec));
+    }
+    if (p.hide_tookpill != 1) {
+        const bool rec = set("!tp!");
+        add_data(task_pill, lg(rec ? "lg_d_remtookpill" : "lg_d_tookpill"),
+                 rec ? lg("lg_d_remtookpilli") : "--", img("pill_off.png", "pill.png", "pill.png", rec), 0,
+                 lg("lg_protection"), 60, 60, tint(rec));
+    }
+    if (p.hide_pregtest != 1) {
+        const bool rec = set("!pt!");
+        const std::string v = rec ? value("!pt!") : "";
+        add_data(task_pregtest, lg(rec ? "lg_pregtest_remove" : "lg_pregtest"),
+                 rec ? lg(v == "1" ? "lg_pregtest_negative" : "lg_pregtest_positive") : "--",
+                 modern ? image_path("p_test.png") : image_path("ptest_none.png"), 0, lg("lg_protection"), 60,
+                 60, rec ? (v == "1" ? "negativeResult" : "positiveResult") : "listItemOff");
+    }
+    if (p.hide_intimate != 1) {
+        // Every intercourse entry of the day, through the core library's handle.
+        const auto rows = core::db().query(
+            "SELECT protected, orgasm FROM multisex WHERE userid = ? AND day = ?", {p.actuserid, d});
+        const std::size_t n = rows.size();
+        bool all_protected = n > 0, all_orgasm = n > 0;
+        for (const auto& r : rows) {
+            const std::string prot = r.count("protected") ? r.at("protected") : "";
+            const std::string org = r.count("orgasm") ? r.at("orgasm") : "";
+            all_protected = all_protected && (prot == "1" || prot == "p");
+            all_orgasm = all_orgasm && org == "1";
+        }
+        std::string subtitle = modern ? "" : "--";
+        std::string image;
+        if (n > 0) {
+            subtitle = all_protected ? lg("lg_d_remintimate3")
+                                     : lg(modern ? "lg_d_remintimate2" : "lg_d_remtookpilli");
+            if (n > 1)
+                subtitle += " x" + std::to_string(n);
+        }
+        const bool multi = n > 1;
+        if (modern) {
+            if (n == 0)
+                image = "action_heart.png";
+            else if (all_protected && all_orgasm)
+                image = multi ? "action_heart_multi_prot_o.png" : "action_heart_prot_o.png";
+            else if (all_protected)
+                image = multi ? "action_heart_prot_multi.png" : "action_heart_prot.png";
+            else if (all_orgasm)
+                image = multi ? "action_heart_multi_o.png" : "action_heart_o.png";
+            else
+                image = multi ? "action_heart_multi.png" : "action_heart.png";
+        } else if (n == 0) {
+            image = "sex_off.png";
+        } else if (all_protected) {
+            image = multi ? "sex_prot_multi.png" : "sex_prot.png";
+        } else {
+            image = multi ? "sex_multi.png" : "sex.png";
+        }
+        add_data(task_intimate, lg(n > 0 ? "lg_d_remintimate" : "lg_d_intimate"), subtitle, image_path(image),
+                 0, lg("lg_common"), 60, 60, tint(n > 0));
+    }
+    if (p.hide_temperature != 1) {
+        const bool rec = set("!ba!");
+        add_data(task_temperature, lg("lg_tempfull"),
+                 rec ? temperature_subtitle(value("!ba!"), p.temperature) : "--",
+                 img("temp_off.png", "temp.png", "temp.png", rec), 1, lg("lg_measure"), 60, 60, tint(rec));
+    }
+    if (p.hide_weight != 1) {
+        const bool rec = set("!we!");
+        add_data(task_weight, lg("lg_weight"), rec ? weight_subtitle(value("!we!"), p.weight) : "--",
+                 img("weight_off.png", "weight.png", "weight.png", rec), 1, lg("lg_measure"), 60, 60,
+                 tint(rec));
+    }
+    if (p.hide_note != 1) {
+        const bool rec = set("!no!");
+        std::string note = value("!no!");
+        std::replace(note.begin(), note.end(), '\n', ' ');
+        std::replace(note.begin(), note.end(), '\r', ' ');
+        add_data(task_note, lg("lg_d_note"), rec ? note : "--",
+                 img("note_off.png", "note.png", "note.png", rec), 1, lg("lg_common"), 60, 60, tint(rec));
+    }
+    if (p.hide_mood != 1) {
+        const bool rec = set("!mo!");
+        const double v = core::to_number(value("!mo!")).value_or(0);
+        const std::string face = v > 67 ? "mood_red.png" : v > 33 ? "mood_yellow.png" : "mood_green.png";
+        const std::string result = v > 67 ? "negativeResult" : v > 33 ? "neutralResult" : "positiveResult";
+        add_data(task_mood, lg("lg_mood"), rec ? mood_subtitle(value("!mo!")) : "--",
+                 modern ? image_path(rec ? face : "mood_green.png") : image_path(rec ? face : "mood_off.png"),
+                 1, lg("lg_measure"), 60, 60, rec ? result : "listItemOff");
+    }
+    if (p.hide_bloodflow != 1) {
+        const bool rec = set("!bf!");
+        add_data(task_bloodflow, lg("lg_bloodflow"), rec ? bloodflow_subtitle(value("!bf!")) : "--",
+                 img("bloodflow_off.png", "bloodflow.png", "bloodflow.png", rec), 1, lg("lg_extra"), 60, 60,
+                 tint(rec));
+    }
+    if (p.hide_manovulation != 1) {
+        const bool rec = set("!ov!");
+        const std::string v = value("!ov!");
+        std::string subtitle = "--", image = "day_ovulation_off.png", col = "listItemOff";
+        if (rec) {
+            subtitle = lg(v.empty() ? "lg_ovulation" : v == "1" ? "lg_hfertile" : "lg_d_opk_negativ");
+            image = v.empty()  ? "day_ovulation.png"
+                    : v == "1" ? "day_ovulation_hf.png"
+                               : "day_ovulation_neg.png";
+            col = v.empty() ? "positiveResult" : v == "1" ? "neutralResult" : "negativeResult";
+        }
+        add_data(task_ovulation, lg(rec ? "lg_d_remsetovman" : "lg_d_setovman"), subtitle,
+                 modern ? image_path("day_ovulation.png") : image_path(image), 0, lg("lg_extra"), 60, 60,
+                 col);
+    }
+    bool pregnant_order = false;
+    const bool within = core::db_ifpregnant(d) == 1;
+    if (p.hide_pregmode != 1) {
+        const bool end = set("!pe!"), start = set("!pr!");
+        std::string title, subtitle = "---";
+        auto day_text = [&] {
+            const auto pd = core::calc_pregday(core::db_getlastpregnancy(), d);
+            if (!pd)
+                return std::string("---");
+            const int w = core::calc_pregweek(pd).value_or(1);
+            const int r = *pd - (w - 1) * 7;
+            return core::lgformat(lg("lg_tddayweekpreg"), core::numbersToLang(*pd),
+                                  core::numbersToLang(w - 1), core::numbersToLang(r - 1));
+        };
+        if (end) {
+            title = lg("lg_d_remendpreg");
+        } else if (start) {
+            title = lg("lg_d_remstartpreg");
+            subtitle = day_text();
+        } else if (within) {
+            title = lg("lg_d_endpregnancy");
+            subtitle = day_text();
+        } else {
+            title = lg("lg_d_startpregnancy");
+        }
+        pregnant_order = !end && (start || within);
+        add_data(task_pregnancy, title, subtitle,
+                 modern ? image_path("day_babymodewhite.png")
+                        : image_path(end ? "day_babymode.png" : "day_babymode_off.png"),
+                 0, lg("lg_pregmode"), 60, 60, (end || start || within) ? "listItemOn" : "listItemOff");
+    }
+    if (p.hide_cervical != 1) {
+        const bool rec = set("!cm!");
+        const std::string v = value("!cm!");
+        static const char* const k_mucus[] = {"lg_dry", "lg_sticky", "lg_creamy", "lg_watery", "lg_eggwhite"};
+        const int n = int_of(v);
+        std::string subtitle = "--";
+        if (rec)
+            subtitle = (n >= 1 && n <= 5 && core::number_text(static_cast<long long>(n)) == v)
+                           ? lg(k_mucus[n - 1])
+                           : "";
+        add_data(task_mucus, lg("lg_d_cervicalmuc"), subtitle,
+                 img("mucus_off.png", "mucus.png", "mucus.png", rec), 1, lg("lg_extra"), 60, 60, tint(rec));
+    }
+    if (p.hide_symptoms != 1) {
+        const bool rec = set("!sy!");
+        add_data(task_symptoms, lg("lg_sympt"), rec ? symptoms_subtitle(value("!sy!")) : "--",
+                 img("list_pref_symptoms.png", "list_pref_symptoms_on.png", "symptoms_icon.png", rec), 1,
+                 lg("lg_measure"), 60, 60, tint(rec));
+    }
+    if (p.hide_photo != 1) {
+        const bool rec = core::fileexists("Images/dphoto-" + d + ".jpg");
+        add_data(task_photo, lg("lg_photo"), rec ? lg("lg_d_remtookpilli") : "--",
+                 img("photo_off.png", "photo_on.png", "photo.png", rec), 1, lg("lg_common"), 60, 60,
+                 tint(rec));
+    }
+    if (p.hide_cervix != 1) {
+        const bool rec = set("!ce!");
+        add_data(task_cervix, lg("lg_cv_name"), rec ? cervix_subtitle(value("!ce!")) : "--",
+                 img("day_cervix_off.png", "day_cervix_on.png", "cervix_icon.png", rec), 1, lg("lg_extra"),
+                 60, 60, tint(rec));
+    }
+
+    if (app::state().showpregweekinfo == "1" && within) {
+        const auto pd = core::calc_pregday(core::db_getlastpregnancy(), d);
+        const int w = core::calc_pregweek(pd).value_or(1);
+        add_data(task_pregweek, core::numbersToLang(w) + ". " + lg("lg_d_pregweek"), lg("lg_d_pregweekinfo"),
+                 "graphics/theme0/day_babymode.png", 1, lg("lg_pregmode"));
+    }
+
+    if (pregnant_order)
+        m_order_names = {lg("lg_pregmode"),
+                         lg("lg_common"),
+                         lg("lg_measure"),
+                         lg("lg_extra"),
+                         lg("lg_protection"),
+                         lg("lg_basic"),
+                         ""};
+}
+
+// ---- Building -------------------------------------------------------------
+
+std::string ChDayScene::title() const {
+    const app::RunState& s = app::state();
+    const int lang = l10n::actlanguage_number();
+    const std::string sep = (lang == 1 || lang == 3 || lang == 5) ? " " : ". ";
+    const auto& lists = l10n::option_lists();
+    const std::string month =
+        l10n::option_entry(ui::is_theme50() ? lists.monthList_short : lists.monthlist, s.showmonth);
+    return core::numbersToLang(s.choosedday) + sep + month + " " + core::numbersToLang(s.showyear);
+}
+
+void ChDayScene::build(Group& view, const Json&) {
+    native::setActivityIndicator(native::Indicator::off);
+    const app::RunState& s = app::state();
+    m_day = core::create_fdate(s.showyear, s.showmonth, s.choosedday);
+    m_future = m_day > core::today_key();
+    m_data.clear();
+    m_order_names = {lg("lg_basic"),
+                     lg("lg_common"),
+                     lg("lg_protection"),
+                     lg("lg_measure"),
+                     lg("lg_extra"),
+                     lg("lg_pregmode"),
+                     ""};
+    ui::kit().font_resize = font_resize();
+    read_rows();
+    const bool modern = ui::is_theme50();
+    if (m_future && !modern)
+        m_order_names = {lg("lg_common")};
+
+    const std::string folder = modern ? "theme50" : "theme0";
+    ui::tableView::ListOptions options;
+    for (const Row& r : m_data)
+        options.data.push_back({{"title", r.title},
+                                {"subtitle", r.subtitle},
+                                {"image", r.image},
+                                {"moreimg", r.moreimg},
+                                {"category", r.category},
+                                {"idtask", r.idtask},
+                                {"imageW", r.imageW},
+                                {"imageH", r.imageH},
+                                {"imageCol", r.imageCol},
+                                {"id", r.id}});
+    options.defaultImage = "graphics/" + folder + "/listItemBg.png";
+    options.over = "graphics/" + folder + "/listItemBg_over.png";
+    options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
+    options.top = 100;
+    options.bottom = 150;
+    options.cat = "category";
+    m_order.clear();
+    for (const auto& name : m_order_names)
+        m_order.emplace_back(name);
+    options.order = &m_order;
+    options.preventCategoryHeaders = modern;
+    options.isDerirHeader = modern;
+    Rgba back = ui::rgba(core::theme().listbackcolor);
+    options.backgroundColor = back;
+    options.useDefaultCells = true;
+    options.callback = [this](const Json& row) { return build_row(row); };
+    m_list = ui::tableView::newList(std::move(options));
+    if (m_list && m_list->group()) {
+        view.insert(2, m_list->group());
+        // The kept position returns within 30 s of the last row tap.
+        const auto& kept = handover().myDayListScrollToTime;
+        if (!m_future && kept && core::now_seconds() - *kept < 30)
+            m_list->setYPos(app::state().myDayListScrollTo);
+    }
+
+    const double w = ui::visible_width();
+    if (m_future) {
+        TextOptions o;
+        o.text = lg("lg_d_futurenotes");
+        o.fontSize = 30 * font_resize();
+        o.align = TextAlign::center;
+        TextPtr t = Display::newText(&view, o);
+        const Rgba c = ui::rgba(core::theme().listtextcolor);
+        t->setTextColor(c.r, c.g, c.b, c.a);
+        for (double scale = 1; t->width() * scale > Display::metrics().contentWidth * 0.9 && scale > 0.1;
+             scale -= 0.05)
+            t->xScale = t->yScale = scale - 0.05;
+        t->x = ui::min_vis_x() + w / 2;
+        t->y = 100 + 150 + 100.0 * static_cast<double>(m_data.size()) + 80;
+        t->name = "futurenotes";
+    }
+
+    // The banner box at the bottom of the visible area.
+    const double banner = app::state().bannerHeight;
+    const double box_top = ui::min_vis_y() + ui::visible_height() - banner;
+    auto box = Display::newRect(&view, ui::min_vis_x(), box_top, w, banner);
+    ui::fill_with(*box, core::theme().listadbottombox);
+    box->name = "banner box";
+    if (!modern) {
+        ImagePtr ad = Display::newImage(box->parent(), "graphics/theme0/pelun-ad.png", Folder::Resource);
+        if (ad) {
+            ad->x = ui::min_vis_x() + w / 2;
+            ad->y = box_top + banner / 2;
+            ad->alpha = 0.1;
+        }
+    }
+    build_title_controls(view);
+}
+
+void ChDayScene::build_title_controls(Group& view) {
+    const bool modern = ui::is_theme50();
+    const double y = ui::kit().movenavbarfromtop;
+    const double left = ui::min_vis_x(), w = ui::visible_width();
+    auto handler = [](std::function<void()> fn) {
+        return [fn = std::move(fn)](const TouchEvent& e) {
+            if (e.phase == TouchPhase::ended)
+                fn();
+            return true;
+        };
+    };
+    if (!modern) {
+        auto button = [&](const std::string& file, double x, bool mirror, std::function<void()> fn,
+                          const char* name) {
+            ui::ButtonOptions options;
+            options.parent = &view;
+            options.defaultFile = file;
+            options.onRelease = [fn](const TouchEvent&) {
+                fn();
+                return true;
+            };
+            GroupPtr b = ui::newImageButton(options);
+            b->x = x;
+            b->y = y;
+            if (mirror)
+                b->xScale = -1;
+            b->name = name;
+        };
+        button(
+            "graphics/theme0/redarrow.png", left + w / 2 - 250, false,
+            [this] { showanotherday(Direction::back); }, "previous day");
+        button(
+            "graphics/theme0/redarrow.png", left + w / 2 + 250, true,
+            [this] { showanotherday(Direction::forward); }, "next day");
+        button(
+            core::theme().listtrashbtn, left + w - 60, false, [this] { trashBtnRelease(); }, "trash");
+        return;
+    }
+    const double box_right = left + w / 3;
+    const double trash_x = left + w - 60;
+    auto arrow_control = [&](double x, bool mirror, const std::string& label, std::function<void()> fn,
+                             const char* name) {
+        GroupPtr g = Display::newGroup();
+        view.insert(g);
+        ImagePtr arrow =
+            Display::newImageRect(g.get(), ui::theme50_folder() + "cal_arrow.png", Folder::Resource, 30, 40);
+        if (arrow) {
+            arrow->x = mirror ? 40 : -40;
+            if (mirror)
+                arrow->xScale = -1;
+            ui::fill_with(*arrow, ui::derir().chDayArrows);
+        }
+        TextOptions o;
+        o.text = label;
+        o.font = app::state().systemFontBold;
+        o.fontSize = 26;
+        TextPtr t = Display::newText(g.get(), o);
+        const Rgba c = ui::rgba(ui::derir().chDayArrows);
+        t->setTextColor(c.r, c.g, c.b, c.a);
+        t->x = mirror ? -20 : 20;
+        auto area = Display::newRect(g.get(), -90, -40, 180, 80);
+        area->isVisible = false;
+        area->isHitTestable = true;
+        area->addTouchListener(handler(std::move(fn)));
+        g->x = x;
+        g->y = y;
+        g->name = name;
+    };
+    const double gap = (trash_x - box_right) / 3;
+    const std::string prev = lg("lg_prev").empty() ? "Prev" : lg("lg_prev");
+    const std::string next = lg("lg_next").empty() ? "Next" : lg("lg_next");
+    arrow_control(
+        box_right + gap, false, prev, [this] { showanotherday(Direction::back); }, "previous day");
+    arrow_control(
+        box_right + 2 * gap, true, next, [this] { showanotherday(Direction::forward); }, "next day");
+    ImagePtr trash =
+        Display::newImageRect(&view, ui::theme50_folder() + "trash.png", Folder::Resource, 50, 56);
+    if (trash) {
+        trash->x = trash_x;
+        trash->y = y;
+        ui::fill_with(*trash, ui::derir().trashButton);
+        trash->name = "trash";
+        trash->addTouchListener(handler([this] { trashBtnRelease(); }));
+    }
+}
+
+ObjectPtr ChDayScene::build_row(const Json& row) {
+    const bool modern = ui::is_theme50();
+    const core::ThemeColours& th = core::theme();
+    const bool rtl = l10n::mirrored_layout();
+    const double w = ui::visible_width();
+    GroupPtr group = Display::newGroup();
+    const std::string image = row.value("image", std::string());
+    double iw = 60, ih = 60;
+    if (modern) {
+        iw = row.value("imageW", 60.0);
+        ih = row.value("imageH", 60.0);
+        const double longer = std::max(iw, ih);
+        if (longer > 0) {
+            iw = iw * 60 / longer;
+            ih = ih * 60 / longer;
+        }
+    }
+    const double icon_x = rtl ? w - 70 : 70;
+    ImagePtr icon = Display::newImageRect(group.get(), image, Folder::Resource, iw, ih);
+    if (icon) {
+        icon->x = icon_x;
+        icon->y = 50;
+        if (modern)
+            ui::fill_with(*icon, role(row.value("imageCol", std::string("listItemOff"))));
+        icon->name = "icon";
+    }
+    const Rgba colour =
+        modern ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor)) : ui::rgba(th.listtextcolor);
+    TextOptions o;
+    o.text = core::numbersToLang(row.value("title", std::string()));
+    o.font = app::state().systemFontBold;
+    o.fontSize = 30 * font_resize();
+    TextPtr title = Display::newText(group.get(), o);
+    title->setTextColor(colour.r, colour.g, colour.b, colour.a);
+    title->anchorX = rtl ? 1 : 0;
+    title->x = rtl ? w - 130 : 130;
+    title->y = 32;
+    title->name = "title";
+
+    // The subtitle is shortened from its end until it fits.
+    const std::string full = core::numbersToLang(row.value("subtitle", std::string()));
+    o.text = full;
+    o.font = app::state().systemFont;
+    o.fontSize = 24 * font_resize();
+    TextPtr sub = Display::newText(group.get(), o);
+    sub->setTextColor(colour.r, colour.g, colour.b, colour.a * 0.8);
+    const double room = w - 200;
+    if (sub->width() > room) {
+        std::string text = full;
+        while (!text.empty() && sub->width() > room) {
+            // Drop one whole UTF-8 character from the end.
+            do
+                text.pop_back();
+            while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80);
+            if (!text.empty() && (static_cast<unsigned char>(text.back()) & 0x80))
+                text.pop_back();
+            sub->setText(text + "...");
+        }
+    }
+    sub->anchorX = rtl ? 1 : 0;
+    sub->x = title->x;
+    sub->y = 68;
+    sub->name = "subtitle";
+
+    if (!modern && row.value("moreimg", 0) == 1) {
+        ImagePtr more = Display::newImage(group.get(), "graphics/theme0/list_more.png", Folder::Resource);
+        if (more) {
+            more->x = rtl ? 40 : w - 40;
+            more->y = 50;
+            more->alpha = 0.5;
+            // The arrow picture is white; it takes the list's text colour
+            // so that it shows on the light rows of the classic themes.
+            more->setFillColor(colour.r, colour.g, colour.b, colour.a);
+            if (rtl)
+                more->xScale = -1;
+        }
+    }
+    if (row.value("idtask", 0) == task_photo) {
+        const std::string file = "Images/dphoto-" + m_day + ".jpg";
+        if (core::fileexists(file)) {
+            ImagePtr photo = Display::newImage(group.get(), file, Folder::Documents);
+            if (photo && photo->width() > 0 && photo->height() > 0) {
+                const double scale = 70 / std::max(photo->width(), photo->height());
+                photo->xScale = scale;
+                photo->yScale = scale / 1.2;
+                photo->x = modern ? w / 2 : (rtl ? icon_x - 80 : icon_x + 80);
+                photo->y = 50;
+                photo->name = "photo";
+                if (!modern)
+                    title->x += rtl ? -80 : 80, sub->x = title->x;
+            }
+        }
+    }
+    return group;
+}
+
+// ---- Actions ----------------------------------------------------------------
+
+bool ChDayScene::listButtonRelease(const TouchEvent& event) {
+    if (!event.target)
+        return false;
+    const Json& tag = event.target->tag;
+    auto it = tag.find("id");
+    if (it == tag.end() || !it->is_number())
+        return false;
+    choose_row(it->get<int>());
+    return true;
+}
+
+void ChDayScene::choose_row(int id) {
+    auto row = std::find_if(m_data.begin(), m_data.end(), [&](const Row& r) { return r.id == id; });
+    if (row == m_data.end())
+        return;
+    if (m_list)
+        app::state().myDayListScrollTo = m_list->getyVal();
+    handover().myDayListScrollToTime = core::now_seconds();
+    core::audiotap();
+    const Row chosen = *row; // the rows go with the screen
+    act(chosen);
+}
+
+void ChDayScene::toggle_flag(const std::string& kind, const std::string& other, bool writes_change,
+                             std::optional<char> reminder) {
+    if (core::db_ifset(m_day, kind) == 1) {
+        core::db_delete(m_day, kind);
+    } else {
+        core::db_insert(m_day, kind, "");
+        const std::string& active = core::prefs().actnotification;
+        if (reminder && !active.empty() && active.find(*reminder) == std::string::npos)
+            handover().triggerDerirHook = *reminder == '1' ? "period" : "pill";
+    }
+    if (!other.empty())
+        core::db_delete(m_day, other);
+    if (writes_change)
+        core::saveanychange("1");
+    gotocalendar("pelun");
+}
+
+void ChDayScene::act(const Row& row) {
+    if (m_future) {
+        if (row.idtask == task_periodstart)
+            gotocalendar("pelun-note");
+        else if (row.idtask == task_pregweek)
+            gotocalendar("pelun-showpregweek");
+        return;
+    }
+    switch (row.idtask) {
+    case task_periodstart:
+        handover().specialAdShow = true;
+        toggle_flag("!sp!", "!ep!", true, '1');
+        return;
+    case task_periodend:
+        handover().specialAdShow = true;
+        toggle_flag("!ep!", "!sp!", false, '1');
+        return;
+    case task_pill:
+        toggle_flag("!tp!", "", false, '6');
+        return;
+    case task_pregtest:
+        if (core::db_ifset(m_day, "!pt!") == 1) {
+            core::db_delete(m_day, "!pt!");
+            gotocalendar("pelun");
+        } else {
+            native::showAlert(lg("lg_pregtest"), "", {lg("lg_pregtest_negative"), lg("lg_pregtest_positive")},
+                              [this, alive = view()](const Event& e) {
+                                  if (view())
+                                      onCompleteProtPT(e);
+                                  return true;
+                              });
+        }
+        return;
+    case task_ovulation:
+        if (core::db_ifset(m_day, "!ov!") == 1) {
+            core::db_delete(m_day, "!ov!");
+            gotocalendar("pelun");
+        } else {
+            native::showAlert(lg("lg_d_setovman"), "",
+                              {lg("lg_hfertile"), lg("lg_ovulation"), lg("lg_d_opk_negativ")},
+                              [this](const Event& e) {
+                                  if (view())
+                                      onCompleteProtO(e);
+                                  return true;
+                              });
+        }
+        return;
+    case task_pregnancy:
+        if (core::db_ifset(m_day, "!pe!") == 1)
+            core::db_delete(m_day, "!pe!");
+        else if (core::db_ifset(m_day, "!pr!") == 1)
+            core::db_delete(m_day, "!pr!");
+        else if (core::db_ifpregnant(m_day) == 1)
+            core::db_insert(m_day, "!pe!", "");
+        else
+            core::db_insert(m_day, "!pr!", "");
+        core::saveanychange("1");
+        gotocalendar("pelun");
+        return;
+    case task_intimate: {
+        handover().specialAdShow = true;
+        const auto n = core::db().scalar("SELECT COUNT(*) FROM multisex WHERE userid = ? AND day = ?",
+                                         {core::prefs().actuserid, m_day});
+        if (n && *n != "0") {
+            gotocalendar("pelun-multisex");
+            return;
+        }
+        const long long before = core::db_count_multisex(m_day);
+        core::db_insert_multisex(m_day, "", "0", "0", "0", "0");
+        const long long created = core::db_count_multisex(m_day);
+        // Only an insert that took place hands an entry to the editor; a
+        // failed one leaves the editor nothing it could delete.
+        if (created == 0 || created == before) {
+            core::globals().dummywert = 0;
+            handover().new_multisex = 0;
+        } else {
+            core::globals().dummywert = created;
+            handover().new_multisex = 1;
+        }
+        gotocalendar("pelun-multisex-edit");
+        return;
+    }
+    case task_temperature:
+        gotocalendar("pelun-temp");
+        return;
+    case task_weight:
+        gotocalendar("pelun-weight");
+        return;
+    case task_note:
+        gotocalendar("pelun-note");
+        return;
+    case task_mood:
+        gotocalendar("pelun-mood");
+        return;
+    case task_bloodflow:
+        gotocalendar("pelun-bflow");
+        return;
+    case task_mucus:
+        gotocalendar("pelun-mucus");
+        return;
+    case task_symptoms:
+        gotocalendar("pelun-symptoms");
+        return;
+    case task_pregweek:
+        gotocalendar("pelun-showpregweek");
+        return;
+    case task_photo:
+        gotocalendar("pelun-photo");
+        return;
+    case task_cervix:
+        gotocalendar("pelun-cervix");
+        return;
+    default:
+        return;
+    }
+}
+
+void ChDayScene::onCompleteProtPT(const Event& event) {
+    if (event.text("action") != "clicked")
+        return;
+    const int index = event.data.value("index", 0);
+    if (index != 1 && index != 2)
+        return;
+    core::db_insert(m_day, "!pt!", index == 1 ? "1" : "2");
+    gotocalendar("pelun");
+}
+
+void ChDayScene::onCompleteProtO(const Event& event) {
+    if (event.text("action") != "clicked")
+        return;
+    const int index = event.data.value("index", 0);
+    static const char* const k_values[] = {"1", "", "2"};
+    if (index < 1 || index > 3)
+        return;
+    core::db_insert(m_day, "!ov!", k_values[index - 1]);
+    core::saveanychange("1");
+    gotocalendar("pelun");
+}
+
+void ChDayScene::gotocalendar(const std::string& scene) {
+    core::audiotap();
+    remove_listeners();
+    checkforbackup(scene);
+    removeall();
+    app::change_scene_soon(scene);
+}
+
+void ChDayScene::checkforbackup(const std::string& scene) {
+    if (scene != "pelun")
+        return;
+    const double last = core::to_number(core::db_getvaluepref(0, "!lb!", "0")).value_or(0);
+    if (last + 5184000 < core::now_seconds()) {
+        core::savelastbackup();
+        native::showAlert(lg("lg_rembackup"), lg("lg_rembackup2"), {lg("lg_ok")});
+    }
+}
+
+void ChDayScene::backBtnRelease() {
+    core::audiotap();
+    checkforbackup("pelun");
+    const bool modern = ui::is_theme50();
+    removeall(app::RemoveReason::nocleanskip);
+    app::change_scene_soon("pelun", modern ? Json() : Json("moveFromLeft"));
+}
+
+void ChDayScene::showanotherday(Direction direction) {
+    app::RunState& s = app::state();
+    std::time_t t = local_noon(s.showyear, s.showmonth, s.choosedday);
+    t += direction == Direction::back ? -86400 : 86400;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    s.showyear = tm.tm_year + 1900;
+    s.showmonth = tm.tm_mon + 1;
+    s.choosedday = tm.tm_mday;
+    core::audiotap();
+    checkforbackup("pelun");
+    removeall(app::RemoveReason::nocleanskip);
+    app::change_scene_soon("pelun-chday", Json(""));
+}
+
+void ChDayScene::trashBtnRelease() {
+    core::audiotap();
+    native::showAlert(lg("lg_delday"), lg("lg_delday2"), {lg("lg_cancel"), lg("lg_confirm")},
+                      [this](const Event& e) {
+                          if (view())
+                              onComplete(e);
+                          return true;
+                      });
+}
+
+void ChDayScene::onComplete(const Event& event) {
+    if (event.text("action") != "clicked")
+        return;
+    core::audiotap();
+    if (event.data.value("index", 0) != 2)
+        return;
+    for (const char* kind : {"!sp!", "!ep!", "!tp!", "!hs!", "!ba!", "!we!", "!no!", "!mo!", "!bf!", "!ov!",
+                             "!pr!", "!pe!", "!cm!", "!sy!", "!ce!", "!pt!"})
+        core::db_delete(m_day, kind);
+    removeall();
+    app::change_scene_soon("pelun");
+}
+
+void ChDayScene::onSystemEvent(const Event& event) {
+    const std::string type = event.text("type");
+    const core::Prefs& p = core::prefs();
+    auto& services = app::services();
+    if (type == "applicationSuspend") {
+        if (app::state().admobad_loading == 0)
+            native::setActivityIndicator(native::Indicator::on);
+        app::call(services.dowhenappexit);
+        return;
+    }
+    if (type != "applicationResume")
+        return;
+    const bool restore = p.autobackup_pelun == 1 && p.autosync == 1;
+    if (!restore)
+        native::setActivityIndicator(native::Indicator::off);
+    removeall(app::RemoveReason::nocleanskip);
+    if (restore) {
+        const bool later =
+            app::state().whatplatform == "Android" && core::db_getvaluepref(0, "!laulm!", "").empty();
+        if (later)
+            Runtime::get().perform_with_delay(
+                500, [](const Event&) { app::call(app::services().loadautobackup); });
+        else
+            app::call(services.loadautobackup);
+        return;
+    }
+    const bool lock = services.shouldShowPasswordScreen && services.shouldShowPasswordScreen(scene_name());
+    core::audiotap();
+    app::change_scene_soon(lock ? "pelun-getpassword" : "pelun-chday");
+}
+
+void ChDayScene::on_remove(app::RemoveReason) {
+    if (m_list)
+        m_list->cleanUp();
+    m_list.reset();
+}
+
+} // namespace day

@@ -1,0 +1,36 @@
+/*
+ * Registration of the day-entry scenes and the hand-over values (see day.h).
+ */
+#include "day/day.h"
+
+#include "app/director.h"
+#include "day/chday.h"
+#include "day/editors.h"
+
+namespace day {
+
+Handover& handover() {
+    static Handover h;
+    return h;
+}
+
+void reset_handover() {
+    handover() = Handover{};
+}
+
+void install() {
+    app::register_scene<ChDayScene>("pelun-chday");
+    app::register_scene<BflowScene>("pelun-bflow");
+    app::register_scene<MoodScene>("pelun-mood");
+    app::register_scene<NoteScene>("pelun-note");
+    app::register_scene<MucusScene>("pelun-mucus");
+    app::register_scene<CervixScene>("pelun-cervix");
+    app::register_scene<SymptomsScene>("pelun-symptoms");
+    app::register_scene<TempScene>("pelun-temp");
+    app::register_scene<WeightScene>("pelun-weight");
+    app::register_scene<MultisexEditScene>("pelun-multisex-edit");
+    app::register_scene<MultisexScene>("pelun-multisex");
+    app::register_scene<ChangeSymptomNameScene>("pelun-changesymptomname");
+}
+
+} // namespace day
