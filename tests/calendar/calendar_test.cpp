@@ -393,8 +393,7 @@ TEST_F(CalendarTest, TapsOnDaysAndBlankCells) {
     Display::touch(TouchPhase::ended, p.x, p.y, 1, Runtime::get().getTimer() + 201);
     Runtime::get().advance(500);
     EXPECT_EQ(app::state().choosedday, 17);
-    ASSERT_FALSE(native::alerts().empty());
-    EXPECT_NE(native::alerts().front().message.find("pelun-chday"), std::string::npos);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-chday");
 }
 
 TEST_F(CalendarTest, DriverScriptFlicksAndTapsADay) {

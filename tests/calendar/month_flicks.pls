@@ -1,6 +1,5 @@
 # Two quick swipes to the left turn to February and March, one to the right
-# back to February; then a tap on the 20th opens the day screen, which this
-# program does not hold, so the scene manager's alert names it.
+# back to February; then a tap on the 20th opens the day screen.
 expect scene pelun
 drag 600 500 300 500 60
 wait 500
@@ -11,4 +10,5 @@ wait 500
 expect scene pelun
 tap 450 400
 wait 300
-expect alert "Director Class - ERROR"
+settle
+expect scene pelun-chday
