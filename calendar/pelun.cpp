@@ -10,6 +10,7 @@
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/state.h"
+#include "calendar/landscape.h"
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -289,6 +290,8 @@ void CalendarScene::build(Group& view, const Json&) {
     m_last_x.reset();
     m_legend.reset();
     m_legend_closing = false;
+    m_chooser = MonthChooser{};
+    m_background.reset();
 
     set_geometry();
     m_theme = calendar_theme(p.acttheme);
@@ -363,6 +366,14 @@ void CalendarScene::build(Group& view, const Json&) {
         draw_month_arrows(view);
     crumb("plx NEW8");
     draw_info_bar(view);
+    // The follow pointer: every touch that reaches the background leaves a
+    // shrinking pointer and goes on.
+    if (core::to_number(p.showfollowPointer) == 1.0 && m_background)
+        m_background->addTouchListener([this](const TouchEvent& e) {
+            if (this->view())
+                createpointer(*this->view(), m_pointer_layer, e.x, e.y);
+            return false;
+        });
     crumb("plx NEW9");
 
     for (int i = 0; i < 5; ++i)
@@ -407,10 +418,13 @@ void CalendarScene::draw_background(Group& view) {
         place_top_left(bg, 0, 0);
         bg->xScale = m_content_w / std::max(1.0, bg->width());
         bg->yScale = Display::metrics().contentHeight / std::max(1.0, bg->height());
+        m_background = bg;
     }
     auto rect = Display::newRect(&view, 0, 0, m_content_w, Display::metrics().contentHeight);
     rect->fill = Paint::solid(m_theme.backgroundColour);
     rect->name = "calendar background";
+    if (!m_background)
+        m_background = rect;
     if (!m_theme50) {
         ImagePtr ad = Display::newImage(&view, m_theme.imageFolder + "/pelun-ad.png", Folder::Resource);
         place_top_left(ad, 0, 917);
@@ -466,7 +480,11 @@ void CalendarScene::drawPageHeader(int p) {
         t->x = page_x + 380;
         t->y = 5;
         t->name = "month title";
-        t->addTouchListener([this](const TouchEvent&) { return false; });
+        t->addTouchListener([this](const TouchEvent& e) {
+            if (e.phase == TouchPhase::ended)
+                selectCalendar();
+            return true;
+        });
     } else if (p == 2 && view()) {
         const app::RunState& s = app::state();
         const Roles r = roles(true);
@@ -474,6 +492,11 @@ void CalendarScene::drawPageHeader(int p) {
         auto rect = Display::newRect(view().get(), s.minVisX, s.minVisY, w, m_grid_top - s.minVisY);
         rect->fill = Paint::solid(r.monthRect);
         rect->name = "month title box";
+        rect->addTouchListener([this](const TouchEvent& e) {
+            if (e.phase == TouchPhase::ended)
+                selectCalendar();
+            return true;
+        });
         m_title50 = make_text(view().get(), month_title(p), 40 * font_resize() * s.unStretchScale,
                               m_theme.titleColour);
         m_title50->name = "month title";
@@ -1356,8 +1379,15 @@ void CalendarScene::onSystemEvent(const Event& event) {
     }
 }
 
+void CalendarScene::selectCalendar() {
+    if (!view())
+        return;
+    m_chooser.open(*view(), m_chooser_layer, m_theme50, font_resize(), [this] { gotoscene("pelun"); });
+}
+
 void install() {
     app::register_scene<CalendarScene>("pelun");
+    app::register_scene<LandscapeScene>("pelun-landscape");
 }
 
 } // namespace calendar

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "calendar/chooser.h"
 #include "calendar/daycells.h"
 #include "calendar/infobar.h"
 
@@ -55,6 +56,8 @@ class CalendarScene : public app::Scene {
     bool dayCellTouch(const platform::TouchEvent& event);
     void changeMonth(int d);
     void snapPage();
+    // Opens the month and year chooser over the calendar.
+    void selectCalendar();
 
     // ---- What tests and the driver look at ------------------------------
     const std::map<int, PageRecord>& monthPages() const { return m_pages; }
@@ -75,6 +78,9 @@ class CalendarScene : public app::Scene {
     double cell_width() const { return m_cell_w; }
     double row_height() const { return m_row_height; }
     static bool appFullyLoaded() { return s_fully_loaded; }
+    const MonthChooser& chooser() const { return m_chooser; }
+    MonthChooser& chooser() { return m_chooser; }
+    platform::GroupPtr pointer_layer() const { return m_pointer_layer; }
 
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
@@ -109,6 +115,9 @@ class CalendarScene : public app::Scene {
     StatusLines m_status;
 
     platform::GroupPtr m_strip, m_pointer_layer, m_chooser_layer;
+    // The lowest picture of the background: the follow pointer listens there.
+    platform::ObjectPtr m_background;
+    MonthChooser m_chooser;
     platform::TextPtr m_title50;
     platform::ObjectPtr m_bar;
     platform::GroupPtr m_legend;

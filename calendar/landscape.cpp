@@ -1,0 +1,542 @@
+/*
+ * The year overview `pelun-landscape` (see landscape.h): the colouring of
+ * the days, the turned view with its title bar and twelve month grids, the
+ * year change by a tap in the title bar, the way back to the calendar when
+ * the device stands upright again, and the scene's keys and system events.
+ */
+#include "calendar/landscape.h"
+
+#include "app/director.h"
+#include "app/services.h"
+#include "app/state.h"
+#include "calendar/daycells.h"
+#include "core/backup_transport.h"
+#include "core/cycle.h"
+#include "core/dates.h"
+#include "core/db.h"
+#include "core/prefs.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "core/theme.h"
+#include "l10n/languages.h"
+#include "platform/device/profile.h"
+#include "platform/native/native.h"
+#include "platform/native/textfield.h"
+#include "platform/runtime/runtime.h"
+#include "ui/kit.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace calendar {
+
+using namespace platform;
+
+namespace {
+
+Rgba rgba_of(const core::Colour& c) {
+    return {double(c.r), double(c.g), double(c.b), double(c.alpha())};
+}
+
+Rgba with_alpha(Rgba c, double a) {
+    c.a = a;
+    return c;
+}
+
+// The first character of a text, whole: a weekday name in a script outside
+// Latin begins with a character of several bytes.
+std::string first_character(const std::string& text) {
+    if (text.empty())
+        return text;
+    std::size_t n = 1;
+    while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        ++n;
+    return text.substr(0, n);
+}
+
+TextPtr bold_text(Group* parent, const std::string& text, double size, const Rgba& colour) {
+    TextOptions o;
+    o.text = text;
+    o.font = app::state().systemFontBold;
+    o.fontSize = size;
+    TextPtr t = Display::newText(parent, o);
+    t->fill = Paint::solid(colour);
+    return t;
+}
+
+bool is_landscape(const std::string& orientation) {
+    return orientation == "landscapeLeft" || orientation == "landscapeRight";
+}
+
+// The classic look's number colour of a mark, none for an uncoloured day.
+std::optional<Rgba> classic_colour(YearMark mark) {
+    switch (mark) {
+    case YearMark::period_start:
+        return Rgba{255, 0, 0, 255};
+    case YearMark::period_end:
+    case YearMark::in_period:
+    case YearMark::predicted_period:
+        return Rgba{255, 0, 0, 190};
+    case YearMark::old_intercourse:
+        return Rgba{255, 0, 255, 190};
+    case YearMark::ovulation:
+    case YearMark::predicted_ovulation:
+        return Rgba{100, 150, 0, 190};
+    case YearMark::highly_fertile:
+    case YearMark::predicted_fertile:
+        return Rgba{200, 200, 0, 190};
+    case YearMark::intercourse:
+    case YearMark::none:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// ---- Colouring ----------------------------------------------------------------
+
+YearContext year_context(bool theme50) {
+    const core::Prefs& p = core::prefs();
+    YearContext c;
+    c.today_s = core::date_to_string(p.tdyear, p.tdmonth, p.tdday);
+    c.last_start = core::db_getlastperiod("");
+    c.last_real_start = core::db_getlastperiod("", 1);
+    c.theme50 = theme50;
+    return c;
+}
+
+YearMark year_mark(const std::string& key, const YearContext& c) {
+    const core::Prefs& p = core::prefs();
+    const bool pregnant = core::db_ifpregnant(key) == 1;
+    const bool predict = !pregnant && !c.last_start.empty() &&
+                         (p.showoldpredicts == "1" || (p.showoldpredicts == "0" && c.last_start <= key));
+    if (predict) {
+        const std::string cls = core::calc_actdaywhat(c.last_start, key, 0, c.last_real_start);
+        if (cls == "ppe" || cls == "ppr")
+            return YearMark::predicted_period;
+        if (cls == "pov")
+            return YearMark::predicted_ovulation;
+        if (cls == "pfe")
+            return YearMark::predicted_fertile;
+    }
+    if (core::db_ifset(key, "!sp!") == 1)
+        return YearMark::period_start;
+    if (core::db_ifset(key, "!ep!") == 1)
+        return YearMark::period_end;
+    if (core::db_ifset(key, "!hs!") == 1)
+        return YearMark::old_intercourse;
+    if (const auto ov = core::db_getvalue(key, "!ov!")) {
+        if (ov->empty())
+            return YearMark::ovulation;
+        if (*ov == "1")
+            return YearMark::highly_fertile;
+        // Any other value (a negative test) ends the search without a colour.
+        return YearMark::none;
+    }
+    if (core::db_istodayinperiod(key) == "1")
+        return YearMark::in_period;
+    if (c.theme50 && core::db_count_multisex(key) > 0)
+        return YearMark::intercourse;
+    return YearMark::none;
+}
+
+std::vector<YearMonth> describe_year(int year, const YearContext& c) {
+    std::vector<YearMonth> months;
+    months.reserve(12);
+    for (int m = 1; m <= 12; ++m) {
+        YearMonth month;
+        month.month = m;
+        month.blanks = core::blank_days(std::to_string(weekday_of(year, m, 1)));
+        const int days = core::get_days_in_month(m, year);
+        for (int d = 1; d <= days; ++d) {
+            const int place = month.blanks + d - 1;
+            YearDay day;
+            day.day = d;
+            day.key = core::date_to_string(year, m, d);
+            day.column = place % 7 + 1;
+            day.row = place / 7 + 1;
+            day.today = day.key == c.today_s;
+            day.mark = year_mark(day.key, c);
+            month.days.push_back(std::move(day));
+        }
+        months.push_back(std::move(month));
+    }
+    return months;
+}
+
+// ---- Build ----------------------------------------------------------------------
+
+LandscapeScene::~LandscapeScene() {
+    remove_own_listeners();
+}
+
+void LandscapeScene::remove_own_listeners() {
+    if (m_touch_listener)
+        Display::stage().removeListener(m_touch_listener);
+    m_touch_listener = 0;
+    if (m_orientation_listener)
+        Runtime::get().remove_listener(m_orientation_listener);
+    m_orientation_listener = 0;
+}
+
+void LandscapeScene::build(Group& view, const Json&) {
+    app::RunState& s = app::state();
+    const core::Prefs& p = core::prefs();
+    remove_own_listeners();
+    m_year = s.showyear_land;
+    m_theme50 = p.acttheme == core::globals().derirThemeID;
+    // The text factor of the device held upright: the screen's long side
+    // over its short side. The pixel size is turned with the device, so
+    // the factor of the turned screen would shrink every text to a quarter.
+    const DisplayMetrics& dm = Display::metrics();
+    const double long_px = std::max(dm.pixelWidth, dm.pixelHeight);
+    const double short_px = std::max(1.0, std::min<double>(dm.pixelWidth, dm.pixelHeight));
+    m_text_factor = long_px / short_px / 1.5;
+
+    // 1. The banner stays hidden while the overview shows.
+    app::call(app::services().hideAds);
+    // 2. Turn the view.
+    turn_view(view);
+
+    // 3. Background, a little larger than the turned screen.
+    const core::ThemeColours& t = core::theme();
+    Rgba back = rgba_of(t.listpageback);
+    if (!m_theme50) {
+        back.r = std::max(0.0, back.r - 20);
+        back.g = std::max(0.0, back.g - 20);
+        back.b = std::max(0.0, back.b - 20);
+    }
+    auto bg = Display::newRect(&view, 0, 0, 1.2 * s._H, 1.2 * s._W);
+    bg->fill = Paint::solid(back);
+    bg->name = "year background";
+    // The classic texts are dark for the white list style; on the dark
+    // list style's black page they would not show, and take white.
+    const bool dark_page = (back.r + back.g + back.b) / 3 < 128;
+    m_plain = dark_page ? Rgba{255, 255, 255, 190} : Rgba{0, 0, 0, 190};
+
+    // 4. The title bar.
+    draw_title_bar(view);
+
+    // 5. The month grids.
+    m_context = year_context(m_theme50);
+    m_months = describe_year(m_year, m_context);
+    m_row_height = m_theme50 ? (s.maxVisX - m_bar_bottom) / 3 : 200;
+    for (int i = 0; i < 12; ++i)
+        draw_month(view, m_months[i], i % 4, i / 4);
+
+    // 6. Listeners: the screen-wide touch and the device's turns; the base
+    // adds the resize (ignored), key and system listeners.
+    m_touch_listener =
+        Display::stage().addTouchListener([this](const TouchEvent& e) { return screen_touch(e); });
+    std::weak_ptr<int> alive = m_token;
+    m_orientation_listener = Runtime::get().add_listener("orientation", [this, alive](const Event& e) {
+        if (alive.expired())
+            return false;
+        auto& st = app::state();
+        if (st.orientationTimer) {
+            Runtime::get().cancel_timer(*st.orientationTimer);
+            st.orientationTimer.reset();
+        }
+        const std::string type = e.text("type");
+        if (type == "portrait" || type == "portraitUpsideDown") {
+            st.orientationTimer = Runtime::get().perform_with_delay(1, [this, alive](const Event&) {
+                app::state().orientationTimer.reset();
+                if (alive.expired())
+                    return;
+                // resumeAds: the banner shows again on the way back.
+                app::call(app::services().showBannerAd);
+                removeall();
+                app::director().changeScene("pelun");
+            });
+        }
+        return false;
+    });
+}
+
+void LandscapeScene::turn_view(Group& view) {
+    const app::RunState& s = app::state();
+    if (!is_landscape(platform::device().orientation))
+        return;
+    // The turned axes onto the upright canvas: _H turned units across the
+    // canvas's width, _W down its height.
+    view.anchorX = view.anchorY = 0;
+    view.x = s.minVisX;
+    view.y = s.minVisY;
+    view.xScale = s._W / s._H;
+    view.yScale = s._H / s._W;
+}
+
+Point LandscapeScene::to_turned(double x, double y) const {
+    if (!view())
+        return {x, y};
+    return view()->contentToLocal(x, y);
+}
+
+void LandscapeScene::draw_title_bar(Group& view) {
+    const app::RunState& s = app::state();
+    const core::ThemeColours& t = core::theme();
+    const double u = s.unStretchScale;
+    const double size = 32 * text_factor();
+    const std::string year = core::numbersToLang(m_year);
+    if (m_theme50) {
+        const core::DerirColours& roles = ui::derir();
+        auto bar = Display::newRect(&view, 0, 0, s._H, 101);
+        bar->fill = Paint::solid(rgba_of(t.listpageback));
+        bar->name = "title bar";
+        m_bar_bottom = 101;
+        const double w = s._W / 3;
+        auto rect = Display::newRect(&view, 0, 0, w, 101);
+        rect->fill = Paint::solid(rgba_of(roles.titleRect));
+        rect->name = "year title box";
+        TextPtr title = bold_text(&view, year, size, rgba_of(roles.navHeaderTitle));
+        title->x = w / 2;
+        title->y = 101 / 2.0;
+        title->xScale = u;
+        title->name = "year";
+        const Rgba arrows = rgba_of(roles.chDayArrows);
+        const double centres[] = {s._H - 40 - 0.825 * s._W, s._H - 20 - 0.165 * s._W};
+        for (int i = 0; i < 2; ++i) {
+            TextPtr label = bold_text(&view, core::numbersToLang(m_year + (i == 0 ? -1 : 1)), size, arrows);
+            label->x = centres[i];
+            label->y = 101 / 2.0;
+            label->xScale = u;
+            label->name = i == 0 ? "previous year" : "next year";
+            ImagePtr arrow = Display::newImageRect(&view, ui::theme50_folder() + "cal_arrow.png",
+                                                   Folder::Resource, 27.9, 31.05);
+            const double half = label->width() * u / 2;
+            arrow->x = i == 0 ? label->x - half - 30 : label->x + half + 30;
+            arrow->y = label->y;
+            arrow->xScale = i == 0 ? u : -u;
+            arrow->fill = Paint::solid(arrows);
+        }
+        return;
+    }
+    ImagePtr bar = Display::newImage(&view, t.listnavbarimg, Folder::Resource);
+    bar->xScale = bar->yScale = 2.5;
+    bar->x = s._W * 0.5 + 100;
+    bar->y = ui::kit().movenavbarfromtop;
+    bar->name = "title bar";
+    m_bar_bottom = bar->y + bar->height() * 2.5 / 2;
+    TextPtr title = bold_text(&view, year, size, rgba_of(t.listpagetoptxt));
+    title->x = s._W * 0.5 + 100;
+    title->y = bar->y;
+    title->name = "year";
+    for (int i = 0; i < 2; ++i) {
+        ImagePtr arrow = Display::newImage(&view, "graphics/theme0/redarrow.png", Folder::Resource);
+        arrow->x = i == 0 ? 250 : 750;
+        arrow->y = 45;
+        arrow->xScale = i == 0 ? 0.8 : -0.8;
+        arrow->yScale = 0.8;
+        arrow->name = i == 0 ? "previous year" : "next year";
+    }
+}
+
+void LandscapeScene::draw_month(Group& view, const YearMonth& month, int c, int r) {
+    const app::RunState& s = app::state();
+    const core::Prefs& p = core::prefs();
+    const double u = s.unStretchScale;
+    const double fr = text_factor();
+    GroupPtr g = Display::newGroup(&view);
+    g->name = "month " + std::to_string(month.month);
+    const std::string name = l10n::lg_entry("lg_months_s", month.month);
+    const int start = std::atoi(p.startwkday.c_str());
+
+    // The centre line of the month name, from which the theme-50 rows count.
+    double name_centre = 0;
+    Rgba arrows{0, 0, 0, 255};
+    if (m_theme50) {
+        arrows = rgba_of(ui::derir().chDayArrows);
+        TextPtr t = bold_text(g.get(), name, 25 * fr, arrows);
+        t->anchorX = t->anchorY = 0;
+        t->x = 250 * c + 30;
+        t->y = m_bar_bottom + r * m_row_height;
+        t->xScale = u;
+        t->name = "month name";
+        name_centre = t->y + t->height() / 2;
+    } else {
+        TextPtr t = bold_text(g.get(), name, 100 * fr, with_alpha(m_plain, 15));
+        t->anchorX = t->anchorY = 0;
+        t->x = 250 * c;
+        t->y = 200 * r + 134;
+        t->name = "month name";
+    }
+
+    for (int i = 0; i < 7; ++i) {
+        const std::string initial = first_character(l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1));
+        TextPtr t = bold_text(g.get(), initial, 18 * fr, m_theme50 ? arrows : m_plain);
+        if (m_theme50) {
+            t->x = 31 * (i - 1) + 75 + 250 * c;
+            t->y = name_centre + 25;
+            t->xScale = u;
+        } else {
+            t->anchorY = 0;
+            t->x = 31 * (i - 1) + 65 + 250 * c;
+            t->y = 200 * r + 115;
+            t->xScale = 0.8;
+            t->yScale = 1.5;
+        }
+        t->name = "weekday";
+    }
+
+    using namespace core::palette;
+    const core::DerirColours& roles = ui::derir();
+    for (const YearDay& d : month.days) {
+        const double right =
+            m_theme50 ? 31 * (d.column - 1) + 50 + 250 * c : 31 * (d.column - 1) + 40 + 250 * c;
+        const double y = m_theme50 ? name_centre + 25 + 25 * d.row : 35 * d.row + 130 + 200 * r;
+        if (m_theme50 && d.mark != YearMark::none) {
+            auto sq = Display::newRect(g.get(), 0, 0, 20, 20);
+            sq->x = right - 8;
+            sq->y = y;
+            Rgba fill{0, 0, 0, 0};
+            switch (d.mark) {
+            case YearMark::period_start:
+            case YearMark::in_period:
+                fill = rgba_of(colourPeach);
+                break;
+            case YearMark::period_end:
+                fill = rgba_of(colourLightBrown);
+                break;
+            case YearMark::old_intercourse:
+                fill = rgba_of(colourCerise);
+                break;
+            case YearMark::ovulation:
+                fill = rgba_of(roles.positiveResult);
+                break;
+            case YearMark::highly_fertile:
+                fill = rgba_of(roles.neutralResult);
+                break;
+            case YearMark::intercourse:
+                fill = with_alpha(rgba_of(colourCerise), 128);
+                break;
+            case YearMark::predicted_period:
+                fill = with_alpha(rgba_of(colourPeach), 64);
+                sq->stroke = rgba_of(colourPeach);
+                sq->strokeWidth = 2;
+                break;
+            case YearMark::predicted_ovulation:
+                fill = rgba_of(colourYellow);
+                break;
+            case YearMark::predicted_fertile:
+                fill = rgba_of(colourOlive);
+                break;
+            case YearMark::none:
+                break;
+            }
+            sq->fill = Paint::solid(fill);
+            sq->name = "day mark";
+        }
+        if (d.today) {
+            ShapePtr mark;
+            if (m_theme50) {
+                mark = Display::newPolygon(g.get(), 0, 0, {{0, 0}, {20, 0}, {0, 20}});
+                mark->x = right - 10;
+                mark->y = y;
+                mark->xScale = u;
+                mark->fill = Paint::solid(rgba_of(colourCyan));
+            } else {
+                mark = Display::newCircle(g.get(), right - 12, y, 15);
+                mark->yScale = 1.3;
+                mark->fill = Paint::solid({0, 255, 0, 150});
+            }
+            mark->name = "today";
+        }
+        Rgba colour = m_theme50 ? arrows : m_plain;
+        if (!m_theme50)
+            if (auto c2 = classic_colour(d.mark))
+                colour = *c2;
+        TextPtr t = bold_text(g.get(), core::numbersToLang(d.day), 16 * fr, colour);
+        t->anchorX = 1;
+        t->x = right;
+        t->y = y;
+        if (m_theme50) {
+            t->xScale = u;
+        } else {
+            t->xScale = 0.8;
+            t->yScale = 1.5;
+        }
+        t->name = "day";
+    }
+}
+
+// ---- Touch, keys, system ------------------------------------------------------
+
+bool LandscapeScene::screen_touch(const TouchEvent& e) {
+    if (e.phase != TouchPhase::ended || !view())
+        return true;
+    // The title bar runs along the top of the turned view; a touch that
+    // ends within one and a half of its thickness changes the year, to the
+    // next one in the half of the bar that shows the next year.
+    const Point turned = to_turned(e.x, e.y);
+    if (turned.y < 1.5 * m_bar_bottom)
+        change_year(turned.x > app::state()._H / 2 ? +1 : -1);
+    return true;
+}
+
+void LandscapeScene::change_year(int by) {
+    core::audiotap();
+    app::state().showyear_land = m_year + by;
+    removeall();
+    Runtime::get().perform_with_delay(
+        1, [](const Event&) { app::director().changeScene("pelun-landscape", ""); });
+}
+
+void LandscapeScene::on_remove(app::RemoveReason) {
+    remove_own_listeners();
+    native::setKeyboardFocus(nullptr);
+}
+
+bool LandscapeScene::onKeyEvent(const Event& event) {
+    if (event.text("phase") != "up")
+        return false;
+    const std::string key = event.text("keyName");
+    if (key == "menu") {
+        gotoscene("pelun-prefs");
+        return true;
+    }
+    if (key == "back") {
+        if (core::prefs().android_exityn == "1") {
+            using l10n::lg;
+            native::showAlert(lg("lg_askexitandroid"), lg("lg_askexitandroid2"),
+                              {lg("lg_cancel"), lg("lg_ok")},
+                              [this, alive = std::weak_ptr<int>(m_token)](const Event& e) {
+                                  if (!alive.expired() && e.number("index") == 2)
+                                      leave_app();
+                                  return true;
+                              });
+        } else {
+            leave_app();
+        }
+        return true;
+    }
+    return false;
+}
+
+void LandscapeScene::leave_app() {
+    native::setActivityIndicator(native::Indicator::on);
+    remove_listeners();
+    const bool backup_due = core::checkifbackupneeded();
+    app::call(app::services().dowhenappexit);
+    if (backup_due)
+        Runtime::get().perform_with_delay(1000, [](const Event&) { Runtime::get().request_exit(); });
+    else
+        Runtime::get().request_exit();
+}
+
+void LandscapeScene::onSystemEvent(const Event& event) {
+    const std::string type = event.text("type");
+    if (type == "applicationSuspend") {
+        app::call(app::services().dowhenappexit);
+    } else if (type == "applicationResume") {
+        const auto& rule = app::services().shouldShowPasswordScreen;
+        if (rule && rule(scene_name())) {
+            // Every listener goes, the turns of the device too: from here on
+            // the lock screen alone decides which scene follows.
+            removeall();
+            app::director().changeScene("pelun-getpassword");
+        }
+    }
+}
+
+} // namespace calendar
