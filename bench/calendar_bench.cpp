@@ -3,11 +3,13 @@
  * made-up 20-year diary: the description of one month page (every query a
  * page asks), the whole calendar build in the headless display tree, and the
  * next month after a flick (the strip's target, the title and the new page
- * that is drawn at the far end).
+ * that is drawn at the far end); and the year overview of landscape, its
+ * description of twelve months and the whole scene build.
  */
 #include "app/app.h"
 #include "app/director.h"
 #include "app/state.h"
+#include "calendar/landscape.h"
 #include "calendar/pelun.h"
 #include "core/cycle.h"
 #include "core/db.h"
@@ -135,5 +137,29 @@ void BM_NextMonthAfterFlick(benchmark::State& state) {
     module->removeall();
 }
 BENCHMARK(BM_NextMonthAfterFlick)->Iterations(24)->Unit(benchmark::kMillisecond);
+
+void BM_YearDescription(benchmark::State& state) {
+    auto& w = world();
+    const calendar::YearContext context = calendar::year_context(true);
+    for (auto _ : state) {
+        auto months = calendar::describe_year(w.year, context);
+        benchmark::DoNotOptimize(months.data());
+    }
+}
+BENCHMARK(BM_YearDescription)->Unit(benchmark::kMillisecond);
+
+void BM_YearOverviewBuild(benchmark::State& state) {
+    auto& w = world();
+    platform::device().orientation = "landscapeLeft";
+    for (auto _ : state) {
+        app::state().showyear_land = w.year;
+        auto module = std::make_unique<calendar::LandscapeScene>();
+        auto view = module->create(Json::object());
+        benchmark::DoNotOptimize(view.get());
+        module->removeall();
+    }
+    platform::device().orientation = "portrait";
+}
+BENCHMARK(BM_YearOverviewBuild)->Unit(benchmark::kMillisecond);
 
 } // namespace

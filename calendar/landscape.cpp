@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <optional>
 
 namespace calendar {
 
@@ -106,12 +108,24 @@ YearContext year_context(bool theme50) {
     return c;
 }
 
-YearMark year_mark(const std::string& key, const YearContext& c) {
+namespace {
+
+// What decides the mark of a day, taken from the diary.
+struct DayFacts {
+    bool pregnant = false;
+    bool start = false, end = false, old_intercourse = false;
+    std::optional<std::string> ovulation;
+    bool in_period = false;
+    bool intercourse = false;
+};
+
+// The mark of a day from its facts.
+YearMark decide(const std::string& key, const YearContext& c, const DayFacts& f) {
     const core::Prefs& p = core::prefs();
-    const bool pregnant = core::db_ifpregnant(key) == 1;
-    const bool predict = !pregnant && !c.last_start.empty() &&
+    const bool predict = !f.pregnant && !c.last_start.empty() &&
                          (p.showoldpredicts == "1" || (p.showoldpredicts == "0" && c.last_start <= key));
     if (predict) {
+        // A prediction replaces any recorded colour.
         const std::string cls = core::calc_actdaywhat(c.last_start, key, 0, c.last_real_start);
         if (cls == "ppe" || cls == "ppr")
             return YearMark::predicted_period;
@@ -120,28 +134,135 @@ YearMark year_mark(const std::string& key, const YearContext& c) {
         if (cls == "pfe")
             return YearMark::predicted_fertile;
     }
-    if (core::db_ifset(key, "!sp!") == 1)
+    if (f.start)
         return YearMark::period_start;
-    if (core::db_ifset(key, "!ep!") == 1)
+    if (f.end)
         return YearMark::period_end;
-    if (core::db_ifset(key, "!hs!") == 1)
+    if (f.old_intercourse)
         return YearMark::old_intercourse;
-    if (const auto ov = core::db_getvalue(key, "!ov!")) {
-        if (ov->empty())
+    if (f.ovulation) {
+        if (f.ovulation->empty())
             return YearMark::ovulation;
-        if (*ov == "1")
+        if (*f.ovulation == "1")
             return YearMark::highly_fertile;
         // Any other value (a negative test) ends the search without a colour.
         return YearMark::none;
     }
-    if (core::db_istodayinperiod(key) == "1")
+    if (f.in_period)
         return YearMark::in_period;
-    if (c.theme50 && core::db_count_multisex(key) > 0)
+    if (c.theme50 && f.intercourse)
         return YearMark::intercourse;
     return YearMark::none;
 }
 
+struct Mark {
+    std::string day;
+    int order = 0; // on one day a start (0) comes before its end (1)
+};
+
+bool mark_before(const Mark& a, const Mark& b) {
+    return a.day != b.day ? a.day < b.day : a.order < b.order;
+}
+
+// The rows of the diary that colour one year, read with a few queries
+// instead of several for every day; the answers are those of the core's
+// day queries (`db_ifpregnant`, `db_istodayinperiod`, `db_ifset`,
+// `db_getvalue`, the intercourse count).
+class YearDiary {
+  public:
+    YearDiary(int year, bool theme50) {
+        const std::string& user = core::prefs().actuserid;
+        const std::string first = core::date_to_string(year, 1, 1);
+        const std::string last = core::date_to_string(year, 12, 31);
+        auto& db = core::db();
+        // Period and pregnancy marks of every year: the days of this one
+        // depend on the nearest marks around them, wherever they lie.
+        auto st =
+            db.prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?, ?, ?) ORDER BY day");
+        st.bind_all({user, "!sp!", "!ep!", "!pr!", "!pe!"});
+        while (st.step()) {
+            const std::string day = st.text(0), kind = st.text(1);
+            if (kind == "!sp!" || kind == "!ep!")
+                m_period.push_back({day, kind == "!sp!" ? 0 : 1});
+            else if (kind == "!pr!")
+                m_preg_start.push_back(day);
+            else
+                m_preg_end.push_back(day);
+            if (kind == "!sp!" && day >= first && day <= last)
+                m_facts[day].start = true;
+            if (kind == "!ep!" && day >= first && day <= last)
+                m_facts[day].end = true;
+        }
+        std::sort(m_period.begin(), m_period.end(), mark_before);
+        auto flags = db.prepare("SELECT day, kind, value FROM data WHERE userid = ? AND kind IN (?, ?) AND "
+                                "day >= ? AND day <= ?");
+        flags.bind_all({user, "!hs!", "!ov!", first, last});
+        while (flags.step()) {
+            DayFacts& f = m_facts[flags.text(0)];
+            if (flags.text(1) == "!hs!")
+                f.old_intercourse = true;
+            else
+                f.ovulation = flags.text(2);
+        }
+        if (theme50) {
+            auto sex =
+                db.prepare("SELECT DISTINCT day FROM multisex WHERE userid = ? AND day >= ? AND day <= ?");
+            sex.bind_all({user, first, last});
+            while (sex.step())
+                m_facts[sex.text(0)].intercourse = true;
+        }
+    }
+
+    DayFacts facts(const std::string& key) const {
+        auto it = m_facts.find(key);
+        DayFacts f = it == m_facts.end() ? DayFacts{} : it->second;
+        f.pregnant = pregnant(key);
+        f.in_period = in_period(key);
+        return f;
+    }
+
+  private:
+    // db_istodayinperiod: the nearest mark on or before the day is a start
+    // and the nearest on or after it an end.
+    bool in_period(const std::string& key) const {
+        auto after = std::upper_bound(m_period.begin(), m_period.end(), Mark{key, 2}, mark_before);
+        if (after == m_period.begin() || std::prev(after)->order != 0)
+            return false;
+        auto next = std::lower_bound(m_period.begin(), m_period.end(), Mark{key, -1}, mark_before);
+        return next != m_period.end() && next->order == 1;
+    }
+    // db_ifpregnant: the latest pregnancy start on or before the day has no
+    // pregnancy end after it up to the day.
+    bool pregnant(const std::string& key) const {
+        auto it = std::upper_bound(m_preg_start.begin(), m_preg_start.end(), key);
+        if (it == m_preg_start.begin())
+            return false;
+        const std::string& start = *std::prev(it);
+        auto end = std::upper_bound(m_preg_end.begin(), m_preg_end.end(), start);
+        return end == m_preg_end.end() || *end > key;
+    }
+
+    std::vector<Mark> m_period;
+    std::vector<std::string> m_preg_start, m_preg_end;
+    std::map<std::string, DayFacts, std::less<>> m_facts;
+};
+
+} // namespace
+
+YearMark year_mark(const std::string& key, const YearContext& c) {
+    DayFacts f;
+    f.pregnant = core::db_ifpregnant(key) == 1;
+    f.start = core::db_ifset(key, "!sp!") == 1;
+    f.end = core::db_ifset(key, "!ep!") == 1;
+    f.old_intercourse = core::db_ifset(key, "!hs!") == 1;
+    f.ovulation = core::db_getvalue(key, "!ov!");
+    f.in_period = core::db_istodayinperiod(key) == "1";
+    f.intercourse = core::db_count_multisex(key) > 0;
+    return decide(key, c, f);
+}
+
 std::vector<YearMonth> describe_year(int year, const YearContext& c) {
+    const YearDiary diary(year, c.theme50);
     std::vector<YearMonth> months;
     months.reserve(12);
     for (int m = 1; m <= 12; ++m) {
@@ -157,7 +278,7 @@ std::vector<YearMonth> describe_year(int year, const YearContext& c) {
             day.column = place % 7 + 1;
             day.row = place / 7 + 1;
             day.today = day.key == c.today_s;
-            day.mark = year_mark(day.key, c);
+            day.mark = decide(day.key, c, diary.facts(day.key));
             month.days.push_back(std::move(day));
         }
         months.push_back(std::move(month));

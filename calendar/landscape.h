@@ -62,9 +62,10 @@ struct YearContext {
 };
 
 YearContext year_context(bool theme50);
-// The mark of one day.
+// The mark of one day, asking the core library's day queries.
 YearMark year_mark(const std::string& key, const YearContext& context);
-// The twelve months of a year with their days and marks.
+// The twelve months of a year with their days and marks, the same as
+// year_mark gives for each day, from the diary read once for the year.
 std::vector<YearMonth> describe_year(int year, const YearContext& context);
 
 class LandscapeScene : public app::Scene {

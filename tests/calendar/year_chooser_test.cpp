@@ -278,6 +278,42 @@ TEST_F(YearChooserTest, DaysTakeTheirRecordedAndPredictedMarks) {
     }
 }
 
+TEST_F(YearChooserTest, TheYearReadAtOnceGivesTheMarksOfTheDayQueries) {
+    // Marks that meet the edge cases of the day queries: a period across
+    // the turn of the year, a start and an end on one day, an end without a
+    // start, a start without an end, a pregnancy with its end and one
+    // without, and flags of every kind.
+    fixture_diary();
+    const std::pair<const char*, const char*> rows[] = {
+        {"2024-12-29", "!sp!"}, {"2025-01-02", "!ep!"}, {"2025-02-10", "!sp!"}, {"2025-02-10", "!ep!"},
+        {"2025-03-05", "!ep!"}, {"2025-04-01", "!sp!"}, {"2025-05-02", "!pr!"}, {"2025-06-20", "!pe!"},
+        {"2025-06-20", "!sp!"}, {"2025-06-24", "!ep!"}, {"2026-03-01", "!pr!"}, {"2025-07-04", "!hs!"},
+        {"2024-07-05", "!hs!"}, {"2025-12-31", "!sp!"}, {"2026-01-03", "!ep!"}};
+    for (const auto& [day, kind] : rows)
+        core::db_insert(day, kind, "");
+    core::db_insert("2025-08-08", "!ov!", "1");
+    core::db_insert("2025-08-09", "!ov!", "7");
+    core::db_insert_multisex("2025-08-09", "", "1", "0", "0", "0");
+    core::db_insert_multisex("2024-01-09", "", "1", "0", "0", "0");
+    core::loadbasicprefs();
+    for (const char* old : {"0", "1"})
+        for (bool theme50 : {true, false})
+            for (int year : {2024, 2025, 2026}) {
+                SCOPED_TRACE(std::string("showoldpredicts ") + old + (theme50 ? " theme 50 " : " classic ") +
+                             std::to_string(year));
+                core::prefs().showoldpredicts = old;
+                const auto ctx = calendar::year_context(theme50);
+                int marked = 0;
+                for (const auto& m : calendar::describe_year(year, ctx))
+                    for (const auto& d : m.days) {
+                        SCOPED_TRACE(d.key);
+                        EXPECT_EQ(d.mark, calendar::year_mark(d.key, ctx));
+                        marked += d.mark != YearMark::none;
+                    }
+                EXPECT_GT(marked, 0);
+            }
+}
+
 TEST_F(YearChooserTest, WithoutAStartOnlyRecordedFlagsColourAndAPregnancyStopsPredictions) {
     core::db_insert("2025-06-10", "!hs!", "");
     core::loadbasicprefs();
