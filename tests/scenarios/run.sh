@@ -2,6 +2,10 @@
 # Runs one driver script through the headless app, with a fresh documents
 # folder and a fixed start time, and returns the app's exit status.
 #   run.sh PELUN SCRIPT [MORE OPTIONS...]
+# A script may name options of its own on a line "# options: ..." (such as
+# "--device ipad"); they come before those of the command line. Screenshots
+# of a script ("shot scenario-screens/NAME.png") go to the folder
+# scenario-screens below the current one.
 set -u
 if [ $# -lt 2 ]; then
   echo "usage: $0 PELUN SCRIPT [OPTIONS...]" >&2
@@ -16,6 +20,12 @@ trap 'rm -rf "$dir"' EXIT
 # analytics endpoint point at a closed port on the loopback address unless
 # the scenario's own options name a server.
 export PELUN_ANALYTICS_URL="${PELUN_ANALYTICS_URL:-http://127.0.0.1:9/collect}"
+mkdir -p scenario-screens
+# Split into words on purpose: the options are plain words without quotes.
+set -f
+# shellcheck disable=SC2046
+set -- $(sed -n 's/^# options: *//p' "$script" | head -n 1) "$@"
+set +f
 "$pelun" --headless --script "$script" --docs "$dir/docs" --now "2026-01-15 10:00" --server http://127.0.0.1:9 "$@"
 status=$?
 exit $status

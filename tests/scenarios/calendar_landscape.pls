@@ -1,0 +1,36 @@
+# options: --device iphone8
+# The month calendar turned on its side shows the year overview of the
+# shown year; a tap on the next year in its title bar shows that year, and
+# turning the device upright again shows the calendar on the same month.
+# (On Android the calendar stays as it is, so this runs on an iPhone.)
+wait 3100
+expect scene pelun-welcome
+tap "I'm new to Pelun X,\nor I would like to restore my backup data later."
+wait 300
+tap "OK"
+wait 300
+settle
+expect scene pelun
+expect text "Jan 2026"
+
+rotate landscapeLeft
+wait 300
+expect scene pelun-landscape
+expect text "2025"
+expect text "2026"
+expect text "2027"
+expect text "Dec"
+shot scenario-screens/calendar-landscape.png
+
+tap "2027"
+wait 300
+expect scene pelun-landscape
+expect text "2028"
+expect no text "2025"
+shot scenario-screens/calendar-landscape-2027.png
+
+rotate portrait
+wait 300
+settle
+expect scene pelun
+expect text "Jan 2026"
