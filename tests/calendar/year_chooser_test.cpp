@@ -267,7 +267,8 @@ TEST_F(YearChooserTest, DaysTakeTheirRecordedAndPredictedMarks) {
     // The predicted days agree with the core's classes.
     core::prefs().showoldpredicts = "0";
     const auto ctx = calendar::year_context(true);
-    for (const auto& d : calendar::describe_year(2026, ctx)[1].days) {
+    const auto year2026 = calendar::describe_year(2026, ctx);
+    for (const auto& d : year2026[1].days) {
         SCOPED_TRACE(d.key);
         const std::string cls = core::calc_actdaywhat(ctx.last_start, d.key, 0, ctx.last_real_start);
         const YearMark want = cls == "ppe" || cls == "ppr" ? YearMark::predicted_period
