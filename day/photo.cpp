@@ -269,7 +269,7 @@ bool PhotoScene::save_photo(const std::string& picked, double w, double h) {
     const std::string file = photo_file();
     const std::string part = file + ".part";
     const std::string part_path = path_for_file(part, Folder::Documents);
-    bool ok = !part_path.empty() && save_object(*image, part_path);
+    bool ok = !part_path.empty() && write_image(render_object(*image), part_path, ImageFormat::jpeg);
     image->removeSelf();
     if (ok)
         ok = static_cast<bool>(rename_file(part, file, Folder::Documents));

@@ -179,6 +179,10 @@ TEST_F(PhotoTest, APickedPhotoIsStoredShownAndDeleted) {
     ASSERT_EQ(scene(), "pelun-photo");
     ASSERT_TRUE(file_there());
     EXPECT_FALSE(std::filesystem::exists(file() + ".part"));
+    std::ifstream stored(file(), std::ios::binary);
+    char magic[3] = {};
+    stored.read(magic, 3);
+    EXPECT_EQ(std::string(magic, 3), "\xff\xd8\xff") << "a JPEG file";
     // Stored at the screen's resolution: on the 1080 x 2160 phone a 3:4
     // photo becomes 512 pixels wide.
     double w = 0, h = 0;
