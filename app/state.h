@@ -116,6 +116,11 @@ struct RunState {
     bool connectdone = false;
     int debugFullScreenCount = 0;
     int inmobisuspend = 0;
+    // 1 while the photo picker or the camera has the screen: the resume that
+    // the picker causes keeps the screen as it is, so that the picked photo
+    // can still arrive (a long absence shows the passcode lock all the same).
+    // The screens that open the picker set it; every resume clears it.
+    int photosuspend = 0;
     int admobad_loading = 0;
     double myDayListScrollTo = 100;
     double myPrefListScrollTo = 100;

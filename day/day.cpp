@@ -6,6 +6,7 @@
 #include "app/director.h"
 #include "day/chday.h"
 #include "day/editors.h"
+#include "day/photo.h"
 
 namespace day {
 
@@ -31,6 +32,7 @@ void install() {
     app::register_scene<MultisexEditScene>("pelun-multisex-edit");
     app::register_scene<MultisexScene>("pelun-multisex");
     app::register_scene<ChangeSymptomNameScene>("pelun-changesymptomname");
+    app::register_scene<PhotoScene>("pelun-photo");
 }
 
 } // namespace day

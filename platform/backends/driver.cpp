@@ -9,6 +9,7 @@
 
 #include "platform/backends/input.h"
 #include "platform/backends/launch.h"
+#include "platform/device/files.h"
 #include "platform/device/profile.h"
 #include "platform/display/display.h"
 #include "platform/render/render.h"
@@ -308,8 +309,7 @@ class Driver {
     // or socket I/O is in flight the frame also takes its time in real time,
     // so that answers of real servers arrive while the script waits; without
     // I/O the virtual clock moves at once.
-    static void frame_serving_io(double ms)
-    {
+    static void frame_serving_io(double ms) {
         Runtime& rt = Runtime::get();
         const bool busy = rt.io_in_flight();
         const auto began = std::chrono::steady_clock::now();
@@ -321,8 +321,7 @@ class Driver {
         }
     }
 
-    static void advance_serving_io(double ms)
-    {
+    static void advance_serving_io(double ms) {
         Runtime& rt = Runtime::get();
         const double target = rt.getTimer() + std::max(0.0, ms);
         // Frame by frame, so that a request that starts during the wait is
@@ -333,8 +332,7 @@ class Driver {
 
     // Advances frame by frame until no transition runs and no I/O is in
     // flight, at most max_ms of virtual time.
-    static bool settle_serving_io(double max_ms)
-    {
+    static bool settle_serving_io(double max_ms) {
         Runtime& rt = Runtime::get();
         const double limit = rt.getTimer() + max_ms;
         rt.step();
@@ -419,6 +417,18 @@ class Driver {
         if (what == "text") {
             if (!find_text(w[2].text))
                 return fail("no visible text on screen is " + quote(w[2].text) + "; " + what_is_on_screen());
+            return Outcome::next;
+        }
+        if (what == "file" || (what == "no" && w[2].text == "file")) {
+            // A file of the documents folder, named as the app names it.
+            const bool wanted = what == "file";
+            const std::string& name = wanted ? w[2].text : w[3].text;
+            const std::string path = path_for_file(name, Folder::Documents);
+            if (path.empty())
+                return fail(quote(name) + " does not name a file in the documents folder");
+            if (file_exists(path) != wanted)
+                return fail(wanted ? "the documents folder holds no file " + quote(name)
+                                   : "the documents folder holds the file " + quote(name));
             return Outcome::next;
         }
         if (what == "no") {

@@ -168,11 +168,12 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
     }
     if (name == "expect") {
         const char* usage = "usage: expect scene NAME, expect text \"TEXT\", expect no text \"TEXT\", "
-                            "or expect alert \"TITLE\"";
+                            "expect alert \"TITLE\", expect file NAME or expect no file NAME";
         if (argc == 2 && !w[1].quoted &&
-            (w[1].text == "scene" || w[1].text == "text" || w[1].text == "alert"))
+            (w[1].text == "scene" || w[1].text == "text" || w[1].text == "alert" || w[1].text == "file"))
             return "";
-        if (argc == 3 && !w[1].quoted && w[1].text == "no" && !w[2].quoted && w[2].text == "text")
+        if (argc == 3 && !w[1].quoted && w[1].text == "no" && !w[2].quoted &&
+            (w[2].text == "text" || w[2].text == "file"))
             return "";
         return usage;
     }

@@ -213,11 +213,39 @@ TEST(DriverBinary, ScriptsOnTheStartScreen) {
         {"no scene manager yet", "expect scene pelun\n", {}, 1, "", "no scene manager"},
         {"print scene without a scene manager", "print scene\n", {}, 1, "", "no scene manager"},
         {"alert with no alert open", "alert 1\n", {}, 1, "", "no alert open"},
-        {"expect alert with no alert open", "expect alert \"Error\"\n", {}, 1, "", "no alert open (expected \"Error\")"},
+        {"expect alert with no alert open",
+         "expect alert \"Error\"\n",
+         {},
+         1,
+         "",
+         "no alert open (expected \"Error\")"},
         {"print mails with an empty outbox", "print mails\n", {}, 0, "no mails", ""},
-        {"type with no focused text field", "type \"hello\"\n", {}, 1, "", "no text field has the keyboard focus"},
+        {"expect no file of a file that is not there", "expect no file \"Images/none.jpg\"\n", {}, 0, "", ""},
+        {"expect file names the file that is not there",
+         "expect file \"Images/none.jpg\"\n",
+         {},
+         1,
+         "",
+         "the documents folder holds no file \"Images/none.jpg\""},
+        {"expect file outside the documents folder",
+         "expect no file \"../secret\"\n",
+         {},
+         1,
+         "",
+         "\"../secret\" does not name a file in the documents folder"},
+        {"type with no focused text field",
+         "type \"hello\"\n",
+         {},
+         1,
+         "",
+         "no text field has the keyboard focus"},
         {"location reaches the device's location service", "location 47.37 8.54\n", {}, 0, "", ""},
-        {"print notifications lists the plan", "print notifications\n", {}, 0, "no notifications planned", ""},
+        {"print notifications lists the plan",
+         "print notifications\n",
+         {},
+         0,
+         "no notifications planned",
+         ""},
         {"dump lists the visible tree", "dump\n", {}, 0, "text (", ""},
         {"the script from standard input",
          "expect text \"Pelun\"\nexpect text \"Nope\"\n",
@@ -427,17 +455,19 @@ TEST(DriverScript, LineNumbersCountBlankAndCommentLines) {
 }
 
 TEST(DriverScript, EveryCommandShapeIsAccepted) {
-    const char* script = "wait 0\nsettle\ntap 1 2\ntap \"x\"\npress 1 2 300\ndrag 1 2 3 4 100\nkey back\n"
-                         "suspend\nresume\nrotate landscapeLeft\nalert 2\nalert cancel\ntype \"x\"\n"
-                         "navigate \"https://example.org/a?b=c\"\nlocation 47.3 -8.5\nlocation denied\n"
-                         "photo pic.jpg\nexpect scene pelun-chday\nexpect text \"x\"\nexpect no text \"x\"\n"
-                         "expect alert \"T\"\nshot a.png\ndump\ndump tree.txt\nprint scene\nprint alerts\n"
-                         "print notifications\nprint requests\nprint mails\n";
+    const char* script =
+        "wait 0\nsettle\ntap 1 2\ntap \"x\"\npress 1 2 300\ndrag 1 2 3 4 100\nkey back\n"
+        "suspend\nresume\nrotate landscapeLeft\nalert 2\nalert cancel\ntype \"x\"\n"
+        "navigate \"https://example.org/a?b=c\"\nlocation 47.3 -8.5\nlocation denied\n"
+        "photo pic.jpg\nexpect scene pelun-chday\nexpect text \"x\"\nexpect no text \"x\"\n"
+        "expect alert \"T\"\nexpect file a.jpg\nexpect no file \"Images/b c.jpg\"\nshot a.png\ndump\n"
+        "dump tree.txt\nprint scene\nprint alerts\nprint notifications\nprint requests\n"
+        "print mails\n";
     std::istringstream in(script);
     std::vector<ScriptCommand> commands;
     std::string error;
     EXPECT_TRUE(parse_script(in, "t.pls", commands, error)) << error;
-    EXPECT_EQ(commands.size(), 29u);
+    EXPECT_EQ(commands.size(), 31u);
 }
 
 // Scripts run in this process against a tree the test builds.
