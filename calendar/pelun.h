@@ -10,12 +10,18 @@
 
 #include "app/scene.h"
 #include "calendar/daycells.h"
+#include "calendar/detailbar.h"
 #include "calendar/infobar.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace community::news {
+struct NewsTarget;
+}
 
 namespace calendar {
 
@@ -75,6 +81,8 @@ class CalendarScene : public app::Scene {
     double cell_width() const { return m_cell_w; }
     double row_height() const { return m_row_height; }
     static bool appFullyLoaded() { return s_fully_loaded; }
+    DetailBar* detail_bar() const { return m_detail.get(); }
+    std::shared_ptr<community::news::NewsTarget> news() const { return m_news; }
 
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
@@ -97,6 +105,8 @@ class CalendarScene : public app::Scene {
     void on_frame();
     void leave_app();
     void tap_day(const platform::TouchEvent& event, int rday);
+    void show_day_details();
+    void make_detail_bar(platform::Group& view);
     void remove_own_listeners();
     std::string month_title(int page) const;
 
@@ -114,6 +124,9 @@ class CalendarScene : public app::Scene {
     platform::GroupPtr m_legend;
     bool m_legend_closing = false;
     platform::TimerId m_legend_timer = 0;
+    platform::ListenerId m_bar_touch = 0;
+    std::unique_ptr<DetailBar> m_detail;
+    std::shared_ptr<community::news::NewsTarget> m_news;
     double m_bar_top = 0, m_bar_h = 260;
 
     std::map<int, PageRecord> m_pages;
