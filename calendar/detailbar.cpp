@@ -569,7 +569,9 @@ void DetailBar::build_day() {
     // The classic looks: a grid of six rows and three columns.
     const double row_h = h / 7;
     auto row_y = [&](int row) { return top + row_h * row; };
-    const double left_x = 40, middle_x = 275, right_x = 560;
+    const double left_x = 40, middle_x = 300;
+    // The first row goes on right of the temperature: weight, then mucus.
+    double row1_x = 450;
     const double image_h = std::min(30.0, row_h * 0.85);
     auto image = [&](const std::string& file, double x, int row) {
         ImagePtr img = Display::newImage(m_group.get(), "graphics/theme0/" + file, Folder::Resource);
@@ -632,6 +634,7 @@ void DetailBar::build_day() {
         } else if (k == "temp") {
             icon = image("temp.png", middle_x, 1);
             t = label(item.text, middle_x + text_gap, 1, size, white);
+            row1_x = std::max(row1_x, t->x + t->width() + 30);
         } else if (k == "note") {
             icon = image("note.png", middle_x, 2);
             t = label(item.text, middle_x + text_gap, 2, size, white, 460);
@@ -651,19 +654,12 @@ void DetailBar::build_day() {
             icon = img;
             t = label(item.text, middle_x + text_gap, 6, size, white);
         } else if (k == "weight") {
-            icon = image("weight.png", right_x, 1);
-            t = label(item.text, right_x + text_gap, 1, size, white);
+            icon = image("weight.png", row1_x, 1);
+            t = label(item.text, row1_x + text_gap, 1, size, white);
+            row1_x = t->x + t->width() + 30;
         } else if (k == "mucus") {
-            // After the weight in the same row, or in its place without one.
-            const DetailItem* weight = find("weight");
-            double x = right_x;
-            if (weight) {
-                TextPtr probe = label(weight->text, 0, 1, size, white);
-                x = right_x + text_gap + probe->width() + 25;
-                probe->removeSelf();
-            }
-            icon = image("mucus.png", x, 1);
-            t = label(item.text, x + text_gap, 1, size, white);
+            icon = image("mucus.png", row1_x, 1);
+            t = label(item.text, row1_x + text_gap, 1, size, white);
         }
         if (icon)
             icon->name = "detail icon " + k;
