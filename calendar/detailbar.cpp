@@ -780,7 +780,8 @@ void DetailBar::build_news() {
 void DetailBar::news_image_arrived(const Event& e) {
     if (e.text("phase") != "ended")
         return;
-    if (e.data.value("isError", false)) {
+    // An answer other than 200 carries an error page, not the picture.
+    if (e.data.value("isError", false) || e.number("status") != 200) {
         app::console("Network error - download failed");
         return;
     }

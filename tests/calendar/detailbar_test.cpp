@@ -24,6 +24,7 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "support/core_fixture.h"
+#include "support/fake_server.h"
 #include "ui/tableview.h"
 
 #include <gtest/gtest.h>
@@ -556,6 +557,59 @@ TEST_F(DetailBarTest, NewsTextFitsTheBar) {
     ASSERT_NE(text, nullptr);
     EXPECT_LE(text->height(), 109);
     EXPECT_LT(text->size(), 24 * calendar()->font_resize());
+}
+
+TEST_F(DetailBarTest, NewsFromTheServerShowsInTheBar) {
+    const std::string picture = std::string(PELUN_SOURCE_DIR) + "/resources/graphics/theme0/closebtn.png";
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& base)> body;
+        const char* text; // the news text shown, "" for none
+        bool image;       // the news image shown
+        bool close;       // the close button shown
+    };
+    const Case cases[] = {
+        {"a text news", [](const std::string&) { return "31*Our news*https://example.org/n*"; }, "Our news",
+         false, true},
+        {"an image news", [](const std::string& base) { return "32*image:" + base + "/news.png*"; }, "", true,
+         true},
+        {"an image that is not there",
+         [](const std::string& base) { return "33*image:" + base + "/gone.png*"; }, "", false, false},
+        {"an image on a closed port", [](const std::string&) { return "34*image:http://127.0.0.1:9/x.png*"; },
+         "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        CoreFixture::SetUp();
+        start("android", 1080, 2160);
+        testsupport::FakeServer server;
+        network::set_server_base_url(server.base_url());
+        testsupport::FakeResponse news;
+        news.body = c.body(server.base_url());
+        server.route("GET", community::news::k_news_path, news);
+        testsupport::FakeResponse image;
+        image.file = picture;
+        server.route("GET", "/news.png", image);
+        core::db_insertpref(0, "!fs!", "0");
+        core::globals().lastinfobarnewsrequest = 0;
+        open_calendar();
+        ASSERT_TRUE(testsupport::run_loop_until([] { return network::in_flight() == 0; }));
+        Runtime::get().advance(600);
+        ASSERT_EQ(bar().detailBarIsOn, 1);
+        EXPECT_EQ(bar().mode(), "news");
+        std::string text;
+        bool has_image = false, has_close = false;
+        for (const ObjectPtr& o : bar().group()->children()) {
+            if (o->name == "detail news text")
+                text = std::dynamic_pointer_cast<TextObject>(o)->text();
+            has_image = has_image || (o->name == "detail news image" && o->alpha == 1);
+            has_close = has_close || o->name == "detail bar close";
+        }
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(has_image, c.image);
+        EXPECT_EQ(has_close, c.close);
+    }
 }
 
 TEST_F(DetailBarTest, ScreenshotsOfTheDayBar) {
