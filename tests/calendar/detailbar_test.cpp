@@ -642,3 +642,28 @@ TEST_F(DetailBarTest, ScreenshotsOfTheDayBar) {
         EXPECT_TRUE(write_image(shot, (out_dir() / l.file).string(), ImageFormat::png));
     }
 }
+
+TEST_F(DetailBarTest, ScreenshotsOfTheNewsAndSurveyBars) {
+    struct Look {
+        const char* theme;
+        const char* mode;
+        const char* file;
+    };
+    const Look looks[] = {{"50", "news", "detailbar-news-theme50.png"},
+                          {"8", "news", "detailbar-news-theme8.png"},
+                          {"50", "MAS", "detailbar-survey-theme50.png"},
+                          {"8", "MAS", "detailbar-survey-theme8.png"}};
+    for (const Look& l : looks) {
+        SCOPED_TRACE(l.file);
+        TearDown();
+        CoreFixture::SetUp();
+        start("android", 1080, 2160);
+        core::db_insertpref(1, "!th!", l.theme);
+        open_calendar();
+        calendar()->news()->infobarnews_text =
+            "Our new reminder for the contraceptive ring is here: set it up in the reminder settings.";
+        bar().showDetailBar(l.mode);
+        Pixmap shot = render_screen();
+        EXPECT_TRUE(write_image(shot, (out_dir() / l.file).string(), ImageFormat::png));
+    }
+}
