@@ -345,11 +345,15 @@ double news_font_size(const std::string& text, bool ipad) {
 
 // ---- The bar ----------------------------------------------------------------------
 
-DetailBar::~DetailBar() = default;
+DetailBar::~DetailBar() {
+    // The bar's listeners reach this object and the scene: they go with it,
+    // also when the scene keeps its view for the lock screen.
+    if (m_group)
+        m_group->removeSelf();
+}
 
 void DetailBar::showDetailBar(const std::string& mode) {
     app::breadcrumb("plx SDB");
-    const app::RunState& s = app::state();
     if (!m_host.theme50 && m_host.detach_info_touch)
         m_host.detach_info_touch();
     if (m_group) {
@@ -385,7 +389,6 @@ void DetailBar::showDetailBar(const std::string& mode) {
     m_background->isHitTestable = true;
     m_background->addTouchListener([this](const TouchEvent& e) { return detailBarTap(e); });
     m_group->toFront();
-    (void)s;
 }
 
 void DetailBar::removeDetailBar() {
