@@ -1268,8 +1268,10 @@ void CalendarScene::tap_day(const TouchEvent& e, int rday) {
             app::console("go to day");
             app::director().changeScene("pelun-chday");
         });
-    } else
+    } else {
+        // A short press in short-press mode shows the day's details.
         after(1, [this] { show_day_details(); });
+    }
 }
 
 // ---- Detail bar -------------------------------------------------------------------
