@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "app/state.h"
 #include "calendar/landscape.h"
+#include "community/calendar_news.h"
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -323,6 +324,14 @@ void CalendarScene::build(Group& view, const Json&) {
     }
 
     crumb("plx NEW2");
+    // The news of this build. The answer reaches the detail bar through
+    // it, or finds nothing once the calendar was left or rebuilt.
+    m_news = std::make_shared<community::news::NewsTarget>();
+    m_news->showDetailBar = [this](const std::string& mode) {
+        if (m_detail)
+            m_detail->showDetailBar(mode);
+    };
+    community::news::request_infobar_news(m_news);
     // The first start ends with the first calendar build.
     if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
         core::db_insertpref(0, "!fs!", "0");
@@ -375,6 +384,7 @@ void CalendarScene::build(Group& view, const Json&) {
             return false;
         });
     crumb("plx NEW9");
+    make_detail_bar(view);
 
     for (int i = 0; i < 5; ++i)
         drawDayButtons(i, true);
@@ -1004,7 +1014,7 @@ void CalendarScene::draw_info_bar(Group& view) {
         place_top_left(t, 10, m_bar_top + 10);
         t->name = "user name";
     }
-    bar->addTouchListener([this](const TouchEvent& e) { return legend_touch(e); });
+    m_bar_touch = bar->addTouchListener([this](const TouchEvent& e) { return legend_touch(e); });
     ImagePtr logo = Display::newImage(&view, "graphics/bg_pelun_logo.png", Folder::Resource);
     logo->xScale = 1.5 * font_resize();
     logo->yScale = 1.3;
@@ -1281,9 +1291,53 @@ void CalendarScene::tap_day(const TouchEvent& e, int rday) {
             app::console("go to day");
             app::director().changeScene("pelun-chday");
         });
+    } else {
+        // A short press in short-press mode shows the day's details.
+        after(1, [this] { show_day_details(); });
     }
-    // A short press in short-press mode shows the day's details in the
-    // detail bar, which this build does not draw yet: nothing happens.
+}
+
+// ---- Detail bar -------------------------------------------------------------------
+
+void CalendarScene::make_detail_bar(Group& view) {
+    DetailBarHost host;
+    host.view = &view;
+    host.top = m_bar_top;
+    host.height = m_bar_h;
+    host.content_width = m_content_w;
+    host.font_resize = font_resize();
+    host.theme50 = m_theme50;
+    host.detach_info_touch = [this] {
+        if (m_bar && m_bar_touch)
+            m_bar->removeListener(m_bar_touch);
+        m_bar_touch = 0;
+    };
+    host.attach_info_touch = [this] {
+        if (m_bar && !m_bar_touch)
+            m_bar_touch = m_bar->addTouchListener([this](const TouchEvent& e) { return legend_touch(e); });
+    };
+    host.removeall = [this] { removeall(); };
+    host.news_text = [this] { return m_news ? m_news->infobarnews_text : std::string(); };
+    host.set_news_text = [this](const std::string& text) {
+        if (m_news)
+            m_news->infobarnews_text = text;
+    };
+    host.news_link = [this] { return m_news ? m_news->infobarnews_link : std::string(); };
+    m_detail = std::make_unique<DetailBar>(std::move(host));
+}
+
+void CalendarScene::show_day_details() {
+    if (!m_detail || !view())
+        return;
+    const app::RunState& s = app::state();
+    m_detail->day =
+        gather_day_details(core::create_fdate(s.showyear, s.showmonth, s.choosedday), m_context.l_lastp);
+    if (day_has_details(m_detail->day)) {
+        m_detail->showDetailBar();
+        m_detail->detailBarIsOn = 1;
+    } else if (m_detail->detailBarIsOn == 1) {
+        m_detail->removeDetailBar();
+    }
 }
 
 // ---- Frame, keys, system ---------------------------------------------------------
@@ -1321,6 +1375,9 @@ void CalendarScene::on_remove(app::RemoveReason) {
         cleanGroups(m_pointer_layer);
     app::state().inmobisuspend = 0;
     m_legend_timer = 0;
+    // A late news answer or news image finds no bar to draw into.
+    m_news.reset();
+    m_detail.reset();
 }
 
 bool CalendarScene::onKeyEvent(const Event& event) {

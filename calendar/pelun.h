@@ -11,12 +11,18 @@
 #include "app/scene.h"
 #include "calendar/chooser.h"
 #include "calendar/daycells.h"
+#include "calendar/detailbar.h"
 #include "calendar/infobar.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace community::news {
+struct NewsTarget;
+}
 
 namespace calendar {
 
@@ -81,6 +87,8 @@ class CalendarScene : public app::Scene {
     const MonthChooser& chooser() const { return m_chooser; }
     MonthChooser& chooser() { return m_chooser; }
     platform::GroupPtr pointer_layer() const { return m_pointer_layer; }
+    DetailBar* detail_bar() const { return m_detail.get(); }
+    std::shared_ptr<community::news::NewsTarget> news() const { return m_news; }
 
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
@@ -103,6 +111,8 @@ class CalendarScene : public app::Scene {
     void on_frame();
     void leave_app();
     void tap_day(const platform::TouchEvent& event, int rday);
+    void show_day_details();
+    void make_detail_bar(platform::Group& view);
     void remove_own_listeners();
     std::string month_title(int page) const;
 
@@ -123,6 +133,9 @@ class CalendarScene : public app::Scene {
     platform::GroupPtr m_legend;
     bool m_legend_closing = false;
     platform::TimerId m_legend_timer = 0;
+    platform::ListenerId m_bar_touch = 0;
+    std::unique_ptr<DetailBar> m_detail;
+    std::shared_ptr<community::news::NewsTarget> m_news;
     double m_bar_top = 0, m_bar_h = 260;
 
     std::map<int, PageRecord> m_pages;

@@ -26,6 +26,16 @@ set -f
 # shellcheck disable=SC2046
 set -- $(sed -n 's/^# options: *//p' "$script" | head -n 1) "$@"
 set +f
+# A scenario may bring a prepared diary: SCRIPT with ".prepare.sql" in
+# place of ".pls". The app then starts once on its own, so that the first start
+# writes the database and its defaults, the statements run on "pelun.db",
+# and the scenario starts on that database.
+prep="${script%.pls}.prepare.sql"
+if [ -f "$prep" ]; then
+  echo "wait 3100" | "$pelun" --headless --script - --docs "$dir/docs" --now "2026-01-15 10:00" \
+    --server http://127.0.0.1:9 "$@" >"$dir/prepare.log" 2>&1 || { cat "$dir/prepare.log" >&2; exit 2; }
+  sqlite3 -bail "$dir/docs/pelun.db" <"$prep" || exit 2
+fi
 "$pelun" --headless --script "$script" --docs "$dir/docs" --now "2026-01-15 10:00" --server http://127.0.0.1:9 "$@"
 status=$?
 exit $status

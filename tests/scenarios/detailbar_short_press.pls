@@ -1,0 +1,33 @@
+# In short-press mode ("!spb!" "1" in the prepared diary, see the .sql file
+# of the same name) a short press on a day shows the day's details in the
+# detail bar over the info bar, a tap on the bar closes it, and a press
+# longer than 200 ms opens the day screen. The 12th of January 2026 is the
+# Monday of the third row.
+wait 3100
+settle
+expect scene pelun
+press 50 335 100
+wait 100
+expect scene pelun
+expect text "Long walk"
+expect text "Acne**, "
+expect text "Intimate"
+expect text "Great"
+expect text "97.70 F"
+expect text "140.5 lb"
+expect text "Sticky"
+shot detailbar_short_press.png
+tap 650 800
+wait 100
+expect scene pelun
+expect no text "Long walk"
+# A day without entries and without predictions shows nothing.
+press 490 560 100
+wait 100
+expect no text "Long walk"
+expect scene pelun
+press 50 335 400
+wait 300
+settle
+expect scene pelun-chday
+expect text "12 Jan 2026"
