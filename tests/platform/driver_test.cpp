@@ -213,11 +213,26 @@ TEST(DriverBinary, ScriptsOnTheStartScreen) {
         {"no scene manager yet", "expect scene pelun\n", {}, 1, "", "no scene manager"},
         {"print scene without a scene manager", "print scene\n", {}, 1, "", "no scene manager"},
         {"alert with no alert open", "alert 1\n", {}, 1, "", "no alert open"},
-        {"expect alert with no alert open", "expect alert \"Error\"\n", {}, 1, "", "no alert open (expected \"Error\")"},
+        {"expect alert with no alert open",
+         "expect alert \"Error\"\n",
+         {},
+         1,
+         "",
+         "no alert open (expected \"Error\")"},
         {"print mails with an empty outbox", "print mails\n", {}, 0, "no mails", ""},
-        {"type with no focused text field", "type \"hello\"\n", {}, 1, "", "no text field has the keyboard focus"},
+        {"type with no focused text field",
+         "type \"hello\"\n",
+         {},
+         1,
+         "",
+         "no text field has the keyboard focus"},
         {"location reaches the device's location service", "location 47.37 8.54\n", {}, 0, "", ""},
-        {"print notifications lists the plan", "print notifications\n", {}, 0, "no notifications planned", ""},
+        {"print notifications lists the plan",
+         "print notifications\n",
+         {},
+         0,
+         "no notifications planned",
+         ""},
         {"dump lists the visible tree", "dump\n", {}, 0, "text (", ""},
         {"the script from standard input",
          "expect text \"Pelun\"\nexpect text \"Nope\"\n",
@@ -304,6 +319,18 @@ TEST(DriverBinary, BadCommandLinesAndScripts) {
          "usage: print"},
         {"expect without a kind",
          "expect \"Pelun\"\n",
+         {"--headless", "--script", "SCRIPT"},
+         "usage: expect"},
+        {"expect object with an unquoted name",
+         "expect object cell\n",
+         {"--headless", "--script", "SCRIPT"},
+         "usage: expect"},
+        {"expect image with half a point",
+         "expect image \"a.png\" at 10\n",
+         {"--headless", "--script", "SCRIPT"},
+         "usage: expect"},
+        {"expect no object without at",
+         "expect no object \"cell\" 10 20\n",
          {"--headless", "--script", "SCRIPT"},
          "usage: expect"},
     };
@@ -432,12 +459,15 @@ TEST(DriverScript, EveryCommandShapeIsAccepted) {
                          "navigate \"https://example.org/a?b=c\"\nlocation 47.3 -8.5\nlocation denied\n"
                          "photo pic.jpg\nexpect scene pelun-chday\nexpect text \"x\"\nexpect no text \"x\"\n"
                          "expect alert \"T\"\nshot a.png\ndump\ndump tree.txt\nprint scene\nprint alerts\n"
-                         "print notifications\nprint requests\nprint mails\n";
+                         "print notifications\nprint requests\nprint mails\nexpect object \"cell\"\n"
+                         "expect object \"cell\" at 10 20.5\nexpect no object \"cell\"\n"
+                         "expect no object \"cell\" at 10 20\nexpect image \"a.png\"\n"
+                         "expect no image \"a.png\" at -1 2\n";
     std::istringstream in(script);
     std::vector<ScriptCommand> commands;
     std::string error;
     EXPECT_TRUE(parse_script(in, "t.pls", commands, error)) << error;
-    EXPECT_EQ(commands.size(), 29u);
+    EXPECT_EQ(commands.size(), 35u);
 }
 
 // Scripts run in this process against a tree the test builds.
@@ -521,6 +551,53 @@ TEST_F(DriverInProcess, OnlyVisibleTextsOnTheScreenCount) {
         SCOPED_TRACE(c.script);
         EXPECT_EQ(run(c.script + "\n"), c.status);
     }
+}
+
+// Objects count by their name and images by the end of their file path;
+// a point must lie in the object's box. As with texts, only what is visible
+// and on the screen counts.
+TEST_F(DriverInProcess, ObjectsAndImagesByNameAndPoint) {
+    auto fill = Display::newRect(nullptr, 100, 200, 50, 40);
+    fill->name = "ovulation";
+    auto hidden = Display::newRect(nullptr, 300, 200, 50, 40);
+    hidden->name = "fertile";
+    hidden->isVisible = false;
+    auto off = Display::newRect(nullptr, 900, 200, 50, 40);
+    off->name = "fertile";
+    GroupPtr cell = Display::newGroup();
+    cell->name = "day cell";
+    ImagePtr img =
+        Display::newImage(cell.get(), "graphics/theme0/day_ovulation_hf.png", Folder::Resource, 400, 600);
+
+    struct Case {
+        std::string script;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"expect object \"ovulation\"", 0},
+        {"expect object \"ovulation\" at 120 220", 0},
+        {"expect object \"ovulation\" at 150 240", 0},
+        {"expect object \"ovulation\" at 160 220", 1},
+        {"expect no object \"ovulation\" at 160 220", 0},
+        {"expect no object \"ovulation\"", 1},
+        {"expect object \"Ovulation\"", 1},
+        {"expect no object \"fertile\"", 0},
+        {"expect object \"day cell\"", 0},
+        {"expect image \"day_ovulation_hf.png\"", 0},
+        {"expect image \"theme0/day_ovulation_hf.png\"", 0},
+        {"expect image \"day_ovulation.png\"", 1},
+        {"expect no image \"day_ovulation.png\"", 0},
+        {"expect image \"day_ovulation_hf.png\" at 401 601", 0},
+        {"expect image \"day_ovulation_hf.png\" at 120 220", 1},
+        {"expect no image \"day_ovulation_hf.png\" at 120 220", 0},
+        {"expect no image \"day_ovulation_hf.png\"", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script + "\n"), c.status);
+    }
+    cell->isVisible = false;
+    EXPECT_EQ(run("expect no image \"day_ovulation_hf.png\"\n"), 0);
 }
 
 // tap "TEXT" goes to the centre of the topmost text that matches.
