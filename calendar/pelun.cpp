@@ -1017,8 +1017,16 @@ void CalendarScene::draw_info_bar(Group& view) {
         const double wrap = preg ? m_content_w - text_x - 20 : 0;
         Rgba colour = m_theme.infoTextColour;
         TextPtr t = make_text(&view, l.text, size, colour, TextAlign::left, wrap);
+        // A wrapped line keeps its first line where a single line would
+        // sit and grows downwards, not up into the date header.
+        double first_line_h = t->height();
+        if (wrap > 0) {
+            TextPtr probe = make_text(&view, "X", size, colour);
+            first_line_h = probe->height();
+            probe->removeSelf();
+        }
         double top =
-            l.line == 'D' && last_a ? last_a->y + last_a->height() + 5 : line_top(l.line) - t->height() / 2;
+            l.line == 'D' && last_a ? last_a->y + last_a->height() + 5 : line_top(l.line) - first_line_h / 2;
         if (!m_theme50 && rtl) {
             t->anchorX = 1;
             t->anchorY = 0;
