@@ -142,10 +142,14 @@ void Scene::add_title(Group& view) {
     label->x = ui::min_vis_x() + block_w / 2;
     label->y = bar_y;
     if (!title_icon().empty()) {
-        ImagePtr icon = Display::newImageRect(&view, title_icon(), Folder::Resource, state().titleIconSize,
-                                              state().titleIconSize);
+        const double icon_w = state().titleIconSize * title_icon_width();
+        ImagePtr icon =
+            Display::newImageRect(&view, title_icon(), Folder::Resource, icon_w, state().titleIconSize);
         icon->x = ui::min_vis_x() + block_w + state().titleIconSize;
         icon->y = bar_y;
+        // The flat pictures are single-coloured; they take the tab's colour.
+        ui::fill_with(*icon, ui::derir().titleRect);
+        icon->name = "title icon";
     }
     ui::backButton::create(view, *block, release);
 }
