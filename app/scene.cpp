@@ -122,11 +122,13 @@ void Scene::add_title(Group& view) {
         arrow->name = "back";
         return;
     }
-    // The modern theme: a title block over the left third of the bar.
+    // The modern theme: a title block over the left third of the bar, from
+    // the bar's top and as high as the bar (101 units); the title sits 10
+    // below the block's centre, clear of the back arrow in its corner.
     const double block_w = ui::visible_width() / 3;
-    const double bar_y = bar.title ? bar.title->y : ui::kit().movenavbarfromtop;
-    const double block_h = 80;
-    auto block = Display::newRect(&view, ui::min_vis_x(), bar_y - block_h / 2, block_w, block_h);
+    const double block_h = 101;
+    const double bar_y = block_h / 2 + 10;
+    auto block = Display::newRect(&view, ui::min_vis_x(), 0, block_w, block_h);
     ui::fill_with(*block, ui::derir().titleRect);
     block->name = "title block";
     TextOptions options;
@@ -142,10 +144,14 @@ void Scene::add_title(Group& view) {
     label->x = ui::min_vis_x() + block_w / 2;
     label->y = bar_y;
     if (!title_icon().empty()) {
-        ImagePtr icon = Display::newImageRect(&view, title_icon(), Folder::Resource, state().titleIconSize,
-                                              state().titleIconSize);
+        const double icon_w = state().titleIconSize * title_icon_width();
+        ImagePtr icon =
+            Display::newImageRect(&view, title_icon(), Folder::Resource, icon_w, state().titleIconSize);
         icon->x = ui::min_vis_x() + block_w + state().titleIconSize;
-        icon->y = bar_y;
+        icon->y = block_h / 2;
+        // The flat pictures are single-coloured; they take the tab's colour.
+        ui::fill_with(*icon, ui::derir().titleRect);
+        icon->name = "title icon";
     }
     ui::backButton::create(view, *block, release);
 }

@@ -642,11 +642,13 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
     cell->addTouchListener([this](const TouchEvent& e) { return dayCellTouch(e); });
     m_cells[page].push_back(cell);
 
-    auto fill_cell = [&](const Rgba& c) {
+    // Both looks name what a fill means, so that a check can find it.
+    auto fill_cell = [&](const Rgba& c, const char* meaning) {
         auto f = Display::newRect(cell.get(), 0, -H / 2, W, H);
         f->fill = Paint::solid(c);
+        f->name = meaning;
     };
-    auto classic_over = [&](const std::string& file, double alpha) {
+    auto classic_over = [&](const std::string& file, double alpha, const char* meaning) {
         ImagePtr img = Display::newImage(cell.get(), "graphics/theme0/" + file, Folder::Resource);
         img->anchorX = 0;
         img->x = 0;
@@ -654,6 +656,7 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
         img->xScale = W / std::max(1.0, img->width());
         img->yScale = H / std::max(1.0, img->height());
         img->alpha = alpha;
+        img->name = meaning;
     };
 
     // Today.
@@ -680,11 +683,13 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
 
     if (info.rday != 0) {
         if (info.in_period)
-            m_theme50 ? fill_cell(r.periodStart) : classic_over("btn_period.png", 0.5);
+            m_theme50 ? fill_cell(r.periodStart, "period") : classic_over("btn_period.png", 0.5, "period");
         if (info.real_start)
-            m_theme50 ? fill_cell(r.periodRealStart) : classic_over("btn_period.png", 0.6);
+            m_theme50 ? fill_cell(r.periodRealStart, "period start")
+                      : classic_over("btn_period.png", 0.6, "period start");
         if (info.period_end)
-            m_theme50 ? fill_cell(r.periodFull) : classic_over("btn_period.png", 0.4);
+            m_theme50 ? fill_cell(r.periodFull, "period end")
+                      : classic_over("btn_period.png", 0.4, "period end");
         const std::string& cls = info.drawn_class;
         if (cls == "ppe" || cls == "ppr") {
             if (m_theme50) {
@@ -705,9 +710,10 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
                 img->name = "predicted period";
             }
         } else if (cls == "pov") {
-            m_theme50 ? fill_cell(r.ovuFull) : classic_over("btn_ovulation.png", 0.5);
+            m_theme50 ? fill_cell(r.ovuFull, "ovulation")
+                      : classic_over("btn_ovulation.png", 0.5, "ovulation");
         } else if (cls == "pfe") {
-            m_theme50 ? fill_cell(r.ovuStart) : classic_over("btn_ovulation.png", 0.2);
+            m_theme50 ? fill_cell(r.ovuStart, "fertile") : classic_over("btn_ovulation.png", 0.2, "fertile");
         }
         if (info.preg_wedge) {
             const double k = (m_theme50 ? 1 : newScale) * 2;
@@ -1044,8 +1050,16 @@ void CalendarScene::draw_info_bar(Group& view) {
         const double wrap = preg ? m_content_w - text_x - 20 : 0;
         Rgba colour = m_theme.infoTextColour;
         TextPtr t = make_text(&view, l.text, size, colour, TextAlign::left, wrap);
+        // A wrapped line keeps its first line where a single line would
+        // sit and grows downwards, not up into the date header.
+        double first_line_h = t->height();
+        if (wrap > 0) {
+            TextPtr probe = make_text(&view, "X", size, colour);
+            first_line_h = probe->height();
+            probe->removeSelf();
+        }
         double top =
-            l.line == 'D' && last_a ? last_a->y + last_a->height() + 5 : line_top(l.line) - t->height() / 2;
+            l.line == 'D' && last_a ? last_a->y + last_a->height() + 5 : line_top(l.line) - first_line_h / 2;
         if (!m_theme50 && rtl) {
             t->anchorX = 1;
             t->anchorY = 0;

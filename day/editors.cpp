@@ -894,7 +894,9 @@ void SymptomsScene::build_editor(Group& view) {
         t->x = ui::min_vis_x() + ui::visible_width() * 0.9;
     else
         t->x = Display::metrics().contentWidth - t->width() + 20;
-    t->y = modern ? ui::kit().movenavbarfromtop + 40 - t->height() : 100;
+    // Theme 50: the label's bottom sits on the lower edge of the title bar,
+    // which is 101 high there, under the trash icon rather than over it.
+    t->y = modern ? 101 - t->height() : 100;
     t->name = "rename label";
 }
 
@@ -2155,6 +2157,7 @@ ObjectPtr MultisexScene::build_row(const Json& row) {
     t->anchorX = rtl ? 1 : 0;
     t->x = mx(modern ? w * 0.1 + 50 : 120);
     t->y = 50;
+    const double rename_x = modern ? w * 0.75 : 620;
     auto zone = [&](const std::string& file, double x, Mode mode, const char* name) {
         ImagePtr img = modern ? Display::newImageRect(group.get(), ui::theme50_folder() + file,
                                                       Folder::Resource, 51.2, 50.8)
@@ -2171,9 +2174,16 @@ ObjectPtr MultisexScene::build_row(const Json& row) {
                 m_mode = mode;
             return false; // the row gets the touch too
         });
+        return img;
     };
-    zone(modern ? "edit_icon.png" : "rename_btn.png", modern ? w * 0.75 : 620, Mode::rename, "rename");
+    ImagePtr rename = zone(modern ? "edit_icon.png" : "rename_btn.png", rename_x, Mode::rename, "rename");
     zone(modern ? "trash.png" : "delete_btn.png", modern ? w * 0.9 : 720, Mode::del, "delete");
+    // A title of 24 wide letters is wider than the room before the rename
+    // zone on a phone; it shrinks to keep clear of the zone's icon.
+    const double room =
+        rename_x - std::abs(rename->width() * rename->xScale) / 2 - 10 - (modern ? w * 0.1 + 50 : 120);
+    if (t->width() > room && room > 0)
+        t->xScale = t->yScale = room / t->width();
     return group;
 }
 

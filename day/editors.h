@@ -69,6 +69,7 @@ class BflowScene : public EditorScene {
     void build_editor(platform::Group& view) override;
     std::string title() const override;
     std::string title_icon() const override;
+    double title_icon_width() const override { return 0.938; }
     void on_remove(app::RemoveReason reason) override;
 
   private:
@@ -101,6 +102,7 @@ class MoodScene : public EditorScene {
     void build_editor(platform::Group& view) override;
     std::string title() const override;
     std::string title_icon() const override;
+    double title_icon_width() const override { return 1; }
     void on_remove(app::RemoveReason reason) override;
 
   private:
@@ -137,6 +139,7 @@ class NoteScene : public EditorScene {
     void build_editor(platform::Group& view) override;
     std::string title() const override;
     std::string title_icon() const override;
+    double title_icon_width() const override { return 0.78; }
     void on_remove(app::RemoveReason reason) override;
     bool rebuilds_on_resize() const override { return false; }
 
@@ -164,6 +167,7 @@ class MucusScene : public EditorScene {
     void build_editor(platform::Group& view) override;
     std::string title() const override;
     std::string title_icon() const override;
+    double title_icon_width() const override { return 0.85; }
     void on_remove(app::RemoveReason reason) override;
 
   private:
@@ -195,6 +199,7 @@ class CervixScene : public EditorScene {
     void build_editor(platform::Group& view) override;
     std::string title() const override;
     std::string title_icon() const override;
+    double title_icon_width() const override { return 1.2; }
     bool has_trash() const override { return false; }
     void on_remove(app::RemoveReason reason) override;
 
@@ -233,6 +238,7 @@ class SymptomsScene : public EditorScene {
     void build_editor(platform::Group& view) override;
     std::string title() const override;
     std::string title_icon() const override;
+    double title_icon_width() const override { return 0.45; }
     void on_remove(app::RemoveReason reason) override;
 
   private:
@@ -256,6 +262,7 @@ class ChangeSymptomNameScene : public EditorScene {
     void build_editor(platform::Group& view) override;
     std::string title() const override { return "Change Symptom"; }
     std::string title_icon() const override;
+    double title_icon_width() const override { return 0.45; }
     std::string parent_scene() const override { return "pelun-symptoms"; }
     bool has_trash() const override { return false; }
     bool rebuilds_on_resize() const override { return false; }
@@ -298,6 +305,7 @@ class TempScene : public EditorScene {
     void build_editor(platform::Group& view) override;
     std::string title() const override;
     std::string title_icon() const override;
+    double title_icon_width() const override { return 0.54; }
     std::string parent_scene() const override { return m_back; }
     void on_remove(app::RemoveReason reason) override;
 
@@ -348,6 +356,7 @@ class WeightScene : public EditorScene {
     void build_editor(platform::Group& view) override;
     std::string title() const override;
     std::string title_icon() const override;
+    double title_icon_width() const override { return 0.84; }
     std::string parent_scene() const override { return m_back; }
     void on_remove(app::RemoveReason reason) override;
 
@@ -392,6 +401,7 @@ class MultisexEditScene : public EditorScene {
     void build_editor(platform::Group& view) override;
     std::string title() const override;
     std::string title_icon() const override;
+    double title_icon_width() const override { return 1.13; }
     bool rebuilds_on_resize() const override { return false; }
     void on_remove(app::RemoveReason reason) override;
 
@@ -436,6 +446,7 @@ class MultisexScene : public EditorScene {
     void build_editor(platform::Group& view) override;
     std::string title() const override;
     std::string title_icon() const override;
+    double title_icon_width() const override { return 1.13; }
     std::string menu_scene() const override { return "pelun-chday"; }
     bool has_trash() const override { return false; }
     void on_remove(app::RemoveReason reason) override;

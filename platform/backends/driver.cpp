@@ -156,6 +156,30 @@ TextPtr find_text(const std::string& wanted) {
     return nullptr;
 }
 
+// Every visible object on the screen that the test accepts, bottom first.
+// Groups count only as containers: their children are looked at, not the
+// group itself, unless the test takes the group (by its name).
+template <typename Test>
+void collect_objects(const DisplayObject& object, const Bounds& screen, const Test& test,
+                     std::vector<const DisplayObject*>& out) {
+    if (!shown(object))
+        return;
+    if (overlaps(object.contentBounds(), screen) && test(object))
+        out.push_back(&object);
+    if (object.kind() == DisplayObject::Kind::Group)
+        for (const auto& child : static_cast<const Group&>(object).children())
+            if (child)
+                collect_objects(*child, screen, test, out);
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool contains_point(const Bounds& b, double x, double y) {
+    return x >= b.xMin && x <= b.xMax && y >= b.yMin && y <= b.yMax;
+}
+
 // "texts on screen: ..." for failure messages; long lists are cut.
 std::string what_is_on_screen() {
     auto texts = texts_on_screen();
@@ -431,13 +455,47 @@ class Driver {
                                    : "the documents folder holds the file " + quote(name));
             return Outcome::next;
         }
+        if (what == "object" || what == "image")
+            return expect_object(w, 1, true);
         if (what == "no") {
+            if (w[2].text == "object" || w[2].text == "image")
+                return expect_object(w, 2, false);
             if (TextPtr t = find_text(w[3].text))
                 return fail(quote(w[3].text) + " is on screen at " + bounds_text(t->contentBounds()));
             return Outcome::next;
         }
         // expect alert "TITLE"
         return service("expect alert", {w[2].text});
+    }
+
+    // expect [no] object "NAME" [at X Y], expect [no] image "FILE" [at X Y]:
+    // a visible object on screen with that name, or an image whose file path
+    // ends with FILE, whose box holds the point when one is given.
+    Outcome expect_object(const std::vector<ScriptWord>& w, std::size_t kind_at, bool wanted) {
+        const bool by_image = w[kind_at].text == "image";
+        const std::string& name = w[kind_at + 1].text;
+        std::optional<std::pair<double, double>> point;
+        if (w.size() > kind_at + 2)
+            point = std::pair{num(w[kind_at + 3]), num(w[kind_at + 4])};
+        auto test = [&](const DisplayObject& object) {
+            if (by_image) {
+                if (object.kind() != DisplayObject::Kind::Image ||
+                    !ends_with(static_cast<const ImageObject&>(object).path(), name))
+                    return false;
+            } else if (object.name != name) {
+                return false;
+            }
+            return !point || contains_point(object.contentBounds(), point->first, point->second);
+        };
+        std::vector<const DisplayObject*> found;
+        collect_objects(Display::stage(), screen_bounds(), test, found);
+        const std::string what = std::string(by_image ? "image " : "object ") + quote(name) +
+                                 (point ? " at " + number(point->first) + "," + number(point->second) : "");
+        if (wanted && found.empty())
+            return fail("no visible " + what + " is on screen");
+        if (!wanted && !found.empty())
+            return fail(what + " is on screen at " + bounds_text(found.back()->contentBounds()));
+        return Outcome::next;
     }
 
     Outcome shot(const std::string& file) {

@@ -167,14 +167,27 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
                    : "usage: print scene|alerts|notifications|requests|mails";
     }
     if (name == "expect") {
-        const char* usage = "usage: expect scene NAME, expect text \"TEXT\", expect no text \"TEXT\", "
-                            "expect alert \"TITLE\", expect file NAME or expect no file NAME";
-        if (argc == 2 && !w[1].quoted &&
-            (w[1].text == "scene" || w[1].text == "text" || w[1].text == "alert" || w[1].text == "file"))
+        const char* usage = "usage: expect scene NAME, expect [no] text \"TEXT\", expect [no] file NAME, "
+                            "expect [no] object \"NAME\" [at X Y], expect [no] image \"FILE\" [at X Y], "
+                            "or expect alert \"TITLE\"";
+        const bool negated = argc >= 1 && !w[1].quoted && w[1].text == "no";
+        const std::size_t k = negated ? 2 : 1; // the word that names what is expected
+        auto word_is = [&](std::size_t i, const char* text) {
+            return i < w.size() && !w[i].quoted && w[i].text == text;
+        };
+        if (!negated && argc == 2 &&
+            (word_is(1, "scene") || word_is(1, "text") || word_is(1, "alert") || word_is(1, "file")))
             return "";
-        if (argc == 3 && !w[1].quoted && w[1].text == "no" && !w[2].quoted &&
-            (w[2].text == "text" || w[2].text == "file"))
+        if (negated && argc == 3 && (word_is(2, "text") || word_is(2, "file")))
             return "";
+        if (word_is(k, "object") || word_is(k, "image")) {
+            const std::size_t rest = argc - k; // the name and the optional point
+            if (rest == 1 && w[k + 1].quoted)
+                return "";
+            if (rest == 4 && w[k + 1].quoted && word_is(k + 2, "at") && is_number(w[k + 3]) &&
+                is_number(w[k + 4]))
+                return "";
+        }
         return usage;
     }
     return "unknown command \"" + name +

@@ -315,6 +315,46 @@ TEST_F(CalendarTest, InfoBarForPregnancyAndWithoutAStart) {
     EXPECT_EQ(s.dueDateKey, core::add_days(core::add_days("2026-01-15", -44), 280));
 }
 
+// The first visible object of that name in the tree, or nothing.
+ObjectPtr find_named(const DisplayObject& object, const std::string& name) {
+    if (!object.isVisible)
+        return nullptr;
+    if (object.name == name)
+        return std::const_pointer_cast<DisplayObject>(object.shared_from_this());
+    if (object.kind() == DisplayObject::Kind::Group)
+        for (const auto& child : static_cast<const Group&>(object).children())
+            if (child)
+                if (ObjectPtr found = find_named(*child, name))
+                    return found;
+    return nullptr;
+}
+
+// The pregnancy line wraps onto two lines on a phone; it must grow down,
+// below the first line of the bar (the date in theme 50, the user name in
+// the classic look), and the due date follows below it.
+TEST_F(CalendarTest, WrappedPregnancyLineStaysBelowTheBarsFirstLine) {
+    core::db_insert(core::add_days("2026-01-15", -44), "!pr!", "1");
+    for (const auto& [theme, first] : {std::pair{"50", "date header"}, std::pair{"19", "user name"}}) {
+        SCOPED_TRACE(theme);
+        set_theme(theme);
+        open_calendar();
+        ObjectPtr header = find_named(Display::stage(), first);
+        ObjectPtr preg = find_named(Display::stage(), "status lg_tddayweekpreg");
+        ObjectPtr due = find_named(Display::stage(), "status lg_preduedate");
+        ASSERT_TRUE(header && preg && due);
+        const Bounds h = header->contentBounds(), b = preg->contentBounds();
+        const bool side_by_side = b.xMin >= h.xMax || b.xMax <= h.xMin;
+        // Text boxes carry the line spacing, so the boxes may touch a little.
+        EXPECT_TRUE(side_by_side || b.yMin >= h.yMin + 0.6 * (h.yMax - h.yMin)) << b.yMin << " " << h.yMin;
+        ASSERT_TRUE(write_image(render_screen(),
+                                (out_dir() / ("pregnant-" + std::string(theme) + ".png")).string(),
+                                ImageFormat::png));
+        EXPECT_GE(due->contentBounds().yMin, preg->contentBounds().yMax);
+        EXPECT_LE(due->contentBounds().yMax,
+                  Display::metrics().screenOriginY + Display::metrics().viewableContentHeight);
+    }
+}
+
 TEST_F(CalendarTest, OrdinalSuffixes) {
     const std::pair<int, const char*> cases[] = {{1, "st"},  {2, "nd"},  {3, "rd"},  {4, "th"},  {11, "th"},
                                                  {12, "th"}, {13, "th"}, {21, "st"}, {22, "nd"}, {31, "st"}};

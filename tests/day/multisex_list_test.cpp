@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace daytest;
 
 namespace {
@@ -133,5 +135,33 @@ TEST_F(MultisexListTest, ShotsOfBothLooks) {
         set_theme(theme);
         open("pelun-multisex", 2026, 1, 10);
         ASSERT_EQ(run(std::string("shot $OUT/pelun-multisex-") + theme + ".png\n", "shot.pls"), 0);
+    }
+}
+
+// A title of 24 wide letters keeps clear of the rename zone in both looks.
+TEST_F(MultisexListTest, AWideTitleStaysLeftOfTheRenameZone) {
+    const std::string wide(24, 'W');
+    add(wide);
+    for (const char* theme : {"19", "50"}) {
+        SCOPED_TRACE(theme);
+        set_theme(theme);
+        open("pelun-multisex", 2026, 1, 10);
+        ObjectPtr title, rename;
+        std::function<void(const DisplayObject&)> walk = [&](const DisplayObject& o) {
+            if (!o.isVisible)
+                return;
+            if (o.kind() == DisplayObject::Kind::Text && static_cast<const TextObject&>(o).text() == wide)
+                title = std::const_pointer_cast<DisplayObject>(o.shared_from_this());
+            if (o.name == "rename")
+                rename = std::const_pointer_cast<DisplayObject>(o.shared_from_this());
+            if (o.kind() == DisplayObject::Kind::Group)
+                for (const auto& child : static_cast<const Group&>(o).children())
+                    if (child)
+                        walk(*child);
+        };
+        walk(Display::stage());
+        ASSERT_TRUE(title && rename);
+        EXPECT_LT(title->contentBounds().xMax, rename->contentBounds().xMin);
+        EXPECT_GT(title->contentBounds().xMax - title->contentBounds().xMin, 200);
     }
 }

@@ -334,6 +334,18 @@ TEST(DriverBinary, BadCommandLinesAndScripts) {
          "expect \"Pelun\"\n",
          {"--headless", "--script", "SCRIPT"},
          "usage: expect"},
+        {"expect object with an unquoted name",
+         "expect object cell\n",
+         {"--headless", "--script", "SCRIPT"},
+         "usage: expect"},
+        {"expect image with half a point",
+         "expect image \"a.png\" at 10\n",
+         {"--headless", "--script", "SCRIPT"},
+         "usage: expect"},
+        {"expect no object without at",
+         "expect no object \"cell\" 10 20\n",
+         {"--headless", "--script", "SCRIPT"},
+         "usage: expect"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -455,19 +467,21 @@ TEST(DriverScript, LineNumbersCountBlankAndCommentLines) {
 }
 
 TEST(DriverScript, EveryCommandShapeIsAccepted) {
-    const char* script =
-        "wait 0\nsettle\ntap 1 2\ntap \"x\"\npress 1 2 300\ndrag 1 2 3 4 100\nkey back\n"
-        "suspend\nresume\nrotate landscapeLeft\nalert 2\nalert cancel\ntype \"x\"\n"
-        "navigate \"https://example.org/a?b=c\"\nlocation 47.3 -8.5\nlocation denied\n"
-        "photo pic.jpg\nexpect scene pelun-chday\nexpect text \"x\"\nexpect no text \"x\"\n"
-        "expect alert \"T\"\nexpect file a.jpg\nexpect no file \"Images/b c.jpg\"\nshot a.png\ndump\n"
-        "dump tree.txt\nprint scene\nprint alerts\nprint notifications\nprint requests\n"
-        "print mails\n";
+    const char* script = "wait 0\nsettle\ntap 1 2\ntap \"x\"\npress 1 2 300\ndrag 1 2 3 4 100\nkey back\n"
+                         "suspend\nresume\nrotate landscapeLeft\nalert 2\nalert cancel\ntype \"x\"\n"
+                         "navigate \"https://example.org/a?b=c\"\nlocation 47.3 -8.5\nlocation denied\n"
+                         "photo pic.jpg\nexpect scene pelun-chday\nexpect text \"x\"\nexpect no text \"x\"\n"
+                         "expect alert \"T\"\nshot a.png\ndump\ndump tree.txt\nprint scene\nprint alerts\n"
+                         "print notifications\nprint requests\nprint mails\nexpect file a.jpg\n"
+                         "expect no file \"Images/b c.jpg\"\nexpect object \"cell\"\n"
+                         "expect object \"cell\" at 10 20.5\nexpect no object \"cell\"\n"
+                         "expect no object \"cell\" at 10 20\nexpect image \"a.png\"\n"
+                         "expect no image \"a.png\" at -1 2\n";
     std::istringstream in(script);
     std::vector<ScriptCommand> commands;
     std::string error;
     EXPECT_TRUE(parse_script(in, "t.pls", commands, error)) << error;
-    EXPECT_EQ(commands.size(), 31u);
+    EXPECT_EQ(commands.size(), 37u);
 }
 
 // Scripts run in this process against a tree the test builds.
@@ -551,6 +565,53 @@ TEST_F(DriverInProcess, OnlyVisibleTextsOnTheScreenCount) {
         SCOPED_TRACE(c.script);
         EXPECT_EQ(run(c.script + "\n"), c.status);
     }
+}
+
+// Objects count by their name and images by the end of their file path;
+// a point must lie in the object's box. As with texts, only what is visible
+// and on the screen counts.
+TEST_F(DriverInProcess, ObjectsAndImagesByNameAndPoint) {
+    auto fill = Display::newRect(nullptr, 100, 200, 50, 40);
+    fill->name = "ovulation";
+    auto hidden = Display::newRect(nullptr, 300, 200, 50, 40);
+    hidden->name = "fertile";
+    hidden->isVisible = false;
+    auto off = Display::newRect(nullptr, 900, 200, 50, 40);
+    off->name = "fertile";
+    GroupPtr cell = Display::newGroup();
+    cell->name = "day cell";
+    ImagePtr img =
+        Display::newImage(cell.get(), "graphics/theme0/day_ovulation_hf.png", Folder::Resource, 400, 600);
+
+    struct Case {
+        std::string script;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"expect object \"ovulation\"", 0},
+        {"expect object \"ovulation\" at 120 220", 0},
+        {"expect object \"ovulation\" at 150 240", 0},
+        {"expect object \"ovulation\" at 160 220", 1},
+        {"expect no object \"ovulation\" at 160 220", 0},
+        {"expect no object \"ovulation\"", 1},
+        {"expect object \"Ovulation\"", 1},
+        {"expect no object \"fertile\"", 0},
+        {"expect object \"day cell\"", 0},
+        {"expect image \"day_ovulation_hf.png\"", 0},
+        {"expect image \"theme0/day_ovulation_hf.png\"", 0},
+        {"expect image \"day_ovulation.png\"", 1},
+        {"expect no image \"day_ovulation.png\"", 0},
+        {"expect image \"day_ovulation_hf.png\" at 401 601", 0},
+        {"expect image \"day_ovulation_hf.png\" at 120 220", 1},
+        {"expect no image \"day_ovulation_hf.png\" at 120 220", 0},
+        {"expect no image \"day_ovulation_hf.png\"", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script + "\n"), c.status);
+    }
+    cell->isVisible = false;
+    EXPECT_EQ(run("expect no image \"day_ovulation_hf.png\"\n"), 0);
 }
 
 // tap "TEXT" goes to the centre of the topmost text that matches.

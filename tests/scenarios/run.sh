@@ -6,6 +6,10 @@
 # "--device ipad"); they come before those of the command line. Screenshots
 # of a script ("shot scenario-screens/NAME.png") go to the folder
 # scenario-screens below the current one.
+# When the script has a companion NAME.check.sql beside NAME.pls, that SQL runs
+# with sqlite3 on the documents folder's pelun.db after a successful run, and
+# its output must equal NAME.expected line for line; otherwise the run fails
+# and the difference is shown.
 set -u
 if [ $# -lt 2 ]; then
   echo "usage: $0 PELUN SCRIPT [OPTIONS...]" >&2
@@ -38,4 +42,30 @@ if [ -f "$prep" ]; then
 fi
 "$pelun" --headless --script "$script" --docs "$dir/docs" --now "2026-01-15 10:00" --server http://127.0.0.1:9 "$@"
 status=$?
-exit $status
+[ $status -eq 0 ] || exit $status
+
+sql="${script%.pls}.check.sql"
+[ -f "$sql" ] || exit 0
+expected="${script%.pls}.expected"
+if [ ! -f "$expected" ]; then
+  echo "$sql: no $expected beside it" >&2
+  exit 1
+fi
+if ! command -v sqlite3 >/dev/null; then
+  echo "$sql: the sqlite3 program is needed for the database check" >&2
+  exit 1
+fi
+if [ ! -f "$dir/docs/pelun.db" ]; then
+  echo "$sql: the run left no pelun.db in the documents folder" >&2
+  exit 1
+fi
+sqlite3 -batch -bail "$dir/docs/pelun.db" <"$sql" >"$dir/got" 2>&1 || {
+  echo "$sql: sqlite3 failed:" >&2
+  cat "$dir/got" >&2
+  exit 1
+}
+if ! diff -u --label "expected ($expected)" --label "pelun.db after the run" "$expected" "$dir/got" >&2; then
+  echo "$sql: the database differs from $expected" >&2
+  exit 1
+fi
+exit 0

@@ -1,0 +1,2 @@
+-- Nothing stays of the period start.
+SELECT count(*) FROM data;
