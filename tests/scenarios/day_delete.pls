@@ -5,7 +5,7 @@
 # with the comment "Evening"; the first mark of a cell sits at its bottom
 # right (x 194, y 276), the next one left of it. "Cancel" keeps everything; "Confirm" takes the
 # period start and the pill away, and the calendar still shows the entry.
-# The database check (day_delete.sql) finds no day entry and the
+# The database check (day_delete.check.sql) finds no day entry and the
 # intercourse entry.
 wait 3100
 expect scene pelun-welcome

@@ -5,7 +5,7 @@
 # Tuesday is 6 January; with the default cycle of 28 days and period of 5
 # days the period is expected until 10 January, the fertile days are 15 to
 # 19 January, ovulation is on 20 January and the next period is due on
-# 3 February. The database check (day_main_road.sql) finds the !sp! row.
+# 3 February. The database check (day_main_road.check.sql) finds the !sp! row.
 #
 # Cells of the theme-50 calendar (Monday first): the columns' centres lie at
 # x 54, 164, 274, 384, 494, 604, 714, the rows' centres at y 153, 243, 333,

@@ -6,7 +6,7 @@
 # the days between the recorded start and end period days and takes the
 # expectation of the 10th away. A second "End Period" on the start day
 # itself replaces the start: a day never holds both. The database check
-# (day_period_end.sql) finds the two ends.
+# (day_period_end.check.sql) finds the two ends.
 wait 3100
 expect scene pelun-welcome
 tap "I'm new to Pelun X,\nor I would like to restore my backup data later."

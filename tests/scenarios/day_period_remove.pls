@@ -2,7 +2,7 @@
 # day screen clears the flag, and the calendar again asks for a start and
 # draws no predictions. The clock stands at 2026-01-15 10:00; the tap on the
 # second row's Tuesday is 6 January. The database check
-# (day_period_remove.sql) finds no day entry left.
+# (day_period_remove.check.sql) finds no day entry left.
 wait 3100
 expect scene pelun-welcome
 tap "I'm new to Pelun X,\nor I would like to restore my backup data later."

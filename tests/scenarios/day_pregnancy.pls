@@ -6,7 +6,7 @@
 # screen puts the pregnancy row first and offers "End Pregnancy"; the
 # calendar marks the start and the end, draws no fertile days and no
 # ovulation, and its info bar counts the pregnancy days. The database check
-# (day_pregnancy.sql) finds the start and the end. The marks sit in the
+# (day_pregnancy.check.sql) finds the start and the end. The marks sit in the
 # upper middle of a cell, 27 units above its centre.
 wait 3100
 expect scene pelun-welcome

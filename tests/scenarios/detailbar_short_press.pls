@@ -1,4 +1,4 @@
-# In short-press mode ("!spb!" "1" in the prepared diary, see the .sql file
+# In short-press mode ("!spb!" "1" in the prepared diary, see the .prepare.sql file
 # of the same name) a short press on a day shows the day's details in the
 # detail bar over the info bar, a tap on the bar closes it, and a press
 # longer than 200 ms opens the day screen. The 12th of January 2026 is the
