@@ -466,14 +466,29 @@ void CalendarScene::drawPageHeader(int p) {
     const core::Prefs& pr = core::prefs();
     const int start = std::atoi(pr.startwkday.c_str());
     const double page_x = (p - 2) * m_content_w;
+    const double size = 25 * font_resize();
+    // A label wider than its column (the Arabic short names are the full
+    // names) or with a deeper line box than a Latin label of the same size
+    // (Arabic and Thai faces) is scaled down evenly until it fits both, so
+    // it keeps clear of its neighbours, of the first row and of the month
+    // title above.
+    const double column = 110 - 10;
+    const auto& measure = display_services().measure_text;
+    const double latin_height =
+        measure ? measure("Mo", app::state().systemFontBold, size, 0, TextAlign::left).height : 0;
     for (int i = 0; i < 7; ++i) {
-        TextPtr t = make_text(m_strip.get(), l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1),
-                              25 * font_resize(), m_theme.weekdayColour);
+        TextPtr t = make_text(m_strip.get(), l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1), size,
+                              m_theme.weekdayColour);
+        double fit = column / std::max(1.0, t->width());
+        if (latin_height > 0)
+            fit = std::min(fit, latin_height / std::max(1.0, t->height()));
+        if (fit < 1)
+            t->xScale = t->yScale = fit;
         // On tall phones the large text factor would push the labels into
         // the first row; they then end just above it.
         const double first_row_top = row_centre(1) - m_row_height / 2;
-        const double top =
-            std::min(m_grid_top + m_row_gap + m_header_shift + 15.5, first_row_top - t->height() - 1);
+        const double top = std::min(m_grid_top + m_row_gap + m_header_shift + 15.5,
+                                    first_row_top - t->height() * std::min(fit, 1.0) - 1);
         place_top_left(t, page_x + 110 * i + 25 + (m_theme50 ? 6 : 0), top);
         t->name = "weekday";
         m_headers[p].push_back(t);
@@ -1000,6 +1015,7 @@ void CalendarScene::draw_info_bar(Group& view) {
     const double text_x = m_theme50 ? s.minVisX + 20 : 200;
     const bool rtl = ui::active_language() == 3;
 
+    double header_bottom = m_bar_top;
     if (m_theme50) {
         const int wd = weekday_of(p.tdyear, p.tdmonth, p.tdday);
         const std::string header =
@@ -1007,6 +1023,7 @@ void CalendarScene::draw_info_bar(Group& view) {
         TextPtr t = make_text(&view, header, 24 * font_resize(), r.infobar_title);
         place_top_left(t, text_x, m_bar_top + 10);
         t->name = "date header";
+        header_bottom = t->y + t->height();
         ImagePtr corner = Display::newImageRect(&view, m_theme.iconFolder + "/infobar_cornerA.png",
                                                 Folder::Resource, 64, 64 * s.unStretchScale);
         corner->anchorX = corner->anchorY = 1;
@@ -1035,13 +1052,24 @@ void CalendarScene::draw_info_bar(Group& view) {
     auto line_top = [&](char line) {
         return line == 'A' ? centre - m_bar_h / 4 : line == 'B' ? centre : centre + m_bar_h / 4;
     };
+    const double header_gap = 4;
+    double shift = 0;
     TextPtr last_a;
     for (const StatusLine& l : m_status.lines) {
         if (m_status.kind == StatusLines::Kind::no_start) {
             const double box = 600;
             TextPtr t =
                 make_text(&view, l.text, 27 * font_resize(), m_theme.infoTextColour, TextAlign::center, box);
-            place_top_left(t, m_theme50 ? (m_content_w - box) / 2 : 150, line_top('A') - m_bar_h / 8);
+            // Under theme 50 the request starts below the date header, which
+            // a long weekday name would otherwise run into, and a request
+            // too tall for the rest of the bar is scaled down to fit it.
+            const double top = std::max(line_top('A') - m_bar_h / 8, header_bottom + header_gap);
+            const double room = m_bar_top + m_bar_h - top;
+            if (m_theme50 && t->height() > room && room > 0) {
+                const double fit = room / t->height();
+                t->xScale = t->yScale = fit;
+            }
+            place_top_left(t, m_theme50 ? (m_content_w - box * t->xScale) / 2 : 150, top);
             t->name = "status " + l.key;
             continue;
         }
@@ -1060,6 +1088,12 @@ void CalendarScene::draw_info_bar(Group& view) {
         }
         double top =
             l.line == 'D' && last_a ? last_a->y + last_a->height() + 5 : line_top(l.line) - first_line_h / 2;
+        // Under theme 50 the first line would touch the date header above
+        // it; the lines move down together until it is clear.
+        if (m_theme50 && l.line == 'A')
+            shift = std::max(0.0, header_bottom + header_gap - top);
+        if (l.line != 'D')
+            top += shift;
         if (!m_theme50 && rtl) {
             t->anchorX = 1;
             t->anchorY = 0;

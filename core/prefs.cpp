@@ -208,7 +208,12 @@ void loadbasicprefs() {
     p.startwkday = text("!ws!", "1");
     p.luteallength = text("!ll!", "4");
     p.showoldpredicts = text("!so!", "0");
-    p.actlanguage = text("!la!", "1");
+    // Without a stored choice (a first start deletes it until the next
+    // start) the texts in force are the device language's, which the
+    // language module loaded; the mirror keeps that number, so the mirrored
+    // layout, the digits and the date forms agree with the texts.
+    if (db_ifsetpref(u, "!la!") != 0 || p.actlanguage.empty())
+        p.actlanguage = text("!la!", "1");
     p.actnotification = text("!nf!", "");
     p.actbadge = text("!bg!", "1");
     p.notificationSound = text("!notsnd!", "1");

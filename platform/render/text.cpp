@@ -4,7 +4,9 @@
  * such as "Roboto-Bold.ttf"); all of them become the installed sans face,
  * bold when the name says so. The family list names the Noto faces for
  * Arabic, Thai and the CJK scripts after it, so Pango's per-character
- * fallback finds the same face on every machine with the same fonts.
+ * fallback finds the same face on every machine with the same fonts. For
+ * Arabic and Thai the UI cuts come first: their line height matches the
+ * Latin face's, so labels laid out for Latin text keep their room.
  *
  * Layouts are shaped once in a context with hinting off, so that their size
  * in content units does not depend on the scale they are later drawn at.
@@ -160,7 +162,8 @@ FontChoice choose_font(const std::string& font, const std::string& text) {
         break;
     }
     choice.families =
-        std::string("Noto Sans,Noto Sans Arabic,Noto Sans Thai,") + cjk + ",DejaVu Sans,sans-serif";
+        std::string("Noto Sans,Noto Sans Arabic UI,Noto Sans Arabic,Noto Sans Thai UI,Noto Sans Thai,") +
+        cjk + ",DejaVu Sans,sans-serif";
     return choice;
 }
 

@@ -355,6 +355,88 @@ TEST_F(CalendarTest, WrappedPregnancyLineStaysBelowTheBarsFirstLine) {
     }
 }
 
+// The info bar and the weekday labels under theme 50 on a device in another
+// language: long weekday names, deep line boxes of other scripts and the
+// date header above the bar's lines must not run into each other.
+namespace {
+
+struct LanguageLayoutCase {
+    const char* tag;
+    int number;
+    bool period;
+};
+
+void PrintTo(const LanguageLayoutCase& c, std::ostream* os) {
+    *os << c.tag << (c.period ? " with a period start" : " without a start");
+}
+
+class CalendarLanguageLayoutTest : public CalendarTest,
+                                   public ::testing::WithParamInterface<LanguageLayoutCase> {};
+
+void collect_named(const Group& group, const std::string& name, std::vector<ObjectPtr>& out) {
+    for (const ObjectPtr& child : group.children()) {
+        if (child->name == name)
+            out.push_back(child);
+        if (auto* g = dynamic_cast<const Group*>(child.get()))
+            collect_named(*g, name, out);
+    }
+}
+
+std::vector<ObjectPtr> named(const std::string& name) {
+    std::vector<ObjectPtr> out;
+    collect_named(Display::stage(), name, out);
+    return out;
+}
+
+} // namespace
+
+TEST_P(CalendarLanguageLayoutTest, LabelsAndInfoBarLinesKeepTheirRoom) {
+    const LanguageLayoutCase& c = GetParam();
+    set_theme("50");
+    if (c.period)
+        core::db_insert("2026-01-06", "!sp!", "1");
+    set_interface_language(c.tag);
+    l10n::setlocallanguage();
+    ASSERT_EQ(l10n::actlanguage_number(), c.number);
+    // The first-start defaults delete the stored choice; the calendar keeps
+    // the language in force all the same.
+    core::db_deletepref(1, "!la!");
+    open_calendar();
+    EXPECT_EQ(l10n::actlanguage_number(), c.number);
+
+    const auto weekdays = named("weekday");
+    ASSERT_EQ(weekdays.size() % 7, 0u);
+    ASSERT_FALSE(weekdays.empty());
+    for (std::size_t i = 0; i < weekdays.size(); ++i) {
+        SCOPED_TRACE("weekday " + std::to_string(i));
+        const Bounds b = weekdays[i]->contentBounds();
+        EXPECT_LE(b.xMax - b.xMin, 100.5);
+        if (i % 7 != 6) {
+            EXPECT_LT(b.xMax, weekdays[i + 1]->contentBounds().xMin);
+        }
+    }
+
+    const auto header = named("date header");
+    ASSERT_EQ(header.size(), 1u);
+    const double header_bottom = header[0]->contentBounds().yMax;
+    const auto bar = named("info bar");
+    ASSERT_EQ(bar.size(), 1u);
+    const double bar_bottom = bar[0]->contentBounds().yMax;
+    const char* first = c.period ? "status lg_tillperiod" : "status lg_wtxtpestart";
+    const auto line = named(first);
+    ASSERT_EQ(line.size(), 1u);
+    const Bounds b = line[0]->contentBounds();
+    EXPECT_GE(b.yMin, header_bottom);
+    EXPECT_LE(b.yMax, bar_bottom + 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, CalendarLanguageLayoutTest,
+    ::testing::Values(LanguageLayoutCase{"de-DE", 2, false}, LanguageLayoutCase{"de-DE", 2, true},
+                      LanguageLayoutCase{"ar", 3, false}, LanguageLayoutCase{"ar", 3, true},
+                      LanguageLayoutCase{"zh-Hans", 13, true}, LanguageLayoutCase{"ja", 28, false},
+                      LanguageLayoutCase{"th", 30, false}, LanguageLayoutCase{"th", 30, true}));
+
 TEST_F(CalendarTest, OrdinalSuffixes) {
     const std::pair<int, const char*> cases[] = {{1, "st"},  {2, "nd"},  {3, "rd"},  {4, "th"},  {11, "th"},
                                                  {12, "th"}, {13, "th"}, {21, "st"}, {22, "nd"}, {31, "st"}};

@@ -94,6 +94,20 @@ TEST_F(PrefsTest, FirstStartValuesAreWrittenInOrder) {
     EXPECT_EQ(globals().lastinfobarnewsrequest, 0);
 }
 
+TEST_F(PrefsTest, WithoutAStoredLanguageTheLanguageInForceStays) {
+    // The language module chose Arabic from the device; the first-start
+    // defaults then delete the stored choice before the calendar reloads
+    // the mirrors.
+    prefs().actlanguage = "3";
+    setbasicprefs();
+    loadbasicprefs();
+    EXPECT_EQ(prefs().actlanguage, "3");
+
+    db_insertpref(1, "!la!", "7");
+    loadbasicprefs();
+    EXPECT_EQ(prefs().actlanguage, "7");
+}
+
 TEST_F(PrefsTest, EachFirstStartGetsANewInstallationId) {
     setbasicprefs();
     auto first = db_getvaluepref(0, "!rnd_id!", "");

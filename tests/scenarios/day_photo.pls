@@ -37,7 +37,7 @@ wait 200
 settle
 expect scene pelun-photo
 expect file "Images/dphoto-2026-01-06.jpg"
-shot scenarios/day_photo-shown.png
+shot scenario-screens/day_photo-shown.png
 
 # Back on the day screen the photo row is filled; the photo is still there
 # when the screen is opened again.
@@ -45,7 +45,7 @@ tap 60 40
 wait 300
 settle
 expect scene pelun-chday
-shot scenarios/day_photo-dayscreen.png
+shot scenario-screens/day_photo-dayscreen.png
 tap "Photo"
 wait 300
 settle
@@ -58,7 +58,7 @@ wait 300
 settle
 expect scene pelun-photo
 expect no file "Images/dphoto-2026-01-06.jpg"
-shot scenarios/day_photo-deleted.png
+shot scenario-screens/day_photo-deleted.png
 
 # A second photo: the permission is held now, so the library opens at once.
 tap 384 410

@@ -16,7 +16,7 @@ expect text "Great"
 expect text "97.70 F"
 expect text "140.5 lb"
 expect text "Sticky"
-shot detailbar_short_press.png
+shot scenario-screens/detailbar_short_press.png
 tap 650 800
 wait 100
 expect scene pelun

@@ -1,0 +1,38 @@
+# options: --lang ja
+# The main road on a device set to Japanese (ja): the welcome screen, the
+# first-start help, the calendar asking for the last period start, the day
+# screen of 6 January and, after "Start Period" there, the calendar's
+# info-bar lines, all in the device language.
+# The device code "ja" selects the table the app labels "jp".
+# The shots land in the working folder; run the script again with
+# --device ipad for the tablet.
+wait 3100
+expect scene pelun-welcome
+expect text "ようこそ"
+tap "Pelun X は初めて、"
+wait 600
+expect scene pelun-firststart
+tap "OK"
+wait 600
+settle
+expect scene pelun
+expect text "1月 2026"
+expect text "タップして"
+expect no text "Touch the day"
+shot scenario-screens/lang_ja_calendar.png
+tap 162 247
+wait 300
+settle
+expect scene pelun-chday
+expect text "6. 1月 2026"
+expect text "生理開始"
+expect no text "Start Period"
+shot scenario-screens/lang_ja_day.png
+tap "生理開始"
+wait 300
+settle
+expect scene pelun
+expect text "- 次の生理まであと19日"
+expect text "- 次の排卵まであと5日"
+expect text "- 今日はこの周期の10日目です"
+shot scenario-screens/lang_ja_status.png

@@ -1,0 +1,38 @@
+# options: --lang th
+# The main road on a device set to Thai (th): the welcome screen, the
+# first-start help, the calendar asking for the last period start, the day
+# screen of 6 January and, after "Start Period" there, the calendar's
+# info-bar lines, all in the device language.
+# Thai marks above and below the letters need the Thai face.
+# The shots land in the working folder; run the script again with
+# --device ipad for the tablet.
+wait 3100
+expect scene pelun-welcome
+expect text "ยินดีต้อนรับ"
+tap "ฉันเพิ่งเริ่มใช้ Pelun X"
+wait 600
+expect scene pelun-firststart
+tap "ตกลง"
+wait 600
+settle
+expect scene pelun
+expect text "ม.ค. 2026"
+expect text "แตะวันที่"
+expect no text "Touch the day"
+shot scenario-screens/lang_th_calendar.png
+tap 162 247
+wait 300
+settle
+expect scene pelun-chday
+expect text "6. ม.ค. 2026"
+expect text "ประจำเดือนมา"
+expect no text "Start Period"
+shot scenario-screens/lang_th_day.png
+tap "ประจำเดือนมา"
+wait 300
+settle
+expect scene pelun
+expect text "- อีก 19 วันจะถึงประจำเดือนครั้งถัดไป"
+expect text "- อีก 5 วันจะถึงวันไข่ตกครั้งถัดไป"
+expect text "- วันนี้เป็นวันที่ 10 ของรอบเดือนนี้"
+shot scenario-screens/lang_th_status.png

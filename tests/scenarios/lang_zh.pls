@@ -1,0 +1,38 @@
+# options: --lang zh-Hans
+# The main road on a device set to simplified Chinese (zh-Hans): the welcome screen, the
+# first-start help, the calendar asking for the last period start, the day
+# screen of 6 January and, after "Start Period" there, the calendar's
+# info-bar lines, all in the device language.
+# A Chinese device without a country gets the simplified table.
+# The shots land in the working folder; run the script again with
+# --device ipad for the tablet.
+wait 3100
+expect scene pelun-welcome
+expect text "欢迎"
+tap "我是 Pelun X 新用户,"
+wait 600
+expect scene pelun-firststart
+tap "确定"
+wait 600
+settle
+expect scene pelun
+expect text "一月 2026"
+expect text "点击上次经期"
+expect no text "Touch the day"
+shot scenario-screens/lang_zh_calendar.png
+tap 162 247
+wait 300
+settle
+expect scene pelun-chday
+expect text "6. 一月 2026"
+expect text "经期开始"
+expect no text "Start Period"
+shot scenario-screens/lang_zh_day.png
+tap "经期开始"
+wait 300
+settle
+expect scene pelun
+expect text "- 距下次经期还有 19 天"
+expect text "- 距下次排卵还有 5 天"
+expect text "- 今天是本周期第 10 天"
+shot scenario-screens/lang_zh_status.png
