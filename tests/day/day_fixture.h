@@ -70,7 +70,7 @@ class DayFixture : public testsupport::CoreFixture {
         core::db_insertpref(0, "!lb!", static_cast<long long>(k_start));
         set_theme("19");
         app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword", "pelun-stat-temp",
-                                    "pelun-stat-weight", "pelun-photo", "pelun-showpregweek"});
+                                    "pelun-stat-weight", "pelun-photo"});
         app::load_director();
         app::director().changeScene("pelun");
         Runtime::get().advance(500);
@@ -78,7 +78,7 @@ class DayFixture : public testsupport::CoreFixture {
     void TearDown() override {
         app::unload_director();
         for (const char* name : {"pelun", "pelun-prefs", "pelun-getpassword", "pelun-stat-temp",
-                                 "pelun-stat-weight", "pelun-photo", "pelun-showpregweek"})
+                                 "pelun-stat-weight", "pelun-photo"})
             app::unregister_module(name);
         native::reset();
         Display::reset();
