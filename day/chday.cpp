@@ -255,6 +255,16 @@ const ChDayScene::FlagRow ChDayScene::k_pill{
     task_pill,      "!tp!",     "lg_d_tookpill", "lg_d_remtookpill", "lg_d_remtookpilli",
     "pill_off.png", "pill.png", "pill.png",      "lg_protection"};
 
+void ChDayScene::add_flag_rows() {
+    const core::Prefs& p = core::prefs();
+    if (p.hide_periodstart != 1)
+        add_flag_row(k_periodstart);
+    if (p.hide_periodend != 1)
+        add_flag_row(k_periodend);
+    if (p.hide_tookpill != 1)
+        add_flag_row(k_pill);
+}
+
 void ChDayScene::add_note_row() {
     const bool rec = recorded("!no!");
     std::string note = stored("!no!");
@@ -405,12 +415,7 @@ void ChDayScene::read_rows() {
         return;
     }
 
-    if (p.hide_periodstart != 1)
-        add_flag_row(k_periodstart);
-    if (p.hide_periodend != 1)
-        add_flag_row(k_periodend);
-    if (p.hide_tookpill != 1)
-        add_flag_row(k_pill);
+    add_flag_rows();
     if (p.hide_pregtest != 1) {
         const bool rec = recorded("!pt!");
         const std::string v = rec ? stored("!pt!") : "";

@@ -130,6 +130,8 @@ class ChDayScene : public app::Scene {
     };
     static const FlagRow k_periodstart, k_periodend, k_pill;
     void add_flag_row(const FlagRow& row);
+    // Period start, period end and pill, each unless hidden.
+    void add_flag_rows();
     // A row with a value and the row arrow: "--" while nothing is recorded.
     void add_value_row(int task, const std::string& title, bool rec, const std::string& subtitle,
                        const char* image_off, const char* image_on, const char* image_modern,

@@ -70,12 +70,7 @@ void ChDayCopyScene::read_rows() {
         if (p.hide_note != 1)
             add_note_row();
     } else {
-        if (p.hide_periodstart != 1)
-            add_flag_row(k_periodstart);
-        if (p.hide_periodend != 1)
-            add_flag_row(k_periodend);
-        if (p.hide_tookpill != 1)
-            add_flag_row(k_pill);
+        add_flag_rows();
         if (p.hide_intimate != 1) {
             // The single intercourse flag of the older diary: "p" protected,
             // "u" unprotected.
