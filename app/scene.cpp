@@ -67,11 +67,13 @@ ObjectPtr Scene::create(const Json& params) {
     std::weak_ptr<int> alive = m_alive;
     if (m_resize_listener)
         Runtime::get().remove_listener(m_resize_listener);
-    m_resize_listener = Runtime::get().add_listener("resize", [this, alive](const Event& e) {
-        if (!alive.expired())
-            onResize(e);
-        return false;
-    });
+    m_resize_listener = 0;
+    if (listens_for_resize())
+        m_resize_listener = Runtime::get().add_listener("resize", [this, alive](const Event& e) {
+            if (!alive.expired())
+                onResize(e);
+            return false;
+        });
 
     // 4. The page background.
     auto background = Display::newRect(m_view.get(), 0, 0, m.contentWidth, m.contentHeight - m.screenOriginY);

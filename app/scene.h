@@ -89,6 +89,8 @@ class Scene : public SceneModule {
     virtual bool honours_noclean() const { return false; }
     // The lock screen cannot be rebuilt and keeps an empty size handler.
     virtual bool rebuilds_on_resize() const { return true; }
+    // A few screens register no size handler at all.
+    virtual bool listens_for_resize() const { return true; }
 
     // A one-shot timer of the screen, cancelled by removeall; it never
     // reaches a screen that is gone.

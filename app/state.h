@@ -29,6 +29,9 @@ class Director;
 struct RunState {
     // ---- Environment and build switches --------------------------------
     std::string protocol = "https";
+    // The host of the outside pregnancy-information website whose week pages
+    // the pregnancy-week page shows (with the scheme of `protocol`).
+    std::string pregnancySiteHost = "pregnancy.example.org";
     double titleIconSize = 40;
     std::string appversion = "3.312";
     bool usingIronSource = true;

@@ -157,6 +157,10 @@ std::string cervix_subtitle(const std::string& stored) {
 
 namespace {
 
+std::string tint(bool rec) {
+    return rec ? "listItemOn" : "listItemOff";
+}
+
 const core::Colour& role(const std::string& name) {
     const core::DerirColours& d = ui::derir();
     if (name == "listItemOn")
@@ -202,54 +206,219 @@ void ChDayScene::add_data(int task, std::string title, std::string subtitle, std
     m_data.push_back(std::move(row));
 }
 
+ChDayScene::Look ChDayScene::look() const {
+    Look l;
+    l.modern = ui::is_theme50();
+    return l;
+}
+
 std::string ChDayScene::image_path(const std::string& name) const {
-    return (ui::is_theme50() ? ui::theme50_folder() : std::string("graphics/theme0/")) + name;
+    return (look().modern ? ui::theme50_folder() : std::string("graphics/theme0/")) + name;
+}
+
+bool ChDayScene::recorded(const char* kind) const {
+    return core::db_ifset(m_day, kind) == 1;
+}
+
+std::string ChDayScene::stored(const char* kind) const {
+    return core::db_getvalue(m_day, kind, "");
+}
+
+std::string ChDayScene::icon(const std::string& off, const std::string& on, const std::string& modern_name,
+                             bool rec) const {
+    return look().modern ? image_path(modern_name) : image_path(rec ? on : off);
+}
+
+void ChDayScene::add_flag_row(const FlagRow& row) {
+    const bool rec = recorded(row.kind);
+    add_data(row.task, lg(rec ? row.title_on : row.title_off), rec ? lg(row.subtitle_on) : "--",
+             icon(row.image_off, row.image_on, row.image_modern, rec), 0, lg(row.category), 60, 60,
+             tint(rec));
+}
+
+void ChDayScene::add_value_row(int task, const std::string& title, bool rec, const std::string& subtitle,
+                               const char* image_off, const char* image_on, const char* image_modern,
+                               const char* category) {
+    add_data(task, title, rec ? subtitle : "--", icon(image_off, image_on, image_modern, rec), 1,
+             lg(category), 60, 60, tint(rec));
+}
+
+const ChDayScene::FlagRow ChDayScene::k_periodstart{task_periodstart,    "!sp!",
+                                                    "lg_d_stperiod",     "lg_d_remstperiod",
+                                                    "lg_d_remstperiodi", "startperiod_off.png",
+                                                    "startperiod.png",   "startperiod.png",
+                                                    "lg_basic"};
+const ChDayScene::FlagRow ChDayScene::k_periodend{
+    task_periodend,      "!ep!",          "lg_d_endperiod",  "lg_d_remendperiod", "lg_d_remendperiodi",
+    "endperiod_off.png", "endperiod.png", "startperiod.png", "lg_basic"};
+const ChDayScene::FlagRow ChDayScene::k_pill{
+    task_pill,      "!tp!",     "lg_d_tookpill", "lg_d_remtookpill", "lg_d_remtookpilli",
+    "pill_off.png", "pill.png", "pill.png",      "lg_protection"};
+
+void ChDayScene::add_flag_rows() {
+    const core::Prefs& p = core::prefs();
+    if (p.hide_periodstart != 1)
+        add_flag_row(k_periodstart);
+    if (p.hide_periodend != 1)
+        add_flag_row(k_periodend);
+    if (p.hide_tookpill != 1)
+        add_flag_row(k_pill);
+}
+
+void ChDayScene::add_note_row() {
+    const bool rec = recorded("!no!");
+    std::string note = stored("!no!");
+    if (m_future) {
+        // The future day's note keeps its line breaks, and its row carries task 1.
+        add_value_row(task_periodstart, lg("lg_d_note"), rec, note, "note_off.png", "note.png", "note.png",
+                      "lg_common");
+        return;
+    }
+    std::replace(note.begin(), note.end(), '\n', ' ');
+    std::replace(note.begin(), note.end(), '\r', ' ');
+    add_value_row(task_note, lg("lg_d_note"), rec, note, "note_off.png", "note.png", "note.png", "lg_common");
+}
+
+void ChDayScene::add_mood_row(const std::string& subtitle) {
+    const bool rec = recorded("!mo!");
+    const double v = core::to_number(stored("!mo!")).value_or(0);
+    const std::string face = v > 67 ? "mood_red.png" : v > 33 ? "mood_yellow.png" : "mood_green.png";
+    const std::string result = v > 67 ? "negativeResult" : v > 33 ? "neutralResult" : "positiveResult";
+    add_data(task_mood, lg("lg_mood"), rec ? subtitle : "--",
+             look().modern ? image_path(rec ? face : "mood_green.png")
+                           : image_path(rec ? face : "mood_off.png"),
+             1, lg("lg_measure"), 60, 60, rec ? result : "listItemOff");
+}
+
+void ChDayScene::add_ovulation_row() {
+    const bool rec = recorded("!ov!");
+    const std::string v = stored("!ov!");
+    std::string subtitle = "--", image = "day_ovulation_off.png", col = "listItemOff";
+    if (rec) {
+        subtitle = lg(v.empty() ? "lg_ovulation" : v == "1" ? "lg_hfertile" : "lg_d_opk_negativ");
+        image = v.empty() ? "day_ovulation.png" : v == "1" ? "day_ovulation_hf.png" : "day_ovulation_neg.png";
+        col = v.empty() ? "positiveResult" : v == "1" ? "neutralResult" : "negativeResult";
+    }
+    add_data(task_ovulation, lg(rec ? "lg_d_remsetovman" : "lg_d_setovman"), subtitle,
+             look().modern ? image_path("day_ovulation.png") : image_path(image), 0, lg("lg_extra"), 60, 60,
+             col);
+}
+
+bool ChDayScene::add_pregnancy_row(PregnancyText form) {
+    const std::string& d = m_day;
+    const bool within = core::db_ifpregnant(d) == 1;
+    const bool end = recorded("!pe!"), start = recorded("!pr!");
+    std::string title, subtitle = "---";
+    auto day_text = [&] {
+        if (form == PregnancyText::due_date)
+            return lg("lg_d_predduedate") + core::pred_duedate(core::db_getlastpregnancy(), 0);
+        const auto pd = core::calc_pregday(core::db_getlastpregnancy(), d);
+        if (!pd)
+            return std::string("---");
+        const int w = core::calc_pregweek(pd).value_or(1);
+        const int r = *pd - (w - 1) * 7;
+        return core::lgformat(lg("lg_tddayweekpreg"), core::numbersToLang(*pd), core::numbersToLang(w - 1),
+                              core::numbersToLang(r - 1));
+    };
+    if (end) {
+        title = lg("lg_d_remendpreg");
+    } else if (start) {
+        title = lg("lg_d_remstartpreg");
+        subtitle = day_text();
+    } else if (within) {
+        title = lg("lg_d_endpregnancy");
+        subtitle = day_text();
+    } else {
+        title = lg("lg_d_startpregnancy");
+    }
+    const bool marked = end || start || within;
+    // The live screen lights the classic picture on the end day only; the
+    // older form lights it on every day of a pregnancy.
+    const bool lit = form == PregnancyText::due_date ? marked : end;
+    add_data(task_pregnancy, title, subtitle,
+             look().modern ? image_path("day_babymodewhite.png")
+                           : image_path(lit ? "day_babymode.png" : "day_babymode_off.png"),
+             0, lg("lg_pregmode"), 60, 60, marked ? "listItemOn" : "listItemOff");
+    return !end && (start || within);
+}
+
+void ChDayScene::add_mucus_row() {
+    const bool rec = recorded("!cm!");
+    const std::string v = stored("!cm!");
+    static const char* const k_mucus[] = {"lg_dry", "lg_sticky", "lg_creamy", "lg_watery", "lg_eggwhite"};
+    const int n = int_of(v);
+    const std::string subtitle =
+        (n >= 1 && n <= 5 && core::number_text(static_cast<long long>(n)) == v) ? lg(k_mucus[n - 1]) : "";
+    add_value_row(task_mucus, lg("lg_d_cervicalmuc"), rec, subtitle, "mucus_off.png", "mucus.png",
+                  "mucus.png", "lg_extra");
+}
+
+void ChDayScene::add_symptoms_row() {
+    const bool rec = recorded("!sy!");
+    add_value_row(task_symptoms, lg("lg_sympt"), rec, rec ? symptoms_subtitle(stored("!sy!")) : "",
+                  "list_pref_symptoms.png", "list_pref_symptoms_on.png", "symptoms_icon.png", "lg_measure");
+}
+
+void ChDayScene::add_photo_row() {
+    const bool rec = core::fileexists("Images/dphoto-" + m_day + ".jpg");
+    add_value_row(task_photo, lg("lg_photo"), rec, lg("lg_d_remtookpilli"), "photo_off.png", "photo_on.png",
+                  "photo.png", "lg_common");
+}
+
+void ChDayScene::add_pregweek_row() {
+    if (app::state().showpregweekinfo != "1" || core::db_ifpregnant(m_day) != 1)
+        return;
+    const auto pd = core::calc_pregday(core::db_getlastpregnancy(), m_day);
+    const int w = core::calc_pregweek(pd).value_or(1);
+    handover().pregweek = w;
+    add_data(task_pregweek, core::numbersToLang(w) + ". " + lg("lg_d_pregweek"), lg("lg_d_pregweekinfo"),
+             "graphics/theme0/day_babymode.png", 1, lg("lg_pregmode"));
+}
+
+bool ChDayScene::add_value_rows(const ValueTexts& texts, PregnancyText form) {
+    const core::Prefs& p = core::prefs();
+    if (p.hide_temperature != 1)
+        add_value_row(task_temperature, lg("lg_tempfull"), recorded("!ba!"),
+                      texts.temperature(stored("!ba!"), p.temperature), "temp_off.png", "temp.png",
+                      "temp.png", "lg_measure");
+    if (p.hide_weight != 1)
+        add_value_row(task_weight, lg("lg_weight"), recorded("!we!"), texts.weight(stored("!we!"), p.weight),
+                      "weight_off.png", "weight.png", "weight.png", "lg_measure");
+    if (p.hide_note != 1)
+        add_note_row();
+    if (p.hide_mood != 1)
+        add_mood_row(texts.mood(stored("!mo!")));
+    if (p.hide_bloodflow != 1)
+        add_value_row(task_bloodflow, lg("lg_bloodflow"), recorded("!bf!"), texts.bloodflow(stored("!bf!")),
+                      "bloodflow_off.png", "bloodflow.png", "bloodflow.png", "lg_extra");
+    if (p.hide_manovulation != 1)
+        add_ovulation_row();
+    bool pregnant_order = false;
+    if (p.hide_pregmode != 1)
+        pregnant_order = add_pregnancy_row(form);
+    if (p.hide_cervical != 1)
+        add_mucus_row();
+    if (p.hide_symptoms != 1)
+        add_symptoms_row();
+    return pregnant_order;
 }
 
 void ChDayScene::read_rows() {
     const core::Prefs& p = core::prefs();
-    const bool modern = ui::is_theme50();
+    const bool modern = look().modern;
     const std::string& d = m_day;
-    auto set = [&](const char* kind) { return core::db_ifset(d, kind) == 1; };
-    auto value = [&](const char* kind) { return core::db_getvalue(d, kind, ""); };
-    auto img = [&](const std::string& off, const std::string& on, const std::string& modern_name, bool rec) {
-        return modern ? image_path(modern_name) : image_path(rec ? on : off);
-    };
-    auto tint = [](bool rec) { return std::string(rec ? "listItemOn" : "listItemOff"); };
 
     if (m_future) {
-        if (p.hide_note != 1) {
-            const bool rec = set("!no!");
-            add_data(task_note, lg("lg_d_note"), rec ? value("!no!") : "--",
-                     img("note_off.png", "note.png", "note.png", rec), 1, lg("lg_common"), 60, 60, tint(rec));
-            m_data.back().idtask = task_periodstart; // the future day's note row carries task 1
-        }
+        if (p.hide_note != 1)
+            add_note_row();
+        add_pregweek_row();
         return;
     }
 
-    if (p.hide_periodstart != 1) {
-        const bool rec = set("!sp!");
-        add_data(task_periodstart, lg(rec ? "lg_d_remstperiod" : "lg_d_stperiod"),
-                 rec ? lg("lg_d_remstperiodi") : "--",
-                 img("startperiod_off.png", "startperiod.png", "startperiod.png", rec), 0, lg("lg_basic"), 60,
-                 60, tint(rec));
-    }
-    if (p.hide_periodend != 1) {
-        const bool rec = set("!ep!");
-        add_data(task_periodend, lg(rec ? "lg_d_remendperiod" : "lg_d_endperiod"),
-                 rec ? lg("lg_d_remendperiodi") : "--",
-                 img("endperiod_off.png", "endperiod.png", "startperiod.png", rec), 0, lg("lg_basic"), 60, 60,
-                 tint(rec));
-    }
-    if (p.hide_tookpill != 1) {
-        const bool rec = set("!tp!");
-        add_data(task_pill, lg(rec ? "lg_d_remtookpill" : "lg_d_tookpill"),
-                 rec ? lg("lg_d_remtookpilli") : "--", img("pill_off.png", "pill.png", "pill.png", rec), 0,
-                 lg("lg_protection"), 60, 60, tint(rec));
-    }
+    add_flag_rows();
     if (p.hide_pregtest != 1) {
-        const bool rec = set("!pt!");
-        const std::string v = rec ? value("!pt!") : "";
+        const bool rec = recorded("!pt!");
+        const std::string v = rec ? stored("!pt!") : "";
         add_data(task_pregtest, lg(rec ? "lg_pregtest_remove" : "lg_pregtest"),
                  rec ? lg(v == "1" ? "lg_pregtest_negative" : "lg_pregtest_positive") : "--",
                  modern ? image_path("p_test.png") : image_path("ptest_none.png"), 0, lg("lg_protection"), 60,
@@ -297,134 +466,28 @@ void ChDayScene::read_rows() {
         add_data(task_intimate, lg(n > 0 ? "lg_d_remintimate" : "lg_d_intimate"), subtitle, image_path(image),
                  0, lg("lg_common"), 60, 60, tint(n > 0));
     }
-    if (p.hide_temperature != 1) {
-        const bool rec = set("!ba!");
-        add_data(task_temperature, lg("lg_tempfull"),
-                 rec ? temperature_subtitle(value("!ba!"), p.temperature) : "--",
-                 img("temp_off.png", "temp.png", "temp.png", rec), 1, lg("lg_measure"), 60, 60, tint(rec));
-    }
-    if (p.hide_weight != 1) {
-        const bool rec = set("!we!");
-        add_data(task_weight, lg("lg_weight"), rec ? weight_subtitle(value("!we!"), p.weight) : "--",
-                 img("weight_off.png", "weight.png", "weight.png", rec), 1, lg("lg_measure"), 60, 60,
-                 tint(rec));
-    }
-    if (p.hide_note != 1) {
-        const bool rec = set("!no!");
-        std::string note = value("!no!");
-        std::replace(note.begin(), note.end(), '\n', ' ');
-        std::replace(note.begin(), note.end(), '\r', ' ');
-        add_data(task_note, lg("lg_d_note"), rec ? note : "--",
-                 img("note_off.png", "note.png", "note.png", rec), 1, lg("lg_common"), 60, 60, tint(rec));
-    }
-    if (p.hide_mood != 1) {
-        const bool rec = set("!mo!");
-        const double v = core::to_number(value("!mo!")).value_or(0);
-        const std::string face = v > 67 ? "mood_red.png" : v > 33 ? "mood_yellow.png" : "mood_green.png";
-        const std::string result = v > 67 ? "negativeResult" : v > 33 ? "neutralResult" : "positiveResult";
-        add_data(task_mood, lg("lg_mood"), rec ? mood_subtitle(value("!mo!")) : "--",
-                 modern ? image_path(rec ? face : "mood_green.png") : image_path(rec ? face : "mood_off.png"),
-                 1, lg("lg_measure"), 60, 60, rec ? result : "listItemOff");
-    }
-    if (p.hide_bloodflow != 1) {
-        const bool rec = set("!bf!");
-        add_data(task_bloodflow, lg("lg_bloodflow"), rec ? bloodflow_subtitle(value("!bf!")) : "--",
-                 img("bloodflow_off.png", "bloodflow.png", "bloodflow.png", rec), 1, lg("lg_extra"), 60, 60,
-                 tint(rec));
-    }
-    if (p.hide_manovulation != 1) {
-        const bool rec = set("!ov!");
-        const std::string v = value("!ov!");
-        std::string subtitle = "--", image = "day_ovulation_off.png", col = "listItemOff";
-        if (rec) {
-            subtitle = lg(v.empty() ? "lg_ovulation" : v == "1" ? "lg_hfertile" : "lg_d_opk_negativ");
-            image = v.empty()  ? "day_ovulation.png"
-                    : v == "1" ? "day_ovulation_hf.png"
-                               : "day_ovulation_neg.png";
-            col = v.empty() ? "positiveResult" : v == "1" ? "neutralResult" : "negativeResult";
-        }
-        add_data(task_ovulation, lg(rec ? "lg_d_remsetovman" : "lg_d_setovman"), subtitle,
-                 modern ? image_path("day_ovulation.png") : image_path(image), 0, lg("lg_extra"), 60, 60,
-                 col);
-    }
-    bool pregnant_order = false;
-    const bool within = core::db_ifpregnant(d) == 1;
-    if (p.hide_pregmode != 1) {
-        const bool end = set("!pe!"), start = set("!pr!");
-        std::string title, subtitle = "---";
-        auto day_text = [&] {
-            const auto pd = core::calc_pregday(core::db_getlastpregnancy(), d);
-            if (!pd)
-                return std::string("---");
-            const int w = core::calc_pregweek(pd).value_or(1);
-            const int r = *pd - (w - 1) * 7;
-            return core::lgformat(lg("lg_tddayweekpreg"), core::numbersToLang(*pd),
-                                  core::numbersToLang(w - 1), core::numbersToLang(r - 1));
-        };
-        if (end) {
-            title = lg("lg_d_remendpreg");
-        } else if (start) {
-            title = lg("lg_d_remstartpreg");
-            subtitle = day_text();
-        } else if (within) {
-            title = lg("lg_d_endpregnancy");
-            subtitle = day_text();
-        } else {
-            title = lg("lg_d_startpregnancy");
-        }
-        pregnant_order = !end && (start || within);
-        add_data(task_pregnancy, title, subtitle,
-                 modern ? image_path("day_babymodewhite.png")
-                        : image_path(end ? "day_babymode.png" : "day_babymode_off.png"),
-                 0, lg("lg_pregmode"), 60, 60, (end || start || within) ? "listItemOn" : "listItemOff");
-    }
-    if (p.hide_cervical != 1) {
-        const bool rec = set("!cm!");
-        const std::string v = value("!cm!");
-        static const char* const k_mucus[] = {"lg_dry", "lg_sticky", "lg_creamy", "lg_watery", "lg_eggwhite"};
-        const int n = int_of(v);
-        std::string subtitle = "--";
-        if (rec)
-            subtitle = (n >= 1 && n <= 5 && core::number_text(static_cast<long long>(n)) == v)
-                           ? lg(k_mucus[n - 1])
-                           : "";
-        add_data(task_mucus, lg("lg_d_cervicalmuc"), subtitle,
-                 img("mucus_off.png", "mucus.png", "mucus.png", rec), 1, lg("lg_extra"), 60, 60, tint(rec));
-    }
-    if (p.hide_symptoms != 1) {
-        const bool rec = set("!sy!");
-        add_data(task_symptoms, lg("lg_sympt"), rec ? symptoms_subtitle(value("!sy!")) : "--",
-                 img("list_pref_symptoms.png", "list_pref_symptoms_on.png", "symptoms_icon.png", rec), 1,
-                 lg("lg_measure"), 60, 60, tint(rec));
-    }
-    if (p.hide_photo != 1) {
-        const bool rec = core::fileexists("Images/dphoto-" + d + ".jpg");
-        add_data(task_photo, lg("lg_photo"), rec ? lg("lg_d_remtookpilli") : "--",
-                 img("photo_off.png", "photo_on.png", "photo.png", rec), 1, lg("lg_common"), 60, 60,
-                 tint(rec));
-    }
+    static const ValueTexts k_texts{temperature_subtitle, weight_subtitle, mood_subtitle, bloodflow_subtitle};
+    const bool pregnant_order = add_value_rows(k_texts, PregnancyText::pregnancy_day);
+    if (p.hide_photo != 1)
+        add_photo_row();
     if (p.hide_cervix != 1) {
-        const bool rec = set("!ce!");
-        add_data(task_cervix, lg("lg_cv_name"), rec ? cervix_subtitle(value("!ce!")) : "--",
-                 img("day_cervix_off.png", "day_cervix_on.png", "cervix_icon.png", rec), 1, lg("lg_extra"),
-                 60, 60, tint(rec));
+        const bool rec = recorded("!ce!");
+        add_value_row(task_cervix, lg("lg_cv_name"), rec, rec ? cervix_subtitle(stored("!ce!")) : "",
+                      "day_cervix_off.png", "day_cervix_on.png", "cervix_icon.png", "lg_extra");
     }
-
-    if (app::state().showpregweekinfo == "1" && within) {
-        const auto pd = core::calc_pregday(core::db_getlastpregnancy(), d);
-        const int w = core::calc_pregweek(pd).value_or(1);
-        add_data(task_pregweek, core::numbersToLang(w) + ". " + lg("lg_d_pregweek"), lg("lg_d_pregweekinfo"),
-                 "graphics/theme0/day_babymode.png", 1, lg("lg_pregmode"));
-    }
-
+    add_pregweek_row();
     if (pregnant_order)
-        m_order_names = {lg("lg_pregmode"),
-                         lg("lg_common"),
-                         lg("lg_measure"),
-                         lg("lg_extra"),
-                         lg("lg_protection"),
-                         lg("lg_basic"),
-                         ""};
+        use_pregnant_order();
+}
+
+void ChDayScene::use_pregnant_order() {
+    m_order_names = {lg("lg_pregmode"),
+                     lg("lg_common"),
+                     lg("lg_measure"),
+                     lg("lg_extra"),
+                     lg("lg_protection"),
+                     lg("lg_basic"),
+                     ""};
 }
 
 // ---- Building -------------------------------------------------------------
@@ -435,12 +498,15 @@ std::string ChDayScene::title() const {
     const std::string sep = (lang == 1 || lang == 3 || lang == 5) ? " " : ". ";
     const auto& lists = l10n::option_lists();
     const std::string month =
-        l10n::option_entry(ui::is_theme50() ? lists.monthList_short : lists.monthlist, s.showmonth);
+        l10n::option_entry(look().modern ? lists.monthList_short : lists.monthlist, s.showmonth);
     return core::numbersToLang(s.choosedday) + sep + month + " " + core::numbersToLang(s.showyear);
 }
 
 void ChDayScene::build(Group& view, const Json&) {
-    native::setActivityIndicator(native::Indicator::off);
+    const Look l = look();
+    const bool modern = l.modern;
+    if (l.ends_busy)
+        native::setActivityIndicator(native::Indicator::off);
     const app::RunState& s = app::state();
     m_day = core::create_fdate(s.showyear, s.showmonth, s.choosedday);
     m_future = m_day > core::today_key();
@@ -452,9 +518,15 @@ void ChDayScene::build(Group& view, const Json&) {
                      lg("lg_extra"),
                      lg("lg_pregmode"),
                      ""};
-    ui::kit().font_resize = font_resize();
+    if (l.aspect_text)
+        ui::kit().font_resize = font_resize();
+    const Rgba black{0, 0, 0, 255};
+    if (l.black) {
+        for (const ObjectPtr& child : view.children())
+            if (child->name == "background")
+                child->setFillColor(0, 0, 0, 255);
+    }
     read_rows();
-    const bool modern = ui::is_theme50();
     if (m_future && !modern)
         m_order_names = {lg("lg_common")};
 
@@ -483,31 +555,31 @@ void ChDayScene::build(Group& view, const Json&) {
     options.order = &m_order;
     options.preventCategoryHeaders = modern;
     options.isDerirHeader = modern;
-    Rgba back = ui::rgba(core::theme().listbackcolor);
-    options.backgroundColor = back;
+    options.backgroundColor = l.black ? black : ui::rgba(core::theme().listbackcolor);
     options.useDefaultCells = true;
     options.callback = [this](const Json& row) { return build_row(row); };
     m_list = ui::tableView::newList(std::move(options));
     if (m_list && m_list->group()) {
         view.insert(2, m_list->group());
-        // The kept position returns within 30 s of the last row tap.
-        const auto& kept = handover().myDayListScrollToTime;
-        if (!m_future && kept && core::now_seconds() - *kept < 30)
-            m_list->setYPos(app::state().myDayListScrollTo);
+        restore_position();
     }
 
     const double w = ui::visible_width();
     if (m_future) {
         TextOptions o;
         o.text = lg("lg_d_futurenotes");
-        o.fontSize = 30 * font_resize();
+        o.fontSize = 30 * (l.aspect_text ? font_resize() : 1);
         o.align = TextAlign::center;
         TextPtr t = Display::newText(&view, o);
-        const Rgba c = ui::rgba(core::theme().listtextcolor);
-        t->setTextColor(c.r, c.g, c.b, c.a);
-        for (double scale = 1; t->width() * scale > Display::metrics().contentWidth * 0.9 && scale > 0.1;
-             scale -= 0.05)
-            t->xScale = t->yScale = scale - 0.05;
+        if (l.plain_futurenote) {
+            t->setTextColor(255, 255, 255, 90);
+        } else {
+            const Rgba c = ui::rgba(core::theme().listtextcolor);
+            t->setTextColor(c.r, c.g, c.b, c.a);
+            for (double scale = 1; t->width() * scale > Display::metrics().contentWidth * 0.9 && scale > 0.1;
+                 scale -= 0.05)
+                t->xScale = t->yScale = scale - 0.05;
+        }
         t->x = ui::min_vis_x() + w / 2;
         t->y = 100 + 150 + 100.0 * static_cast<double>(m_data.size()) + 80;
         t->name = "futurenotes";
@@ -517,7 +589,10 @@ void ChDayScene::build(Group& view, const Json&) {
     const double banner = app::state().bannerHeight;
     const double box_top = ui::min_vis_y() + ui::visible_height() - banner;
     auto box = Display::newRect(&view, ui::min_vis_x(), box_top, w, banner);
-    ui::fill_with(*box, core::theme().listadbottombox);
+    if (l.black)
+        box->setFillColor(0, 0, 0, 255);
+    else
+        ui::fill_with(*box, core::theme().listadbottombox);
     box->name = "banner box";
     if (!modern) {
         ImagePtr ad = Display::newImage(box->parent(), "graphics/theme0/pelun-ad.png", Folder::Resource);
@@ -530,8 +605,15 @@ void ChDayScene::build(Group& view, const Json&) {
     build_title_controls(view);
 }
 
+void ChDayScene::restore_position() {
+    // The kept position returns within 30 s of the last row tap.
+    const auto& kept = handover().myDayListScrollToTime;
+    if (m_list && !m_future && kept && core::now_seconds() - *kept < 30)
+        m_list->setYPos(app::state().myDayListScrollTo);
+}
+
 void ChDayScene::build_title_controls(Group& view) {
-    const bool modern = ui::is_theme50();
+    const bool modern = look().modern;
     const double y = ui::kit().movenavbarfromtop;
     const double left = ui::min_vis_x(), w = ui::visible_width();
     auto handler = [](std::function<void()> fn) {
@@ -617,9 +699,12 @@ void ChDayScene::build_title_controls(Group& view) {
 }
 
 ObjectPtr ChDayScene::build_row(const Json& row) {
-    const bool modern = ui::is_theme50();
+    const Look l = look();
+    const bool modern = l.modern;
     const core::ThemeColours& th = core::theme();
-    const bool rtl = l10n::mirrored_layout();
+    const bool rtl = l.language_forms && l10n::mirrored_layout();
+    auto shown = [&](const std::string& text) { return l.language_forms ? core::numbersToLang(text) : text; };
+    const double text_factor = l.aspect_text ? font_resize() : 1;
     const double w = ui::visible_width();
     GroupPtr group = Display::newGroup();
     const std::string image = row.value("image", std::string());
@@ -642,12 +727,14 @@ ObjectPtr ChDayScene::build_row(const Json& row) {
             ui::fill_with(*icon, role(row.value("imageCol", std::string("listItemOff"))));
         icon->name = "icon";
     }
-    const Rgba colour =
-        modern ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor)) : ui::rgba(th.listtextcolor);
+    // On the black rows of the fixed look the text is white in every theme.
+    const Rgba colour = l.black  ? Rgba{255, 255, 255, 255}
+                        : modern ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor))
+                                 : ui::rgba(th.listtextcolor);
     TextOptions o;
-    o.text = core::numbersToLang(row.value("title", std::string()));
+    o.text = shown(row.value("title", std::string()));
     o.font = app::state().systemFontBold;
-    o.fontSize = 30 * font_resize();
+    o.fontSize = (l.aspect_text ? 30 : 32) * text_factor;
     TextPtr title = Display::newText(group.get(), o);
     title->setTextColor(colour.r, colour.g, colour.b, colour.a);
     title->anchorX = rtl ? 1 : 0;
@@ -656,14 +743,14 @@ ObjectPtr ChDayScene::build_row(const Json& row) {
     title->name = "title";
 
     // The subtitle is shortened from its end until it fits.
-    const std::string full = core::numbersToLang(row.value("subtitle", std::string()));
+    const std::string full = shown(row.value("subtitle", std::string()));
     o.text = full;
     o.font = app::state().systemFont;
-    o.fontSize = 24 * font_resize();
+    o.fontSize = 24 * text_factor;
     TextPtr sub = Display::newText(group.get(), o);
     sub->setTextColor(colour.r, colour.g, colour.b, colour.a * 0.8);
     const double room = w - 200;
-    if (sub->width() > room) {
+    if (l.language_forms && sub->width() > room) {
         std::string text = full;
         while (!text.empty() && sub->width() > room) {
             // Drop one whole UTF-8 character from the end.
@@ -788,30 +875,10 @@ void ChDayScene::act(const Row& row) {
         }
         return;
     case task_ovulation:
-        if (core::db_ifset(m_day, "!ov!") == 1) {
-            core::db_delete(m_day, "!ov!");
-            gotocalendar("pelun");
-        } else {
-            native::showAlert(lg("lg_d_setovman"), "",
-                              {lg("lg_hfertile"), lg("lg_ovulation"), lg("lg_d_opk_negativ")},
-                              [this](const Event& e) {
-                                  if (view())
-                                      onCompleteProtO(e);
-                                  return true;
-                              });
-        }
+        ask_ovulation(true);
         return;
     case task_pregnancy:
-        if (core::db_ifset(m_day, "!pe!") == 1)
-            core::db_delete(m_day, "!pe!");
-        else if (core::db_ifset(m_day, "!pr!") == 1)
-            core::db_delete(m_day, "!pr!");
-        else if (core::db_ifpregnant(m_day) == 1)
-            core::db_insert(m_day, "!pe!", "");
-        else
-            core::db_insert(m_day, "!pr!", "");
-        core::saveanychange("1");
-        gotocalendar("pelun");
+        toggle_pregnancy(true);
         return;
     case task_intimate: {
         handover().specialAdShow = true;
@@ -881,7 +948,36 @@ void ChDayScene::onCompleteProtPT(const Event& event) {
     gotocalendar("pelun");
 }
 
-void ChDayScene::onCompleteProtO(const Event& event) {
+void ChDayScene::ask_ovulation(bool writes_change) {
+    if (core::db_ifset(m_day, "!ov!") == 1) {
+        core::db_delete(m_day, "!ov!");
+        gotocalendar("pelun");
+        return;
+    }
+    native::showAlert(lg("lg_d_setovman"), "",
+                      {lg("lg_hfertile"), lg("lg_ovulation"), lg("lg_d_opk_negativ")},
+                      [this, writes_change](const Event& e) {
+                          if (view())
+                              onCompleteProtO(e, writes_change);
+                          return true;
+                      });
+}
+
+void ChDayScene::toggle_pregnancy(bool writes_change) {
+    if (core::db_ifset(m_day, "!pe!") == 1)
+        core::db_delete(m_day, "!pe!");
+    else if (core::db_ifset(m_day, "!pr!") == 1)
+        core::db_delete(m_day, "!pr!");
+    else if (core::db_ifpregnant(m_day) == 1)
+        core::db_insert(m_day, "!pe!", "");
+    else
+        core::db_insert(m_day, "!pr!", "");
+    if (writes_change)
+        core::saveanychange("1");
+    gotocalendar("pelun");
+}
+
+void ChDayScene::onCompleteProtO(const Event& event, bool writes_change) {
     if (event.text("action") != "clicked")
         return;
     const int index = event.data.value("index", 0);
@@ -889,7 +985,8 @@ void ChDayScene::onCompleteProtO(const Event& event) {
     if (index < 1 || index > 3)
         return;
     core::db_insert(m_day, "!ov!", k_values[index - 1]);
-    core::saveanychange("1");
+    if (writes_change)
+        core::saveanychange("1");
     gotocalendar("pelun");
 }
 
@@ -914,7 +1011,7 @@ void ChDayScene::checkforbackup(const std::string& scene) {
 void ChDayScene::backBtnRelease() {
     core::audiotap();
     checkforbackup("pelun");
-    const bool modern = ui::is_theme50();
+    const bool modern = look().modern;
     removeall(app::RemoveReason::nocleanskip);
     app::change_scene_soon("pelun", modern ? Json() : Json("moveFromLeft"));
 }
@@ -944,14 +1041,18 @@ void ChDayScene::trashBtnRelease() {
                       });
 }
 
+std::vector<std::string> ChDayScene::deleted_kinds() const {
+    return {"!sp!", "!ep!", "!tp!", "!hs!", "!ba!", "!we!", "!no!", "!mo!",
+            "!bf!", "!ov!", "!pr!", "!pe!", "!cm!", "!sy!", "!ce!", "!pt!"};
+}
+
 void ChDayScene::onComplete(const Event& event) {
     if (event.text("action") != "clicked")
         return;
     core::audiotap();
     if (event.data.value("index", 0) != 2)
         return;
-    for (const char* kind : {"!sp!", "!ep!", "!tp!", "!hs!", "!ba!", "!we!", "!no!", "!mo!", "!bf!", "!ov!",
-                             "!pr!", "!pe!", "!cm!", "!sy!", "!ce!", "!pt!"})
+    for (const std::string& kind : deleted_kinds())
         core::db_delete(m_day, kind);
     removeall();
     app::change_scene_soon("pelun");

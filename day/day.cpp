@@ -5,8 +5,11 @@
 
 #include "app/director.h"
 #include "day/chday.h"
+#include "day/chday_copy.h"
 #include "day/editors.h"
 #include "day/photo.h"
+#include "day/showpregweek.h"
+#include "day/temp_pw.h"
 
 namespace day {
 
@@ -21,6 +24,7 @@ void reset_handover() {
 
 void install() {
     app::register_scene<ChDayScene>("pelun-chday");
+    app::register_scene<ChDayCopyScene>("pelun-chday copy");
     app::register_scene<BflowScene>("pelun-bflow");
     app::register_scene<MoodScene>("pelun-mood");
     app::register_scene<NoteScene>("pelun-note");
@@ -28,6 +32,8 @@ void install() {
     app::register_scene<CervixScene>("pelun-cervix");
     app::register_scene<SymptomsScene>("pelun-symptoms");
     app::register_scene<TempScene>("pelun-temp");
+    app::register_scene<TempPwScene>("pelun-temp-pw");
+    app::register_scene<ShowPregWeekScene>("pelun-showpregweek");
     app::register_scene<WeightScene>("pelun-weight");
     app::register_scene<MultisexEditScene>("pelun-multisex-edit");
     app::register_scene<MultisexScene>("pelun-multisex");

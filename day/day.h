@@ -24,6 +24,9 @@ struct Handover {
     // When the day list's position was last kept (seconds since the epoch);
     // nothing until the first row tap.
     std::optional<double> myDayListScrollToTime;
+    // The pregnancy week of the shown day, from 1 on; the day screen sets it
+    // when it adds the pregnancy-week row, and the pregnancy-week page reads it.
+    int pregweek = 1;
     // The symptom that the rename screen renames: its shown name and id.
     std::string symptdummywert;
     int symptdummyid = 0;

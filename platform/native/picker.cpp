@@ -60,6 +60,8 @@ void PickerWheel::build() {
             TextOptions o;
             o.text = label;
             o.fontSize = m_options.fontSize;
+            if (!m_options.font.empty())
+                o.font = m_options.font;
             o.align = c.setup.align;
             TextPtr t = Display::newText(c.rows.get(), o);
             t->setTextColor(20, 20, 20);

@@ -27,6 +27,7 @@ struct PickerOptions {
     double width = 320, height = 222;
     double rowHeight = 40;
     double fontSize = 22;
+    std::string font; // the labels' font; empty for the system font
     std::vector<PickerColumn> columns;
 };
 

@@ -69,16 +69,16 @@ class DayFixture : public testsupport::CoreFixture {
         // A backup was made just now, so no backup reminder comes between.
         core::db_insertpref(0, "!lb!", static_cast<long long>(k_start));
         set_theme("19");
-        app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword", "pelun-stat-temp",
-                                    "pelun-stat-weight", "pelun-showpregweek"});
+        app::register_placeholders(
+            {"pelun", "pelun-prefs", "pelun-getpassword", "pelun-stat-temp", "pelun-stat-weight"});
         app::load_director();
         app::director().changeScene("pelun");
         Runtime::get().advance(500);
     }
     void TearDown() override {
         app::unload_director();
-        for (const char* name : {"pelun", "pelun-prefs", "pelun-getpassword", "pelun-stat-temp",
-                                 "pelun-stat-weight", "pelun-showpregweek"})
+        for (const char* name :
+             {"pelun", "pelun-prefs", "pelun-getpassword", "pelun-stat-temp", "pelun-stat-weight"})
             app::unregister_module(name);
         native::reset();
         Display::reset();
