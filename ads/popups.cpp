@@ -50,6 +50,7 @@ bool back_key_mode() {
 // ---- Information page ----
 
 struct InfoPage {
+    platform::native::WebViewPtr view; // the embedded way only
     platform::ShapePtr overlay;
     platform::ImagePtr close;
     platform::ListenerId keys = 0;
@@ -64,6 +65,17 @@ InfoPage& info() {
 } // namespace
 
 namespace fullscreenInfoAd {
+
+bool due(const std::string& url, double version) {
+    if (url.empty() || !(version > 0))
+        return false;
+    const std::optional<double> stored = text_number(core::db_getvaluepref(0, "!fsInfoVer!", "0"));
+    return stored.value_or(0) < version;
+}
+
+void mark_shown(double version) {
+    core::db_insertpref(0, "!fsInfoVer!", number_text(version));
+}
 
 bool shown() {
     return info().shown;
@@ -83,6 +95,8 @@ void closeAd() {
     if (!p.shown && !p.overlay)
         return;
     clear_popup_flag_later();
+    if (p.view)
+        p.view->removeSelf();
     platform::native::cancelWebPopup();
     reloadBanner();
     if (p.close)
@@ -124,14 +138,41 @@ void showAd() {
     const double top = app::state().iphoneXFix ? 135 : 90;
     const double left = 10, width = m.contentWidth - 20;
     const double height = m.screenOriginY + m.viewableContentHeight - 20 - top;
-    platform::native::WebPopupOptions options;
-    options.urlRequest = [](const Event& e) {
+    // "engine:close" and load errors end the page; the overlay and the
+    // close button stay until the user touches one of them.
+    auto allowed = [](const Event& e) {
         if (e.data.contains("errorCode"))
             return false;
         return e.text("url").rfind("engine:close", 0) != 0;
     };
     const std::string url = hooks().fullscreenInfoURL ? hooks().fullscreenInfoURL() : std::string();
-    platform::native::showWebPopup(left, top, width, height, url, options);
+    if (settings().fullscreenInfoEmbedded) {
+        p.view = platform::native::newWebView(left, top, width, height);
+        p.view->name = "info page view";
+        p.view->addUrlRequestListener([allowed](const Event& e) {
+            if (allowed(e))
+                return true;
+            // The view closes itself, as the pop-up does, out of its own event.
+            Runtime::get().perform_with_delay(0, [](const Event&) {
+                if (info().view) {
+                    info().view->removeSelf();
+                    info().view.reset();
+                }
+            });
+            return false;
+        });
+        p.view->request(url);
+    } else {
+        auto popup = std::make_shared<std::weak_ptr<platform::native::WebView>>();
+        platform::native::WebPopupOptions options;
+        options.urlRequest = [allowed, popup](const Event& e) {
+            if (allowed(e))
+                return true;
+            close_web_popup_soon(popup->lock());
+            return false;
+        };
+        *popup = platform::native::showWebPopup(left, top, width, height, url, options);
+    }
     p.close = Display::newImageRect(nullptr, close_image(), platform::Folder::Resource, 50, 50);
     p.close->x = left + width - 25;
     p.close->y = top - 25;
@@ -407,6 +448,15 @@ platform::GroupPtr show(int type, Callback callback) {
 }
 
 } // namespace locationRequestPopup
+
+void close_web_popup_soon(const platform::native::WebViewPtr& popup) {
+    std::weak_ptr<platform::native::WebView> weak = popup;
+    Runtime::get().perform_with_delay(0, [weak](const Event&) {
+        auto view = weak.lock();
+        if (view && platform::native::webPopup() == view)
+            platform::native::cancelWebPopup();
+    });
+}
 
 void reset_popups() {
     fullscreenInfoAd::closeAd();

@@ -183,6 +183,7 @@ TEST_F(AdScenes, InfoPageClosesItsPageAndWaitsForTheTouch) {
     EXPECT_EQ(popup->viewWidth(), 768 - 20);
     popup->navigate("engine:close");
     advance(50);
+    EXPECT_FALSE(platform::native::webPopup());  // the page closed itself
     EXPECT_TRUE(ads::fullscreenInfoAd::shown()); // overlay and close button stay
     touch_end(ads::fullscreenInfoAd::close_button());
     EXPECT_FALSE(ads::fullscreenInfoAd::shown());
@@ -191,6 +192,60 @@ TEST_F(AdScenes, InfoPageClosesItsPageAndWaitsForTheTouch) {
     advance(260);
     EXPECT_FALSE(ads::globals().popupIsOpen);
     ads::fullscreenInfoAd::closeAd(); // harmless when closed
+}
+
+TEST_F(AdScenes, InfoPageDueOncePerVersion) {
+    struct Case {
+        const char* url;
+        double version;
+        const char* stored; // "!fsInfoVer!", nullptr for none
+        bool due;
+    };
+    const Case cases[] = {
+        {"https://pelun.example/info", 3, "3", false},
+        {"https://pelun.example/info", 4, "3", true},
+        {"https://pelun.example/info", 1, nullptr, true},
+        {"https://pelun.example/info", 0, nullptr, false},
+        {"", 4, "3", false},
+        {"https://pelun.example/info", 2, "x", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + " " + std::to_string(c.version) + " " +
+                     (c.stored ? c.stored : "-"));
+        core::db_deletepref(0, "!fsInfoVer!");
+        if (c.stored)
+            core::db_insertpref(0, "!fsInfoVer!", c.stored);
+        EXPECT_EQ(ads::fullscreenInfoAd::due(c.url, c.version), c.due);
+    }
+    ads::fullscreenInfoAd::mark_shown(4);
+    EXPECT_EQ(core::db_getvaluepref(0, "!fsInfoVer!", ""), "4");
+    EXPECT_FALSE(ads::fullscreenInfoAd::due("https://pelun.example/info", 4));
+}
+
+TEST_F(AdScenes, InfoPageEmbeddedWay) {
+    ads::settings().fullscreenInfoEmbedded = true;
+    ads::hooks().fullscreenInfoURL = [this] { return server.base_url() + "/info.html"; };
+    ads::fullscreenInfoAd::showAd();
+    EXPECT_FALSE(platform::native::webPopup());
+    auto view = platform::native::frontWebView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->viewWidth(), 768 - 20);
+    view->navigate("engine:close");
+    advance(50);
+    EXPECT_TRUE(view->removed()); // the view closed itself
+    EXPECT_TRUE(ads::fullscreenInfoAd::shown());
+    touch_end(ads::fullscreenInfoAd::overlay());
+    EXPECT_FALSE(ads::fullscreenInfoAd::shown());
+}
+
+TEST_F(AdScenes, HouseAdLoadErrorClosesThePopupAndKeepsTheScene) {
+    enter("pelun-fullscreenad");
+    auto popup = platform::native::webPopup();
+    ASSERT_TRUE(popup);
+    popup->navigate("file:///nowhere/at/all.html");
+    advance(50);
+    EXPECT_FALSE(platform::native::webPopup());
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-fullscreenad");
 }
 
 TEST_F(AdScenes, InfoPageBackKeyCloses) {
