@@ -15,6 +15,7 @@
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 #include "support/fake_server.h"
+#include "ui/kit.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,43 @@ TEST_F(AdScenes, LocationPopupTypeOneAnswers) {
         ASSERT_EQ(recorder.events.size(), 1u);
         EXPECT_EQ(recorder.events[0].first, "location_request");
         EXPECT_EQ(recorder.events[0].second, json({{"action", action}, {"id", 0}}));
+    }
+}
+
+// The bounds of the first text of a group (searched in depth) that begins with `start`.
+std::optional<platform::Bounds> text_bounds(const platform::Group& g, const std::string& start) {
+    for (const auto& child : g.children()) {
+        if (auto t = std::dynamic_pointer_cast<platform::TextObject>(child);
+            t && t->text().rfind(start, 0) == 0)
+            return t->contentBounds();
+        if (auto sub = std::dynamic_pointer_cast<platform::Group>(child))
+            if (auto b = text_bounds(*sub, start))
+                return b;
+    }
+    return std::nullopt;
+}
+
+TEST_F(AdScenes, LocationPopupTextsFitTheirBandsOnATallPhone) {
+    // A phone of 1080 by 2160 pixels: the full text size of
+    // 24 / unStretchScale would run the notice out of the header.
+    platform::Display::configure(1080, 2160, 0);
+    ASSERT_NEAR(ui::unstretch_scale(), 1.333 / 2, 0.001);
+    for (int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        auto group = ads::locationRequestPopup::show(type);
+        const platform::Bounds panel = group->contentBounds();
+        const double header_bottom = panel.yMin + (panel.yMax - panel.yMin) * (type == 1 ? 0.6 : 0.55);
+        auto notice = text_bounds(*group, "When using the app services");
+        auto partners = text_bounds(*group, "TRUSTED PARTNERS");
+        auto desc = text_bounds(*group, "Pelun X ");
+        auto button = ads::locationRequestPopup::button(type == 1 ? "Enable Now" : "OK");
+        ASSERT_TRUE(notice && partners && desc && button);
+        EXPECT_LE(notice->yMax, partners->yMin);
+        EXPECT_LE(partners->yMax, header_bottom);
+        EXPECT_GE(desc->yMin, header_bottom);
+        EXPECT_LE(desc->yMax, button->contentBounds().yMin);
+        EXPECT_LE(button->contentBounds().yMax, panel.yMax);
+        ads::locationRequestPopup::hide();
     }
 }
 
