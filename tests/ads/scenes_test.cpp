@@ -91,6 +91,38 @@ TEST_F(AdScenes, RedirectAddressesByPlatform) {
     }
 }
 
+TEST_F(AdScenes, RedirectPagesReachTheServer) {
+    testsupport::FakeResponse page;
+    page.body = "<html><title>Ad</title></html>";
+    server.route("GET", "/!extras/redirectforpelun.php", page);
+    struct Case {
+        const char* scene;
+        std::vector<std::string> targets; // the web view's load, and the house ad's own check
+    };
+    const std::string path = "/!extras/redirectforpelun.php?";
+    const Case cases[] = {
+        {"pelun-fullscreenad", {path + "rd=7&a=1768467600&p=1", path + "rd=7&a=1768467600&p=1"}},
+        {"pelun-adphp-full", {path + "rd=10&av=3.312&a=1768467600&p=1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        server.clear_requests();
+        enter(c.scene);
+        ASSERT_TRUE(testsupport::run_loop_until([&] {
+            platform::Runtime::get().advance(1);
+            return server.request_count() >= c.targets.size() && platform::network::in_flight() == 0;
+        }));
+        std::vector<std::string> got;
+        for (const auto& r : server.requests()) {
+            EXPECT_EQ(r.method, "GET");
+            got.push_back(r.target);
+        }
+        EXPECT_EQ(got, c.targets);
+        key("back");
+        advance(400);
+    }
+}
+
 TEST_F(AdScenes, HouseAdShowsThePopupAndItsKeysLeadToTheCalendar) {
     for (const char* k : {"back", "menu"}) {
         SCOPED_TRACE(k);
