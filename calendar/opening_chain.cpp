@@ -118,9 +118,8 @@ void showOtherAlerts() {
 
 void do_fullscreenad() {
     app::breadcrumb("plx DOFSD");
-    app::Director* d = app::state().director;
-    if (!d || d->getCurrScene() != "pelun")
-        return;
+    if (app::director().getCurrScene() != "pelun")
+        return; // the calendar was left during the delay
     if (info_page_due()) {
         app::breadcrumb("plx DOFSD FSINFO");
         ads::fullscreenInfoAd::showAd();
