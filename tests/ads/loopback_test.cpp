@@ -17,6 +17,7 @@
 #include "ads_fixture.h"
 #include "app/analytics.h"
 #include "app/config.h"
+#include "app/services.h"
 #include "app/state.h"
 #include "core/passcode.h"
 #include "platform/device/permissions.h"
@@ -98,6 +99,7 @@ class Loopback : public testsupport::AdsFixture {
         app::reset_analytics_clients();
         ads::applovin::reset();
         app::reset_state();
+        app::services() = app::default_services();
         AdsFixture::TearDown();
     }
     // Moves the virtual clock a millisecond a turn, so that what the device
