@@ -37,6 +37,10 @@ class AdScenes : public testsupport::AdsFixture {
         AdsFixture::SetUp();
         app::reset_state();
         platform::network::set_server_base_url(server.base_url());
+        // The redirect pages load; a load error would close the house ad's pop-up.
+        testsupport::FakeResponse page;
+        page.body = "<html><title>Ad</title></html>";
+        server.route("GET", "/!extras/redirectforpelun.php", page);
         app::load_director();
         app::state().director = &app::director();
         app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword"});
@@ -92,9 +96,6 @@ TEST_F(AdScenes, RedirectAddressesByPlatform) {
 }
 
 TEST_F(AdScenes, RedirectPagesReachTheServer) {
-    testsupport::FakeResponse page;
-    page.body = "<html><title>Ad</title></html>";
-    server.route("GET", "/!extras/redirectforpelun.php", page);
     struct Case {
         const char* scene;
         std::vector<std::string> targets; // the web view's load, and the house ad's own check
