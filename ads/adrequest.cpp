@@ -158,7 +158,7 @@ void ask_location(const std::shared_ptr<Call>& call) {
 void location_branch(const std::shared_ptr<Call>& call, RequestKind kind) {
     AdGlobals& g = globals();
     if (platform::has_location_service() && !from_eu()) {
-        if (core::db_getvaluepref(0, "!fs!", "") == "1") {
+        if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
             send(call);
             if (kind == RequestKind::start)
                 g.shouldShowLocationPopup = "1";

@@ -4,6 +4,8 @@
  */
 #include "ads/fullscreen_scenes.h"
 
+#include "ads/popups.h"
+
 #include "ads/banner.h"
 #include "ads/globals.h"
 #include "app/director.h"
@@ -113,7 +115,9 @@ void FullscreenAdScene::build(platform::Group& view, const Json&) {
 bool FullscreenAdScene::on_navigation(const Event& e) {
     const std::string url = e.text("url");
     if (e.data.contains("errorCode")) {
+        // The pop-up closes itself; the scene stays with its bar and back button.
         m_popup_closed_itself = true;
+        close_web_popup_soon(m_popup);
         return false;
     }
     if (starts_with(url, "market://")) {

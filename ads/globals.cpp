@@ -74,6 +74,7 @@ void load_ad_settings() {
     AdSettings& s = settings();
 #define PELUN_AD_SETTING(member) take(file, #member, s.member)
     PELUN_AD_SETTING(usingIronSource);
+    PELUN_AD_SETTING(fullscreenInfoEmbedded);
     PELUN_AD_SETTING(usingAppoDeal);
     PELUN_AD_SETTING(sendGoogleAnalyticsForAds);
     PELUN_AD_SETTING(isDebug);

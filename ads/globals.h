@@ -140,6 +140,10 @@ struct AdSettings {
     std::string tappx_key_ios = "pub-0000-ios-0000";
     std::string tappx_key_android = "pub-0000-android-0000";
 
+    // The information page in an embedded web view instead of the web
+    // pop-up (the module's second way to show it; off in this build).
+    bool fullscreenInfoEmbedded = false;
+
     // The maker's web site, for the partners link of the location pop-up.
     std::string maker_site = "https://www.pelun.invalid";
 };

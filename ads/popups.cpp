@@ -50,6 +50,7 @@ bool back_key_mode() {
 // ---- Information page ----
 
 struct InfoPage {
+    platform::native::WebViewPtr view; // the embedded way only
     platform::ShapePtr overlay;
     platform::ImagePtr close;
     platform::ListenerId keys = 0;
@@ -64,6 +65,17 @@ InfoPage& info() {
 } // namespace
 
 namespace fullscreenInfoAd {
+
+bool due(const std::string& url, double version) {
+    if (url.empty() || !(version > 0))
+        return false;
+    const std::optional<double> stored = text_number(core::db_getvaluepref(0, "!fsInfoVer!", "0"));
+    return stored.value_or(0) < version;
+}
+
+void mark_shown(double version) {
+    core::db_insertpref(0, "!fsInfoVer!", number_text(version));
+}
 
 bool shown() {
     return info().shown;
@@ -83,6 +95,8 @@ void closeAd() {
     if (!p.shown && !p.overlay)
         return;
     clear_popup_flag_later();
+    if (p.view)
+        p.view->removeSelf();
     platform::native::cancelWebPopup();
     reloadBanner();
     if (p.close)
@@ -124,14 +138,41 @@ void showAd() {
     const double top = app::state().iphoneXFix ? 135 : 90;
     const double left = 10, width = m.contentWidth - 20;
     const double height = m.screenOriginY + m.viewableContentHeight - 20 - top;
-    platform::native::WebPopupOptions options;
-    options.urlRequest = [](const Event& e) {
+    // "engine:close" and load errors end the page; the overlay and the
+    // close button stay until the user touches one of them.
+    auto allowed = [](const Event& e) {
         if (e.data.contains("errorCode"))
             return false;
         return e.text("url").rfind("engine:close", 0) != 0;
     };
     const std::string url = hooks().fullscreenInfoURL ? hooks().fullscreenInfoURL() : std::string();
-    platform::native::showWebPopup(left, top, width, height, url, options);
+    if (settings().fullscreenInfoEmbedded) {
+        p.view = platform::native::newWebView(left, top, width, height);
+        p.view->name = "info page view";
+        p.view->addUrlRequestListener([allowed](const Event& e) {
+            if (allowed(e))
+                return true;
+            // The view closes itself, as the pop-up does, out of its own event.
+            Runtime::get().perform_with_delay(0, [](const Event&) {
+                if (info().view) {
+                    info().view->removeSelf();
+                    info().view.reset();
+                }
+            });
+            return false;
+        });
+        p.view->request(url);
+    } else {
+        auto popup = std::make_shared<std::weak_ptr<platform::native::WebView>>();
+        platform::native::WebPopupOptions options;
+        options.urlRequest = [allowed, popup](const Event& e) {
+            if (allowed(e))
+                return true;
+            close_web_popup_soon(popup->lock());
+            return false;
+        };
+        *popup = platform::native::showWebPopup(left, top, width, height, url, options);
+    }
     p.close = Display::newImageRect(nullptr, close_image(), platform::Folder::Resource, 50, 50);
     p.close->x = left + width - 25;
     p.close->y = top - 25;
@@ -228,7 +269,7 @@ platform::TextPtr text(platform::Group* g, const std::string& s, double left, do
 }
 
 platform::ShapePtr add_button(platform::Group* g, const std::string& label, double left, double top, double w,
-                              double h, const platform::Rgba& colour, bool yes) {
+                              double h, double size, const platform::Rgba& colour, bool yes) {
     auto area = Display::newRect(g, left, top, w, h);
     area->alpha = 0;
     area->isHitTestable = true;
@@ -238,8 +279,8 @@ platform::ShapePtr add_button(platform::Group* g, const std::string& label, doub
             Runtime::get().perform_with_delay(0, [yes](const Event&) { answer(yes); });
         return true;
     });
-    text(g, upper(label), left, top + h / 2 - 14, w, 24 / ui::unstretch_scale(), colour,
-         platform::TextAlign::center, "Helvetica-Bold");
+    auto t = text(g, upper(label), left, top, w, size, colour, platform::TextAlign::center, "Helvetica-Bold");
+    t->y = top + h / 2; // centred on the touch area
     loc().buttons[label] = area;
     return area;
 }
@@ -349,24 +390,10 @@ platform::GroupPtr show(int type, Callback callback) {
     icon->anchorX = icon->anchorY = 0;
     icon->x = left + border + 20;
     icon->y = top + border + 20;
-    const double size = 24 / ui::unstretch_scale();
     const bool ios = platform::is_ios();
     const std::string title = type1
                                   ? lg("lg_allowLocationTitle1", "Allow Pelun X to Respond to Your Location")
                                   : lg("lg_allowLocationTitle2", "Location is Required");
-    const double title_left = icon->x + icon->width() + 10;
-    text(p.group.get(), title, title_left, top + border + 30, left + pw - 70 - title_left, size * 1.2, page,
-         platform::TextAlign::center, "Helvetica-Bold");
-    text(p.group.get(), lg("lg_location_legal", k_location_legal_text), left + pw * 0.05,
-         icon->y + icon->height() + 15, pw * 0.9, size, page);
-    auto partners =
-        text(p.group.get(), lg("lg_trusted_partners", "TRUSTED PARTNERS"), left + pw * 0.5,
-             top + header_h - 40, pw * 0.45, size, page, platform::TextAlign::right, "Helvetica-Bold");
-    partners->addTouchListener([](const platform::TouchEvent& e) {
-        if (e.phase == platform::TouchPhase::ended)
-            platform::native::openURL(settings().maker_site + "/info/privacy-policy/#business-partners");
-        return true;
-    });
     std::string desc;
     if (type1)
         desc = ios ? lg("lg_allowLocationDesc1_iOS",
@@ -387,26 +414,69 @@ platform::GroupPtr show(int type, Callback callback) {
                                                  "your phone\xe2\x80\x99s Settings "
                                                  "screen");
     const platform::Rgba desc_colour = modern ? rgba(theme.listcattext) : rgba(theme.listtextcolor);
-    text(p.group.get(), desc, left + pw * 0.05, top + header_h + 15, pw * 0.9, size, desc_colour);
     const double bh = ph / 8;
-    const double by = top + header_h + (ph - header_h) * 0.75 - bh / 2;
+    const double panel_bottom = top + ph, header_bottom = top + header_h;
+    const double title_left = icon->x + icon->width() + 10;
+
+    // The texts take 24 / unStretchScale. On a phone taller than 4:3 that
+    // size no longer fits the panel, whose proportions follow the width:
+    // the notice would run out of the header and the description into the
+    // buttons. There the size steps down until the texts fit.
+    auto texts = Display::newGroup(p.group.get());
+    double desc_bottom = 0;
+    double size = 24 / ui::unstretch_scale();
+    for (;; size *= 0.92) {
+        texts->removeSelf();
+        texts = Display::newGroup(p.group.get());
+        auto t = text(texts.get(), title, title_left, top + border + 30, left + pw - 70 - title_left,
+                      size * 1.2, page, platform::TextAlign::center, "Helvetica-Bold");
+        const double notice_top = std::max(icon->y + icon->height(), t->y + t->height() / 2) + 15;
+        auto notice = text(texts.get(), lg("lg_location_legal", k_location_legal_text), left + pw * 0.05,
+                           notice_top, pw * 0.9, size, page);
+        auto partners = text(texts.get(), lg("lg_trusted_partners", "TRUSTED PARTNERS"), left + pw * 0.05, 0,
+                             pw * 0.9, size, page, platform::TextAlign::right, "Helvetica-Bold");
+        partners->y = header_bottom - 12 - partners->height() / 2;
+        partners->addTouchListener([](const platform::TouchEvent& e) {
+            if (e.phase == platform::TouchPhase::ended)
+                platform::native::openURL(settings().maker_site + "/info/privacy-policy/#business-partners");
+            return true;
+        });
+        auto d = text(texts.get(), desc, left + pw * 0.05, header_bottom + 15, pw * 0.9, size, desc_colour);
+        desc_bottom = d->y + d->height() / 2;
+        const bool fits = notice->y + notice->height() / 2 + 8 <= partners->y - partners->height() / 2 &&
+                          desc_bottom + bh <= panel_bottom;
+        if (fits || size < 12)
+            break;
+    }
+    // The buttons sit half-way between the description and the panel's bottom.
+    const double by = (desc_bottom + panel_bottom) / 2 - bh / 2;
     if (type1) {
         add_button(p.group.get(), lg("lg_derir_enable_now", "Enable Now"), left + pw / 2, by, pw / 2, bh,
-                   accent, true);
+                   size, accent, true);
     } else {
         const bool settings_page = ios || (hooks().canOpenSettings && hooks().canOpenSettings());
         if (settings_page) {
             add_button(p.group.get(), lg("lg_gotosettings", "Go to Settings"), left + pw * 0.55, by,
-                       pw * 0.45, bh, accent, true);
-            add_button(p.group.get(), lg("lg_later", "Later"), left, by, pw * 0.45, bh, accent, false);
+                       pw * 0.45, bh, size, accent, true);
+            add_button(p.group.get(), lg("lg_later", "Later"), left, by, pw * 0.45, bh, size, accent, false);
         } else {
-            add_button(p.group.get(), lg("lg_ok", "OK"), left + pw * 0.55, by, pw * 0.45, bh, accent, true);
+            add_button(p.group.get(), lg("lg_ok", "OK"), left + pw * 0.55, by, pw * 0.45, bh, size, accent,
+                       true);
         }
     }
     return p.group;
 }
 
 } // namespace locationRequestPopup
+
+void close_web_popup_soon(const platform::native::WebViewPtr& popup) {
+    std::weak_ptr<platform::native::WebView> weak = popup;
+    Runtime::get().perform_with_delay(0, [weak](const Event&) {
+        auto view = weak.lock();
+        if (view && platform::native::webPopup() == view)
+            platform::native::cancelWebPopup();
+    });
+}
 
 void reset_popups() {
     fullscreenInfoAd::closeAd();

@@ -18,10 +18,17 @@
 #include "platform/native/webview.h"
 
 #include <functional>
+#include <string>
 
 namespace ads {
 
 namespace fullscreenInfoAd {
+// The calendar's rule: the page is due when the server configuration names
+// one (`fullscreenInfoURL` not empty), its version is above 0 and the
+// version last shown (`!fsInfoVer!`, read as a number) is below it.
+bool due(const std::string& url, double version);
+// After showing: the shown version is stored in `!fsInfoVer!`.
+void mark_shown(double version);
 void showAd();
 void closeAd();
 bool shown();
@@ -40,5 +47,10 @@ platform::ShapePtr close_button();
 } // namespace locationRequestPopup
 
 void reset_popups();
+
+// A web pop-up that refused an address (a close link, a load error) closes
+// itself: the next turn, when it is still the open pop-up. The platform's
+// pop-up only refuses; closing is the app's part.
+void close_web_popup_soon(const platform::native::WebViewPtr& popup);
 
 } // namespace ads

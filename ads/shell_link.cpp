@@ -11,12 +11,17 @@
 #include "ads/globals.h"
 #include "ads/ironsource_manager.h"
 #include "ads/sdk_managers.h"
+#include "app/analytics.h"
+#include "app/config.h"
 #include "app/director.h"
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/state.h"
 #include "app/sysevents.h"
 #include "core/dates.h"
+#include "core/passcode.h"
+#include "core/shell_link.h"
+#include "core/survey.h"
 #include "platform/device/profile.h"
 
 namespace ads {
@@ -30,6 +35,24 @@ void install_shell_services() {
     h.splashHidden = [] { return app::state().splashHidden; };
     h.breadcrumb = [](const std::string& text) { app::breadcrumb(text); };
     h.small_server_calls = [] { app::run_companion_requests(); };
+    // The country check, the survey request, the daily location ping, the
+    // language texts and the information page's address: without them a
+    // user in the EU would be asked for location and started on the
+    // partner services, the survey and the ping would never go out, the
+    // pop-ups would stay English and the information page would be blank.
+    h.isFromEU = [] { return core::isFromEU(); };
+    h.generateMASData = [](std::optional<double> latitude, std::optional<double> longitude) {
+        core::generateMASData(latitude, longitude);
+    };
+    h.recordLocationPermission = [](bool hasPermission, bool hasGPS) {
+        if (app::PlxAnalyticsManager* m = app::plxAnalyticsManager())
+            m->recordLocationPermission(app::LocationPermissionInfo{hasPermission, hasGPS});
+    };
+    h.text = [](const std::string& key, const std::string& fallback) {
+        std::string text = core::lg(key);
+        return text.empty() ? fallback : text;
+    };
+    h.fullscreenInfoURL = [] { return app::plxconfig().fullscreenInfoURL; };
     h.days_since_install = []() -> std::optional<double> {
         const double first = app::state().firststarttime;
         if (first <= 0)

@@ -3,6 +3,8 @@
  */
 #include "ads/tappx_manager.h"
 
+#include "ads/popups.h"
+
 #include "ads/digest.h"
 #include "ads/globals.h"
 #include "core/dates.h"
@@ -174,12 +176,14 @@ void TappxManager::showAd() {
     const Box b = ad_box();
     platform::native::WebPopupOptions options;
     options.baseUrl = platform::Folder::Temporary;
-    options.urlRequest = [](const platform::Event& e) {
-        if (e.data.contains("errorCode"))
-            return false;
-        return e.text("url").rfind("engine:close", 0) != 0;
+    auto popup = std::make_shared<std::weak_ptr<platform::native::WebView>>();
+    options.urlRequest = [popup](const platform::Event& e) {
+        if (!e.data.contains("errorCode") && e.text("url").rfind("engine:close", 0) != 0)
+            return true;
+        close_web_popup_soon(popup->lock()); // refusing ends the pop-up
+        return false;
     };
-    platform::native::showWebPopup(b.left, b.top, b.width, b.height, k_shown_copy, options);
+    *popup = platform::native::showWebPopup(b.left, b.top, b.width, b.height, k_shown_copy, options);
 }
 
 } // namespace ads

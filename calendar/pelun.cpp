@@ -12,6 +12,7 @@
 #include "app/state.h"
 #include "calendar/landscape.h"
 #include "community/calendar_news.h"
+#include "calendar/opening_chain.h"
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -270,6 +271,7 @@ void CalendarScene::build(Group& view, const Json&) {
     app::RunState& s = app::state();
     core::Prefs& p = core::prefs();
     crumb("plx NEW");
+    const bool built_before = s.hasShownPelunScene;
 
     // Active user, prefs and theme colours of today.
     p.actuserid = core::db_getactualuserid();
@@ -417,6 +419,7 @@ void CalendarScene::build(Group& view, const Json&) {
         s_fully_loaded = true;
         s.splashHidden = true;
     }
+    opening_decision(built_before);
 }
 
 void CalendarScene::draw_background(Group& view) {

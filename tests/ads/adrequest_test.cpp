@@ -53,6 +53,8 @@ class AdRequest : public testsupport::AdsFixture {
         server.route("GET", "/!extras/logPlug.php", reply(200, "{\"a\": {\"xm\": \"1\"}}"));
         ads::globals().splashHidden = true;
         ads::apply_cache_at_start();
+        // A later start: without "!fs!" every start counts as the first.
+        core::db_insertpref(0, "!fs!", "0");
     }
     void TearDown() override {
         platform::network::cancel_all();
@@ -120,7 +122,8 @@ TEST_F(AdRequest, AddressesCarryTheExactQuery) {
 }
 
 TEST_F(AdRequest, FirstStartSendsAtOnceAndAsksForThePopup) {
-    core::db_insertpref(0, "!fs!", "1");
+    // A fresh installation has no "!fs!" yet: its default "1" makes the first start.
+    core::db_deletepref(0, "!fs!");
     ads::checkadnetwork(ads::RequestKind::start);
     EXPECT_EQ(ads::globals().shouldShowLocationPopup, "1");
     EXPECT_EQ(platform::network::in_flight(), 1u);

@@ -15,6 +15,7 @@
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 #include "support/fake_server.h"
+#include "ui/kit.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,10 @@ class AdScenes : public testsupport::AdsFixture {
         AdsFixture::SetUp();
         app::reset_state();
         platform::network::set_server_base_url(server.base_url());
+        // The redirect pages load; a load error would close the house ad's pop-up.
+        testsupport::FakeResponse page;
+        page.body = "<html><title>Ad</title></html>";
+        server.route("GET", "/!extras/redirectforpelun.php", page);
         app::load_director();
         app::state().director = &app::director();
         app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword"});
@@ -87,6 +92,35 @@ TEST_F(AdScenes, RedirectAddressesByPlatform) {
                   server.base_url() + "/!extras/redirectforpelun.php?rd=7&a=1768467600&p=" + c.p);
         EXPECT_EQ(ads::redirect_url(10, ads::WithAppVersion::yes),
                   server.base_url() + "/!extras/redirectforpelun.php?rd=10&av=3.312&a=1768467600&p=" + c.p);
+    }
+}
+
+TEST_F(AdScenes, RedirectPagesReachTheServer) {
+    struct Case {
+        const char* scene;
+        std::vector<std::string> targets; // the web view's load, and the house ad's own check
+    };
+    const std::string path = "/!extras/redirectforpelun.php?";
+    const Case cases[] = {
+        {"pelun-fullscreenad", {path + "rd=7&a=1768467600&p=1", path + "rd=7&a=1768467600&p=1"}},
+        {"pelun-adphp-full", {path + "rd=10&av=3.312&a=1768467600&p=1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        server.clear_requests();
+        enter(c.scene);
+        ASSERT_TRUE(testsupport::run_loop_until([&] {
+            platform::Runtime::get().advance(1);
+            return server.request_count() >= c.targets.size() && platform::network::in_flight() == 0;
+        }));
+        std::vector<std::string> got;
+        for (const auto& r : server.requests()) {
+            EXPECT_EQ(r.method, "GET");
+            got.push_back(r.target);
+        }
+        EXPECT_EQ(got, c.targets);
+        key("back");
+        advance(400);
     }
 }
 
@@ -183,6 +217,7 @@ TEST_F(AdScenes, InfoPageClosesItsPageAndWaitsForTheTouch) {
     EXPECT_EQ(popup->viewWidth(), 768 - 20);
     popup->navigate("engine:close");
     advance(50);
+    EXPECT_FALSE(platform::native::webPopup());  // the page closed itself
     EXPECT_TRUE(ads::fullscreenInfoAd::shown()); // overlay and close button stay
     touch_end(ads::fullscreenInfoAd::close_button());
     EXPECT_FALSE(ads::fullscreenInfoAd::shown());
@@ -191,6 +226,60 @@ TEST_F(AdScenes, InfoPageClosesItsPageAndWaitsForTheTouch) {
     advance(260);
     EXPECT_FALSE(ads::globals().popupIsOpen);
     ads::fullscreenInfoAd::closeAd(); // harmless when closed
+}
+
+TEST_F(AdScenes, InfoPageDueOncePerVersion) {
+    struct Case {
+        const char* url;
+        double version;
+        const char* stored; // "!fsInfoVer!", nullptr for none
+        bool due;
+    };
+    const Case cases[] = {
+        {"https://pelun.example/info", 3, "3", false},
+        {"https://pelun.example/info", 4, "3", true},
+        {"https://pelun.example/info", 1, nullptr, true},
+        {"https://pelun.example/info", 0, nullptr, false},
+        {"", 4, "3", false},
+        {"https://pelun.example/info", 2, "x", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + " " + std::to_string(c.version) + " " +
+                     (c.stored ? c.stored : "-"));
+        core::db_deletepref(0, "!fsInfoVer!");
+        if (c.stored)
+            core::db_insertpref(0, "!fsInfoVer!", c.stored);
+        EXPECT_EQ(ads::fullscreenInfoAd::due(c.url, c.version), c.due);
+    }
+    ads::fullscreenInfoAd::mark_shown(4);
+    EXPECT_EQ(core::db_getvaluepref(0, "!fsInfoVer!", ""), "4");
+    EXPECT_FALSE(ads::fullscreenInfoAd::due("https://pelun.example/info", 4));
+}
+
+TEST_F(AdScenes, InfoPageEmbeddedWay) {
+    ads::settings().fullscreenInfoEmbedded = true;
+    ads::hooks().fullscreenInfoURL = [this] { return server.base_url() + "/info.html"; };
+    ads::fullscreenInfoAd::showAd();
+    EXPECT_FALSE(platform::native::webPopup());
+    auto view = platform::native::frontWebView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->viewWidth(), 768 - 20);
+    view->navigate("engine:close");
+    advance(50);
+    EXPECT_TRUE(view->removed()); // the view closed itself
+    EXPECT_TRUE(ads::fullscreenInfoAd::shown());
+    touch_end(ads::fullscreenInfoAd::overlay());
+    EXPECT_FALSE(ads::fullscreenInfoAd::shown());
+}
+
+TEST_F(AdScenes, HouseAdLoadErrorClosesThePopupAndKeepsTheScene) {
+    enter("pelun-fullscreenad");
+    auto popup = platform::native::webPopup();
+    ASSERT_TRUE(popup);
+    popup->navigate("file:///nowhere/at/all.html");
+    advance(50);
+    EXPECT_FALSE(platform::native::webPopup());
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-fullscreenad");
 }
 
 TEST_F(AdScenes, InfoPageBackKeyCloses) {
@@ -232,6 +321,43 @@ TEST_F(AdScenes, LocationPopupTypeOneAnswers) {
         ASSERT_EQ(recorder.events.size(), 1u);
         EXPECT_EQ(recorder.events[0].first, "location_request");
         EXPECT_EQ(recorder.events[0].second, json({{"action", action}, {"id", 0}}));
+    }
+}
+
+// The bounds of the first text of a group (searched in depth) that begins with `start`.
+std::optional<platform::Bounds> text_bounds(const platform::Group& g, const std::string& start) {
+    for (const auto& child : g.children()) {
+        if (auto t = std::dynamic_pointer_cast<platform::TextObject>(child);
+            t && t->text().rfind(start, 0) == 0)
+            return t->contentBounds();
+        if (auto sub = std::dynamic_pointer_cast<platform::Group>(child))
+            if (auto b = text_bounds(*sub, start))
+                return b;
+    }
+    return std::nullopt;
+}
+
+TEST_F(AdScenes, LocationPopupTextsFitTheirBandsOnATallPhone) {
+    // A phone of 1080 by 2160 pixels: the full text size of
+    // 24 / unStretchScale would run the notice out of the header.
+    platform::Display::configure(1080, 2160, 0);
+    ASSERT_NEAR(ui::unstretch_scale(), 1.333 / 2, 0.001);
+    for (int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        auto group = ads::locationRequestPopup::show(type);
+        const platform::Bounds panel = group->contentBounds();
+        const double header_bottom = panel.yMin + (panel.yMax - panel.yMin) * (type == 1 ? 0.6 : 0.55);
+        auto notice = text_bounds(*group, "When using the app services");
+        auto partners = text_bounds(*group, "TRUSTED PARTNERS");
+        auto desc = text_bounds(*group, "Pelun X ");
+        auto button = ads::locationRequestPopup::button(type == 1 ? "Enable Now" : "OK");
+        ASSERT_TRUE(notice && partners && desc && button);
+        EXPECT_LE(notice->yMax, partners->yMin);
+        EXPECT_LE(partners->yMax, header_bottom);
+        EXPECT_GE(desc->yMin, header_bottom);
+        EXPECT_LE(desc->yMax, button->contentBounds().yMin);
+        EXPECT_LE(button->contentBounds().yMax, panel.yMax);
+        ads::locationRequestPopup::hide();
     }
 }
 

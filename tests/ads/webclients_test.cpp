@@ -110,6 +110,11 @@ TEST_F(Tappx, SavedPageShowsOverADimmedOverlayOutsideTheDocuments) {
         << popup->url();
     const ads::TappxManager::Box b = t.ad_box();
     EXPECT_NEAR(b.width, 768 * 0.9, 0.01);
+    // The page's close link ends the pop-up; the overlay waits for a touch.
+    popup->navigate("engine:close");
+    advance(50);
+    EXPECT_FALSE(platform::native::webPopup());
+    EXPECT_TRUE(t.showing());
     t.close();
     EXPECT_FALSE(t.showing());
     EXPECT_FALSE(t.canShowAd());

@@ -2,14 +2,24 @@
 # Runs one driver script through the headless app, with a fresh documents
 # folder and a fixed start time, and returns the app's exit status.
 #   run.sh PELUN SCRIPT [MORE OPTIONS...]
+#
 # A script may name options of its own on a line "# options: ..." (such as
 # "--device ipad"); they come before those of the command line. Screenshots
 # of a script ("shot scenario-screens/NAME.png") go to the folder
 # scenario-screens below the current one.
-# When the script has a companion NAME.check.sql beside NAME.pls, that SQL runs
-# with sqlite3 on the documents folder's pelun.db after a successful run, and
-# its output must equal NAME.expected line for line; otherwise the run fails
-# and the difference is shown.
+#
+# Companion files beside NAME.pls, each optional:
+#   NAME.prepare.sql  a prepared diary: the app starts once on its own (the
+#                     first start writes the database and its defaults), the
+#                     statements run on pelun.db, then the script runs on it.
+#   NAME.sh           shell functions: "prepare" runs before the app starts
+#                     (a failure stops the scenario), "check" after the
+#                     script passed (its status is the scenario's). They can
+#                     use "$docs" (the documents folder) and the helpers
+#                     below: run_app, pref, set_pref and expect_pref.
+#   NAME.check.sql    runs with sqlite3 on pelun.db after a successful run;
+#                     its output must equal NAME.expected line for line,
+#                     otherwise the run fails and the difference is shown.
 set -u
 if [ $# -lt 2 ]; then
   echo "usage: $0 PELUN SCRIPT [OPTIONS...]" >&2
@@ -18,31 +28,83 @@ fi
 pelun="$1"
 script="$2"
 shift 2
+# Split into words on purpose: the options are plain words without quotes.
+set -f
+# shellcheck disable=SC2207
+options=($(sed -n 's/^# options: *//p' "$script" | head -n 1) "$@")
+set +f
 dir="$(mktemp -d "${TMPDIR:-/tmp}/pelun-scenario.XXXXXX")" || exit 2
 trap 'rm -rf "$dir"' EXIT
+docs="$dir/docs"
+mkdir -p "$docs" scenario-screens
 # Nothing a scenario does may leave the machine: the app's server and the
 # analytics endpoint point at a closed port on the loopback address unless
 # the scenario's own options name a server.
 export PELUN_ANALYTICS_URL="${PELUN_ANALYTICS_URL:-http://127.0.0.1:9/collect}"
-mkdir -p scenario-screens
-# Split into words on purpose: the options are plain words without quotes.
-set -f
-# shellcheck disable=SC2046
-set -- $(sed -n 's/^# options: *//p' "$script" | head -n 1) "$@"
-set +f
-# A scenario may bring a prepared diary: SCRIPT with ".prepare.sql" in
-# place of ".pls". The app then starts once on its own, so that the first start
-# writes the database and its defaults, the statements run on "pelun.db",
-# and the scenario starts on that database.
+
+# run_app SCRIPT [OPTIONS...]: one run of the app on the scenario's documents
+# folder with the runner's start time and server; later options win. A
+# SCRIPT of "-" reads the script from standard input (a here-document).
+run_app() {
+  local what="$1"
+  shift
+  "$pelun" --headless --script "$what" --docs "$docs" --now "2026-01-15 10:00" --server http://127.0.0.1:9 \
+    ${options[@]+"${options[@]}"} "$@"
+}
+
+# The device-wide preferences (user id 0) unless a user id is given.
+# pref KEY [USERID]: prints the stored value, nothing when there is none.
+pref() {
+  sqlite3 "$docs/pelun.db" "SELECT value FROM prefs WHERE userid = '${2:-0}' AND pref = '$1' LIMIT 1;"
+}
+
+# set_pref KEY VALUE [USERID]: stores a value as the app does (text), also
+# before the first run, when the database does not exist yet.
+set_pref() {
+  sqlite3 "$docs/pelun.db" \
+    "CREATE TABLE IF NOT EXISTS prefs (id INTEGER PRIMARY KEY, userid, pref, value);
+     DELETE FROM prefs WHERE userid = '${3:-0}' AND pref = '$1';
+     INSERT INTO prefs (userid, pref, value) VALUES ('${3:-0}', '$1', '$2');"
+}
+
+# expect_pref KEY VALUE [USERID]: fails with a message when the stored value
+# differs ("" for none).
+expect_pref() {
+  local got
+  got="$(pref "$1" "${3:-0}")"
+  if [ "$got" != "$2" ]; then
+    echo "expected preference $1 of user ${3:-0} to be \"$2\", but it is \"$got\"" >&2
+    return 1
+  fi
+}
+
+need_sqlite3() {
+  command -v sqlite3 >/dev/null || { echo "$1: the sqlite3 program is needed" >&2; exit 1; }
+}
+
+companion="${script%.pls}.sh"
+if [ -f "$companion" ]; then
+  # shellcheck source=/dev/null
+  . "$companion"
+fi
+
 prep="${script%.pls}.prepare.sql"
 if [ -f "$prep" ]; then
-  echo "wait 3100" | "$pelun" --headless --script - --docs "$dir/docs" --now "2026-01-15 10:00" \
-    --server http://127.0.0.1:9 "$@" >"$dir/prepare.log" 2>&1 || { cat "$dir/prepare.log" >&2; exit 2; }
-  sqlite3 -bail "$dir/docs/pelun.db" <"$prep" || exit 2
+  need_sqlite3 "$prep"
+  echo "wait 3100" | run_app - >"$dir/prepare.log" 2>&1 || { cat "$dir/prepare.log" >&2; exit 2; }
+  sqlite3 -bail "$docs/pelun.db" <"$prep" || exit 2
 fi
-"$pelun" --headless --script "$script" --docs "$dir/docs" --now "2026-01-15 10:00" --server http://127.0.0.1:9 "$@"
+if declare -F prepare >/dev/null; then
+  prepare || { echo "$companion: prepare failed" >&2; exit 1; }
+fi
+
+run_app "$script"
 status=$?
 [ $status -eq 0 ] || exit $status
+
+if declare -F check >/dev/null; then
+  check || { echo "$companion: check failed" >&2; exit 1; }
+fi
 
 sql="${script%.pls}.check.sql"
 [ -f "$sql" ] || exit 0
@@ -51,15 +113,12 @@ if [ ! -f "$expected" ]; then
   echo "$sql: no $expected beside it" >&2
   exit 1
 fi
-if ! command -v sqlite3 >/dev/null; then
-  echo "$sql: the sqlite3 program is needed for the database check" >&2
-  exit 1
-fi
-if [ ! -f "$dir/docs/pelun.db" ]; then
+need_sqlite3 "$sql"
+if [ ! -f "$docs/pelun.db" ]; then
   echo "$sql: the run left no pelun.db in the documents folder" >&2
   exit 1
 fi
-sqlite3 -batch -bail "$dir/docs/pelun.db" <"$sql" >"$dir/got" 2>&1 || {
+sqlite3 -batch -bail "$docs/pelun.db" <"$sql" >"$dir/got" 2>&1 || {
   echo "$sql: sqlite3 failed:" >&2
   cat "$dir/got" >&2
   exit 1
