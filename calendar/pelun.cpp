@@ -6,6 +6,9 @@
  */
 #include "calendar/pelun.h"
 
+#include "calendar/opening.h"
+
+#include "ads/globals.h"
 #include "app/director.h"
 #include "app/services.h"
 #include "app/startup.h"
@@ -320,6 +323,12 @@ void CalendarScene::build(Group& view, const Json&) {
     }
 
     crumb("plx NEW2");
+    // The news is asked for before the first start ends, so the build that
+    // ends it never asks.
+    m_news = std::make_shared<community::news::NewsTarget>();
+    m_news->showDetailBar = [this](const std::string& mode) { showDetailBar(mode); };
+    m_detail_bar_mode.clear();
+    community::news::request_infobar_news(m_news);
     // The first start ends with the first calendar build.
     if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
         core::db_insertpref(0, "!fs!", "0");
@@ -375,6 +384,11 @@ void CalendarScene::build(Group& view, const Json&) {
     crumb("plx NEW10");
     draw_buttons(view);
     crumb("plx NEW11");
+    opening::opening_decision(
+        [this, alive = std::weak_ptr<int>(m_token)](double ms, std::function<void()> fn) {
+            if (!alive.expired())
+                after(ms, std::move(fn));
+        });
     s.hasShownPelunScene = true;
     crumb("plx NEW12");
     if (screenshot_mode) {
@@ -395,6 +409,10 @@ void CalendarScene::build(Group& view, const Json&) {
         crumb("plx NEW APP FULLY LOADED");
         s_fully_loaded = true;
         s.splashHidden = true;
+        // A banner held back while the splash or a consent pop-up was up.
+        if (ads::globals().skippedShowBanner)
+            Runtime::get().perform_with_delay(1000,
+                                              [](const Event&) { app::call(app::services().showBannerAd); });
     }
 }
 
@@ -1292,8 +1310,15 @@ void CalendarScene::remove_own_listeners() {
     }
 }
 
+void CalendarScene::showDetailBar(const std::string& mode) {
+    if (!view())
+        return;
+    m_detail_bar_mode = mode;
+}
+
 void CalendarScene::on_remove(app::RemoveReason) {
     remove_own_listeners();
+    m_news.reset();
     if (m_pointer_layer)
         cleanGroups(m_pointer_layer);
     app::state().inmobisuspend = 0;
@@ -1339,7 +1364,9 @@ void CalendarScene::onSystemEvent(const Event& event) {
     app::RunState& s = app::state();
     if (type == "applicationSuspend" || type == "applicationExit") {
         crumb("plx applicationSuspend");
-        if (s.inmobisuspend != 1)
+        // An interstitial in front suspends the app for a while; an exit
+        // ends it, and the exit work would be lost for good.
+        if (s.inmobisuspend != 1 || type == "applicationExit")
             app::call(app::services().dowhenappexit);
     } else if (type == "applicationResume") {
         crumb("plx applicationResume");

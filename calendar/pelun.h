@@ -11,6 +11,7 @@
 #include "app/scene.h"
 #include "calendar/daycells.h"
 #include "calendar/infobar.h"
+#include "community/calendar_news.h"
 
 #include <map>
 #include <optional>
@@ -75,6 +76,13 @@ class CalendarScene : public app::Scene {
     double cell_width() const { return m_cell_w; }
     double row_height() const { return m_row_height; }
     static bool appFullyLoaded() { return s_fully_loaded; }
+    // The news fields of this build; null once the scene was removed.
+    std::shared_ptr<community::news::NewsTarget> news() const { return m_news; }
+
+    // `showDetailBar` with "news" or "MAS" from the news answer. The bar
+    // itself is not drawn in this build; the mode asked for is kept.
+    void showDetailBar(const std::string& mode);
+    const std::string& detail_bar_mode() const { return m_detail_bar_mode; }
 
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
@@ -139,6 +147,11 @@ class CalendarScene : public app::Scene {
 
     platform::ListenerId m_frame_listener = 0;
     platform::ListenerId m_orientation_listener = 0;
+
+    // The info-bar news of this build. The request's answer holds it weakly,
+    // so an answer after the scene was left or rebuilt reaches no view.
+    std::shared_ptr<community::news::NewsTarget> m_news;
+    std::string m_detail_bar_mode;
 
     // Answers of alerts and other late callbacks check this token.
     std::shared_ptr<int> m_token = std::make_shared<int>(0);

@@ -117,6 +117,36 @@ bool request_infobar_news(std::weak_ptr<NewsTarget> target) {
     return true;
 }
 
+void fetch_news_image(const std::string& address, std::weak_ptr<NewsTarget> target,
+                      std::function<void(std::optional<std::string> path)> on_arrival) {
+    if (!is_web_page(address)) {
+        log_ignored("image address", address);
+        return;
+    }
+    network::RequestParams params;
+    params.response_file = network::FileRef{k_news_image_file, Folder::Temporary};
+    network::request(
+        address, "GET",
+        [target, on_arrival](const Event& e) {
+            if (e.text("phase") != "ended" && !e.text("phase").empty())
+                return;
+            if (target.expired()) {
+                core::core_log("news image dropped: the calendar is gone");
+                return;
+            }
+            const auto error = e.data.find("isError");
+            if (error != e.data.end() && error->is_boolean() && error->get<bool>()) {
+                core::core_log("Network error - download failed");
+                if (on_arrival)
+                    on_arrival(std::nullopt);
+                return;
+            }
+            if (on_arrival)
+                on_arrival(e.text("response"));
+        },
+        params);
+}
+
 void networkListenerInfoBarNews(const Event& event, const std::weak_ptr<NewsTarget>& weak) {
     app::breadcrumb("plx INFOBARN");
     if (event.text("phase") != "ended" && !event.text("phase").empty())
