@@ -12,6 +12,7 @@
 #include "app/scene.h"
 #include "app/startup.h"
 #include "app/state.h"
+#include "community/calendar_news.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/partner_reminders.h"
@@ -175,8 +176,15 @@ void location_popup(const Later& later) {
 
 bool fullscreen_info_due() {
     const app::PlxConfig& c = app::plxconfig();
-    return !c.fullscreenInfoURL.empty() && c.fullscreenInfoVersion > 0 &&
-           pref_number("!fsInfoVer!", 0) < c.fullscreenInfoVersion;
+    if (c.fullscreenInfoURL.empty() || c.fullscreenInfoVersion <= 0 ||
+        pref_number("!fsInfoVer!", 0) >= c.fullscreenInfoVersion)
+        return false;
+    // The address comes from the server: only a web page is shown.
+    if (!community::news::is_web_page(c.fullscreenInfoURL)) {
+        core::core_log("information page ignored (not a web page): " + c.fullscreenInfoURL);
+        return false;
+    }
+    return true;
 }
 
 std::string counter_url(int code, double now) {

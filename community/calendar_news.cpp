@@ -89,6 +89,30 @@ LinkTarget classify_news_link(const std::string& link) {
     return {};
 }
 
+LinkKind follow_news_link(const std::string& link, const std::function<void()>& leave) {
+    const LinkTarget target = classify_news_link(link);
+    switch (target.kind) {
+    case LinkKind::scene:
+        if (leave)
+            leave();
+        app::director().changeScene(target.target);
+        break;
+    case LinkKind::browser:
+        native::openURL(target.target);
+        break;
+    case LinkKind::page:
+    case LinkKind::store:
+        app::state().peluninfobarlink = link;
+        if (leave)
+            leave();
+        app::director().changeScene("pelun-infobarlink");
+        break;
+    case LinkKind::ignored:
+        break;
+    }
+    return target.kind;
+}
+
 bool infobar_news_due(double now) {
     const double last = core::globals().lastinfobarnewsrequest;
     const bool hour_over = last == 0 || last + 3600 < now;

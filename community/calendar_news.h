@@ -55,6 +55,14 @@ bool is_web_page(std::string_view link);
 // How a tapped news link is followed; an ignored link is logged here.
 LinkTarget classify_news_link(const std::string& link);
 
+// Follows a tapped news link of the info bar (the work of the tap's 1 ms
+// step): a scene link removes the calendar (leave) and opens that scene; a
+// "browser:" link goes to the system browser and the calendar stays; a web
+// page or store link is handed to the news link page `pelun-infobarlink`
+// through `peluninfobarlink`. An ignored link changes nothing. Returns the
+// kind that was followed.
+LinkKind follow_news_link(const std::string& link, const std::function<void()>& leave);
+
 // ---- The news request -------------------------------------------------------
 
 // The news fields of one calendar build and the calendar's way to show them.

@@ -469,3 +469,60 @@ TEST_F(OpeningTest, ALateNewsImageIsDropped) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- Links from the server ---------------------------------------------------
+
+TEST_F(OpeningTest, ATappedNewsLinkIsFollowedOnlyToKnownPlaces) {
+    struct Case {
+        const char* link;
+        const char* scene; // where the app is afterwards
+        bool browser;      // handed to the system browser
+        bool calendar_left;
+    };
+    const Case cases[] = {
+        {"pelun:pelun-other", "pelun-other", false, true},
+        {"pelun:pelun-nosuchscene", "pelun", false, false},
+        {"browser:https://example.org/a", "pelun", true, false},
+        {"browser:intent://x#Intent;end", "pelun", false, false},
+        {"https://example.org/page", "pelun-infobarlink", false, true},
+        {"market://details?id=x", "pelun", true, true}, // the link page hands it on and returns
+        {"javascript:alert(1)", "pelun", false, false},
+        {"file:///etc/passwd", "pelun", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        TearDown();
+        CoreFixture::SetUp();
+        start("android");
+        std::vector<std::string> log;
+        core::globals().log = [&](const std::string& line) { log.push_back(line); };
+        open_calendar();
+        ASSERT_NE(calendar(), nullptr);
+        const auto kind = community::news::follow_news_link(c.link, [] {
+            if (auto* cal = calendar())
+                cal->removeall();
+        });
+        Runtime::get().advance(800);
+        EXPECT_EQ(app::director().getCurrScene(), c.scene);
+        EXPECT_EQ(!native::openedURLs().empty(), c.browser);
+        EXPECT_EQ(kind == community::news::LinkKind::ignored, !c.browser && !c.calendar_left);
+        if (kind == community::news::LinkKind::ignored) {
+            EXPECT_EQ(log.size(), 1u) << "an ignored link leaves a log line";
+        }
+        core::globals().log = [](const std::string&) {};
+    }
+}
+
+TEST_F(OpeningTest, AnInformationPageThatIsNoWebPageIsNotShown) {
+    app::plxconfig().fullscreenInfoURL = "file:///etc/passwd";
+    app::plxconfig().fullscreenInfoVersion = 4;
+    app::state().hasShownPelunScene = true;
+    open_calendar();
+    EXPECT_FALSE(ads::fullscreenInfoAd::shown());
+    EXPECT_EQ(core::db_getvaluepref(0, "!fsInfoVer!", ""), "");
+    EXPECT_EQ(m_shown, std::vector<std::string>{"email"});
+}
+
+} // namespace
