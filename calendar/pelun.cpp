@@ -13,6 +13,7 @@
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/state.h"
+#include "core/backup_transport.h"
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -271,6 +272,7 @@ void CalendarScene::build(Group& view, const Json&) {
     app::RunState& s = app::state();
     core::Prefs& p = core::prefs();
     crumb("plx NEW");
+    native::setActivityIndicator(native::Indicator::off);
 
     // Active user, prefs and theme colours of today.
     p.actuserid = core::db_getactualuserid();
@@ -1354,9 +1356,16 @@ bool CalendarScene::onKeyEvent(const Event& event) {
 }
 
 void CalendarScene::leave_app() {
+    native::setActivityIndicator(native::Indicator::on);
     remove_listeners();
+    // A backup that is due starts with the exit work; the app waits a
+    // second for it before it ends.
+    const bool backup_due = core::checkifbackupneeded();
     app::call(app::services().dowhenappexit);
-    Runtime::get().request_exit();
+    if (backup_due)
+        Runtime::get().perform_with_delay(1000, [](const Event&) { Runtime::get().request_exit(); });
+    else
+        Runtime::get().request_exit();
 }
 
 void CalendarScene::onSystemEvent(const Event& event) {
@@ -1370,9 +1379,29 @@ void CalendarScene::onSystemEvent(const Event& event) {
             app::call(app::services().dowhenappexit);
     } else if (type == "applicationResume") {
         crumb("plx applicationResume");
+        const core::Prefs& p = core::prefs();
+        const bool restore =
+            ((p.autobackup_pelun == 1 || (p.autobackup_dropbox == 1 && s.canUseDropbox)) && p.autosync == 1);
+        if (!restore)
+            native::setActivityIndicator(native::Indicator::off);
         if (s.inmobisuspend != 0) {
             s.inmobisuspend = 0;
             return;
+        }
+        if (restore) {
+            s.errorjumppelun = 0;
+            // An upload that the server has not confirmed is not overwritten
+            // by the server's older copy.
+            if (core::db_getvaluepref(0, "!abs!", "0") != "1") {
+                const std::string last_key = p.autobackup_pelun == 1 ? "!laulm!" : "!lauld!";
+                if (platform::device().platform == "android" &&
+                    core::db_getvaluepref(0, last_key, "").empty())
+                    Runtime::get().perform_with_delay(
+                        500, [](const Event&) { app::call(app::services().loadautobackup); });
+                else
+                    app::call(app::services().loadautobackup);
+                return;
+            }
         }
         const auto& rule = app::services().shouldShowPasswordScreen;
         if (rule && rule(scene_name())) {

@@ -526,3 +526,83 @@ TEST_F(OpeningTest, AnInformationPageThatIsNoWebPageIsNotShown) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- Leaving the app and coming back ------------------------------------------
+
+TEST_F(OpeningTest, LeavingWithABackupDueWaitsASecondForIt) {
+    struct Case {
+        const char* name;
+        const char* autobackup;
+        double exit_after;
+    };
+    const Case cases[] = {{"no automatic backup", "0", 0}, {"a backup is due", "1", 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        CoreFixture::SetUp();
+        start("android");
+        int exit_work = 0;
+        app::services().dowhenappexit = [&] { ++exit_work; };
+        core::db_insertpref(0, "!aub_m!", c.autobackup);
+        core::db_insertpref(0, "!lb!", "0");
+        open_calendar();
+        Runtime::get().dispatch(Event{"key", Json{{"phase", "up"}, {"keyName", "back"}}});
+        EXPECT_EQ(exit_work, 1);
+        EXPECT_TRUE(native::activityIndicatorOn());
+        if (c.exit_after > 0) {
+            EXPECT_FALSE(Runtime::get().exit_requested());
+            Runtime::get().advance(c.exit_after - 10);
+            EXPECT_FALSE(Runtime::get().exit_requested());
+            Runtime::get().advance(20);
+        }
+        EXPECT_TRUE(Runtime::get().exit_requested());
+    }
+}
+
+TEST_F(OpeningTest, AResumeWithAutomaticSyncRestoresUnlessTheLastUploadIsUnconfirmed) {
+    struct Case {
+        const char* name;
+        const char* unconfirmed; // "!abs!"
+        const char* last_upload; // "!laulm!"
+        double restore_after;    // -1: no restore
+        const char* scene;
+    };
+    const Case cases[] = {
+        {"a confirmed upload: the restore runs", "0", "1768400000", 0, "pelun"},
+        {"no upload time on Android: the restore waits 500 ms", "0", "", 500, "pelun"},
+        {"an unconfirmed upload: no restore, the passcode rule decides", "1", "1768400000", -1,
+         "pelun-getpassword"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        CoreFixture::SetUp();
+        start("android");
+        int restores = 0;
+        app::services().loadautobackup = [&] { ++restores; };
+        app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+        core::prefs().autobackup_pelun = 1;
+        core::prefs().autosync = 1;
+        core::db_insertpref(0, "!aub_m!", "1");
+        core::db_insertpref(0, "!aus!", "1");
+        core::db_insertpref(0, "!abs!", c.unconfirmed);
+        core::db_insertpref(0, "!laulm!", c.last_upload);
+        open_calendar();
+        core::prefs().autobackup_pelun = 1;
+        core::prefs().autosync = 1;
+        app::state().errorjumppelun = 1;
+        system("applicationResume");
+        if (c.restore_after > 0) {
+            EXPECT_EQ(restores, 0);
+            Runtime::get().advance(c.restore_after + 10);
+        }
+        EXPECT_EQ(restores, c.restore_after < 0 ? 0 : 1);
+        EXPECT_EQ(app::state().errorjumppelun, 0);
+        Runtime::get().advance(600);
+        EXPECT_EQ(app::director().getCurrScene(), c.scene);
+    }
+}
+
+} // namespace
