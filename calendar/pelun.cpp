@@ -403,6 +403,9 @@ void CalendarScene::build(Group& view, const Json&) {
                 100, [](const Event&) { app::director().changeScene("pelun-themes"); });
         });
     }
+    m_preview = !screenshot_mode && s.showpreview != "0";
+    if (m_preview)
+        start_preview(view);
     crumb("plx NEW13");
     view.insert(m_pointer_layer);
     view.insert(m_chooser_layer);
@@ -416,6 +419,38 @@ void CalendarScene::build(Group& view, const Json&) {
             Runtime::get().perform_with_delay(1000,
                                               [](const Event&) { app::call(app::services().showBannerAd); });
     }
+}
+
+// The colour screens show their theme on the calendar for one build: a
+// touch anywhere ends it and brings the previous theme back.
+void CalendarScene::start_preview(Group& view) {
+    app::RunState& s = app::state();
+    const std::string back_to = s.showpreview == "2" ? "pelun-colorpicker" : "pelun-colorparts";
+    s.showpreview = "0";
+    ImagePtr eye = Display::newImage(&view, "graphics/theme0/eye.png", Folder::Resource);
+    eye->x = 700;
+    eye->y = 40;
+    eye->xScale = 1.7;
+    eye->yScale = 1.5;
+    eye->alpha = 0.3;
+    eye->name = "preview eye";
+    Display::setFocus(eye);
+    auto ended = std::make_shared<bool>(false);
+    eye->addTouchListener([this, back_to, ended](const TouchEvent& e) {
+        if ((e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) && !*ended) {
+            *ended = true;
+            Display::setFocus(nullptr);
+            after(10, [this, back_to] {
+                removeall();
+                core::Prefs& p = core::prefs();
+                p.acttheme = app::state().showpreviewoldtheme;
+                core::db_insertpref(p.actuserid, "!th!", p.acttheme);
+                core::setglobalcolors(p.acttheme);
+                app::director().changeScene(back_to);
+            });
+        }
+        return true;
+    });
 }
 
 void CalendarScene::draw_background(Group& view) {
@@ -515,7 +550,7 @@ void CalendarScene::draw_month_arrows(Group& view) {
         arrow->y = 25;
         arrow->name = dir < 0 ? "previous month" : "next month";
         arrow->addTouchListener([this, dir](const TouchEvent& e) {
-            if (app::state().showpreview != "0")
+            if (m_preview)
                 return false;
             if (e.phase == TouchPhase::ended) {
                 core::audiotap();

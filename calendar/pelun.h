@@ -106,6 +106,7 @@ class CalendarScene : public app::Scene {
     void leave_app();
     void tap_day(const platform::TouchEvent& event, int rday);
     void remove_own_listeners();
+    void start_preview(platform::Group& view);
     std::string month_title(int page) const;
 
     CalendarTheme m_theme;
@@ -121,6 +122,7 @@ class CalendarScene : public app::Scene {
     platform::ObjectPtr m_bar;
     platform::GroupPtr m_legend;
     bool m_legend_closing = false;
+    bool m_preview = false;
     platform::TimerId m_legend_timer = 0;
     double m_bar_top = 0, m_bar_h = 260;
 

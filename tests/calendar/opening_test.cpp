@@ -75,7 +75,8 @@ class OpeningTest : public testsupport::CoreFixture {
         calendar::opening_popups() = {};
         calendar::opening::reset();
         app::install();
-        app::register_placeholders({"pelun-other", "pelun-backup-setsync", "pelun-getpassword"});
+        app::register_placeholders({"pelun-other", "pelun-backup-setsync", "pelun-getpassword",
+                                    "pelun-colorparts", "pelun-colorpicker"});
         open_database();
         l10n::clear_language_texts();
         l10n::option_lists() = l10n::OptionLists{};
@@ -602,6 +603,40 @@ TEST_F(OpeningTest, AResumeWithAutomaticSyncRestoresUnlessTheLastUploadIsUnconfi
         EXPECT_EQ(app::state().errorjumppelun, 0);
         Runtime::get().advance(600);
         EXPECT_EQ(app::director().getCurrScene(), c.scene);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OpeningTest, ATouchAnywhereEndsTheThemePreview) {
+    struct Case {
+        const char* showpreview;
+        const char* back_to;
+    };
+    for (const Case& c : {Case{"1", "pelun-colorparts"}, Case{"2", "pelun-colorpicker"}}) {
+        SCOPED_TRACE(c.showpreview);
+        TearDown();
+        CoreFixture::SetUp();
+        start("android");
+        core::db_insertpref(1, "!th!", "18");
+        app::state().showpreview = c.showpreview;
+        app::state().showpreviewoldtheme = "2";
+        open_calendar();
+        ASSERT_NE(calendar(), nullptr);
+        EXPECT_EQ(app::state().showpreview, "0") << "the preview lasts one build";
+        EXPECT_EQ(core::prefs().acttheme, "18");
+        // A touch on a day goes to the preview, not to the day.
+        const Bounds b = calendar()->cell_object(2, 17)->contentBounds();
+        const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
+        Display::touch(TouchPhase::began, x, y, 1, Runtime::get().getTimer());
+        Display::touch(TouchPhase::ended, x, y, 1, Runtime::get().getTimer() + 30);
+        Runtime::get().advance(600);
+        EXPECT_EQ(app::director().getCurrScene(), c.back_to);
+        EXPECT_EQ(core::db_getvaluepref(1, "!th!", ""), "2");
+        EXPECT_EQ(core::prefs().acttheme, "2");
+        EXPECT_TRUE(m_shown.empty());
     }
 }
 
