@@ -456,7 +456,9 @@ void CalendarScene::start_preview(Group& view) {
 void CalendarScene::draw_background(Group& view) {
     const app::RunState& s = app::state();
     const bool jpg = m_theme.imageFolder == "graphics/theme0" || m_theme.imageFolder == "graphics/theme2";
-    if (!m_theme50) {
+    // Under an opaque background colour the theme's picture cannot be seen;
+    // it is then not loaded at all, which spares the first frame its decoding.
+    if (!m_theme50 && m_theme.backgroundColour.a < 255) {
         ImagePtr bg = Display::newImage(&view, m_theme.imageFolder + "/bg_pelun." + (jpg ? "jpg" : "png"),
                                         Folder::Resource);
         place_top_left(bg, 0, 0);
