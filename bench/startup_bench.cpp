@@ -7,6 +7,10 @@
  * calendar was shown (before it was drawn), until the process had ended,
  * and the peak memory (maximum resident set) of the whole run.
  *
+ * The shot writes the frame as a PNG file, which a frame on a screen does
+ * not: png_encode_ms is the time this program takes to write the same
+ * picture again the same way, and drawn_wo_png_ms the drawn time less it.
+ *
  * The app is build/pelun beside this program, or the one named by
  * PELUN_BENCH_APP. With PELUN_BENCH_KEEP=DIR the prepared folder (DIR/docs,
  * DIR/start.pls) is made there and kept, for profiling single runs.
@@ -15,6 +19,7 @@
 #include "core/prefs.h"
 #include "core/state.h"
 #include "platform/device/files.h"
+#include "platform/render/render.h"
 #include "support/diary_generator.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -160,7 +166,7 @@ StartRun start_once(const StartWorld& w) {
 
 void BM_ColdStartToFirstCalendarFrame(benchmark::State& state) {
     StartWorld& w = world();
-    double shown = 0, ended = 0, rss = 0;
+    double shown = 0, drawn = 0, ended = 0, rss = 0;
     for (auto _ : state) {
         const StartRun run = start_once(w);
         if (!run.ok) {
@@ -169,10 +175,24 @@ void BM_ColdStartToFirstCalendarFrame(benchmark::State& state) {
         }
         state.SetIterationTime(run.drawn_ms / 1000.0);
         shown += run.shown_ms;
+        drawn += run.drawn_ms;
         ended += run.ended_ms;
         rss = std::max(rss, run.max_rss_mb);
     }
     const double n = static_cast<double>(state.iterations());
+    // The cost of writing the shot, measured on the picture the app wrote.
+    const platform::Pixmap frame = platform::read_image((w.folder / "first.png").string());
+    std::vector<double> writes;
+    for (int i = 0; i < 5; ++i) {
+        const auto e0 = std::chrono::steady_clock::now();
+        platform::write_image(frame, (w.folder / "again.png").string(), platform::ImageFormat::png);
+        writes.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - e0).count());
+    }
+    std::sort(writes.begin(), writes.end());
+    const double encode = writes[2];
+    state.counters["png_encode_ms"] = encode;
+    state.counters["drawn_wo_png_ms"] = drawn / n - encode;
     state.counters["shown_ms"] = shown / n;
     state.counters["ended_ms"] = ended / n;
     state.counters["max_rss_MB"] = rss;
