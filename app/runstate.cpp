@@ -118,6 +118,7 @@ void load_runtime_state() {
     s.themespart = "0";
     s.dothemescreenshot = "0";
     s.showpreview = "0";
+    s.showpreviewoldtheme.clear();
     core::globals().lastinfobarnewsrequest = 0;
     core::store().anychangebeforeautobackup = 0;
     ui::kit().font_resize = 1;

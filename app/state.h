@@ -135,6 +135,8 @@ struct RunState {
     std::string themespart = "0";
     std::string dothemescreenshot = "0";
     std::string showpreview = "0";
+    // The theme to go back to when the calendar's theme preview ends.
+    std::string showpreviewoldtheme;
     std::string vungleFileToUse;
 
     // Fixed switches.

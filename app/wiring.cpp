@@ -7,14 +7,14 @@
  */
 #include "app/wiring.h"
 
-#include "app/analytics.h"
-#include "app/config.h"
-#include "app/logger.h"
-#include "app/services.h"
-#include "app/director.h"
-#include "app/state.h"
 #include "ads/globals.h"
 #include "ads/shell_link.h"
+#include "app/analytics.h"
+#include "app/config.h"
+#include "app/director.h"
+#include "app/logger.h"
+#include "app/services.h"
+#include "app/state.h"
 #include "backup/backup.h"
 #include "community/firststart_old.h"
 #include "core/backup_transport.h"
@@ -29,8 +29,7 @@ namespace {
 
 // Release builds write their console output into the log files while file
 // logging runs, and nowhere otherwise.
-void route_console_to_log(bool on)
-{
+void route_console_to_log(bool on) {
     RunState& s = state();
     if (s.isDebug)
         return;
@@ -45,8 +44,7 @@ void route_console_to_log(bool on)
 
 } // namespace
 
-void install_services()
-{
+void install_services() {
     ShellServices& sv = services();
 
     sv.load_plxconfig = [] {
@@ -81,13 +79,17 @@ void install_services()
     };
     sv.recordMAU = [] { load_plxAnalyticsManager([] { return core::isFromEU(); }).recordMAU(); };
 
-    sv.shouldShowPasswordScreen = [](const std::string& scene) { return core::shouldShowPasswordScreen(scene); };
+    sv.shouldShowPasswordScreen = [](const std::string& scene) {
+        return core::shouldShowPasswordScreen(scene);
+    };
     sv.recordNotifications = [] { core::recordNotifications(); };
 
     // The ad subsystem fills its part of the table itself; the managers
     // derive their consent flag from the server configuration's version.
     ads::install_shell_services();
     ads::hooks().consent_version = []() -> std::optional<double> { return plxconfig().t_and_c.version; };
+    // The information page that the calendar lays over itself.
+    ads::hooks().fullscreenInfoURL = [] { return plxconfig().fullscreenInfoURL; };
 
     backup::install();
     core::BackupHooks& bh = core::backup_hooks();

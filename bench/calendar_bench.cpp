@@ -1,10 +1,12 @@
 /*
  * Benchmarks of the month calendar against a real "pelun.db" holding a
  * made-up 20-year diary: the description of one month page (every query a
- * page asks), the whole calendar build in the headless display tree, and the
- * next month after a flick (the strip's target, the title and the new page
- * that is drawn at the far end); and the year overview of landscape, its
- * description of twelve months and the whole scene build.
+ * page asks), the whole calendar build in the headless display tree, its
+ * first frame (the build and a drawing with no picture decoded and no text
+ * shaped yet, as after a cold start), and the next month after a flick (the
+ * strip's target, the title and the new page that is drawn at the far end);
+ * and the year overview of landscape, its description of twelve months and
+ * the whole scene build.
  */
 #include "app/app.h"
 #include "app/director.h"
@@ -124,6 +126,21 @@ void BM_CalendarBuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CalendarBuild)->Unit(benchmark::kMillisecond);
+
+void BM_CalendarFirstFrame(benchmark::State& state) {
+    auto& w = world();
+    for (auto _ : state) {
+        w.show(w.year, w.month);
+        clear_render_caches();
+        auto module = std::make_unique<calendar::CalendarScene>();
+        auto view = module->create(Json::object());
+        Display::stage().insert(view);
+        Pixmap frame = render_screen();
+        benchmark::DoNotOptimize(frame.pixels.data());
+        module->removeall();
+    }
+}
+BENCHMARK(BM_CalendarFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_NextMonthAfterFlick(benchmark::State& state) {
     auto& w = world();

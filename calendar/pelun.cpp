@@ -6,13 +6,16 @@
  */
 #include "calendar/pelun.h"
 
+#include "calendar/opening.h"
+
+#include "ads/globals.h"
 #include "app/director.h"
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/state.h"
 #include "calendar/landscape.h"
 #include "community/calendar_news.h"
-#include "calendar/opening_chain.h"
+#include "core/backup_transport.h"
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -271,7 +274,7 @@ void CalendarScene::build(Group& view, const Json&) {
     app::RunState& s = app::state();
     core::Prefs& p = core::prefs();
     crumb("plx NEW");
-    const bool built_before = s.hasShownPelunScene;
+    native::setActivityIndicator(native::Indicator::off);
 
     // Active user, prefs and theme colours of today.
     p.actuserid = core::db_getactualuserid();
@@ -326,13 +329,11 @@ void CalendarScene::build(Group& view, const Json&) {
     }
 
     crumb("plx NEW2");
-    // The news of this build. The answer reaches the detail bar through
-    // it, or finds nothing once the calendar was left or rebuilt.
+    // The news is asked for before the first start ends, so the build that
+    // ends it never asks.
     m_news = std::make_shared<community::news::NewsTarget>();
-    m_news->showDetailBar = [this](const std::string& mode) {
-        if (m_detail)
-            m_detail->showDetailBar(mode);
-    };
+    m_news->showDetailBar = [this](const std::string& mode) { showDetailBar(mode); };
+    m_detail_bar_mode.clear();
     community::news::request_infobar_news(m_news);
     // The first start ends with the first calendar build.
     if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
@@ -398,6 +399,11 @@ void CalendarScene::build(Group& view, const Json&) {
     crumb("plx NEW10");
     draw_buttons(view);
     crumb("plx NEW11");
+    opening::opening_decision(
+        [this, alive = std::weak_ptr<int>(m_token)](double ms, std::function<void()> fn) {
+            if (!alive.expired())
+                after(ms, std::move(fn));
+        });
     s.hasShownPelunScene = true;
     crumb("plx NEW12");
     if (screenshot_mode) {
@@ -410,6 +416,9 @@ void CalendarScene::build(Group& view, const Json&) {
                 100, [](const Event&) { app::director().changeScene("pelun-themes"); });
         });
     }
+    m_preview = !screenshot_mode && s.showpreview != "0";
+    if (m_preview)
+        start_preview(view);
     crumb("plx NEW13");
     view.insert(m_pointer_layer);
     view.insert(m_chooser_layer);
@@ -418,14 +427,51 @@ void CalendarScene::build(Group& view, const Json&) {
         crumb("plx NEW APP FULLY LOADED");
         s_fully_loaded = true;
         s.splashHidden = true;
+        // A banner held back while the splash or a consent pop-up was up.
+        if (ads::globals().skippedShowBanner)
+            Runtime::get().perform_with_delay(1000,
+                                              [](const Event&) { app::call(app::services().showBannerAd); });
     }
-    opening_decision(built_before);
+}
+
+// The colour screens show their theme on the calendar for one build: a
+// touch anywhere ends it and brings the previous theme back.
+void CalendarScene::start_preview(Group& view) {
+    app::RunState& s = app::state();
+    const std::string back_to = s.showpreview == "2" ? "pelun-colorpicker" : "pelun-colorparts";
+    s.showpreview = "0";
+    ImagePtr eye = Display::newImage(&view, "graphics/theme0/eye.png", Folder::Resource);
+    eye->x = 700;
+    eye->y = 40;
+    eye->xScale = 1.7;
+    eye->yScale = 1.5;
+    eye->alpha = 0.3;
+    eye->name = "preview eye";
+    Display::setFocus(eye);
+    auto ended = std::make_shared<bool>(false);
+    eye->addTouchListener([this, back_to, ended](const TouchEvent& e) {
+        if ((e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) && !*ended) {
+            *ended = true;
+            Display::setFocus(nullptr);
+            after(10, [this, back_to] {
+                removeall();
+                core::Prefs& p = core::prefs();
+                p.acttheme = app::state().showpreviewoldtheme;
+                core::db_insertpref(p.actuserid, "!th!", p.acttheme);
+                core::setglobalcolors(p.acttheme);
+                app::director().changeScene(back_to);
+            });
+        }
+        return true;
+    });
 }
 
 void CalendarScene::draw_background(Group& view) {
     const app::RunState& s = app::state();
     const bool jpg = m_theme.imageFolder == "graphics/theme0" || m_theme.imageFolder == "graphics/theme2";
-    if (!m_theme50) {
+    // Under an opaque background colour the theme's picture cannot be seen;
+    // it is then not loaded at all, which spares the first frame its decoding.
+    if (!m_theme50 && m_theme.backgroundColour.a < 255) {
         ImagePtr bg = Display::newImage(&view, m_theme.imageFolder + "/bg_pelun." + (jpg ? "jpg" : "png"),
                                         Folder::Resource);
         place_top_left(bg, 0, 0);
@@ -546,7 +592,7 @@ void CalendarScene::draw_month_arrows(Group& view) {
         arrow->y = 25;
         arrow->name = dir < 0 ? "previous month" : "next month";
         arrow->addTouchListener([this, dir](const TouchEvent& e) {
-            if (app::state().showpreview != "0")
+            if (m_preview)
                 return false;
             if (e.phase == TouchPhase::ended) {
                 core::audiotap();
@@ -1420,6 +1466,14 @@ void CalendarScene::remove_own_listeners() {
     }
 }
 
+void CalendarScene::showDetailBar(const std::string& mode) {
+    if (!view())
+        return;
+    m_detail_bar_mode = mode;
+    if (m_detail)
+        m_detail->showDetailBar(mode);
+}
+
 void CalendarScene::on_remove(app::RemoveReason) {
     remove_own_listeners();
     if (m_pointer_layer)
@@ -1460,9 +1514,16 @@ bool CalendarScene::onKeyEvent(const Event& event) {
 }
 
 void CalendarScene::leave_app() {
+    native::setActivityIndicator(native::Indicator::on);
     remove_listeners();
+    // A backup that is due starts with the exit work; the app waits a
+    // second for it before it ends.
+    const bool backup_due = core::checkifbackupneeded();
     app::call(app::services().dowhenappexit);
-    Runtime::get().request_exit();
+    if (backup_due)
+        Runtime::get().perform_with_delay(1000, [](const Event&) { Runtime::get().request_exit(); });
+    else
+        Runtime::get().request_exit();
 }
 
 void CalendarScene::onSystemEvent(const Event& event) {
@@ -1470,13 +1531,35 @@ void CalendarScene::onSystemEvent(const Event& event) {
     app::RunState& s = app::state();
     if (type == "applicationSuspend" || type == "applicationExit") {
         crumb("plx applicationSuspend");
-        if (s.inmobisuspend != 1)
+        // An interstitial in front suspends the app for a while; an exit
+        // ends it, and the exit work would be lost for good.
+        if (s.inmobisuspend != 1 || type == "applicationExit")
             app::call(app::services().dowhenappexit);
     } else if (type == "applicationResume") {
         crumb("plx applicationResume");
+        const core::Prefs& p = core::prefs();
+        const bool restore =
+            ((p.autobackup_pelun == 1 || (p.autobackup_dropbox == 1 && s.canUseDropbox)) && p.autosync == 1);
+        if (!restore)
+            native::setActivityIndicator(native::Indicator::off);
         if (s.inmobisuspend != 0) {
             s.inmobisuspend = 0;
             return;
+        }
+        if (restore) {
+            s.errorjumppelun = 0;
+            // An upload that the server has not confirmed is not overwritten
+            // by the server's older copy.
+            if (core::db_getvaluepref(0, "!abs!", "0") != "1") {
+                const std::string last_key = p.autobackup_pelun == 1 ? "!laulm!" : "!lauld!";
+                if (platform::device().platform == "android" &&
+                    core::db_getvaluepref(0, last_key, "").empty())
+                    Runtime::get().perform_with_delay(
+                        500, [](const Event&) { app::call(app::services().loadautobackup); });
+                else
+                    app::call(app::services().loadautobackup);
+                return;
+            }
         }
         const auto& rule = app::services().shouldShowPasswordScreen;
         if (rule && rule(scene_name())) {

@@ -13,6 +13,7 @@
 #include "calendar/daycells.h"
 #include "calendar/detailbar.h"
 #include "calendar/infobar.h"
+#include "community/calendar_news.h"
 
 #include <map>
 #include <memory>
@@ -88,7 +89,13 @@ class CalendarScene : public app::Scene {
     MonthChooser& chooser() { return m_chooser; }
     platform::GroupPtr pointer_layer() const { return m_pointer_layer; }
     DetailBar* detail_bar() const { return m_detail.get(); }
+    // The news fields of this build; null once the scene was removed.
     std::shared_ptr<community::news::NewsTarget> news() const { return m_news; }
+
+    // `showDetailBar` with "news" or "MAS" from the news answer; the mode
+    // asked for is kept for the tests.
+    void showDetailBar(const std::string& mode);
+    const std::string& detail_bar_mode() const { return m_detail_bar_mode; }
 
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
@@ -114,6 +121,7 @@ class CalendarScene : public app::Scene {
     void show_day_details();
     void make_detail_bar(platform::Group& view);
     void remove_own_listeners();
+    void start_preview(platform::Group& view);
     std::string month_title(int page) const;
 
     CalendarTheme m_theme;
@@ -132,10 +140,10 @@ class CalendarScene : public app::Scene {
     platform::ObjectPtr m_bar;
     platform::GroupPtr m_legend;
     bool m_legend_closing = false;
+    bool m_preview = false;
     platform::TimerId m_legend_timer = 0;
     platform::ListenerId m_bar_touch = 0;
     std::unique_ptr<DetailBar> m_detail;
-    std::shared_ptr<community::news::NewsTarget> m_news;
     double m_bar_top = 0, m_bar_h = 260;
 
     std::map<int, PageRecord> m_pages;
@@ -161,6 +169,11 @@ class CalendarScene : public app::Scene {
 
     platform::ListenerId m_frame_listener = 0;
     platform::ListenerId m_orientation_listener = 0;
+
+    // The info-bar news of this build. The request's answer holds it weakly,
+    // so an answer after the scene was left or rebuilt reaches no view.
+    std::shared_ptr<community::news::NewsTarget> m_news;
+    std::string m_detail_bar_mode;
 
     // Answers of alerts and other late callbacks check this token.
     std::shared_ptr<int> m_token = std::make_shared<int>(0);

@@ -89,6 +89,30 @@ LinkTarget classify_news_link(const std::string& link) {
     return {};
 }
 
+LinkKind follow_news_link(const std::string& link, const std::function<void()>& leave) {
+    const LinkTarget target = classify_news_link(link);
+    switch (target.kind) {
+    case LinkKind::scene:
+        if (leave)
+            leave();
+        app::director().changeScene(target.target);
+        break;
+    case LinkKind::browser:
+        native::openURL(target.target);
+        break;
+    case LinkKind::page:
+    case LinkKind::store:
+        app::state().peluninfobarlink = link;
+        if (leave)
+            leave();
+        app::director().changeScene("pelun-infobarlink");
+        break;
+    case LinkKind::ignored:
+        break;
+    }
+    return target.kind;
+}
+
 bool infobar_news_due(double now) {
     const double last = core::globals().lastinfobarnewsrequest;
     const bool hour_over = last == 0 || last + 3600 < now;
@@ -115,6 +139,36 @@ bool request_infobar_news(std::weak_ptr<NewsTarget> target) {
     network::request(infobar_news_url(now, uid), "GET",
                      [target](const Event& e) { networkListenerInfoBarNews(e, target); });
     return true;
+}
+
+void fetch_news_image(const std::string& address, std::weak_ptr<NewsTarget> target,
+                      std::function<void(std::optional<std::string> path)> on_arrival) {
+    if (!is_web_page(address)) {
+        log_ignored("image address", address);
+        return;
+    }
+    network::RequestParams params;
+    params.response_file = network::FileRef{k_news_image_file, Folder::Temporary};
+    network::request(
+        address, "GET",
+        [target, on_arrival](const Event& e) {
+            if (e.text("phase") != "ended" && !e.text("phase").empty())
+                return;
+            if (target.expired()) {
+                core::core_log("news image dropped: the calendar is gone");
+                return;
+            }
+            const auto error = e.data.find("isError");
+            if (error != e.data.end() && error->is_boolean() && error->get<bool>()) {
+                core::core_log("Network error - download failed");
+                if (on_arrival)
+                    on_arrival(std::nullopt);
+                return;
+            }
+            if (on_arrival)
+                on_arrival(e.text("response"));
+        },
+        params);
 }
 
 void networkListenerInfoBarNews(const Event& event, const std::weak_ptr<NewsTarget>& weak) {

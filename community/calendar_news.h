@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,14 @@ bool is_web_page(std::string_view link);
 // How a tapped news link is followed; an ignored link is logged here.
 LinkTarget classify_news_link(const std::string& link);
 
+// Follows a tapped news link of the info bar (the work of the tap's 1 ms
+// step): a scene link removes the calendar (leave) and opens that scene; a
+// "browser:" link goes to the system browser and the calendar stays; a web
+// page or store link is handed to the news link page `pelun-infobarlink`
+// through `peluninfobarlink`. An ignored link changes nothing. Returns the
+// kind that was followed.
+LinkKind follow_news_link(const std::string& link, const std::function<void()>& leave);
+
 // ---- The news request -------------------------------------------------------
 
 // The news fields of one calendar build and the calendar's way to show them.
@@ -73,6 +82,15 @@ std::string infobar_news_url(double now, const std::string& uid);
 // Sends the request when it is due and notes its time. Returns true when
 // it was sent.
 bool request_infobar_news(std::weak_ptr<NewsTarget> target);
+
+// The file in the temporary folder that an image news is fetched into.
+inline constexpr const char* k_news_image_file = "infobaradimage.png";
+// Fetches the picture of an image news into that file. on_arrival gets the
+// file's full path, or nothing on a network error ("Network error - download
+// failed" goes to the log); it is not called at all when the target is gone
+// by then: the bar that wanted the picture belongs to a removed view.
+void fetch_news_image(const std::string& address, std::weak_ptr<NewsTarget> target,
+                      std::function<void(std::optional<std::string> path)> on_arrival);
 
 // The answer handler `networkListenerInfoBarNews`. With a target that is
 // gone the keys are stored and nothing is shown.

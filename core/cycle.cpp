@@ -42,22 +42,40 @@ struct Mark {
 
 // The period start or end nearest to day: the latest on or before it, or the
 // first on or after it. On one day a start comes before its end.
-std::optional<Mark> period_mark_on_or_before(std::string_view day) {
-    auto st = db().prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?) AND day <= ? "
-                           "ORDER BY day DESC, kind ASC LIMIT 1");
-    st.bind_all({user(), "!sp!", "!ep!", day});
-    if (!st.step())
-        return std::nullopt;
-    return Mark{st.text(0), st.text(1)};
+// The latest (or earliest) day of one kind on or before (after) a day. One
+// kind at a time follows the index on (userid, kind, day) straight to the
+// answer; asking for both kinds at once made the database sort every period
+// mark of the diary for each day the calendar draws.
+std::optional<std::string> nearest_of_kind(const char* kind, std::string_view day, bool before) {
+    return db().scalar(before ? "SELECT day FROM data WHERE userid = ? AND kind = ? AND day <= ? "
+                                "ORDER BY day DESC LIMIT 1"
+                              : "SELECT day FROM data WHERE userid = ? AND kind = ? AND day >= ? "
+                                "ORDER BY day ASC LIMIT 1",
+                       {user(), kind, day});
 }
 
+// The nearest period start or end on or before a day; on the same day the
+// end ("!ep!") counts, as it sorts first.
+std::optional<Mark> period_mark_on_or_before(std::string_view day) {
+    const auto start = nearest_of_kind("!sp!", day, true);
+    const auto end = nearest_of_kind("!ep!", day, true);
+    if (end && (!start || *end >= *start))
+        return Mark{*end, "!ep!"};
+    if (start)
+        return Mark{*start, "!sp!"};
+    return std::nullopt;
+}
+
+// The nearest period start or end on or after a day; on the same day the
+// start counts.
 std::optional<Mark> period_mark_on_or_after(std::string_view day) {
-    auto st = db().prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?) AND day >= ? "
-                           "ORDER BY day ASC, kind DESC LIMIT 1");
-    st.bind_all({user(), "!sp!", "!ep!", day});
-    if (!st.step())
-        return std::nullopt;
-    return Mark{st.text(0), st.text(1)};
+    const auto start = nearest_of_kind("!sp!", day, false);
+    const auto end = nearest_of_kind("!ep!", day, false);
+    if (start && (!end || *start <= *end))
+        return Mark{*start, "!sp!"};
+    if (end)
+        return Mark{*end, "!ep!"};
+    return std::nullopt;
 }
 
 bool luteal_is_half_cycle(double& setting) {

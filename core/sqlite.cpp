@@ -7,16 +7,34 @@
 
 namespace core::sql {
 
+namespace {
+
+// More distinct statements than this are not kept: the cache starts afresh.
+constexpr std::size_t k_max_cached = 128;
+
+} // namespace
+
 Statement::~Statement() {
-    if (m_stmt)
+    release();
+}
+
+void Statement::release() {
+    if (!m_stmt)
+        return;
+    if (m_borrowed) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    } else {
         sqlite3_finalize(m_stmt);
+    }
+    m_stmt = nullptr;
 }
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        if (m_stmt)
-            sqlite3_finalize(m_stmt);
+        release();
         m_stmt = other.m_stmt;
+        m_borrowed = other.m_borrowed;
         other.m_stmt = nullptr;
     }
     return *this;
@@ -111,14 +129,18 @@ Connection::~Connection() {
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : m_db(other.m_db), m_path(std::move(other.m_path)), m_open_error(std::move(other.m_open_error)) {
+    : m_db(other.m_db), m_cache(std::move(other.m_cache)), m_path(std::move(other.m_path)),
+      m_open_error(std::move(other.m_open_error)) {
     other.m_db = nullptr;
+    other.m_cache.clear();
 }
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
         close();
         m_db = other.m_db;
+        m_cache = std::move(other.m_cache);
+        other.m_cache.clear();
         m_path = std::move(other.m_path);
         m_open_error = std::move(other.m_open_error);
         other.m_db = nullptr;
@@ -146,7 +168,36 @@ bool Connection::open(const std::string& path, OpenMode mode) {
     return true;
 }
 
+void Connection::drop_cache() const {
+    for (auto& [sql, stmt] : m_cache)
+        sqlite3_finalize(stmt);
+    m_cache.clear();
+}
+
+Statement Connection::cached(const std::string& sql) const {
+    if (!m_db)
+        return {};
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end()) {
+        // A kept statement that is still stepping belongs to a use further
+        // up; this use gets its own.
+        if (sqlite3_stmt_busy(it->second))
+            return prepare(sql);
+        return Statement::borrowed(it->second);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return {};
+    }
+    if (m_cache.size() >= k_max_cached)
+        drop_cache();
+    m_cache.emplace(sql, stmt);
+    return Statement::borrowed(stmt);
+}
+
 void Connection::close() {
+    drop_cache();
     if (m_db) {
         // close_v2 waits for statements still alive elsewhere instead of failing.
         sqlite3_close_v2(m_db);
@@ -172,20 +223,20 @@ bool Connection::exec(const std::string& sql) const {
 }
 
 bool Connection::run(const std::string& sql, std::initializer_list<TextValue> params) const {
-    Statement st = prepare(sql);
+    Statement st = cached(sql);
     st.bind_all(params);
     return st.run();
 }
 
 bool Connection::run(const std::string& sql, const std::vector<std::string>& params) const {
-    Statement st = prepare(sql);
+    Statement st = cached(sql);
     st.bind_all(params);
     return st.run();
 }
 
 std::vector<Row> Connection::query(const std::string& sql, std::initializer_list<TextValue> params) const {
     std::vector<Row> rows;
-    Statement st = prepare(sql);
+    Statement st = cached(sql);
     st.bind_all(params);
     while (st.step())
         rows.push_back(st.row());
@@ -194,7 +245,7 @@ std::vector<Row> Connection::query(const std::string& sql, std::initializer_list
 
 std::vector<Row> Connection::query(const std::string& sql, const std::vector<std::string>& params) const {
     std::vector<Row> rows;
-    Statement st = prepare(sql);
+    Statement st = cached(sql);
     st.bind_all(params);
     while (st.step())
         rows.push_back(st.row());
@@ -203,7 +254,7 @@ std::vector<Row> Connection::query(const std::string& sql, const std::vector<std
 
 std::optional<std::string> Connection::scalar(const std::string& sql,
                                               std::initializer_list<TextValue> params) const {
-    Statement st = prepare(sql);
+    Statement st = cached(sql);
     st.bind_all(params);
     if (st.step() && !st.column_is_null(0))
         return st.text(0);

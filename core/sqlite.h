@@ -3,6 +3,12 @@
  * statements. Every value reaches a statement as a bound text parameter, so
  * quotes and other characters in user texts are stored exactly as typed and
  * no text ever changes what a statement does.
+ *
+ * The connection keeps the statements of run(), query() and scalar() once
+ * compiled, keyed by their SQL text: the calendar asks the same few
+ * questions for every day it draws, and compiling them again each time
+ * cost more than answering them. A kept statement is reset and its
+ * bindings cleared after every use.
  */
 #pragma once
 
@@ -13,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -28,8 +35,17 @@ class Statement {
   public:
     Statement() = default;
     Statement(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    // A statement that the connection keeps: it is reset, not finalized, when
+    // this wrapper goes.
+    static Statement borrowed(sqlite3_stmt* stmt) {
+        Statement s(stmt);
+        s.m_borrowed = true;
+        return s;
+    }
     ~Statement();
-    Statement(Statement&& other) noexcept : m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
+    Statement(Statement&& other) noexcept : m_stmt(other.m_stmt), m_borrowed(other.m_borrowed) {
+        other.m_stmt = nullptr;
+    }
     Statement& operator=(Statement&& other) noexcept;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -62,7 +78,9 @@ class Statement {
     sqlite3_stmt* handle() const { return m_stmt; }
 
   private:
+    void release();
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_borrowed = false;
 };
 
 enum class OpenMode { ReadWriteCreate, ReadOnly };
@@ -108,7 +126,13 @@ class Connection {
     sqlite3* handle() const { return m_db; }
 
   private:
+    // The kept statement for the SQL, compiled on first use; an owned one
+    // while the kept one is in use; invalid when it does not compile.
+    Statement cached(const std::string& sql) const;
+    void drop_cache() const;
+
     sqlite3* m_db = nullptr;
+    mutable std::unordered_map<std::string, sqlite3_stmt*> m_cache;
     std::string m_path;
     std::string m_open_error;
 };

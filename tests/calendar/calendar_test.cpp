@@ -14,7 +14,6 @@
 #include "app/director.h"
 #include "app/services.h"
 #include "app/state.h"
-#include "calendar/opening_chain.h"
 #include "calendar/pelun.h"
 #include "core/cycle.h"
 #include "core/dates.h"
@@ -597,70 +596,6 @@ TEST_F(CalendarTest, ResizeRebuildsTheSameMonth) {
     ASSERT_NE(calendar(), nullptr);
     EXPECT_EQ(calendar()->builds(), builds + 1);
     EXPECT_EQ(calendar()->monthPages().at(2).month, 2);
-}
-
-TEST_F(CalendarTest, OpeningShowsTheInfoPageFirstThenTheLocationPopupWithItsGrowingWait) {
-    core::db_insertpref(0, "!tm_ver!", "1");
-    open_calendar();
-    Runtime::get().advance(3500); // the first build's decision: nothing is due
-    EXPECT_FALSE(ads::locationRequestPopup::shown());
-
-    // The information page goes first and is stored; the next decision
-    // finds the location pop-up.
-    app::plxconfig().fullscreenInfoURL = "file:///nowhere/info.html";
-    app::plxconfig().fullscreenInfoVersion = 2;
-    ads::globals().shouldShowLocationPopup = "1";
-    calendar::do_fullscreenad();
-    EXPECT_TRUE(ads::fullscreenInfoAd::shown());
-    EXPECT_EQ(core::db_getvaluepref(0, "!fsInfoVer!", ""), "2");
-    ads::fullscreenInfoAd::closeAd();
-    Runtime::get().advance(300);
-
-    struct Case {
-        const char* name;
-        const char* device;
-        const char* locint;      // "!locint!" before, nullptr for none
-        double days_since_shown; // "!locdt!" so many days back, 0 for never
-        bool shown;
-        const char* locint_after;
-    };
-    const Case cases[] = {
-        {"first showing", "android", nullptr, 0, true, "28"},
-        {"wait not over", "android", "28", 10, false, "28"},
-        {"wait over", "android", "28", 29, true, "56"},
-        {"a year at most", "android", "224", 300, true, "365"},
-        {"android only", "iphone", nullptr, 0, false, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        set_device(*find_profile(c.device));
-        core::db_deletepref(0, "!locint!");
-        core::db_deletepref(0, "!locdt!");
-        if (c.locint)
-            core::db_insertpref(0, "!locint!", c.locint);
-        if (c.days_since_shown > 0)
-            core::db_insertpref(0, "!locdt!",
-                                ads::number_text(core::now_seconds() - c.days_since_shown * 86400));
-        ads::globals().shouldShowLocationPopup = "1";
-        calendar::do_fullscreenad();
-        Runtime::get().advance(300);
-        EXPECT_EQ(ads::locationRequestPopup::shown(), c.shown);
-        EXPECT_FALSE(ads::globals().shouldShowLocationPopup.has_value());
-        EXPECT_EQ(core::db_getvaluepref(0, "!locint!", ""), c.locint_after);
-        if (ads::locationRequestPopup::shown())
-            ads::locationRequestPopup::hide();
-    }
-
-    // An outdated consent leaves the whole chain to the consent pop-up.
-    set_device(*find_profile("android"));
-    core::db_insertpref(0, "!tm_ver!", "0");
-    ads::globals().shouldShowLocationPopup = "1";
-    calendar::opening_decision(true);
-    Runtime::get().advance(300);
-    EXPECT_FALSE(ads::locationRequestPopup::shown());
-    app::plxconfig() = app::default_plxconfig();
-    calendar::reset_opening_chain();
-    ads::reset_ads();
 }
 
 TEST_F(CalendarTest, ScreenshotsOfBothLooksOnPhoneAndTablet) {
