@@ -14,9 +14,11 @@
 #                     statements run on pelun.db, then the script runs on it.
 #   NAME.sh           shell functions: "prepare" runs before the app starts
 #                     (a failure stops the scenario), "check" after the
-#                     script passed (its status is the scenario's). They can
-#                     use "$docs" (the documents folder) and the helpers
-#                     below: run_app, pref, set_pref and expect_pref.
+#                     script passed (its status is the scenario's), and
+#                     "cleanup" when the runner ends, whatever the outcome
+#                     (to stop what "prepare" started). They can use
+#                     "$docs" (the documents folder) and the helpers below:
+#                     run_app, pref, set_pref and expect_pref.
 #   NAME.check.sql    runs with sqlite3 on pelun.db after a successful run;
 #                     its output must equal NAME.expected line for line,
 #                     otherwise the run fails and the difference is shown.
@@ -34,7 +36,13 @@ set -f
 options=($(sed -n 's/^# options: *//p' "$script" | head -n 1) "$@")
 set +f
 dir="$(mktemp -d "${TMPDIR:-/tmp}/pelun-scenario.XXXXXX")" || exit 2
-trap 'rm -rf "$dir"' EXIT
+finish() {
+  if declare -F cleanup >/dev/null; then
+    cleanup
+  fi
+  rm -rf "$dir"
+}
+trap finish EXIT
 docs="$dir/docs"
 mkdir -p "$docs" scenario-screens
 # Nothing a scenario does may leave the machine: the app's server and the
