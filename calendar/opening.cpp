@@ -20,6 +20,7 @@
 #include "core/value.h"
 #include "day/day.h"
 #include "l10n/languages.h"
+#include "platform/device/permissions.h"
 #include "platform/device/profile.h"
 #include "platform/display/display.h"
 #include "platform/native/native.h"
@@ -147,8 +148,10 @@ void location_popup(const Later& later) {
                 });
                 ads::globals().suspendedByPermissionRequest = true;
                 if (g_location_listener)
-                    rt.remove_listener(g_location_listener);
-                g_location_listener = rt.add_listener("location", [](const Event& e) {
+                    remove_location_listener(g_location_listener);
+                // Listening starts the location service, which makes the
+                // system ask for the permission.
+                g_location_listener = add_location_listener([](const Event& e) {
                     if (!g_location_listener)
                         return false;
                     Runtime& r = Runtime::get();
@@ -162,7 +165,7 @@ void location_popup(const Later& later) {
                         ads::locationRequestPopup::show(2);
                     const ListenerId id = g_location_listener;
                     g_location_listener = 0;
-                    r.perform_with_delay(10, [id](const Event&) { Runtime::get().remove_listener(id); });
+                    r.perform_with_delay(10, [id](const Event&) { remove_location_listener(id); });
                     return false;
                 });
             });
@@ -354,7 +357,7 @@ void reset() {
         rt.cancel_timer(*g_gps_timer);
     g_gps_timer.reset();
     if (g_location_listener)
-        rt.remove_listener(g_location_listener);
+        remove_location_listener(g_location_listener);
     g_location_listener = 0;
     ++g_interstitial_ask;
 }

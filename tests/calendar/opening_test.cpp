@@ -24,6 +24,7 @@
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "platform/device/profile.h"
+#include "platform/device/settings.h"
 #include "platform/display/display.h"
 #include "platform/native/native.h"
 #include "platform/net/http.h"
@@ -316,6 +317,36 @@ TEST_F(OpeningTest, TheLocationPopUpComesOnAndroidOnlyAndWaitsLongerEachTime) {
         EXPECT_FALSE(ads::globals().shouldShowLocationPopup.has_value());
         EXPECT_EQ(core::db_getvaluepref(0, "!locint!", ""), c.shown ? "28" : "");
         EXPECT_EQ(m_shown, c.shown ? std::vector<std::string>{} : std::vector<std::string>{"email"});
+    }
+}
+
+// "Enable Now" starts the location service, which asks the owner; a refusal
+// there brings the variant that says location is required.
+TEST_F(OpeningTest, AnAcceptedLocationPopUpWhosePermissionIsRefusedSaysLocationIsRequired) {
+    struct Case {
+        const char* answer;
+        bool required_shown;
+    };
+    for (const Case& c : {Case{"granted", false}, Case{"denied", true}}) {
+        SCOPED_TRACE(c.answer);
+        TearDown();
+        CoreFixture::SetUp();
+        start("android");
+        store_device_setting("permissionAnswers", Json{{"Location", c.answer}});
+        store_device_setting("location", Json{{"latitude", 52.5}, {"longitude", 13.4}, {"accuracy", 5}});
+        ads::globals().shouldShowLocationPopup = "1";
+        app::state().hasShownPelunScene = true;
+        open_calendar();
+        Runtime::get().advance(300);
+        const ShapePtr enable = ads::locationRequestPopup::button("Enable Now");
+        ASSERT_TRUE(enable);
+        const Bounds b = enable->contentBounds();
+        Display::touch(TouchPhase::began, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, 1, 0);
+        Display::touch(TouchPhase::ended, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, 1, 0);
+        Runtime::get().advance(100);
+        EXPECT_EQ(ads::locationRequestPopup::shown(), c.required_shown);
+        EXPECT_EQ(static_cast<bool>(ads::locationRequestPopup::button("OK")), c.required_shown);
+        EXPECT_FALSE(ads::globals().suspendedByPermissionRequest);
     }
 }
 
