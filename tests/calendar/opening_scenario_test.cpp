@@ -155,6 +155,9 @@ TEST(OpeningScenario, TheChainWalksAgainstTheLoopbackServer) {
     EXPECT_EQ(device_pref(db, "!linf-r1!"), "1");
     EXPECT_EQ(device_pref(db, "!fsInfoVer!"), "3");
     EXPECT_EQ(device_pref(db, "!fs!"), "0");
+    // The location pop-up of the second build was answered.
+    EXPECT_EQ(device_pref(db, "!locreq!"), "1");
+    EXPECT_EQ(device_pref(db, "!locint!"), "28");
     EXPECT_TRUE(fs::exists(dir / "opening-info-page.png"));
     EXPECT_TRUE(fs::exists(dir / "opening-popup-news.png"));
 }

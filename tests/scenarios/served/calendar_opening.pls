@@ -39,6 +39,16 @@ shot opening-popup-news.png
 alert 1
 wait 300
 
+# The same build's follow-up chain brings the location pop-up of this
+# first start outside the EU (at most one thing a build, so it waited for
+# this build); its close button refuses, and the calendar takes touches again.
+wait 300
+expect text "Allow Pelun X to Respond to Your Location"
+expect image "closebtn.png" at 694 182
+tap 694 182
+wait 300
+expect no text "Allow Pelun X to Respond to Your Location"
+
 # Within the hour the next build asks again for nothing.
 tap 162 247
 wait 300
