@@ -127,6 +127,8 @@ struct RunState {
     std::string themespart = "0";
     std::string dothemescreenshot = "0";
     std::string showpreview = "0";
+    // The theme to go back to when a theme preview of the colour screens ends.
+    std::string showpreviewoldtheme;
     std::string vungleFileToUse;
 
     // Fixed switches.

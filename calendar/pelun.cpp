@@ -6,11 +6,13 @@
  */
 #include "calendar/pelun.h"
 
+#include "ads/globals.h"
 #include "app/director.h"
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/state.h"
 #include "calendar/landscape.h"
+#include "core/backup_transport.h"
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -21,10 +23,10 @@
 #include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
+#include "l10n/optionlists.h"
 #include "platform/device/profile.h"
 #include "platform/native/native.h"
 #include "platform/runtime/runtime.h"
-#include "ui/button.h"
 #include "ui/kit.h"
 
 #include <algorithm>
@@ -272,6 +274,15 @@ void CalendarScene::build(Group& view, const Json&) {
 
     // Active user, prefs and theme colours of today.
     p.actuserid = core::db_getactualuserid();
+    // The user's own symptom names are shown everywhere.
+    auto& symptoms = l10n::option_lists().mySymptoms;
+    const int symptom_count = symptoms.empty() ? 0 : symptoms.rbegin()->first;
+    for (int n = 1; n <= symptom_count; ++n) {
+        const std::string key = "!syn" + std::to_string(n) + "!";
+        if (core::db_ifsetpref(p.actuserid, key) == 1)
+            symptoms[n] = core::db_getvaluepref(p.actuserid, key, "");
+    }
+    native::setActivityIndicator(native::Indicator::off);
     core::loadbasicprefs();
     core::setglobalcolors(p.acttheme);
 
@@ -398,6 +409,8 @@ void CalendarScene::build(Group& view, const Json&) {
                 100, [](const Event&) { app::director().changeScene("pelun-themes"); });
         });
     }
+    if (s.showpreview != "0")
+        start_preview(view);
     crumb("plx NEW13");
     view.insert(m_pointer_layer);
     view.insert(m_chooser_layer);
@@ -406,7 +419,45 @@ void CalendarScene::build(Group& view, const Json&) {
         crumb("plx NEW APP FULLY LOADED");
         s_fully_loaded = true;
         s.splashHidden = true;
+        // A banner held back while the splash, a consent pop-up or a web
+        // scene was up is asked for now.
+        if (ads::globals().skippedShowBanner)
+            Runtime::get().perform_with_delay(1000,
+                                              [](const Event&) { app::call(app::services().showBannerAd); });
     }
+}
+
+// The theme preview of the colour screens lasts one build: an eye in the
+// corner takes every touch, and the first one ends the preview, puts the
+// previous theme back and returns to the colour screen.
+void CalendarScene::start_preview(Group& view) {
+    app::RunState& s = app::state();
+    const std::string back = s.showpreview == "2" ? "pelun-colorpicker" : "pelun-colorparts";
+    s.showpreview = "0";
+    ImagePtr eye = Display::newImage(&view, "graphics/theme0/eye.png", Folder::Resource);
+    eye->x = 700;
+    eye->y = 40;
+    eye->xScale = 1.7;
+    eye->yScale = 1.5;
+    eye->alpha = 0.3;
+    eye->name = "preview eye";
+    eye->addTouchListener([this, back](const TouchEvent& e) {
+        if (e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) {
+            Display::setFocus(nullptr);
+            Runtime::get().perform_with_delay(
+                10, [this, back, alive = std::weak_ptr<int>(m_token)](const Event&) {
+                    if (!alive.expired())
+                        removeall();
+                    core::Prefs& p = core::prefs();
+                    p.acttheme = app::state().showpreviewoldtheme;
+                    core::db_insertpref(p.actuserid, "!th!", p.acttheme);
+                    core::setglobalcolors(p.acttheme);
+                    app::director().changeScene(back);
+                });
+        }
+        return true;
+    });
+    Display::setFocus(eye);
 }
 
 void CalendarScene::draw_background(Group& view) {
@@ -918,50 +969,7 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
     (void)p;
 }
 
-// ---- Buttons ----------------------------------------------------------------
-
-void CalendarScene::draw_buttons(Group& view) {
-    struct Button {
-        const char* name;
-        int slot;
-        const char* icon;
-        const char* scene;
-    };
-    const core::Prefs& p = core::prefs();
-    std::vector<Button> buttons = {{"settings", 42, "preferences.png", "pelun-prefs"},
-                                   {"chart", 41, "stats.png", "pelun-stat-temp"},
-                                   {"history", 40, "listview.png", "pelun-stat-list"}};
-    if (p.showemailpartnercal == 1)
-        buttons.push_back({"partneremail", 39, "partneremail2.png", "pelun-partneremail"});
-    buttons.push_back({"derir", 38, "reminders_icon_main_screen_small.png", "derir-notification"});
-    const double y = row_centre(7);
-    for (const Button& b : buttons) {
-        const int column = (b.slot - 1) % 7 + 1;
-        ui::ButtonOptions o;
-        o.parent = &view;
-        o.defaultFile = m_theme.iconFolder + "/" + b.icon;
-        const std::string scene = b.scene;
-        o.onRelease = [this, scene](const TouchEvent& e) {
-            if (std::abs(e.x - e.xStart) >= 20)
-                return true;
-            app::state().lasttouch_x = e.x;
-            app::state().lasttouch_y = e.y;
-            removeall();
-            app::director().changeScene(scene);
-            return true;
-        };
-        GroupPtr button = ui::newImageButton(o);
-        const double box = std::min(m_cell_w, m_row_height) * 0.8;
-        const double scale = box / std::max(1.0, std::max(button->width(), button->height()));
-        button->xScale = button->yScale = scale;
-        button->x = cell_left(2, column) + m_cell_w / 2;
-        button->y = y;
-        button->name = b.name;
-        if (m_theme50 || m_theme.iconFolder == "graphics/theme0")
-            for (const ObjectPtr& c : button->children())
-                tint(*c, m_theme50 ? rgba_of(core::palette::colourLightBrown) : m_theme.dayNumberColour);
-    }
-}
+// The button row is drawn in buttonbar.cpp.
 
 // ---- Info bar and legend ---------------------------------------------------------
 
@@ -1025,7 +1033,7 @@ void CalendarScene::draw_info_bar(Group& view) {
             const double box = 600;
             TextPtr t =
                 make_text(&view, l.text, 27 * font_resize(), m_theme.infoTextColour, TextAlign::center, box);
-            place_top_left(t, m_theme50 ? (m_content_w - box) / 2 : 150, line_top('A') - m_bar_h / 8);
+            place_top_left(t, m_theme50 ? (m_content_w - box) / 2 : 150, line_top('A'));
             t->name = "status " + l.key;
             continue;
         }
@@ -1034,8 +1042,13 @@ void CalendarScene::draw_info_bar(Group& view) {
         const double wrap = preg ? m_content_w - text_x - 20 : 0;
         Rgba colour = m_theme.infoTextColour;
         TextPtr t = make_text(&view, l.text, size, colour, TextAlign::left, wrap);
-        double top =
-            l.line == 'D' && last_a ? last_a->y + last_a->height() + 5 : line_top(l.line) - t->height() / 2;
+        // A line that is not wrapped and would run off the screen with a
+        // large text factor is shrunk evenly to the room it has.
+        const double room = (!m_theme50 && rtl ? m_content_w - 50 : m_content_w - text_x) - 10;
+        if (wrap == 0 && t->width() > room)
+            t->xScale = t->yScale = room / t->width();
+        // Each line is given by the place of its top edge.
+        const double top = l.line == 'D' && last_a ? last_a->y + last_a->height() + 5 : line_top(l.line);
         if (!m_theme50 && rtl) {
             t->anchorX = 1;
             t->anchorY = 0;
@@ -1164,10 +1177,13 @@ void CalendarScene::show_legend() {
         const double y = m_bar_top + m_bar_h * e.row / 6;
         ImagePtr img =
             Display::newImage(m_legend.get(), "graphics/theme0/" + std::string(e.file), Folder::Resource);
-        // The legend pictures share a 128-unit scale whatever their files' sizes.
-        const double unit = 128 / std::max(1.0, img->height());
-        img->xScale = e.sx * unit * 0.35;
-        img->yScale = e.sy * unit * 0.35;
+        // The scales across and down keep their ratio; the pictures of
+        // different natural sizes are then brought to one box of the row's
+        // height, so that none runs off the screen or vanishes.
+        const double w = e.sx * std::max(1.0, img->width()), h = e.sy * std::max(1.0, img->height());
+        const double fit = std::min(36 / w, 36 / h);
+        img->xScale = e.sx * fit;
+        img->yScale = e.sy * fit;
         img->alpha = e.alpha;
         img->anchorX = 1;
         img->x = lefts[e.col] - 6;
@@ -1352,9 +1368,15 @@ bool CalendarScene::onKeyEvent(const Event& event) {
 }
 
 void CalendarScene::leave_app() {
+    native::setActivityIndicator(native::Indicator::on);
     remove_listeners();
+    // A due backup gets a second to start its upload before the app ends.
+    const bool backup_due = core::checkifbackupneeded();
     app::call(app::services().dowhenappexit);
-    Runtime::get().request_exit();
+    if (backup_due)
+        Runtime::get().perform_with_delay(1000, [](const Event&) { Runtime::get().request_exit(); });
+    else
+        Runtime::get().request_exit();
 }
 
 void CalendarScene::onSystemEvent(const Event& event) {
@@ -1366,9 +1388,27 @@ void CalendarScene::onSystemEvent(const Event& event) {
             app::call(app::services().dowhenappexit);
     } else if (type == "applicationResume") {
         crumb("plx applicationResume");
+        const core::Prefs& p = core::prefs();
+        const bool restore =
+            (p.autobackup_pelun == 1 || (p.autobackup_dropbox == 1 && s.canUseDropbox)) && p.autosync == 1;
+        if (!restore)
+            native::setActivityIndicator(native::Indicator::off);
         if (s.inmobisuspend != 0) {
             s.inmobisuspend = 0;
             return;
+        }
+        if (restore) {
+            s.errorjumppelun = 0;
+            if (core::db_getvaluepref(0, "!abs!", "") != "1") {
+                const std::string last_key = p.autobackup_pelun == 1 ? "!laulm!" : "!lauld!";
+                if (s.whatplatform == "Android" && core::db_getvaluepref(0, last_key, "").empty())
+                    Runtime::get().perform_with_delay(
+                        500, [](const Event&) { app::call(app::services().loadautobackup); });
+                else
+                    app::call(app::services().loadautobackup);
+                crumb("plx applicationResume complete");
+                return;
+            }
         }
         const auto& rule = app::services().shouldShowPasswordScreen;
         if (rule && rule(scene_name())) {
