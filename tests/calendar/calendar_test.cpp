@@ -62,6 +62,9 @@ class CalendarTest : public testsupport::CoreFixture {
         native::install();
         network::set_server_base_url("http://127.0.0.1:9");
         app::reset_state();
+        // Tests replace services with lambdas on their own locals: each test
+        // starts from the shell's stand-ins again.
+        app::services() = app::default_services();
         app::install();
         open_database();
         l10n::clear_language_texts();
