@@ -26,10 +26,10 @@
 #include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
+#include "l10n/optionlists.h"
 #include "platform/device/profile.h"
 #include "platform/native/native.h"
 #include "platform/runtime/runtime.h"
-#include "ui/button.h"
 #include "ui/kit.h"
 
 #include <algorithm>
@@ -274,10 +274,12 @@ void CalendarScene::build(Group& view, const Json&) {
     app::RunState& s = app::state();
     core::Prefs& p = core::prefs();
     crumb("plx NEW");
-    native::setActivityIndicator(native::Indicator::off);
 
-    // Active user, prefs and theme colours of today.
+    // Active user, prefs and theme colours of today; the user's own symptom
+    // names are shown everywhere.
     p.actuserid = core::db_getactualuserid();
+    l10n::apply_own_symptom_names(p.actuserid);
+    native::setActivityIndicator(native::Indicator::off);
     core::loadbasicprefs();
     core::setglobalcolors(p.acttheme);
 
@@ -427,7 +429,8 @@ void CalendarScene::build(Group& view, const Json&) {
         crumb("plx NEW APP FULLY LOADED");
         s_fully_loaded = true;
         s.splashHidden = true;
-        // A banner held back while the splash or a consent pop-up was up.
+        // A banner held back while the splash, a consent pop-up or a web
+        // scene was up is asked for now.
         if (ads::globals().skippedShowBanner)
             Runtime::get().perform_with_delay(1000,
                                               [](const Event&) { app::call(app::services().showBannerAd); });
@@ -998,50 +1001,7 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
     (void)p;
 }
 
-// ---- Buttons ----------------------------------------------------------------
-
-void CalendarScene::draw_buttons(Group& view) {
-    struct Button {
-        const char* name;
-        int slot;
-        const char* icon;
-        const char* scene;
-    };
-    const core::Prefs& p = core::prefs();
-    std::vector<Button> buttons = {{"settings", 42, "preferences.png", "pelun-prefs"},
-                                   {"chart", 41, "stats.png", "pelun-stat-temp"},
-                                   {"history", 40, "listview.png", "pelun-stat-list"}};
-    if (p.showemailpartnercal == 1)
-        buttons.push_back({"partneremail", 39, "partneremail2.png", "pelun-partneremail"});
-    buttons.push_back({"derir", 38, "reminders_icon_main_screen_small.png", "derir-notification"});
-    const double y = row_centre(7);
-    for (const Button& b : buttons) {
-        const int column = (b.slot - 1) % 7 + 1;
-        ui::ButtonOptions o;
-        o.parent = &view;
-        o.defaultFile = m_theme.iconFolder + "/" + b.icon;
-        const std::string scene = b.scene;
-        o.onRelease = [this, scene](const TouchEvent& e) {
-            if (std::abs(e.x - e.xStart) >= 20)
-                return true;
-            app::state().lasttouch_x = e.x;
-            app::state().lasttouch_y = e.y;
-            removeall();
-            app::director().changeScene(scene);
-            return true;
-        };
-        GroupPtr button = ui::newImageButton(o);
-        const double box = std::min(m_cell_w, m_row_height) * 0.8;
-        const double scale = box / std::max(1.0, std::max(button->width(), button->height()));
-        button->xScale = button->yScale = scale;
-        button->x = cell_left(2, column) + m_cell_w / 2;
-        button->y = y;
-        button->name = b.name;
-        if (m_theme50 || m_theme.iconFolder == "graphics/theme0")
-            for (const ObjectPtr& c : button->children())
-                tint(*c, m_theme50 ? rgba_of(core::palette::colourLightBrown) : m_theme.dayNumberColour);
-    }
-}
+// The button row is drawn in buttonbar.cpp.
 
 // ---- Info bar and legend ---------------------------------------------------------
 
@@ -1112,7 +1072,7 @@ void CalendarScene::draw_info_bar(Group& view) {
             // Under theme 50 the request starts below the date header, which
             // a long weekday name would otherwise run into, and a request
             // too tall for the rest of the bar is scaled down to fit it.
-            const double top = std::max(line_top('A') - m_bar_h / 8, header_bottom + header_gap);
+            const double top = std::max(line_top('A'), header_bottom + header_gap);
             const double room = m_bar_top + m_bar_h - top;
             if (m_theme50 && t->height() > room && room > 0) {
                 const double fit = room / t->height();
@@ -1127,16 +1087,14 @@ void CalendarScene::draw_info_bar(Group& view) {
         const double wrap = preg ? m_content_w - text_x - 20 : 0;
         Rgba colour = m_theme.infoTextColour;
         TextPtr t = make_text(&view, l.text, size, colour, TextAlign::left, wrap);
-        // A wrapped line keeps its first line where a single line would
-        // sit and grows downwards, not up into the date header.
-        double first_line_h = t->height();
-        if (wrap > 0) {
-            TextPtr probe = make_text(&view, "X", size, colour);
-            first_line_h = probe->height();
-            probe->removeSelf();
-        }
-        double top =
-            l.line == 'D' && last_a ? last_a->y + last_a->height() + 5 : line_top(l.line) - first_line_h / 2;
+        // A line that is not wrapped and would run off the screen with a
+        // large text factor is shrunk evenly to the room it has.
+        const double room = (!m_theme50 && rtl ? m_content_w - 50 : m_content_w - text_x) - 10;
+        if (wrap == 0 && t->width() > room)
+            t->xScale = t->yScale = room / t->width();
+        // Each line is given by the place of its top edge, so a wrapped line
+        // grows downwards.
+        double top = l.line == 'D' && last_a ? last_a->y + last_a->height() + 5 : line_top(l.line);
         // Under theme 50 the first line would touch the date header above
         // it; the lines move down together until it is clear.
         if (m_theme50 && l.line == 'A')
@@ -1271,10 +1229,13 @@ void CalendarScene::show_legend() {
         const double y = m_bar_top + m_bar_h * e.row / 6;
         ImagePtr img =
             Display::newImage(m_legend.get(), "graphics/theme0/" + std::string(e.file), Folder::Resource);
-        // The legend pictures share a 128-unit scale whatever their files' sizes.
-        const double unit = 128 / std::max(1.0, img->height());
-        img->xScale = e.sx * unit * 0.35;
-        img->yScale = e.sy * unit * 0.35;
+        // The scales across and down keep their ratio; the pictures of
+        // different natural sizes are then brought to one box of the row's
+        // height, so that none runs off the screen or vanishes.
+        const double w = e.sx * std::max(1.0, img->width()), h = e.sy * std::max(1.0, img->height());
+        const double fit = std::min(36 / w, 36 / h);
+        img->xScale = e.sx * fit;
+        img->yScale = e.sy * fit;
         img->alpha = e.alpha;
         img->anchorX = 1;
         img->x = lefts[e.col] - 6;
@@ -1539,7 +1500,7 @@ void CalendarScene::onSystemEvent(const Event& event) {
         crumb("plx applicationResume");
         const core::Prefs& p = core::prefs();
         const bool restore =
-            ((p.autobackup_pelun == 1 || (p.autobackup_dropbox == 1 && s.canUseDropbox)) && p.autosync == 1);
+            (p.autobackup_pelun == 1 || (p.autobackup_dropbox == 1 && s.canUseDropbox)) && p.autosync == 1;
         if (!restore)
             native::setActivityIndicator(native::Indicator::off);
         if (s.inmobisuspend != 0) {
@@ -1552,12 +1513,12 @@ void CalendarScene::onSystemEvent(const Event& event) {
             // by the server's older copy.
             if (core::db_getvaluepref(0, "!abs!", "0") != "1") {
                 const std::string last_key = p.autobackup_pelun == 1 ? "!laulm!" : "!lauld!";
-                if (platform::device().platform == "android" &&
-                    core::db_getvaluepref(0, last_key, "").empty())
+                if (platform::is_android() && core::db_getvaluepref(0, last_key, "").empty())
                     Runtime::get().perform_with_delay(
                         500, [](const Event&) { app::call(app::services().loadautobackup); });
                 else
                     app::call(app::services().loadautobackup);
+                crumb("plx applicationResume complete");
                 return;
             }
         }

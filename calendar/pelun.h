@@ -106,12 +106,14 @@ class CalendarScene : public app::Scene {
   private:
     void set_geometry();
     void draw_background(platform::Group& view);
+    void start_preview(platform::Group& view);
     void drawPageHeader(int p);
     void drawDayButtons(int page, bool force);
     void draw_cell(int page, const CellInfo& info, int row, int column);
     void add_page_record(int d);
     void draw_month_arrows(platform::Group& view);
     void draw_buttons(platform::Group& view);
+    void button_action(const std::string& name);
     void draw_info_bar(platform::Group& view);
     bool legend_touch(const platform::TouchEvent& event);
     void show_legend();
@@ -121,7 +123,6 @@ class CalendarScene : public app::Scene {
     void show_day_details();
     void make_detail_bar(platform::Group& view);
     void remove_own_listeners();
-    void start_preview(platform::Group& view);
     std::string month_title(int page) const;
 
     CalendarTheme m_theme;
@@ -180,6 +181,11 @@ class CalendarScene : public app::Scene {
 
     static bool s_fully_loaded;
 };
+
+// The address of the community site that the community button opens.
+extern std::string community_site;
+// Whether the gift button of the rewards service shows in this build.
+bool gift_button_shown();
 
 // Registers the calendar scene.
 void install();

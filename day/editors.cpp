@@ -1140,12 +1140,7 @@ void ChangeSymptomNameScene::store_name(const std::string& name) {
     if (name.empty()) {
         core::db_deletepref(user, key);
         l10n::setlg_auto();
-        const int count = names.empty() ? 0 : names.rbegin()->first;
-        for (int i = 1; i <= count; ++i) {
-            const std::string k = "!syn" + std::to_string(i) + "!";
-            if (core::db_ifsetpref(user, k) == 1)
-                l10n::option_lists().mySymptoms[i] = core::db_getvaluepref(user, k, "");
-        }
+        l10n::apply_own_symptom_names(user);
         return;
     }
     names[id] = name;

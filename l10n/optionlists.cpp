@@ -6,6 +6,7 @@
  */
 #include "l10n/optionlists.h"
 
+#include "core/db.h"
 #include "l10n/languages.h"
 
 #include <array>
@@ -103,6 +104,16 @@ void setlangarrays() {
          {"lg_indi_wallphoto", "lg_indi_background", "lg_indi_month", "lg_indi_weekdays", "lg_indi_days",
           "lg_indi_infobar", "lg_indi_dayinfos", "lg_indi_alpha", "lg_indi_alpha_menue",
           "lg_indi_alpha_infobar", "lg_indi_alpha_preficons"});
+}
+
+void apply_own_symptom_names(const std::string& user) {
+    OptionList& names = option_lists().mySymptoms;
+    const int count = names.empty() ? 0 : names.rbegin()->first;
+    for (int n = 1; n <= count; ++n) {
+        const std::string key = "!syn" + std::to_string(n) + "!";
+        if (core::db_ifsetpref(user, key) == 1)
+            names[n] = core::db_getvaluepref(user, key, "");
+    }
 }
 
 } // namespace l10n

@@ -39,4 +39,8 @@ std::string option_entry(const OptionList& list, int position);
 // Fills the lists from the texts in force.
 void setlangarrays();
 
+// Writes a user's own symptom names (the per-user keys "!synN!") over the
+// entries of `mySymptoms`; entries without such a key stay as they are.
+void apply_own_symptom_names(const std::string& user);
+
 } // namespace l10n

@@ -65,6 +65,9 @@ class CalendarTest : public testsupport::CoreFixture {
         native::install();
         network::set_server_base_url("http://127.0.0.1:9");
         app::reset_state();
+        // Tests replace services with lambdas on their own locals: each test
+        // starts from the shell's stand-ins again.
+        app::services() = app::default_services();
         app::install();
         open_database();
         l10n::clear_language_texts();
@@ -145,6 +148,35 @@ class CalendarTest : public testsupport::CoreFixture {
         core::db_insert("2026-01-13", "!ba!", "98.60");
         core::db_insert("2026-01-14", "!mo!", "68");
         core::db_insert("2026-01-14", "!cm!", "3");
+    }
+
+    // A diary whose month in view shows every kind of fill and mark: a
+    // period from 2 to 6 January 2026 with a flow value, the fertile days 11
+    // to 15 and ovulation on the 16th, the next period predicted from the
+    // 30th, and the marks of the day entries, several of them in one cell.
+    void marks_diary() {
+        core::db_insert("2026-01-02", "!sp!", "1");
+        core::db_insert("2026-01-06", "!ep!", "1");
+        core::db_insert("2026-01-03", "!bf!", "60");
+        core::db_insert("2026-01-04", "!bf!", "30");
+        core::db_insert("2026-01-08", "!tp!", "1");
+        core::db_insert("2026-01-09", "!no!", "a note");
+        core::db_insert_multisex("2026-01-09", "", "1", "1", "0", "0");
+        core::db_insert("2026-01-12", "!we!", "150.9");
+        core::db_insert("2026-01-12", "!ba!", "98.60");
+        core::db_insert("2026-01-13", "!mo!", "20");
+        core::db_insert("2026-01-13", "!cm!", "4");
+        core::db_insert("2026-01-20", "!sy!", "1*2");
+        core::db_insert("2026-01-21", "!ce!", "1*2*3*0");
+        core::db_insert("2026-01-22", "!ov!", "1");
+        core::db_insert("2026-01-23", "!pt!", "1");
+        for (const char* kind : {"!tp!", "!no!", "!sy!", "!mo!", "!ce!", "!ov!", "!pt!"})
+            core::db_insert("2026-01-27", kind,
+                            std::string(kind) == "!mo!" ? "80" : (std::string(kind) == "!ov!" ? "0" : ""));
+        core::db_insert_multisex("2026-01-27", "", "0", "0", "0", "0");
+        core::db_insert_multisex("2026-01-27", "", "0", "1", "0", "0");
+        fs::create_directories(fs::path(documents()) / "Images");
+        std::ofstream(fs::path(documents()) / "Images" / "dphoto-2026-01-26.jpg") << "x";
     }
 };
 
@@ -605,20 +637,41 @@ TEST_F(CalendarTest, ScreenshotsOfBothLooksOnPhoneAndTablet) {
         const char* theme;
         const char* file;
     };
-    const Look looks[] = {{"android", 1080, 2160, "50", "phone-theme50.png"},
-                          {"android", 1080, 2160, "2", "phone-theme2.png"},
-                          {"ipad", 1536, 2048, "50", "tablet-theme50.png"},
-                          {"ipad", 1536, 2048, "19", "tablet-theme19.png"}};
+    const Look looks[] = {{"android", 1080, 2160, "50", "phone-theme50"},
+                          {"android", 1080, 2160, "2", "phone-theme2"},
+                          {"ipad", 1536, 2048, "50", "tablet-theme50"},
+                          {"ipad", 1536, 2048, "19", "tablet-theme19"},
+                          {"ipad", 1536, 2048, "16", "tablet-theme16"}};
     for (const Look& l : looks) {
         SCOPED_TRACE(l.file);
         TearDown();
         CoreFixture::SetUp();
         start(l.profile, l.w, l.h);
-        fixture_diary();
+        marks_diary();
         set_theme(l.theme);
         open_calendar();
+        // Every kind of fill shows on the page in view.
+        const auto* cells = calendar()->cells_of(2);
+        ASSERT_NE(cells, nullptr);
+        EXPECT_TRUE(cell_of_day(*cells, 2).real_start);
+        EXPECT_TRUE(cell_of_day(*cells, 4).in_period);
+        EXPECT_TRUE(cell_of_day(*cells, 6).period_end);
+        EXPECT_EQ(cell_of_day(*cells, 12).drawn_class, "pfe");
+        EXPECT_EQ(cell_of_day(*cells, 16).drawn_class, "pov");
+        EXPECT_EQ(cell_of_day(*cells, 30).drawn_class, "ppe");
+        EXPECT_EQ(cell_of_day(*cells, 31).drawn_class, "ppr");
         Pixmap shot = render_screen();
-        EXPECT_TRUE(write_image(shot, (out_dir() / l.file).string(), ImageFormat::png));
+        EXPECT_TRUE(
+            write_image(shot, (out_dir() / (std::string(l.file) + ".png")).string(), ImageFormat::png));
+        // The legend while a finger rests on the info bar.
+        const Bounds b = calendar()->info_bar()->contentBounds();
+        const double x = (b.xMin + b.xMax) / 2 + 200, y = (b.yMin + b.yMax) / 2;
+        Display::touch(TouchPhase::began, x, y, 9, Runtime::get().getTimer());
+        ASSERT_TRUE(calendar()->legend_shown());
+        shot = render_screen();
+        EXPECT_TRUE(write_image(shot, (out_dir() / (std::string(l.file) + "-legend.png")).string(),
+                                ImageFormat::png));
+        Display::touch(TouchPhase::ended, x, y, 9, Runtime::get().getTimer() + 10);
     }
 }
 
@@ -672,4 +725,235 @@ TEST_F(CalendarTest, SuspendAndResume) {
     Runtime::get().advance(300);
     ASSERT_FALSE(native::alerts().empty());
     EXPECT_NE(native::alerts().front().message.find("pelun-getpassword"), std::string::npos);
+}
+
+TEST_F(CalendarTest, ButtonRowFollowsItsSwitchesAndLooks) {
+    struct Case {
+        const char* theme;
+        int partner;
+        double help;
+        bool partner_shown, help_shown;
+    };
+    const Case cases[] = {{"50", 0, 0, false, false},
+                          {"50", 1, 1, true, true},
+                          {"2", 0, 1, false, true},
+                          {"2", 1, 0, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.theme) + " " + std::to_string(c.partner) + " " + std::to_string(c.help));
+        set_theme(c.theme);
+        core::db_insertpref(1, "!sep!", std::to_string(c.partner));
+        ads::globals().canShowHelpButton = c.help;
+        app::director().changeScene("pelun");
+        Runtime::get().advance(600);
+        ASSERT_NE(calendar(), nullptr);
+        auto find = [&](const std::string& name) -> ObjectPtr {
+            for (const auto& obj : calendar()->view()->children())
+                if (obj->name == name)
+                    return obj;
+            return nullptr;
+        };
+        for (const char* name : {"community", "settings", "chart", "history", "derir"})
+            EXPECT_NE(find(name), nullptr) << name;
+        EXPECT_EQ(find("partneremail") != nullptr, c.partner_shown);
+        EXPECT_EQ(find("question") != nullptr, c.help_shown);
+        EXPECT_EQ(find("gift"), nullptr);
+        // The settings button lies one row below cell 42 of the page in view.
+        const double below = calendar()->row_centre(7);
+        EXPECT_NEAR(find("settings")->y, below, 1);
+        // In the flat look the reminders button sits at the top beside the
+        // month title; in the classic look it lies in the row.
+        if (std::string(c.theme) == "50")
+            EXPECT_LT(find("derir")->y, calendar()->row_centre(1));
+        else
+            EXPECT_NEAR(find("derir")->y, below, 1);
+        // The community button lies on the last row of cells, its own row.
+        EXPECT_NEAR(find("community")->y, calendar()->row_centre(6), 1);
+        calendar()->removeall();
+        app::director().changeScene("pelun");
+        Runtime::get().advance(600);
+    }
+}
+
+TEST_F(CalendarTest, CommunityBadgeShowsTheUnseenCount) {
+    struct Case {
+        const char* seen;
+        const char* current;
+        const char* badge; // "" for none
+        const char* stored;
+    };
+    const Case cases[] = {{"3", "5", "2", "3"}, {"7", "5", "", "5"}, {"5", "5", "", "5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.seen) + " of " + c.current);
+        app::state().lastCommCount = c.seen;
+        core::db_insertpref(0, "!lastcommcount!", c.seen);
+        ads::globals().currCommCount = c.current;
+        app::director().changeScene("pelun");
+        Runtime::get().advance(600);
+        ASSERT_NE(calendar(), nullptr);
+        std::string badge;
+        for (const auto& obj : calendar()->view()->children())
+            if (obj->name == "community count")
+                badge = std::static_pointer_cast<TextObject>(obj)->text();
+        EXPECT_EQ(badge, c.badge);
+        EXPECT_EQ(core::db_getvaluepref(0, "!lastcommcount!", ""), c.stored);
+        calendar()->removeall();
+    }
+}
+
+TEST_F(CalendarTest, ButtonsActOnlyOnAReleaseWithoutSideways) {
+    app::register_placeholders({"pelun-stat-list"});
+    app::state().lastCommCount = "3";
+    ads::globals().currCommCount = "5";
+    open_calendar();
+    auto centre_of = [&](const std::string& name) {
+        for (const auto& obj : calendar()->view()->children())
+            if (obj->name == name) {
+                const Bounds b = obj->contentBounds();
+                return Point{(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+            }
+        return Point{-1, -1};
+    };
+    // A release 20 units to the side does nothing.
+    Point p = centre_of("history");
+    double t = Runtime::get().getTimer();
+    Display::touch(TouchPhase::began, p.x, p.y, 1, t);
+    Display::touch(TouchPhase::moved, p.x + 20, p.y + 30, 1, t + 16);
+    Display::touch(TouchPhase::ended, p.x + 20, p.y + 30, 1, t + 32);
+    Runtime::get().advance(300);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun");
+    // Up and down does not count.
+    Display::touch(TouchPhase::began, p.x, p.y, 2, Runtime::get().getTimer());
+    Display::touch(TouchPhase::moved, p.x + 19, p.y + 25, 2, Runtime::get().getTimer() + 16);
+    Display::touch(TouchPhase::ended, p.x + 19, p.y + 25, 2, Runtime::get().getTimer() + 32);
+    Runtime::get().advance(600);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-stat-list");
+    app::unregister_module("pelun-stat-list");
+
+    // The community button opens the site, stores the count as seen and
+    // builds the calendar again, now without the badge.
+    app::director().changeScene("pelun");
+    Runtime::get().advance(600);
+    const int builds = calendar()->builds();
+    p = centre_of("community");
+    Display::touch(TouchPhase::began, p.x, p.y, 3, Runtime::get().getTimer());
+    Display::touch(TouchPhase::ended, p.x, p.y, 3, Runtime::get().getTimer() + 50);
+    Runtime::get().advance(600);
+    ASSERT_FALSE(native::openedURLs().empty());
+    EXPECT_EQ(native::openedURLs().back(), calendar::community_site);
+    EXPECT_EQ(core::db_getvaluepref(0, "!lastcommcount!", ""), "5");
+    ASSERT_NE(calendar(), nullptr);
+    EXPECT_EQ(calendar()->builds(), builds + 1);
+    EXPECT_EQ(centre_of("community count").x, -1);
+}
+
+TEST_F(CalendarTest, StatusLinesStandOnTheirLinesAndFitTheScreen) {
+    core::db_insert("2026-01-02", "!sp!", "1"); // tomorrow is the next ovulation: a long line
+    for (const char* theme : {"50", "2"}) {
+        SCOPED_TRACE(theme);
+        set_theme(theme);
+        app::director().changeScene("pelun");
+        Runtime::get().advance(600);
+        ASSERT_NE(calendar(), nullptr);
+        const Bounds bar = calendar()->info_bar()->contentBounds();
+        const double centre = (bar.yMin + bar.yMax) / 2, h = bar.yMax - bar.yMin;
+        std::map<std::string, Bounds> lines;
+        for (const auto& obj : calendar()->view()->children())
+            if (obj->name.rfind("status ", 0) == 0)
+                lines[obj->name.substr(7)] = obj->contentBounds();
+        ASSERT_EQ(lines.size(), 3u);
+        // Under theme 50 the three lines move down together as far as the
+        // first one needs to keep clear of the date header above it.
+        double shift = 0;
+        if (std::string(theme) == "50") {
+            ObjectPtr header;
+            for (const auto& obj : calendar()->view()->children())
+                if (obj->name == "date header")
+                    header = obj;
+            ASSERT_TRUE(header);
+            shift = std::max(0.0, header->contentBounds().yMax + 4 - (centre - h / 4));
+            EXPECT_LT(shift, h / 8) << "the lines stay near their places";
+        }
+        EXPECT_NEAR(lines["lg_tillperiod"].yMin, centre - h / 4 + shift, 1);
+        EXPECT_NEAR(lines["lg_tmovulation"].yMin, centre + shift, 1);
+        EXPECT_NEAR(lines["lg_tdincycle"].yMin, centre + h / 4 + shift, 1);
+        for (const auto& [key, b] : lines)
+            EXPECT_LE(b.xMax, 768) << key;
+        calendar()->removeall();
+    }
+}
+
+TEST_F(CalendarTest, BackKeyWithABackupDueLeavesASecondLater) {
+    core::db_insertpref(0, "!aub_m!", "1");
+    core::db_insertpref(0, "!lb!", "0");
+    open_calendar();
+    Runtime::get().dispatch(Event{"key", Json{{"phase", "up"}, {"keyName", "back"}}});
+    EXPECT_TRUE(native::activityIndicatorOn());
+    Runtime::get().advance(900);
+    EXPECT_FALSE(Runtime::get().exit_requested());
+    Runtime::get().advance(200);
+    EXPECT_TRUE(Runtime::get().exit_requested());
+}
+
+TEST_F(CalendarTest, ResumeWithAutoSyncRestoresUnlessTheUploadIsUnconfirmed) {
+    struct Case {
+        const char* abs;
+        int restores;
+        bool lock;
+    };
+    const Case cases[] = {{"0", 1, false}, {"1", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.abs);
+        int restores = 0;
+        app::services().loadautobackup = [&] { ++restores; };
+        app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+        core::db_insertpref(0, "!abs!", c.abs);
+        core::db_insertpref(0, "!laulm!", "1700000000");
+        app::director().changeScene("pelun");
+        Runtime::get().advance(600);
+        ASSERT_NE(calendar(), nullptr);
+        core::prefs().autobackup_pelun = 1;
+        core::prefs().autosync = 1;
+        app::state().errorjumppelun = 1;
+        native::reset();
+        Runtime::get().dispatch(Event{"system", Json{{"type", "applicationResume"}}});
+        Runtime::get().advance(600);
+        EXPECT_EQ(restores, c.restores);
+        EXPECT_EQ(app::state().errorjumppelun, 0);
+        // The lock screen is not part of this program: the manager's alert names it.
+        const bool lock = !native::alerts().empty() &&
+                          native::alerts().front().message.find("pelun-getpassword") != std::string::npos;
+        EXPECT_EQ(lock, c.lock);
+        native::reset();
+        native::install();
+    }
+}
+
+TEST_F(CalendarTest, ThemePreviewEndsWithTheFirstTouchAnywhere) {
+    app::register_placeholders({"pelun-colorpicker"});
+    set_theme("18");
+    app::state().showpreview = "2";
+    app::state().showpreviewoldtheme = "16";
+    open_calendar();
+    EXPECT_EQ(app::state().showpreview, "0");
+    // A touch on a day goes to the eye, not to the day.
+    const Point p = cell_point(20);
+    Display::touch(TouchPhase::began, p.x, p.y, 1, Runtime::get().getTimer());
+    Display::touch(TouchPhase::ended, p.x, p.y, 1, Runtime::get().getTimer() + 50);
+    Runtime::get().advance(600);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-colorpicker");
+    EXPECT_EQ(core::prefs().acttheme, "16");
+    EXPECT_EQ(core::db_getvaluepref(1, "!th!", ""), "16");
+    app::unregister_module("pelun-colorpicker");
+}
+
+TEST_F(CalendarTest, BuildTakesTheUsersOwnSymptomNames) {
+    auto& names = l10n::option_lists().mySymptoms;
+    for (int i = 1; i <= 31; ++i)
+        names[i] = "symptom " + std::to_string(i);
+    const int last = 31;
+    core::db_insertpref(1, "!syn3!", "Backache");
+    core::db_insertpref(1, "!syn" + std::to_string(last) + "!", "Last one");
+    open_calendar();
+    EXPECT_EQ(l10n::option_lists().mySymptoms[3], "Backache");
+    EXPECT_EQ(l10n::option_lists().mySymptoms[last], "Last one");
 }

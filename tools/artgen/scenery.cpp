@@ -442,7 +442,7 @@ const std::map<std::string, Draw>& table() {
             cairo_fill(cr);
         };
         m["bg_infobar_legend"] = [](cairo_t* cr, double w, double h, const Job&) {
-            bar(cr, w, h, rgb(30, 20, 30, 0.92));
+            bar(cr, w, h, rgb(30, 20, 30));
         };
         m["bg_infobar_legend_alert"] = [](cairo_t* cr, double w, double h, const Job&) {
             bar(cr, w, h, rgb(150, 40, 40, 0.94));
