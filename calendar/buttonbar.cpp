@@ -35,19 +35,10 @@ namespace {
 // A counter of the ad configuration or the seen count as a whole number;
 // nothing when it is absent or not a number.
 std::optional<long long> count_of(const Json& value) {
-    if (value.is_number())
-        return static_cast<long long>(value.get<double>());
-    if (value.is_string()) {
-        const std::string text = value.get<std::string>();
-        if (text.empty())
-            return std::nullopt;
-        char* end = nullptr;
-        const double v = std::strtod(text.c_str(), &end);
-        if (end == text.c_str())
-            return std::nullopt;
-        return static_cast<long long>(v);
-    }
-    return std::nullopt;
+    const std::optional<double> v = ads::as_number(value);
+    if (!v)
+        return std::nullopt;
+    return static_cast<long long>(*v);
 }
 
 std::string count_text(const Json& value) {
