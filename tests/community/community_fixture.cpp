@@ -16,6 +16,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "ui/kit.h"
 
 #include <functional>
 
@@ -29,6 +30,9 @@ void ScreenFixture::SetUp() {
     set_device(*find_profile("android"));
     Display::reset();
     Display::configure(1080, 2160, 0);
+    // The kit's run-time values (the latest back arrow among them) start
+    // afresh, as at the app's start.
+    ui::kit() = ui::KitGlobals{};
     Runtime::get().reset(std::make_unique<VirtualClock>(k_start));
     install_render_services();
     native::reset();
@@ -53,6 +57,7 @@ void ScreenFixture::TearDown() {
         app::unregister_module(name);
     native::reset();
     Display::reset();
+    ui::kit() = ui::KitGlobals{};
     Runtime::get().reset(std::make_unique<VirtualClock>(0));
     app::services() = app::default_services();
     app::reset_state();

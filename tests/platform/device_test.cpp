@@ -10,11 +10,10 @@
 
 #include "platform/device/credentials.h"
 #include "platform/device/fingerprint.h"
+#include "support/file_size_limit.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -139,27 +138,8 @@ TEST_F(FilesTest, NamesThatLeaveTheirFolderAreRefused) {
     EXPECT_FALSE(fs::exists(root() / "x"));
 }
 
-// Restores the file-size limit and the signal disposition that a test changed.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = m_old;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_old_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit m_old{};
-    void (*m_old_handler)(int) = nullptr;
-};
+// A file-size limit that makes writes fail as on a full disk.
+using test_support::FileSizeLimit;
 
 TEST_F(FilesTest, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
     ASSERT_TRUE(write_file("pelun.db", Folder::Documents, "the user's diary"));

@@ -8,16 +8,14 @@
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -286,19 +284,14 @@ TEST_F(HttpTest, DiskFullDuringDownloadEndsAsAnErrorAndKeepsTheOldFile) {
     // disk does (without the signal, which is ignored here).
     write_file(docs() / "imported.xml", "the user's file");
     m_server.route("GET", "/big", FakeResponse{200, std::string(500000, 'd'), {}, 0, "", false});
-    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 100000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    test_support::FileSizeLimit limit(100000);
+    ASSERT_TRUE(limit.active());
 
     network::RequestParams params;
     params.response_file = network::FileRef{"imported.xml", Folder::Documents};
     auto events = run(m_server.base_url() + "/big", "GET", params);
 
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
+    limit.release();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_TRUE(events[0].data["isError"].get<bool>());
     EXPECT_NE(events[0].text("errorMessage").find("cannot be written"), std::string::npos)
