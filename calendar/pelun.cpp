@@ -669,16 +669,16 @@ GroupPtr CalendarScene::cell_object(int page, int cday) const {
     return it->second[cday - 1];
 }
 
+namespace {
+
 // With a large text factor (tall phones) the day number's line reaches down
 // to the middle of the cell, over the temperature and weight texts at their
 // usual places. Those texts then move down under the day number, the weight
 // under the temperature, and both are scaled down evenly when they would run
 // out of the cell at the bottom or the right. A text's ink leaves about a
 // quarter of its line box free (below the digits of the day number, above
-// the temperature), so the boxes may overlap by that much and the texts keep
-// their usual places wherever they are clear.
-namespace {
-
+// the temperature), so the boxes may overlap by that much less a small gap,
+// and the texts keep their usual places wherever they are clear.
 void fit_below_day_number(const TextObject& number, const TextPtr& temp, const TextPtr& weight, double W,
                           double H) {
     if (!temp && !weight)
@@ -694,7 +694,7 @@ void fit_below_day_number(const TextObject& number, const TextPtr& temp, const T
         }
     }
     auto clear_top = [&](const TextObject& t, double scale) {
-        return number_bottom - (number.height() + t.height() * scale) / 4;
+        return number_bottom - (number.height() + t.height() * scale) / 4 + 2;
     };
     const TextObject& first = temp ? *temp : *weight;
     if (first.y >= clear_top(first, 1) && (!temp || !weight || weight->y >= temp->y + temp->height()))
