@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace calendar {
 
@@ -528,6 +529,7 @@ void CalendarScene::drawPageHeader(int p) {
     const auto& measure = display_services().measure_text;
     const double latin_height =
         measure ? measure("Mo", app::state().systemFontBold, size, 0, TextAlign::left).height : 0;
+    double labels_top = std::numeric_limits<double>::max();
     for (int i = 0; i < 7; ++i) {
         TextPtr t = make_text(m_strip.get(), l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1), size,
                               m_theme.weekdayColour);
@@ -542,6 +544,7 @@ void CalendarScene::drawPageHeader(int p) {
         const double top = std::min(m_grid_top + m_row_gap + m_header_shift + 15.5,
                                     first_row_top - t->height() * std::min(fit, 1.0) - 1);
         place_top_left(t, page_x + 110 * i + 25 + (m_theme50 ? 6 : 0), top);
+        labels_top = std::min(labels_top, top);
         t->name = "weekday";
         m_headers[p].push_back(t);
     }
@@ -556,6 +559,16 @@ void CalendarScene::drawPageHeader(int p) {
         t->anchorY = 0;
         t->x = page_x + 380;
         t->y = 5;
+        // When the weekday labels had to move up (large text factors on tall
+        // phones), the title moves up to the top of the page area and is
+        // scaled down evenly until it ends just above them.
+        const double room = labels_top - 1 - t->y;
+        if (t->height() > room) {
+            t->y = std::min(t->y, std::max({0.0, app::state().minVisY, labels_top - 1 - t->height()}));
+            const double fit = (labels_top - 1 - t->y) / std::max(1.0, t->height());
+            if (fit < 1)
+                t->xScale = t->yScale = std::max(0.0, fit);
+        }
         t->name = "month title";
         t->addTouchListener([this](const TouchEvent& e) {
             if (e.phase == TouchPhase::ended)
@@ -656,6 +669,56 @@ GroupPtr CalendarScene::cell_object(int page, int cday) const {
     return it->second[cday - 1];
 }
 
+namespace {
+
+// With a large text factor (tall phones) the day number's line reaches down
+// to the middle of the cell, over the temperature and weight texts at their
+// usual places. Those texts then move down under the day number, the weight
+// under the temperature, and both are scaled down evenly when they would run
+// out of the cell at the bottom or the right. A text's ink leaves about a
+// quarter of its line box free (below the digits of the day number, above
+// the temperature), so the boxes may overlap by that much less a small gap,
+// and the texts keep their usual places wherever they are clear.
+void fit_below_day_number(const TextObject& number, const TextPtr& temp, const TextPtr& weight, double W,
+                          double H) {
+    if (!temp && !weight)
+        return;
+    const double number_bottom = number.y + number.height();
+    const double left = temp ? temp->x : weight->x;
+    const double room_w = W - left - 2;
+    double widest = 0, total_h = 0;
+    for (const TextPtr& t : {temp, weight}) {
+        if (t) {
+            widest = std::max(widest, t->width());
+            total_h += t->height();
+        }
+    }
+    auto clear_top = [&](const TextObject& t, double scale) {
+        return number_bottom - (number.height() + t.height() * scale) / 4 + 2;
+    };
+    const TextObject& first = temp ? *temp : *weight;
+    if (first.y >= clear_top(first, 1) && (!temp || !weight || weight->y >= temp->y + temp->height()))
+        return;
+    // Moved, the texts stack from just under the day number to the bottom of
+    // the cell.
+    double scale = std::min(1.0, room_w / std::max(1.0, widest));
+    for (int i = 0; i < 4; ++i) {
+        const double top = std::max(first.y, clear_top(first, scale));
+        scale = std::min(scale, (H / 2 - 2 - top) / std::max(1.0, total_h));
+    }
+    double top = std::max(first.y, clear_top(first, scale));
+    for (const TextPtr& t : {temp, weight}) {
+        if (!t)
+            continue;
+        if (scale < 1)
+            t->xScale = t->yScale = scale;
+        t->y = std::max(t->y, top);
+        top = t->y + t->height() * scale;
+    }
+}
+
+} // namespace
+
 void CalendarScene::drawDayButtons(int page, bool) {
     crumb("plx DDB1");
     PageRecord& rec = m_pages[page];
@@ -725,6 +788,10 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
         img->alpha = alpha;
         img->name = meaning;
     };
+
+    // The classic temperature and weight texts, kept until the day number
+    // is drawn so that they can be kept clear of it.
+    TextPtr temp_text, weight_text;
 
     // Today.
     ObjectPtr today_mark;
@@ -920,6 +987,10 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
                     else
                         place_top_left(t, 7, m.kind == "temp" ? -15 - t->height() / 2 : 0);
                     t->name = "mark " + m.kind;
+                    if (m.kind == "temp")
+                        temp_text = t;
+                    else if (m.kind == "weight")
+                        weight_text = t;
                     continue;
                 }
                 const std::string file = m.kind == "moon" ? "graphics/moonphases/" + m.image + ".png"
@@ -997,6 +1068,7 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
         TextPtr t = make_text(cell.get(), core::numbersToLang(info.rday), size, m_theme.dayNumberColour);
         place_top_left(t, 10, -47 * H / 89);
         t->name = "day number";
+        fit_below_day_number(*t, temp_text, weight_text, W, H);
     }
     (void)p;
 }

@@ -38,6 +38,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -424,6 +425,23 @@ std::vector<ObjectPtr> named(const std::string& name) {
     return out;
 }
 
+// Every group below `group` that has a direct child of the given name.
+void collect_groups_holding(const Group& group, const std::string& name, std::vector<const Group*>& out) {
+    for (const ObjectPtr& child : group.children()) {
+        if (child->name == name)
+            out.push_back(&group);
+        if (auto* g = dynamic_cast<const Group*>(child.get()))
+            collect_groups_holding(*g, name, out);
+    }
+}
+
+ObjectPtr child_named(const Group& group, const std::string& name) {
+    for (const ObjectPtr& child : group.children())
+        if (child->name == name)
+            return child;
+    return nullptr;
+}
+
 } // namespace
 
 TEST_P(CalendarLanguageLayoutTest, LabelsAndInfoBarLinesKeepTheirRoom) {
@@ -637,11 +655,11 @@ TEST_F(CalendarTest, ScreenshotsOfBothLooksOnPhoneAndTablet) {
         const char* theme;
         const char* file;
     };
-    const Look looks[] = {{"android", 1080, 2160, "50", "phone-theme50"},
-                          {"android", 1080, 2160, "2", "phone-theme2"},
-                          {"ipad", 1536, 2048, "50", "tablet-theme50"},
-                          {"ipad", 1536, 2048, "19", "tablet-theme19"},
-                          {"ipad", 1536, 2048, "16", "tablet-theme16"}};
+    const Look looks[] = {
+        {"android", 1080, 2160, "50", "phone-theme50"}, {"android", 1080, 2160, "2", "phone-theme2"},
+        {"android", 1080, 2160, "19", "phone-theme19"}, {"ipad", 1536, 2048, "50", "tablet-theme50"},
+        {"ipad", 1536, 2048, "19", "tablet-theme19"},   {"ipad", 1536, 2048, "2", "tablet-theme2"},
+        {"ipad", 1536, 2048, "16", "tablet-theme16"}};
     for (const Look& l : looks) {
         SCOPED_TRACE(l.file);
         TearDown();
@@ -660,6 +678,47 @@ TEST_F(CalendarTest, ScreenshotsOfBothLooksOnPhoneAndTablet) {
         EXPECT_EQ(cell_of_day(*cells, 16).drawn_class, "pov");
         EXPECT_EQ(cell_of_day(*cells, 30).drawn_class, "ppe");
         EXPECT_EQ(cell_of_day(*cells, 31).drawn_class, "ppr");
+        // The classic month titles end above the weekday labels, and the
+        // temperature and weight texts of a cell start below its day number.
+        if (std::string(l.theme) != "50") {
+            const auto titles = named("month title");
+            const auto weekdays = named("weekday");
+            ASSERT_FALSE(titles.empty());
+            ASSERT_FALSE(weekdays.empty());
+            double labels_top = weekdays.front()->contentBounds().yMin;
+            for (const ObjectPtr& w : weekdays)
+                labels_top = std::min(labels_top, w->contentBounds().yMin);
+            for (const ObjectPtr& t : titles)
+                EXPECT_LE(t->contentBounds().yMax, labels_top + 0.5) << "month title";
+        }
+        // A text's ink leaves about a quarter of its line box free, below
+        // the digits of the day number and above those of the temperature,
+        // so the boxes may overlap by that much.
+        std::vector<const Group*> text_cells;
+        collect_groups_holding(Display::stage(), "mark temp", text_cells);
+        ASSERT_FALSE(text_cells.empty());
+        for (const Group* cell : text_cells) {
+            const ObjectPtr number = child_named(*cell, "day number");
+            ASSERT_TRUE(number);
+            ASSERT_FALSE(cell->children().empty());
+            const Bounds n = number->contentBounds();
+            const Bounds c = cell->children().front()->contentBounds();
+            double above = -std::numeric_limits<double>::max();
+            for (const char* kind : {"mark temp", "mark weight"}) {
+                SCOPED_TRACE(kind);
+                const ObjectPtr t = child_named(*cell, kind);
+                ASSERT_TRUE(t);
+                const Bounds b = t->contentBounds();
+                if (std::string(l.theme) != "50") {
+                    const double free = ((n.yMax - n.yMin) + (b.yMax - b.yMin)) / 4;
+                    EXPECT_GE(b.yMin, n.yMax - free - 0.5) << "day number " << n.yMin << ".." << n.yMax;
+                    EXPECT_GE(b.yMin, above - 0.5) << "the text above ends at " << above;
+                    above = b.yMax;
+                }
+                EXPECT_LE(b.xMax, c.xMax + 0.5);
+                EXPECT_LE(b.yMax, c.yMax + 0.5);
+            }
+        }
         Pixmap shot = render_screen();
         EXPECT_TRUE(
             write_image(shot, (out_dir() / (std::string(l.file) + ".png")).string(), ImageFormat::png));
