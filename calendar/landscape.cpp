@@ -10,6 +10,7 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "calendar/daycells.h"
+#include "calendar/pelun.h"
 #include "core/backup_transport.h"
 #include "core/cycle.h"
 #include "core/dates.h"
@@ -617,18 +618,7 @@ bool LandscapeScene::onKeyEvent(const Event& event) {
         return true;
     }
     if (key == "back") {
-        if (core::prefs().android_exityn == "1") {
-            using l10n::lg;
-            native::showAlert(lg("lg_askexitandroid"), lg("lg_askexitandroid2"),
-                              {lg("lg_cancel"), lg("lg_ok")},
-                              [this, alive = std::weak_ptr<int>(m_token)](const Event& e) {
-                                  if (!alive.expired() && e.number("index") == 2)
-                                      leave_app();
-                                  return true;
-                              });
-        } else {
-            leave_app();
-        }
+        ask_before_leaving(m_token, [this] { leave_app(); });
         return true;
     }
     return false;
@@ -637,12 +627,7 @@ bool LandscapeScene::onKeyEvent(const Event& event) {
 void LandscapeScene::leave_app() {
     native::setActivityIndicator(native::Indicator::on);
     remove_listeners();
-    const bool backup_due = core::checkifbackupneeded();
-    app::call(app::services().dowhenappexit);
-    if (backup_due)
-        Runtime::get().perform_with_delay(1000, [](const Event&) { Runtime::get().request_exit(); });
-    else
-        Runtime::get().request_exit();
+    exit_app();
 }
 
 void LandscapeScene::onSystemEvent(const Event& event) {

@@ -1529,18 +1529,7 @@ bool CalendarScene::onKeyEvent(const Event& event) {
         return true;
     }
     if (key == "back") {
-        if (core::prefs().android_exityn == "1") {
-            using l10n::lg;
-            native::showAlert(lg("lg_askexitandroid"), lg("lg_askexitandroid2"),
-                              {lg("lg_cancel"), lg("lg_ok")},
-                              [this, alive = std::weak_ptr<int>(m_token)](const Event& e) {
-                                  if (!alive.expired() && e.number("index") == 2)
-                                      leave_app();
-                                  return true;
-                              });
-        } else {
-            leave_app();
-        }
+        ask_before_leaving(m_token, [this] { leave_app(); });
         return true;
     }
     return false;
@@ -1549,6 +1538,24 @@ bool CalendarScene::onKeyEvent(const Event& event) {
 void CalendarScene::leave_app() {
     native::setActivityIndicator(native::Indicator::on);
     remove_listeners();
+    exit_app();
+}
+
+void ask_before_leaving(std::weak_ptr<int> alive, std::function<void()> leave) {
+    if (core::prefs().android_exityn != "1") {
+        leave();
+        return;
+    }
+    using l10n::lg;
+    native::showAlert(lg("lg_askexitandroid"), lg("lg_askexitandroid2"), {lg("lg_cancel"), lg("lg_ok")},
+                      [alive = std::move(alive), leave = std::move(leave)](const Event& e) {
+                          if (!alive.expired() && e.number("index") == 2)
+                              leave();
+                          return true;
+                      });
+}
+
+void exit_app() {
     // A backup that is due starts with the exit work; the app waits a
     // second for it before it ends.
     const bool backup_due = core::checkifbackupneeded();

@@ -15,6 +15,7 @@
 #include "calendar/infobar.h"
 #include "community/calendar_news.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -186,6 +187,14 @@ class CalendarScene : public app::Scene {
 extern std::string community_site;
 // Whether the gift button of the rewards service shows in this build.
 bool gift_button_shown();
+
+// The back key on the calendar's screens: leaves at once, or after the
+// user confirmed it when she asked to be asked. `leave` runs only while
+// `alive` still stands, so a late answer finds no removed scene.
+void ask_before_leaving(std::weak_ptr<int> alive, std::function<void()> leave);
+// Ends the app from the calendar's screens: the exit work runs, and a
+// backup that is due gets a second before the app ends.
+void exit_app();
 
 // Registers the calendar scene.
 void install();
