@@ -217,13 +217,17 @@ void Scene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
         call(services().dowhenappexit);
-    } else if (type == "applicationResume") {
-        const auto& rule = services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name())) {
-            remove_listeners();
-            director().changeScene("pelun-getpassword");
-        }
+    } else if (lock_takes_over(event)) {
+        remove_listeners();
+        director().changeScene("pelun-getpassword");
     }
+}
+
+bool Scene::lock_takes_over(const Event& event) const {
+    if (event.text("type") != "applicationResume")
+        return false;
+    const auto& rule = services().shouldShowPasswordScreen;
+    return rule && rule(scene_name());
 }
 
 void Scene::onResize(const Event&) {

@@ -97,6 +97,9 @@ class Scene : public SceneModule {
     platform::TimerId after(double ms, std::function<void()> fn);
     // Removes the key, size-change and system listeners.
     void remove_listeners();
+    // True for a resume that the passcode lock takes over: the lock screen
+    // replaces this screen without passing through its ways out.
+    bool lock_takes_over(const platform::Event& event) const;
 
   private:
     void add_title(platform::Group& view);

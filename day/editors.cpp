@@ -85,6 +85,16 @@ void EditorScene::leave_to(const std::string& scene) {
     app::change_scene_soon(scene);
 }
 
+void EditorScene::delete_entry(const std::string& kind) {
+    core::audiotap();
+    // The day is read first: removeall stores what is on screen, and the
+    // delete then takes the entry away for good.
+    const std::string day = fordate();
+    removeall();
+    core::db_delete(day, kind);
+    app::change_scene_soon(parent_scene());
+}
+
 namespace {
 
 // The part of the page below the title band, where the editors take touches.
@@ -237,11 +247,7 @@ void BflowScene::slider_released(double position) {
 }
 
 void BflowScene::trashBtnRelease() {
-    core::audiotap();
-    const std::string day = fordate();
-    removeall();
-    core::db_delete(day, "!bf!");
-    app::change_scene_soon(parent_scene());
+    delete_entry("!bf!");
 }
 
 void BflowScene::on_remove(app::RemoveReason) {
@@ -401,11 +407,7 @@ void MoodScene::slider_released(double position) {
 }
 
 void MoodScene::trashBtnRelease() {
-    core::audiotap();
-    const std::string day = fordate();
-    removeall();
-    core::db_delete(day, "!mo!");
-    app::change_scene_soon(parent_scene());
+    delete_entry("!mo!");
 }
 
 void MoodScene::on_remove(app::RemoveReason) {
@@ -498,12 +500,9 @@ void NoteScene::onComplete(const Event& event) {
 void NoteScene::onSystemEvent(const Event& event) {
     // The lock screen takes over on resume without passing through the
     // editor's ways out; the typed note is stored first so it is not lost.
-    if (event.text("type") == "applicationResume" && m_box) {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name())) {
-            updatewert(m_box->text());
-            close_box();
-        }
+    if (m_box && lock_takes_over(event)) {
+        updatewert(m_box->text());
+        close_box();
     }
     EditorScene::onSystemEvent(event);
 }
@@ -760,11 +759,8 @@ void CervixScene::onSystemEvent(const Event& event) {
     // The lock screen takes over on resume without passing through the
     // editor's ways out; the choices on screen are stored first so they are
     // not lost.
-    if (event.text("type") == "applicationResume" && view()) {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name()))
-            segiall();
-    }
+    if (view() && lock_takes_over(event))
+        segiall();
     EditorScene::onSystemEvent(event);
 }
 
@@ -1171,16 +1167,13 @@ void ChangeSymptomNameScene::close_field() {
 void ChangeSymptomNameScene::onSystemEvent(const Event& event) {
     // The lock screen takes over on resume without passing through the
     // screen's confirm; a name being typed is stored first so it is not lost.
-    if (event.text("type") == "applicationResume" && m_field) {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name())) {
-            // Only a typed name is kept; an emptied field is not taken as
-            // a wish to drop the own name.
-            const std::string typed = m_field->text();
-            if (!typed.empty() && typed != handover().symptdummywert)
-                store_name(typed);
-            close_field();
-        }
+    if (m_field && lock_takes_over(event)) {
+        // Only a typed name is kept; an emptied field is not taken as
+        // a wish to drop the own name.
+        const std::string typed = m_field->text();
+        if (!typed.empty() && typed != handover().symptdummywert)
+            store_name(typed);
+        close_field();
     }
     EditorScene::onSystemEvent(event);
 }
@@ -1450,23 +1443,16 @@ void TempScene::backBtnRelease() {
 
 void TempScene::trashBtnRelease() {
     close_keyboard();
-    core::audiotap();
-    const std::string day = fordate();
-    removeall();
-    core::db_delete(day, "!ba!");
-    app::change_scene_soon(parent_scene());
+    delete_entry("!ba!");
 }
 
 void TempScene::onSystemEvent(const Event& event) {
     // The lock screen leaves nothing of the editor behind, its entry field
     // included; the value saved last stays stored.
-    if (event.text("type") == "applicationResume" && m_field) {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name())) {
-            close_keyboard();
-            m_field->removeSelf();
-            m_field.reset();
-        }
+    if (m_field && lock_takes_over(event)) {
+        close_keyboard();
+        m_field->removeSelf();
+        m_field.reset();
     }
     EditorScene::onSystemEvent(event);
 }
@@ -1778,21 +1764,14 @@ void WeightScene::backBtnRelease() {
 
 void WeightScene::trashBtnRelease() {
     close_keyboard();
-    core::audiotap();
-    const std::string day = fordate();
-    removeall();
-    core::db_delete(day, "!we!");
-    app::change_scene_soon(parent_scene());
+    delete_entry("!we!");
 }
 
 void WeightScene::onSystemEvent(const Event& event) {
-    if (event.text("type") == "applicationResume" && m_field) {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name())) {
-            close_keyboard();
-            m_field->removeSelf();
-            m_field.reset();
-        }
+    if (m_field && lock_takes_over(event)) {
+        close_keyboard();
+        m_field->removeSelf();
+        m_field.reset();
     }
     EditorScene::onSystemEvent(event);
 }

@@ -44,6 +44,8 @@ class EditorScene : public app::Scene {
     void leave();
     // Removes the editor and changes to the named scene after 1 ms.
     void leave_to(const std::string& scene);
+    // The trash control: deletes this day's entry of that kind and goes back.
+    void delete_entry(const std::string& kind);
 
   private:
     void add_trash(platform::Group& view);

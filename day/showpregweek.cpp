@@ -56,11 +56,8 @@ void ShowPregWeekScene::on_remove(app::RemoveReason) {
 
 void ShowPregWeekScene::onSystemEvent(const Event& event) {
     // The pop-up lies above every scene: it goes before the lock screen shows.
-    if (event.text("type") == "applicationResume") {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name()))
-            native::cancelWebPopup();
-    }
+    if (lock_takes_over(event))
+        native::cancelWebPopup();
     EditorScene::onSystemEvent(event);
 }
 
