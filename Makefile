@@ -2,12 +2,12 @@
 PACKAGES := cmake g++ make pkg-config libsqlite3-dev sqlite3 libssl-dev libcairo2-dev libpango1.0-dev \
 	libsdl2-dev libjpeg-dev uuid-dev nlohmann-json3-dev libcurl4-openssl-dev libmpg123-dev \
 	fonts-noto-core fonts-noto-ui-core fonts-noto-cjk fonts-dejavu-core xvfb xauth xdotool googletest libgtest-dev \
-	libgmock-dev libbenchmark-dev lame
+	libgmock-dev libbenchmark-dev lame clang-format
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: deps build run test test-plain test-asan bench clean
+.PHONY: deps build run test format-check test-plain test-asan bench clean
 
 deps:
 	@bash .ci/deps.sh $(PACKAGES)
@@ -23,7 +23,11 @@ run: build
 	  echo "or start it under a virtual X server: xvfb-run -a $(BUILD)/pelun"; \
 	else $(BUILD)/pelun $(ARGS); fi
 
-test: deps test-plain test-asan
+test: deps format-check test-plain test-asan
+
+# Every C++ source keeps the repository's .clang-format; a file that differs fails the tests.
+format-check:
+	git ls-files '*.cpp' '*.h' '*.cc' | xargs clang-format --dry-run --Werror
 
 test-plain:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

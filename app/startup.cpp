@@ -29,8 +29,8 @@
 #include "platform/sdk/crash_reporters.h"
 
 #include <cctype>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 namespace app {
@@ -205,7 +205,8 @@ void tell_about_damaged_database() {
         return;
     std::string message = "Your diary file could not be read, so a new, empty diary was started.";
     if (notice->moved)
-        message += " The old file was kept as \"" + std::filesystem::path(notice->moved_to).filename().string() +
+        message += " The old file was kept as \"" +
+                   std::filesystem::path(notice->moved_to).filename().string() +
                    "\" in the app's documents folder; a backup can be restored from the backup settings.";
     native::showAlert("Pelun", message, {"OK"}, {});
 }

@@ -22,7 +22,7 @@ namespace {
 
 // Owns a POSIX file descriptor.
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -31,8 +31,7 @@ public:
     bool valid() const { return m_fd >= 0; }
     // Closes now and tells whether the close succeeded (a late write error
     // shows up here).
-    bool close()
-    {
+    bool close() {
         if (m_fd < 0)
             return true;
         const int rc = ::close(m_fd);
@@ -40,13 +39,12 @@ public:
         return rc == 0;
     }
 
-private:
+  private:
     int m_fd = -1;
 };
 
 // The whole text of a regular file, or nothing when it cannot be read.
-std::optional<std::string> read_text(const std::string& path)
-{
+std::optional<std::string> read_text(const std::string& path) {
     if (!platform::file_exists(path))
         return std::nullopt;
     std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
@@ -62,8 +60,7 @@ std::optional<std::string> read_text(const std::string& path)
     return data;
 }
 
-bool write_all(int fd, std::string_view data)
-{
+bool write_all(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0) {
@@ -78,8 +75,7 @@ bool write_all(int fd, std::string_view data)
 
 // Writes the text to a temporary file beside the target and renames it over
 // the target once it is complete and on disk.
-bool replace_file(const std::string& path, std::string_view text)
-{
+bool replace_file(const std::string& path, std::string_view text) {
     const std::string temp = path + ".tmp-" + std::to_string(::getpid());
     FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!fd.valid())
@@ -94,8 +90,7 @@ bool replace_file(const std::string& path, std::string_view text)
 
 } // namespace
 
-std::string loadFile(const std::string& file_name, platform::Folder folder)
-{
+std::string loadFile(const std::string& file_name, platform::Folder folder) {
     if (auto text = read_text(platform::path_for_file(file_name, folder)))
         return *text;
     if (auto text = read_text(platform::path_for_file(file_name, platform::Folder::Resource))) {
@@ -107,8 +102,7 @@ std::string loadFile(const std::string& file_name, platform::Folder folder)
     return "[]";
 }
 
-void saveData(const nlohmann::json& value, const std::string& file_name)
-{
+void saveData(const nlohmann::json& value, const std::string& file_name) {
     if (!(value.is_object() || value.is_array()) || value.empty())
         return;
     const std::string path = platform::path_for_file(file_name, platform::Folder::Documents);

@@ -13,12 +13,13 @@ namespace {
 constexpr double kLunation = 29.53059;
 constexpr double kHalfLunation = 14.765295;
 
-double fraction(double v) { return v - std::floor(v); }
+double fraction(double v) {
+    return v - std::floor(v);
+}
 
 } // namespace
 
-double moon_day_number(int year, int month, int day)
-{
+double moon_day_number(int year, int month, int day) {
     // Years count from March so that the leap day ends the year: January and
     // February belong to the year before.
     const double y = static_cast<double>(year) - std::floor((12.0 - month) / 10.0);
@@ -32,14 +33,12 @@ double moon_day_number(int year, int month, int day)
     return j;
 }
 
-double moon_age_days(int day, int month, int year)
-{
+double moon_age_days(int day, int month, int year) {
     const double f = fraction((moon_day_number(year, month, day) + 4.867) / kLunation);
     return f < 0.5 ? f * kLunation + kHalfLunation : f * kLunation - kHalfLunation;
 }
 
-std::string moonAge(int day, int month, int year)
-{
+std::string moonAge(int day, int month, int year) {
     const double age = moon_age_days(day, month, year);
     if (age >= 29)
         return "newmoon";
@@ -60,8 +59,7 @@ std::string moonAge(int day, int month, int year)
     return "newmoon";
 }
 
-double moon_phase(int year, int month, int day)
-{
+double moon_phase(int year, int month, int day) {
     double y = year;
     double m = month;
     if (month < 3) {

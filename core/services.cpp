@@ -2,8 +2,7 @@
 
 namespace core {
 
-Services& services()
-{
+Services& services() {
     static Services s;
     return s;
 }

@@ -12,7 +12,7 @@ namespace core {
 
 // The Measurement Protocol client (global `googleAnalytics`).
 class AnalyticsClient {
-public:
+  public:
     virtual ~AnalyticsClient() = default;
     // One hit, fire and forget. record: category, label, action, value, or hitType "screenview".
     virtual void logEvent(const nlohmann::json& record) = 0;
@@ -20,7 +20,7 @@ public:
 
 // The event loggers of the analytics managers (Firebase, Amplitude).
 class EventLogger {
-public:
+  public:
     virtual ~EventLogger() = default;
     virtual void logEvent(const std::string& name, const nlohmann::json& params) = 0;
 };

@@ -12,13 +12,12 @@
 
 namespace core {
 
-platform::Rgba Colour::to_rgba() const
-{
-    return {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b), static_cast<double>(alpha())};
+platform::Rgba Colour::to_rgba() const {
+    return {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b),
+            static_cast<double>(alpha())};
 }
 
-ThemeColours& theme()
-{
+ThemeColours& theme() {
     static ThemeColours t;
     return t;
 }
@@ -27,8 +26,7 @@ namespace {
 
 constexpr double kDerirThemeId = 50;
 
-DerirColours derir_roles()
-{
+DerirColours derir_roles() {
     using namespace palette;
     DerirColours d;
     d.navHeaderTitle = colourYellow;
@@ -65,8 +63,7 @@ DerirColours derir_roles()
     return d;
 }
 
-void set_palette(ThemeColours& t)
-{
+void set_palette(ThemeColours& t) {
     t.colourWhite = palette::colourWhite;
     t.colourDarkBlue = palette::colourDarkBlue;
     t.colourBlue = palette::colourBlue;
@@ -91,13 +88,13 @@ void set_palette(ThemeColours& t)
 
 // The button and bar images of the white style; every other style uses the
 // dark images.
-void set_images(ThemeColours& t, ListStyle style)
-{
+void set_images(ThemeColours& t, ListStyle style) {
     const bool white = style == ListStyle::White;
     t.listnavbarimg = white ? "graphics/theme0/navBar_white.png" : "graphics/theme0/navBar.png";
     t.listcalbtn = white ? "graphics/theme0/backButton2white.png" : "graphics/theme0/backButton2.png";
     t.listtrashbtn = white ? "graphics/theme0/trash_btn2white.png" : "graphics/theme0/trash_btn2.png";
-    t.listbackbtn = white ? "graphics/theme0/backButton_backwhite.png" : "graphics/theme0/backButton_back.png";
+    t.listbackbtn =
+        white ? "graphics/theme0/backButton_backwhite.png" : "graphics/theme0/backButton_back.png";
     t.listmailbtn = white ? "graphics/theme0/mail_btn2white.png" : "graphics/theme0/mail_btn2.png";
     t.listsortbtn = white ? "graphics/theme0/sort_btnwhite.png" : "graphics/theme0/sort_btn.png";
     t.listlnkbtn = white ? "graphics/theme0/bg_listbtnwhite.png" : "graphics/theme0/bg_listbtn.png";
@@ -105,15 +102,13 @@ void set_images(ThemeColours& t, ListStyle style)
     t.listbtn = white ? "graphics/theme0/bg_bt_white.png" : "graphics/theme0/bg_bt_black.png";
 }
 
-bool is_space(char c)
-{
+bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 // A theme number given as text, read as a number the way the settings store
 // it ("18", " 18", "18.0"). Nothing when the text is no number.
-std::optional<double> text_to_number(std::string_view text)
-{
+std::optional<double> text_to_number(std::string_view text) {
     std::string s(text);
     const char* begin = s.c_str();
     char* end = nullptr;
@@ -129,8 +124,7 @@ std::optional<double> text_to_number(std::string_view text)
 
 } // namespace
 
-ListStyle list_style_for(double acttheme)
-{
+ListStyle list_style_for(double acttheme) {
     if (acttheme == 16 || acttheme == 18 || acttheme == 19)
         return ListStyle::White;
     if (acttheme == kDerirThemeId)
@@ -138,8 +132,7 @@ ListStyle list_style_for(double acttheme)
     return ListStyle::Dark;
 }
 
-void setglobalcolors(double acttheme)
-{
+void setglobalcolors(double acttheme) {
     ThemeColours& t = theme();
     const ListStyle style = list_style_for(acttheme);
     t.derirColours.reset();
@@ -194,14 +187,12 @@ void setglobalcolors(double acttheme)
     }
 }
 
-void setglobalcolors(std::string_view acttheme)
-{
+void setglobalcolors(std::string_view acttheme) {
     // A text that is no number matches none of the styled themes.
     setglobalcolors(text_to_number(acttheme).value_or(-1));
 }
 
-std::string decToHex(double n)
-{
+std::string decToHex(double n) {
     static constexpr char digits[] = "0123456789abcdef";
     int v = 0;
     if (std::isfinite(n))
@@ -211,8 +202,7 @@ std::string decToHex(double n)
     return {digits[v / 16], digits[v % 16]};
 }
 
-std::optional<long long> hexToDec(std::string_view digits)
-{
+std::optional<long long> hexToDec(std::string_view digits) {
     // Fifteen digits stay well inside a 64-bit number; colour pairs have two.
     if (digits.empty() || digits.size() > 15)
         return std::nullopt;

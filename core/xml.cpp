@@ -23,34 +23,31 @@ namespace core::xml {
 
 namespace {
 
-LogSink& log_sink()
-{
+LogSink& log_sink() {
     static LogSink sink;
     return sink;
 }
 
-void log_line(const std::string& line)
-{
+void log_line(const std::string& line) {
     if (const LogSink& sink = log_sink())
         sink(line);
     else
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-bool is_ascii_alnum(char c)
-{
+bool is_ascii_alnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool is_name_char(char c) { return is_ascii_alnum(c) || c == ':'; }
+bool is_name_char(char c) {
+    return is_ascii_alnum(c) || c == ':';
+}
 
-bool is_space(char c)
-{
+bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-bool is_blank_text(std::string_view text)
-{
+bool is_blank_text(std::string_view text) {
     for (char c : text)
         if (!is_space(c))
             return false;
@@ -59,10 +56,11 @@ bool is_blank_text(std::string_view text)
 
 // The byte is written as itself by the escaping: an ASCII letter or digit,
 // ASCII punctuation, a tab or a space.
-bool is_kept_byte(unsigned char c) { return c == '\t' || (c >= 0x20 && c <= 0x7e); }
+bool is_kept_byte(unsigned char c) {
+    return c == '\t' || (c >= 0x20 && c <= 0x7e);
+}
 
-int digit_value(char c, int base)
-{
+int digit_value(char c, int base) {
     int d = -1;
     if (c >= '0' && c <= '9')
         d = c - '0';
@@ -76,8 +74,7 @@ int digit_value(char c, int base)
 // One pass over the text replacing "&#x" hex ";" (base 16) or "&#" decimal
 // ";" (base 10) by the byte of that value. A reference whose value does not
 // fit in a byte is left as it stands.
-std::string decode_references(std::string_view s, int base)
-{
+std::string decode_references(std::string_view s, int base) {
     const std::string_view prefix = base == 16 ? "&#x" : "&#";
     std::string out;
     out.reserve(s.size());
@@ -111,8 +108,7 @@ std::string decode_references(std::string_view s, int base)
     return out;
 }
 
-std::string replace_all(std::string_view s, std::string_view what, std::string_view with)
-{
+std::string replace_all(std::string_view s, std::string_view what, std::string_view with) {
     std::string out;
     out.reserve(s.size());
     std::size_t from = 0;
@@ -138,8 +134,7 @@ struct Tag {
 };
 
 // The next tag at or after `from`. A "<" not followed by a name is text.
-std::optional<Tag> find_tag(std::string_view s, std::size_t from)
-{
+std::optional<Tag> find_tag(std::string_view s, std::size_t from) {
     std::size_t p = from;
     while ((p = s.find('<', p)) != std::string_view::npos) {
         std::size_t q = p + 1;
@@ -174,8 +169,7 @@ std::optional<Tag> find_tag(std::string_view s, std::size_t from)
     return std::nullopt;
 }
 
-void append_text(XmlNode& node, std::string_view text)
-{
+void append_text(XmlNode& node, std::string_view text) {
     if (is_blank_text(text))
         return;
     if (!node.value)
@@ -188,8 +182,7 @@ struct ReadResult {
     std::string error;
 };
 
-ReadResult read_whole_file(const std::string& path)
-{
+ReadResult read_whole_file(const std::string& path) {
     ReadResult r;
     if (path.empty()) {
         r.error = "name outside its folder";
@@ -213,15 +206,13 @@ ReadResult read_whole_file(const std::string& path)
     return r;
 }
 
-void quote_line(std::string& line, const std::string& text)
-{
+void quote_line(std::string& line, const std::string& text) {
     line += '"';
     line += text;
     line += '"';
 }
 
-void dump_node(const XmlNode* node, int depth)
-{
+void dump_node(const XmlNode* node, int depth) {
     if (!node) {
         log_line("nil");
         return;
@@ -256,12 +247,15 @@ void dump_node(const XmlNode* node, int depth)
 
 } // namespace
 
-void set_log_sink(LogSink sink) { log_sink() = std::move(sink); }
+void set_log_sink(LogSink sink) {
+    log_sink() = std::move(sink);
+}
 
-XmlParser newParser() { return XmlParser{}; }
+XmlParser newParser() {
+    return XmlParser{};
+}
 
-std::string XmlParser::ToXmlString(std::string_view text)
-{
+std::string XmlParser::ToXmlString(std::string_view text) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() + text.size() / 4);
@@ -295,8 +289,7 @@ std::string XmlParser::ToXmlString(std::string_view text)
     return out;
 }
 
-std::string XmlParser::FromXmlString(std::string_view text)
-{
+std::string XmlParser::FromXmlString(std::string_view text) {
     // The order matters: "&amp;" comes last so that an escaped "&" never
     // starts a second decoding.
     std::string s = decode_references(text, 16);
@@ -308,8 +301,7 @@ std::string XmlParser::FromXmlString(std::string_view text)
     return replace_all(s, "&amp;", "&");
 }
 
-std::map<std::string, std::string> XmlParser::ParseArgs(std::string_view text)
-{
+std::map<std::string, std::string> XmlParser::ParseArgs(std::string_view text) {
     std::map<std::string, std::string> args;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -334,8 +326,7 @@ std::map<std::string, std::string> XmlParser::ParseArgs(std::string_view text)
     return args;
 }
 
-std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text) const
-{
+std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text) const {
     // stack[0] is the hidden root; the others are the open elements, the
     // innermost last.
     std::vector<XmlNode> stack(1);
@@ -360,7 +351,8 @@ std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text) const
                 return std::nullopt;
             }
             if (stack.back().name != tag->name) {
-                log_line("XmlParser: trying to close " + stack.back().name + " with " + std::string(tag->name));
+                log_line("XmlParser: trying to close " + stack.back().name + " with " +
+                         std::string(tag->name));
                 return std::nullopt;
             }
             XmlNode closed = std::move(stack.back());
@@ -379,8 +371,7 @@ std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text) const
     return std::move(stack.front().child.front());
 }
 
-std::string XmlParser::repair_legacy_backup(std::string_view text)
-{
+std::string XmlParser::repair_legacy_backup(std::string_view text) {
     std::string s;
     s.reserve(text.size() + 32);
     s += "<DummyPelun>";
@@ -395,8 +386,7 @@ std::string XmlParser::repair_legacy_backup(std::string_view text)
     return replace_all(s, "/>", "</cyclelength>");
 }
 
-Loaded XmlParser::loadFile(const std::string& file_name, platform::Folder folder, int mode) const
-{
+Loaded XmlParser::loadFile(const std::string& file_name, platform::Folder folder, int mode) const {
     const ReadResult read = read_whole_file(platform::path_for_file(file_name, folder));
     if (!read.text) {
         log_line(file_name + ": " + read.error);
@@ -415,8 +405,7 @@ Loaded XmlParser::loadFile(const std::string& file_name, platform::Folder folder
     return std::monostate{};
 }
 
-void XmlParser::dump(const XmlNode* node, SkipFunctions skip, int depth) const
-{
+void XmlParser::dump(const XmlNode* node, SkipFunctions skip, int depth) const {
     // A node holds only texts and records, so there is nothing for the skip
     // flag to leave out.
     (void)skip;

@@ -61,15 +61,14 @@ enum class SkipFunctions { No, Yes };
 
 // The parser object. It carries no state between calls.
 class XmlParser {
-public:
+  public:
     // The first top-level element of the text, or nothing on an error or
     // when the text holds no element.
     std::optional<XmlNode> ParseXmlText(std::string_view text) const;
 
     // Reads a file of the given folder; see the modes above.
     Loaded loadFile(const std::string& file_name, platform::Folder folder, int mode) const;
-    Loaded loadFile(const std::string& file_name, int mode) const
-    {
+    Loaded loadFile(const std::string& file_name, int mode) const {
         return loadFile(file_name, platform::Folder::Resource, mode);
     }
 

@@ -523,8 +523,7 @@ void check_table(const Table& table, const Inventory& inventory, const Table* gl
     if (table.module.empty()) {
         for (const KeyInfo& key : inventory.keys)
             if ((key.kind == KeyKind::text || key.kind == KeyKind::list) && !table.find(key.name))
-                report(0, (table.number == 1 ? "the English table must define "
-                                             : "the table must define ") +
+                report(0, (table.number == 1 ? "the English table must define " : "the table must define ") +
                               key.name);
     }
 }

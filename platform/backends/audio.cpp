@@ -28,15 +28,13 @@ constexpr int k_channels = 2;
 using Samples = std::vector<std::int16_t>;
 
 struct Mpg123Handle {
-    void operator()(mpg123_handle* h) const
-    {
+    void operator()(mpg123_handle* h) const {
         mpg123_close(h);
         mpg123_delete(h);
     }
 };
 
-bool decode_mp3(const std::string& path, Samples& out)
-{
+bool decode_mp3(const std::string& path, Samples& out) {
     static const bool initialised = mpg123_init() == MPG123_OK;
     if (!initialised)
         return false;
@@ -67,15 +65,15 @@ bool decode_mp3(const std::string& path, Samples& out)
     return true;
 }
 
-bool decode_wav(const std::string& path, Samples& out)
-{
+bool decode_wav(const std::string& path, Samples& out) {
     SDL_AudioSpec spec;
     Uint8* data = nullptr;
     Uint32 length = 0;
     if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length))
         return false;
     SDL_AudioCVT cvt;
-    bool ok = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, k_channels, k_rate) >= 0;
+    bool ok =
+        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, k_channels, k_rate) >= 0;
     if (ok) {
         std::vector<Uint8> work(static_cast<size_t>(length) * std::max(1, cvt.len_mult));
         std::copy(data, data + length, work.begin());
@@ -95,9 +93,8 @@ bool decode_wav(const std::string& path, Samples& out)
 }
 
 class Audio {
-public:
-    bool open()
-    {
+  public:
+    bool open() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;
         SDL_AudioSpec want{};
@@ -114,8 +111,7 @@ public:
         return true;
     }
 
-    void close()
-    {
+    void close() {
         if (m_device != 0) {
             SDL_CloseAudioDevice(m_device);
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -124,8 +120,7 @@ public:
         m_cache.clear();
     }
 
-    void play(const std::string& path)
-    {
+    void play(const std::string& path) {
         const Samples* sound = load(path);
         if (!sound || sound->empty() || m_device == 0)
             return;
@@ -142,9 +137,8 @@ public:
         SDL_QueueAudio(m_device, mix.data(), static_cast<Uint32>(mix.size() * sizeof(std::int16_t)));
     }
 
-private:
-    const Samples* load(const std::string& path)
-    {
+  private:
+    const Samples* load(const std::string& path) {
         auto it = m_cache.find(path);
         if (it != m_cache.end())
             return &it->second;
@@ -161,16 +155,14 @@ private:
     std::map<std::string, Samples> m_cache;
 };
 
-Audio& audio()
-{
+Audio& audio() {
     static Audio a;
     return a;
 }
 
 } // namespace
 
-void start_window_audio()
-{
+void start_window_audio() {
     if (!audio().open()) {
         std::cerr << "audio: no audio device, sounds are not played\n";
         return;
@@ -178,8 +170,7 @@ void start_window_audio()
     native::set_sound_player([](const std::string& path) { audio().play(path); });
 }
 
-void stop_window_audio()
-{
+void stop_window_audio() {
     native::set_sound_player(nullptr);
     audio().close();
 }

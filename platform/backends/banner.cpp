@@ -21,14 +21,12 @@ struct BannerState {
     TimerId hide_timer = 0;
 };
 
-BannerState& banner()
-{
+BannerState& banner() {
     static BannerState s;
     return s;
 }
 
-void hide()
-{
+void hide() {
     auto& b = banner();
     Runtime::get().cancel_timer(b.hide_timer);
     b.hide_timer = 0;
@@ -38,8 +36,7 @@ void hide()
     }
 }
 
-void show(const Event& e)
-{
+void show(const Event& e) {
     hide();
     auto& b = banner();
     const std::string alert = e.text("alert");
@@ -86,8 +83,7 @@ void show(const Event& e)
 
 } // namespace
 
-void start_notification_banner()
-{
+void start_notification_banner() {
     auto& b = banner();
     if (b.listener != 0)
         return;
@@ -103,8 +99,7 @@ void start_notification_banner()
     });
 }
 
-void stop_notification_banner()
-{
+void stop_notification_banner() {
     auto& b = banner();
     hide();
     Runtime::get().remove_listener(b.listener);

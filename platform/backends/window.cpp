@@ -336,10 +336,10 @@ class Window {
         // While a text field has the keyboard, editing keys go to it; Escape
         // then drops the keyboard instead of acting as the back key.
         if (down && native::keyboard_wanted()) {
-            const char* edit = code == SDLK_BACKSPACE                        ? "deleteBack"
+            const char* edit = code == SDLK_BACKSPACE                           ? "deleteBack"
                                : (code == SDLK_RETURN || code == SDLK_KP_ENTER) ? "enter"
-                               : code == SDLK_ESCAPE                           ? "escape"
-                                                                               : nullptr;
+                               : code == SDLK_ESCAPE                            ? "escape"
+                                                                                : nullptr;
             if (edit && native::key_input(edit))
                 return;
         }

@@ -30,7 +30,9 @@ struct Paint {
     Rgba bottom; // the gradient's lower colour
     static Paint none() { return {}; }
     static Paint solid(Rgba c) { return {Kind::Solid, c, c}; }
-    static Paint gradient(Rgba top_colour, Rgba bottom_colour) { return {Kind::Gradient, top_colour, bottom_colour}; }
+    static Paint gradient(Rgba top_colour, Rgba bottom_colour) {
+        return {Kind::Gradient, top_colour, bottom_colour};
+    }
 };
 
 struct Bounds {
@@ -80,7 +82,7 @@ using TouchListener = std::function<bool(const TouchEvent&)>;
 using TapListener = std::function<bool(const TapEvent&)>;
 
 class DisplayObject : public Animatable, public std::enable_shared_from_this<DisplayObject> {
-public:
+  public:
     enum class Kind { Group, Rect, RoundedRect, Circle, Line, Polygon, Image, Text, EmbossedText };
 
     ~DisplayObject() override;
@@ -144,7 +146,7 @@ public:
     void set_prop(Prop p, double value) override;
     bool is_alive() const override { return !m_removed; }
 
-protected:
+  protected:
     explicit DisplayObject(Kind kind) : m_kind(kind) {}
     friend class Group;
     friend struct Display;
@@ -163,7 +165,7 @@ protected:
 using ObjectPtr = std::shared_ptr<DisplayObject>;
 
 class Group : public DisplayObject {
-public:
+  public:
     static std::shared_ptr<Group> create(Group* parent = nullptr);
 
     void insert(ObjectPtr child);
@@ -193,7 +195,7 @@ public:
 
     ~Group() override;
 
-protected:
+  protected:
     Group() : DisplayObject(Kind::Group) {}
     friend class DisplayObject;
     void on_removed() override;
@@ -206,7 +208,7 @@ protected:
 using GroupPtr = std::shared_ptr<Group>;
 
 class ShapeObject : public DisplayObject {
-public:
+  public:
     double cornerRadius = 0; // rounded rectangles
     double path_radius = 0;  // circles
     // Lines and polygons: points relative to the object's origin. The
@@ -218,21 +220,21 @@ public:
     void append(double px, double py);
     Bounds local_bounds() const override;
 
-protected:
+  protected:
     using DisplayObject::DisplayObject;
     friend struct Display;
     Point m_line_origin; // the first point, in the parent's coordinates at creation
 };
 
 class ImageObject : public DisplayObject {
-public:
+  public:
     const std::string& path() const { return m_path; } // resolved file path
     bool missing() const { return m_missing; }         // drawn as a placeholder box
     double natural_width = 0, natural_height = 0;      // pixels of the file
     // Image rects: a sub-rectangle of the file in pixels; empty = the whole file.
     std::optional<Bounds> source_rect;
 
-protected:
+  protected:
     ImageObject() : DisplayObject(Kind::Image) {}
     friend struct Display;
     std::string m_path;
@@ -242,7 +244,7 @@ protected:
 enum class TextAlign { left, center, right };
 
 class TextObject : public DisplayObject {
-public:
+  public:
     const std::string& text() const { return m_text; }
     void setText(const std::string& t);
     const std::string& font() const { return m_font; }
@@ -258,7 +260,7 @@ public:
     Rgba emboss_shadow{0, 0, 0, 255};
     void setTextColor(double r, double g, double b, double a = 255) { setFillColor(r, g, b, a); }
 
-protected:
+  protected:
     explicit TextObject(Kind kind) : DisplayObject(kind) {}
     friend struct Display;
     void measure();
@@ -325,7 +327,8 @@ struct Display {
     // the given size when w and h are > 0 (else the natural size), top-left at
     // 0, 0. A file that cannot be read gives missing() with that size, or a
     // 100 x 100 box when there is none; each such path is logged once.
-    static ImagePtr newImage(Group* parent, const std::string& file, Folder folder, double left = 0, double top = 0);
+    static ImagePtr newImage(Group* parent, const std::string& file, Folder folder, double left = 0,
+                             double top = 0);
     static ImagePtr newImageRect(Group* parent, const std::string& file, Folder folder, double w, double h);
     static TextPtr newText(Group* parent, const TextOptions& options);
     static TextPtr newEmbossedText(Group* parent, const TextOptions& options);

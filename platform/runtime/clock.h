@@ -12,7 +12,7 @@
 namespace platform {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Milliseconds since the app started (the engine's getTimer).
     virtual double now_ms() const = 0;
@@ -23,31 +23,30 @@ public:
 };
 
 class RealClock final : public Clock {
-public:
+  public:
     RealClock();
     double now_ms() const override;
     double epoch_seconds() const override;
     bool is_virtual() const override { return false; }
 
-private:
+  private:
     std::chrono::steady_clock::time_point m_start;
 };
 
 class VirtualClock final : public Clock {
-public:
+  public:
     explicit VirtualClock(double start_epoch_seconds);
     double now_ms() const override { return m_elapsed_ms; }
     double epoch_seconds() const override { return m_start_epoch + m_elapsed_ms / 1000.0; }
     bool is_virtual() const override { return true; }
     void advance(double ms) { m_elapsed_ms += ms; }
     // Sets the elapsed time directly; the runtime steps to exact due times with it.
-    void advance_to(double elapsed_ms)
-    {
+    void advance_to(double elapsed_ms) {
         if (elapsed_ms > m_elapsed_ms)
             m_elapsed_ms = elapsed_ms;
     }
 
-private:
+  private:
     double m_start_epoch;
     double m_elapsed_ms = 0;
 };

@@ -20,13 +20,11 @@ struct Event {
     std::string name;
     Json data = Json::object();
 
-    std::string text(const char* field) const
-    {
+    std::string text(const char* field) const {
         auto it = data.find(field);
         return (it != data.end() && it->is_string()) ? it->get<std::string>() : std::string();
     }
-    double number(const char* field, double fallback = 0) const
-    {
+    double number(const char* field, double fallback = 0) const {
         auto it = data.find(field);
         return (it != data.end() && it->is_number()) ? it->get<double>() : fallback;
     }

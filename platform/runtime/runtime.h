@@ -25,7 +25,7 @@ enum class Prop { x, y, xScale, yScale, rotation, alpha };
 
 // Anything a transition can move. Display objects implement it.
 class Animatable {
-public:
+  public:
     virtual ~Animatable() = default;
     virtual double get_prop(Prop p) const = 0;
     virtual void set_prop(Prop p, double value) = 0;
@@ -42,7 +42,7 @@ struct TransitionParams {
 };
 
 class Runtime {
-public:
+  public:
     static Runtime& get();
 
     // Replaces the clock; resets timers, transitions and listeners.
@@ -99,7 +99,7 @@ public:
 
     static constexpr double frame_ms = 1000.0 / 60.0;
 
-private:
+  private:
     Runtime();
     struct Timer;
     struct Transition;
@@ -108,7 +108,9 @@ private:
     void run_frame(double now);
     void advance_until(double target_ms);
     double next_timer_due() const;
-    double frame_time(std::uint64_t index) const { return m_frame_base + (static_cast<double>(index) * 1000.0) / 60.0; }
+    double frame_time(std::uint64_t index) const {
+        return m_frame_base + (static_cast<double>(index) * 1000.0) / 60.0;
+    }
     bool listener_exists(ListenerId id) const;
 
     std::unique_ptr<Clock> m_clock;

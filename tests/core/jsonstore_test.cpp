@@ -23,9 +23,8 @@ using nlohmann::json;
 
 // A fresh resource, documents and temporary folder for the length of a test.
 class JsonStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         m_saved = platform::folders();
         std::string pattern = (fs::temp_directory_path() / "pelun-json-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -33,8 +32,7 @@ protected:
         platform::set_folders(resource().string(), documents().string(), (m_root / "tmp").string());
         fs::create_directories(resource());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         platform::folders() = m_saved;
         std::error_code ec;
         fs::remove_all(m_root, ec);
@@ -44,20 +42,17 @@ protected:
     fs::path documents() const { return m_root / "docs"; }
     fs::path root() const { return m_root; }
 
-    static void write(const fs::path& path, const std::string& text)
-    {
+    static void write(const fs::path& path, const std::string& text) {
         std::ofstream out(path, std::ios::binary);
         out << text;
     }
-    static std::string read(const fs::path& path)
-    {
+    static std::string read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
     }
-    std::vector<std::string> documents_listing() const
-    {
+    std::vector<std::string> documents_listing() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(documents()))
             names.push_back(entry.path().filename().string());
@@ -65,13 +60,12 @@ protected:
         return names;
     }
 
-private:
+  private:
     platform::Folders m_saved;
     fs::path m_root;
 };
 
-TEST_F(JsonStoreTest, FirstUseGivesEmptyListAndWritesNothing)
-{
+TEST_F(JsonStoreTest, FirstUseGivesEmptyListAndWritesNothing) {
     EXPECT_EQ(core::jsonHandler::loadFile("GAGUID.json"), "[]");
     EXPECT_TRUE(documents_listing().empty());
     core::jsonHandler::saveData(json{{"cid", "1234"}}, "GAGUID.json");
@@ -79,23 +73,15 @@ TEST_F(JsonStoreTest, FirstUseGivesEmptyListAndWritesNothing)
     EXPECT_EQ(documents_listing(), std::vector<std::string>{"GAGUID.json"});
 }
 
-TEST_F(JsonStoreTest, ResourceSeedsTheDocumentsFile)
-{
+TEST_F(JsonStoreTest, ResourceSeedsTheDocumentsFile) {
     struct Case {
         std::string resource_text;
         bool copied;
     };
     const Case cases[] = {
-        {"{\"cid\": \"abc\"}", true},
-        {"[1, 2, 3]", true},
-        {" [ ] ", false},
-        {"{}", false},
-        {"\"text\"", false},
-        {"42", false},
-        {"null", false},
-        {"{\"cid\": ", false},
-        {"not json at all", false},
-        {"", false},
+        {"{\"cid\": \"abc\"}", true}, {"[1, 2, 3]", true}, {" [ ] ", false}, {"{}", false},
+        {"\"text\"", false},          {"42", false},       {"null", false},  {"{\"cid\": ", false},
+        {"not json at all", false},   {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("resource \"" + c.resource_text + "\"");
@@ -110,8 +96,7 @@ TEST_F(JsonStoreTest, ResourceSeedsTheDocumentsFile)
     }
 }
 
-TEST_F(JsonStoreTest, DocumentsFileIsPreferredWhateverItHolds)
-{
+TEST_F(JsonStoreTest, DocumentsFileIsPreferredWhateverItHolds) {
     write(resource() / "GAGUID.json", "{\"cid\": \"from resource\"}");
     const std::string texts[] = {"{\"cid\": \"mine\"}", "[]", "", "damaged {", std::string("\0\xff", 2)};
     for (const std::string& text : texts) {
@@ -126,8 +111,7 @@ TEST_F(JsonStoreTest, DocumentsFileIsPreferredWhateverItHolds)
     }
 }
 
-TEST_F(JsonStoreTest, LoadFromAnotherFolder)
-{
+TEST_F(JsonStoreTest, LoadFromAnotherFolder) {
     write(resource() / "list.json", "[\"a\"]");
     // Found in the folder asked for, so nothing is copied.
     EXPECT_EQ(core::jsonHandler::loadFile("list.json", platform::Folder::Resource), "[\"a\"]");
@@ -137,8 +121,7 @@ TEST_F(JsonStoreTest, LoadFromAnotherFolder)
     EXPECT_EQ(core::jsonHandler::loadFile("list.json"), "[\"b\"]");
 }
 
-TEST_F(JsonStoreTest, SaveWritesOnlyNonEmptyRecordsAndLists)
-{
+TEST_F(JsonStoreTest, SaveWritesOnlyNonEmptyRecordsAndLists) {
     const json earlier = {{"cid", "earlier"}};
     struct Case {
         std::string label;
@@ -166,10 +149,10 @@ TEST_F(JsonStoreTest, SaveWritesOnlyNonEmptyRecordsAndLists)
     EXPECT_EQ(documents_listing(), std::vector<std::string>{"store.json"});
 }
 
-TEST_F(JsonStoreTest, NamesOutsideTheDocumentsFolderAreRefused)
-{
+TEST_F(JsonStoreTest, NamesOutsideTheDocumentsFolderAreRefused) {
     write(root() / "outside.json", "{\"secret\": 1}");
-    const std::string names[] = {"../outside.json", (root() / "outside.json").string(), "a/../../outside.json"};
+    const std::string names[] = {"../outside.json", (root() / "outside.json").string(),
+                                 "a/../../outside.json"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         EXPECT_EQ(core::jsonHandler::loadFile(name), "[]");
@@ -179,8 +162,7 @@ TEST_F(JsonStoreTest, NamesOutsideTheDocumentsFolderAreRefused)
     EXPECT_TRUE(documents_listing().empty());
 }
 
-TEST_F(JsonStoreTest, SaveReplacesTheFileInOneStep)
-{
+TEST_F(JsonStoreTest, SaveReplacesTheFileInOneStep) {
     core::jsonHandler::saveData(json{{"v", 1}}, "data.json");
     const auto before = fs::status(documents() / "data.json");
     ASSERT_TRUE(fs::is_regular_file(before));
@@ -191,8 +173,7 @@ TEST_F(JsonStoreTest, SaveReplacesTheFileInOneStep)
     EXPECT_EQ(documents_listing(), std::vector<std::string>{"data.json"});
 }
 
-TEST_F(JsonStoreTest, UnwritableTargetKeepsWhatIsThere)
-{
+TEST_F(JsonStoreTest, UnwritableTargetKeepsWhatIsThere) {
     // A folder in the place of the file cannot be replaced by a file.
     fs::create_directories(documents() / "busy.json" / "inside");
     core::jsonHandler::saveData(json{{"v", 1}}, "busy.json");
@@ -203,8 +184,7 @@ TEST_F(JsonStoreTest, UnwritableTargetKeepsWhatIsThere)
     EXPECT_EQ(documents_listing(), std::vector<std::string>{"busy.json"});
 }
 
-TEST_F(JsonStoreTest, TextThatIsNotUtf8IsStillSaved)
-{
+TEST_F(JsonStoreTest, TextThatIsNotUtf8IsStillSaved) {
     core::jsonHandler::saveData(json{{"name", std::string("M\xfcller")}}, "names.json");
     const json stored = json::parse(read(documents() / "names.json"), nullptr, false);
     ASSERT_FALSE(stored.is_discarded());

@@ -14,13 +14,11 @@
 
 namespace {
 
-std::string date_text(int year, int month, int day)
-{
+std::string date_text(int year, int month, int day) {
     return std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day);
 }
 
-TEST(MoonPhaseTest, DayNumber)
-{
+TEST(MoonPhaseTest, DayNumber) {
     struct Case {
         int year, month, day;
         double number;
@@ -36,17 +34,15 @@ TEST(MoonPhaseTest, DayNumber)
     }
 }
 
-TEST(MoonPhaseTest, AgeAndPictureOnKnownDates)
-{
+TEST(MoonPhaseTest, AgeAndPictureOnKnownDates) {
     struct Case {
         int day, month, year;
         double age;
         const char* picture;
     };
     const Case cases[] = {
-        {6, 1, 2000, 28.64, "waningcres"},  {14, 1, 2000, 7.11, "firstmoon"},
-        {21, 1, 2000, 14.11, "fullmoon"},   {28, 1, 2000, 21.11, "waninggib"},
-        {11, 1, 2024, 29.06, "newmoon"},    {25, 1, 2024, 13.53, "fullmoon"},
+        {6, 1, 2000, 28.64, "waningcres"}, {14, 1, 2000, 7.11, "firstmoon"}, {21, 1, 2000, 14.11, "fullmoon"},
+        {28, 1, 2000, 21.11, "waninggib"}, {11, 1, 2024, 29.06, "newmoon"},  {25, 1, 2024, 13.53, "fullmoon"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(date_text(c.year, c.month, c.day));
@@ -55,18 +51,17 @@ TEST(MoonPhaseTest, AgeAndPictureOnKnownDates)
     }
 }
 
-TEST(MoonPhaseTest, EveryPictureOverOneLunation)
-{
+TEST(MoonPhaseTest, EveryPictureOverOneLunation) {
     // March 2000 runs through a whole lunation, one day of age at a time.
     struct Case {
         int day;
         const char* picture;
     };
     const Case cases[] = {
-        {1, "waningcres"},  {5, "waningcres"},  {6, "newmoon"},     {7, "waxingcres"},   {11, "waxingcres"},
-        {12, "firstmoon"},  {13, "firstmoon"},  {14, "waxinggib"},  {18, "waxinggib"},   {19, "fullmoon"},
-        {20, "fullmoon"},   {21, "waninggib"},  {27, "waninggib"},  {28, "lastquarter"}, {29, "waningcres"},
-        {31, "waningcres"},
+        {1, "waningcres"},  {5, "waningcres"},   {6, "newmoon"},     {7, "waxingcres"},
+        {11, "waxingcres"}, {12, "firstmoon"},   {13, "firstmoon"},  {14, "waxinggib"},
+        {18, "waxinggib"},  {19, "fullmoon"},    {20, "fullmoon"},   {21, "waninggib"},
+        {27, "waninggib"},  {28, "lastquarter"}, {29, "waningcres"}, {31, "waningcres"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(date_text(2000, 3, c.day));
@@ -74,8 +69,7 @@ TEST(MoonPhaseTest, EveryPictureOverOneLunation)
     }
 }
 
-TEST(MoonPhaseTest, CoarsePhase)
-{
+TEST(MoonPhaseTest, CoarsePhase) {
     struct Case {
         int year, month, day;
         double phase;
@@ -89,8 +83,7 @@ TEST(MoonPhaseTest, CoarsePhase)
     }
 }
 
-TEST(MoonPhaseTest, ResultsStayInRangeForAnyDate)
-{
+TEST(MoonPhaseTest, ResultsStayInRangeForAnyDate) {
     // Dates far outside the calendar, and days and months out of range, give
     // one of the eight pictures and a phase in (0, 8], never a fault.
     const std::set<std::string> pictures = {"newmoon",  "waxingcres", "firstmoon",   "waxinggib",
@@ -99,8 +92,8 @@ TEST(MoonPhaseTest, ResultsStayInRangeForAnyDate)
         int year, month, day;
     };
     const Case cases[] = {
-        {INT_MAX, 12, 31}, {INT_MIN, 1, 1},   {0, 0, 0},      {-4712, 1, 1}, {1, 1, 1},
-        {2024, 13, 40},    {2024, -5, -100},  {2024, 2, 31},  {9999, 12, 31}, {2000, INT_MAX, INT_MAX},
+        {INT_MAX, 12, 31},        {INT_MIN, 1, 1},  {0, 0, 0},     {-4712, 1, 1},  {1, 1, 1},
+        {2024, 13, 40},           {2024, -5, -100}, {2024, 2, 31}, {9999, 12, 31}, {2000, INT_MAX, INT_MAX},
         {2000, INT_MIN, INT_MIN},
     };
     for (const Case& c : cases) {
@@ -114,8 +107,7 @@ TEST(MoonPhaseTest, ResultsStayInRangeForAnyDate)
     }
 }
 
-TEST(MoonPhaseTest, AgeStaysWithinOneLunationOverManyYears)
-{
+TEST(MoonPhaseTest, AgeStaysWithinOneLunationOverManyYears) {
     for (int year = 1900; year <= 2100; year += 7) {
         for (int month = 1; month <= 12; ++month) {
             for (int day = 1; day <= 28; day += 3) {

@@ -18,21 +18,20 @@ using core::ListStyle;
 
 // Every test starts from a process that has never seen theme 50.
 class ThemeColoursTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { core::theme() = core::ThemeColours{}; }
     void TearDown() override { core::theme() = core::ThemeColours{}; }
 };
 
-TEST_F(ThemeColoursTest, ThemeNumberSelectsListStyle)
-{
+TEST_F(ThemeColoursTest, ThemeNumberSelectsListStyle) {
     struct Case {
         double theme;
         ListStyle style;
     };
     const Case cases[] = {
-        {16, ListStyle::White}, {18, ListStyle::White}, {19, ListStyle::White}, {50, ListStyle::Palette},
-        {0, ListStyle::Dark},   {1, ListStyle::Dark},   {3, ListStyle::Dark},   {15, ListStyle::Dark},
-        {17, ListStyle::Dark},  {20, ListStyle::Dark},  {49, ListStyle::Dark},  {51, ListStyle::Dark},
+        {16, ListStyle::White}, {18, ListStyle::White},  {19, ListStyle::White}, {50, ListStyle::Palette},
+        {0, ListStyle::Dark},   {1, ListStyle::Dark},    {3, ListStyle::Dark},   {15, ListStyle::Dark},
+        {17, ListStyle::Dark},  {20, ListStyle::Dark},   {49, ListStyle::Dark},  {51, ListStyle::Dark},
         {-1, ListStyle::Dark},  {18.5, ListStyle::Dark},
     };
     for (const Case& c : cases) {
@@ -41,13 +40,13 @@ TEST_F(ThemeColoursTest, ThemeNumberSelectsListStyle)
     }
 }
 
-TEST_F(ThemeColoursTest, ThemeAsTextOrNumberGivesTheSameStyle)
-{
+TEST_F(ThemeColoursTest, ThemeAsTextOrNumberGivesTheSameStyle) {
     struct Case {
         const char* text;
         double number;
     };
-    const Case cases[] = {{"18", 18}, {"16", 16}, {"19", 19}, {"50", 50}, {"3", 3}, {"18.0", 18}, {" 18", 18}};
+    const Case cases[] = {{"18", 18}, {"16", 16},   {"19", 19}, {"50", 50},
+                          {"3", 3},   {"18.0", 18}, {" 18", 18}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("theme text \"") + c.text + "\"");
         core::theme() = core::ThemeColours{};
@@ -64,8 +63,7 @@ TEST_F(ThemeColoursTest, ThemeAsTextOrNumberGivesTheSameStyle)
     }
 }
 
-TEST_F(ThemeColoursTest, TextThatIsNoNumberGivesDarkStyle)
-{
+TEST_F(ThemeColoursTest, TextThatIsNoNumberGivesDarkStyle) {
     for (const char* text : {"", "abc", "18abc", "white", "1 8"}) {
         SCOPED_TRACE(std::string("theme text \"") + text + "\"");
         core::setglobalcolors(18);
@@ -76,8 +74,7 @@ TEST_F(ThemeColoursTest, TextThatIsNoNumberGivesDarkStyle)
     }
 }
 
-TEST_F(ThemeColoursTest, WhiteStyle)
-{
+TEST_F(ThemeColoursTest, WhiteStyle) {
     core::setglobalcolors("18");
     const core::ThemeColours& t = core::theme();
     EXPECT_EQ(t.listpagetoptxt, Colour(255, 0, 0, 255));
@@ -107,8 +104,7 @@ TEST_F(ThemeColoursTest, WhiteStyle)
     EXPECT_FALSE(t.derirColours);
 }
 
-TEST_F(ThemeColoursTest, DarkStyle)
-{
+TEST_F(ThemeColoursTest, DarkStyle) {
     // Start from the white style so that every global has to change.
     core::setglobalcolors(16);
     core::setglobalcolors(3);
@@ -138,8 +134,7 @@ TEST_F(ThemeColoursTest, DarkStyle)
     EXPECT_FALSE(t.derirColours);
 }
 
-TEST_F(ThemeColoursTest, DefaultsBeforeFirstCallAreDarkStyle)
-{
+TEST_F(ThemeColoursTest, DefaultsBeforeFirstCallAreDarkStyle) {
     const core::ThemeColours before = core::theme();
     core::setglobalcolors(3);
     const core::ThemeColours& after = core::theme();
@@ -151,8 +146,7 @@ TEST_F(ThemeColoursTest, DefaultsBeforeFirstCallAreDarkStyle)
     EXPECT_EQ(before.listbtn, after.listbtn);
 }
 
-TEST_F(ThemeColoursTest, PaletteStyleAndPalette)
-{
+TEST_F(ThemeColoursTest, PaletteStyleAndPalette) {
     core::setglobalcolors(50);
     const core::ThemeColours& t = core::theme();
     struct PaletteCase {
@@ -210,8 +204,7 @@ TEST_F(ThemeColoursTest, PaletteStyleAndPalette)
     EXPECT_EQ(t.listaddbtn, "graphics/theme0/addButton.png");
 }
 
-TEST_F(ThemeColoursTest, ColourRolesOfThemeFifty)
-{
+TEST_F(ThemeColoursTest, ColourRolesOfThemeFifty) {
     core::setglobalcolors(50);
     ASSERT_TRUE(core::theme().derirColours);
     const core::DerirColours& d = *core::theme().derirColours;
@@ -261,8 +254,7 @@ TEST_F(ThemeColoursTest, ColourRolesOfThemeFifty)
     EXPECT_EQ(d.titleRect, Colour(155, 4, 126, 255));
 }
 
-TEST_F(ThemeColoursTest, LeavingThemeFiftyKeepsPaletteAndEmptiesRoles)
-{
+TEST_F(ThemeColoursTest, LeavingThemeFiftyKeepsPaletteAndEmptiesRoles) {
     core::setglobalcolors(50);
     core::setglobalcolors(3);
     const core::ThemeColours& t = core::theme();
@@ -283,8 +275,7 @@ TEST_F(ThemeColoursTest, LeavingThemeFiftyKeepsPaletteAndEmptiesRoles)
     EXPECT_TRUE(core::theme().colourWhite);
 }
 
-TEST_F(ThemeColoursTest, ThreeValueColourIsOpaque)
-{
+TEST_F(ThemeColoursTest, ThreeValueColourIsOpaque) {
     const Colour grad{245, 245, 245};
     EXPECT_FALSE(grad.has_alpha());
     EXPECT_EQ(grad.alpha(), 255);
@@ -298,17 +289,28 @@ TEST_F(ThemeColoursTest, ThreeValueColourIsOpaque)
     EXPECT_NE(Colour(1, 2, 3), Colour(1, 2, 3, 255));
 }
 
-TEST(ThemeHexTest, DecToHex)
-{
+TEST(ThemeHexTest, DecToHex) {
     struct Case {
         double n;
         const char* hex;
     };
     const Case cases[] = {
-        {0, "00"},   {255, "ff"},   {10, "0a"},  {45, "2d"},   {16, "10"},  {15, "0f"},
-        {159, "9f"}, {209, "d1"},   {1, "01"},   {254, "fe"},
+        {0, "00"},
+        {255, "ff"},
+        {10, "0a"},
+        {45, "2d"},
+        {16, "10"},
+        {15, "0f"},
+        {159, "9f"},
+        {209, "d1"},
+        {1, "01"},
+        {254, "fe"},
         // Out of range or fractional values keep the two digits.
-        {-1, "00"},  {256, "ff"},   {1000, "ff"}, {44.6, "2d"}, {44.4, "2c"},
+        {-1, "00"},
+        {256, "ff"},
+        {1000, "ff"},
+        {44.6, "2d"},
+        {44.4, "2c"},
         {std::numeric_limits<double>::infinity(), "ff"},
         {-std::numeric_limits<double>::infinity(), "00"},
         {std::numeric_limits<double>::quiet_NaN(), "00"},
@@ -319,17 +321,26 @@ TEST(ThemeHexTest, DecToHex)
     }
 }
 
-TEST(ThemeHexTest, HexToDec)
-{
+TEST(ThemeHexTest, HexToDec) {
     struct Case {
         const char* digits;
         std::optional<long long> value;
     };
     const Case cases[] = {
-        {"ff", 255},          {"2d", 45},          {"00", 0},         {"0a", 10},
-        {"FF", 255},          {"6a6a6a9f", 0x6a6a6a9fLL}, {"0", 0}, {"fffffffffffffff", 0xfffffffffffffffLL},
-        {"", std::nullopt},   {"g0", std::nullopt}, {"-1", std::nullopt}, {"0x10", std::nullopt},
-        {" ff", std::nullopt}, {"ffffffffffffffff", std::nullopt},
+        {"ff", 255},
+        {"2d", 45},
+        {"00", 0},
+        {"0a", 10},
+        {"FF", 255},
+        {"6a6a6a9f", 0x6a6a6a9fLL},
+        {"0", 0},
+        {"fffffffffffffff", 0xfffffffffffffffLL},
+        {"", std::nullopt},
+        {"g0", std::nullopt},
+        {"-1", std::nullopt},
+        {"0x10", std::nullopt},
+        {" ff", std::nullopt},
+        {"ffffffffffffffff", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("digits \"") + c.digits + "\"");
@@ -337,8 +348,7 @@ TEST(ThemeHexTest, HexToDec)
     }
 }
 
-TEST(ThemeHexTest, ColourTextRoundTrip)
-{
+TEST(ThemeHexTest, ColourTextRoundTrip) {
     // A colour text is read pair by pair and written by joining the pairs.
     const char* texts[] = {"6a6a6a9f", "dffe14d1", "ffffffbc", "ffffffa5", "ffffffd1",
                            "ffffffff", "0000002d", "0000002d", "00000033", "000000ff"};

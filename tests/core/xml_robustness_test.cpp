@@ -20,9 +20,8 @@ using core::xml::XmlParser;
 
 // Silences the reader's log lines for the length of a test and counts them.
 class QuietLog {
-public:
-    QuietLog()
-    {
+  public:
+    QuietLog() {
         core::xml::set_log_sink([this](const std::string&) { ++m_count; });
     }
     ~QuietLog() { core::xml::set_log_sink(nullptr); }
@@ -30,12 +29,11 @@ public:
     QuietLog& operator=(const QuietLog&) = delete;
     int count() const { return m_count; }
 
-private:
+  private:
     int m_count = 0;
 };
 
-std::size_t depth_of(const XmlNode& root)
-{
+std::size_t depth_of(const XmlNode& root) {
     // Walks with an explicit stack so that the check itself cannot overflow.
     std::size_t deepest = 0;
     std::vector<std::pair<const XmlNode*, std::size_t>> todo{{&root, 1}};
@@ -49,29 +47,56 @@ std::size_t depth_of(const XmlNode& root)
     return deepest;
 }
 
-const std::string kBackup = "<?xml version=\"1.0\"?>\n\n<pelunbackup>\n\n<bdate>2014-01-01 09:05:00</bdate>\n\n"
-                            "<data>\n  <id>1</id>\n  <userid>1</userid>\n  <day>2014-01-05</day>\n"
-                            "  <kind>!no!</kind>\n  <value>a&lt;b &amp; &quot;c&quot;&#xA;&#xC3;&#xA9;</value>\n\n"
-                            "</data>\n\n\n<prefs>\n  <id>1</id>\n  <userid>0</userid>\n  <pref>!au!</pref>\n"
-                            "  <value>1</value>\n\n</prefs>\n\n\n<end>\n   <close>OK</close>\n</end>\n\n\n"
-                            "</pelunbackup>\n";
+const std::string kBackup =
+    "<?xml version=\"1.0\"?>\n\n<pelunbackup>\n\n<bdate>2014-01-01 09:05:00</bdate>\n\n"
+    "<data>\n  <id>1</id>\n  <userid>1</userid>\n  <day>2014-01-05</day>\n"
+    "  <kind>!no!</kind>\n  <value>a&lt;b &amp; &quot;c&quot;&#xA;&#xC3;&#xA9;</value>\n\n"
+    "</data>\n\n\n<prefs>\n  <id>1</id>\n  <userid>0</userid>\n  <pref>!au!</pref>\n"
+    "  <value>1</value>\n\n</prefs>\n\n\n<end>\n   <close>OK</close>\n</end>\n\n\n"
+    "</pelunbackup>\n";
 
 // Every result the reader gives stays within its own bound on nesting.
-void check_tree(const std::optional<XmlNode>& tree)
-{
+void check_tree(const std::optional<XmlNode>& tree) {
     if (tree) {
         EXPECT_LE(depth_of(*tree), core::xml::kMaxDepth);
     }
 }
 
-TEST(XmlRobustnessTest, RandomTextsFromMarkupFragments)
-{
+TEST(XmlRobustnessTest, RandomTextsFromMarkupFragments) {
     QuietLog quiet;
     std::mt19937 rng(4242);
-    const std::string fragments[] = {"<",  ">",   "/",  "</", "/>",     "<a>",  "</a>",  "<b x='1'>", "</b>",
-                                  "=",  "\"",  "'",  "&",  "&#x",    "&#",   ";",     "&amp;",     "&lt",
-                                  " ",  "\n",  "a",  "1",  ":",      "<?xml", "<!--", "-->",       "\xff",
-                                  "\xc3", std::string("\0", 1), "<reserve <", "<cyclelength", "<cyclefixed 1/>"};
+    const std::string fragments[] = {"<",
+                                     ">",
+                                     "/",
+                                     "</",
+                                     "/>",
+                                     "<a>",
+                                     "</a>",
+                                     "<b x='1'>",
+                                     "</b>",
+                                     "=",
+                                     "\"",
+                                     "'",
+                                     "&",
+                                     "&#x",
+                                     "&#",
+                                     ";",
+                                     "&amp;",
+                                     "&lt",
+                                     " ",
+                                     "\n",
+                                     "a",
+                                     "1",
+                                     ":",
+                                     "<?xml",
+                                     "<!--",
+                                     "-->",
+                                     "\xff",
+                                     "\xc3",
+                                     std::string("\0", 1),
+                                     "<reserve <",
+                                     "<cyclelength",
+                                     "<cyclefixed 1/>"};
     const XmlParser parser = core::xml::newParser();
     for (int i = 0; i < 3000; ++i) {
         std::string text;
@@ -86,8 +111,7 @@ TEST(XmlRobustnessTest, RandomTextsFromMarkupFragments)
     }
 }
 
-TEST(XmlRobustnessTest, RandomBytes)
-{
+TEST(XmlRobustnessTest, RandomBytes) {
     QuietLog quiet;
     std::mt19937 rng(99);
     const XmlParser parser = core::xml::newParser();
@@ -102,8 +126,7 @@ TEST(XmlRobustnessTest, RandomBytes)
     }
 }
 
-TEST(XmlRobustnessTest, MutatedBackups)
-{
+TEST(XmlRobustnessTest, MutatedBackups) {
     QuietLog quiet;
     std::mt19937 rng(20140105);
     const XmlParser parser = core::xml::newParser();
@@ -134,8 +157,7 @@ TEST(XmlRobustnessTest, MutatedBackups)
     }
 }
 
-TEST(XmlRobustnessTest, TruncatedAtEveryByte)
-{
+TEST(XmlRobustnessTest, TruncatedAtEveryByte) {
     QuietLog quiet;
     const XmlParser parser = core::xml::newParser();
     std::size_t readable = 0;
@@ -151,8 +173,7 @@ TEST(XmlRobustnessTest, TruncatedAtEveryByte)
     EXPECT_EQ(readable, 2u);
 }
 
-TEST(XmlRobustnessTest, DeepNestingIsBounded)
-{
+TEST(XmlRobustnessTest, DeepNestingIsBounded) {
     const XmlParser parser = core::xml::newParser();
     struct Case {
         std::size_t depth;
@@ -194,8 +215,7 @@ TEST(XmlRobustnessTest, DeepNestingIsBounded)
     EXPECT_FALSE(parser.ParseXmlText(text));
 }
 
-TEST(XmlRobustnessTest, HugeAndPathologicalInputs)
-{
+TEST(XmlRobustnessTest, HugeAndPathologicalInputs) {
     const XmlParser parser = core::xml::newParser();
     const std::size_t big = 2'000'000;
 

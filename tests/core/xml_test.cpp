@@ -25,8 +25,7 @@ using core::xml::XmlParser;
 
 // A short, stable picture of a tree for tables of cases:
 // name[key=value,...]="value"(child child ...)
-std::string canon(const XmlNode& node)
-{
+std::string canon(const XmlNode& node) {
     std::string s = node.name;
     if (!node.properties.empty()) {
         s += '[';
@@ -53,13 +52,14 @@ std::string canon(const XmlNode& node)
     return s;
 }
 
-std::string canon(const std::optional<XmlNode>& node) { return node ? canon(*node) : "<nothing>"; }
+std::string canon(const std::optional<XmlNode>& node) {
+    return node ? canon(*node) : "<nothing>";
+}
 
 // Collects the reader's log lines for the length of a test.
 class LogCapture {
-public:
-    LogCapture()
-    {
+  public:
+    LogCapture() {
         core::xml::set_log_sink([this](const std::string& line) { m_lines.push_back(line); });
     }
     ~LogCapture() { core::xml::set_log_sink(nullptr); }
@@ -67,24 +67,23 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
     std::vector<std::string>& lines() { return m_lines; }
 
-private:
+  private:
     std::vector<std::string> m_lines;
 };
 
 // A fresh resource, documents and temporary folder for the length of a test.
 class TempFolders {
-public:
-    TempFolders() : m_saved(platform::folders())
-    {
+  public:
+    TempFolders() : m_saved(platform::folders()) {
         std::string pattern = (fs::temp_directory_path() / "pelun-xml-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         m_root = pattern;
-        platform::set_folders((m_root / "res").string(), (m_root / "docs").string(), (m_root / "tmp").string());
+        platform::set_folders((m_root / "res").string(), (m_root / "docs").string(),
+                              (m_root / "tmp").string());
         fs::create_directories(m_root / "res");
     }
-    ~TempFolders()
-    {
+    ~TempFolders() {
         platform::folders() = m_saved;
         std::error_code ec;
         fs::remove_all(m_root, ec);
@@ -95,19 +94,17 @@ public:
     fs::path resource() const { return m_root / "res"; }
     fs::path documents() const { return m_root / "docs"; }
 
-    static void write(const fs::path& path, const std::string& text)
-    {
+    static void write(const fs::path& path, const std::string& text) {
         std::ofstream out(path, std::ios::binary);
         out << text;
     }
 
-private:
+  private:
     platform::Folders m_saved;
     fs::path m_root;
 };
 
-TEST(XmlEscapeTest, ToXmlString)
-{
+TEST(XmlEscapeTest, ToXmlString) {
     struct Case {
         std::string text;
         std::string escaped;
@@ -137,8 +134,7 @@ TEST(XmlEscapeTest, ToXmlString)
     }
 }
 
-TEST(XmlEscapeTest, FromXmlString)
-{
+TEST(XmlEscapeTest, FromXmlString) {
     struct Case {
         std::string text;
         std::string decoded;
@@ -185,8 +181,7 @@ TEST(XmlEscapeTest, FromXmlString)
     }
 }
 
-TEST(XmlEscapeTest, DecodingUndoesEscapingByteForByte)
-{
+TEST(XmlEscapeTest, DecodingUndoesEscapingByteForByte) {
     std::vector<std::string> texts = {
         "line\nbreak \xC3\xA4 & < \" &amp; '",
         "&#xA;&#65;&quot;&apos;&lt;&gt;&amp;",
@@ -200,7 +195,8 @@ TEST(XmlEscapeTest, DecodingUndoesEscapingByteForByte)
     for (int b = 0; b < 256; ++b)
         texts.emplace_back(1, static_cast<char>(b));
     std::mt19937 rng(20140101);
-    const std::string fragments[] = {"&", "#", "x", ";", "amp", "lt", "gt", "quot", "apos", "41", "A", "\n", "\xc3", "<"};
+    const std::string fragments[] = {"&",    "#",    "x",  ";", "amp", "lt",   "gt",
+                                     "quot", "apos", "41", "A", "\n",  "\xc3", "<"};
     for (int i = 0; i < 500; ++i) {
         std::string s;
         const int len = static_cast<int>(rng() % 40);
@@ -218,12 +214,12 @@ TEST(XmlEscapeTest, DecodingUndoesEscapingByteForByte)
         EXPECT_EQ(XmlParser::FromXmlString(escaped), text);
         // The escaped form is plain printable ASCII (and tabs).
         for (char c : escaped)
-            EXPECT_TRUE(c == '\t' || (c >= 0x20 && c <= 0x7e)) << "byte " << static_cast<int>(static_cast<unsigned char>(c));
+            EXPECT_TRUE(c == '\t' || (c >= 0x20 && c <= 0x7e))
+                << "byte " << static_cast<int>(static_cast<unsigned char>(c));
     }
 }
 
-TEST(XmlAttributesTest, ParseArgs)
-{
+TEST(XmlAttributesTest, ParseArgs) {
     using Map = std::map<std::string, std::string>;
     struct Case {
         std::string text;
@@ -256,8 +252,7 @@ TEST(XmlAttributesTest, ParseArgs)
     }
 }
 
-TEST(XmlReaderTest, ParseXmlText)
-{
+TEST(XmlReaderTest, ParseXmlText) {
     struct Case {
         std::string text;
         std::string tree;
@@ -314,8 +309,7 @@ TEST(XmlReaderTest, ParseXmlText)
     }
 }
 
-TEST(XmlReaderTest, ParserCarriesNoStateBetweenCalls)
-{
+TEST(XmlReaderTest, ParserCarriesNoStateBetweenCalls) {
     LogCapture log;
     const XmlParser parser = core::xml::newParser();
     EXPECT_FALSE(parser.ParseXmlText("<a><b>"));
@@ -326,8 +320,7 @@ TEST(XmlReaderTest, ParserCarriesNoStateBetweenCalls)
 
 // A backup file in the writer's layout: every line ends with a line feed,
 // rows are indented by two blanks.
-std::string sample_backup()
-{
+std::string sample_backup() {
     return "<?xml version=\"1.0\"?>\n"
            "\n"
            "<pelunbackup>\n"
@@ -379,27 +372,26 @@ std::string sample_backup()
            "</pelunbackup>\n";
 }
 
-std::vector<std::string> child_names(const XmlNode& node)
-{
+std::vector<std::string> child_names(const XmlNode& node) {
     std::vector<std::string> names;
     for (const XmlNode& c : node.child)
         names.push_back(c.name);
     return names;
 }
 
-TEST(XmlReaderTest, ReadsBackupFileLayout)
-{
+TEST(XmlReaderTest, ReadsBackupFileLayout) {
     const auto root = core::xml::newParser().ParseXmlText(sample_backup());
     ASSERT_TRUE(root);
     EXPECT_EQ(root->name, "pelunbackup");
     EXPECT_FALSE(root->value);
-    EXPECT_EQ(child_names(*root), (std::vector<std::string>{"bdate", "data", "msex", "prefs", "user", "end"}));
+    EXPECT_EQ(child_names(*root),
+              (std::vector<std::string>{"bdate", "data", "msex", "prefs", "user", "end"}));
     EXPECT_EQ(root->child[0].value, "2014-01-01 09:05:00");
 
     const XmlNode& data = root->child[1];
     EXPECT_FALSE(data.value);
-    EXPECT_EQ(child_names(data),
-              (std::vector<std::string>{"id", "userid", "day", "kind", "value", "id", "userid", "day", "kind", "value"}));
+    EXPECT_EQ(child_names(data), (std::vector<std::string>{"id", "userid", "day", "kind", "value", "id",
+                                                           "userid", "day", "kind", "value"}));
     EXPECT_EQ(data.child[4].value, "a<b & \"c\" it's\nM\xC3\xBCller");
     // A value of blanks and tabs only reads as no text.
     EXPECT_FALSE(data.child[9].value);
@@ -407,7 +399,8 @@ TEST(XmlReaderTest, ReadsBackupFileLayout)
     const XmlNode& msex = root->child[2];
     EXPECT_TRUE(msex.child.empty());
     EXPECT_EQ(root->child[3].child[2].value, "!au!");
-    EXPECT_EQ(root->child[4].child[1].value, "Ren\xC3\xA9" "e");
+    EXPECT_EQ(root->child[4].child[1].value, "Ren\xC3\xA9"
+                                             "e");
     EXPECT_FALSE(root->child[4].child[2].value);
 
     const XmlNode& end = root->child[5];
@@ -416,8 +409,7 @@ TEST(XmlReaderTest, ReadsBackupFileLayout)
     EXPECT_EQ(end.child[0].value, "OK");
 }
 
-TEST(XmlReaderTest, BackupCutOffBeforeItsEndDoesNotRead)
-{
+TEST(XmlReaderTest, BackupCutOffBeforeItsEndDoesNotRead) {
     // A transfer cut short anywhere before the ">" of the closing root tag
     // gives no tree.
     LogCapture log;
@@ -431,15 +423,9 @@ TEST(XmlReaderTest, BackupCutOffBeforeItsEndDoesNotRead)
     EXPECT_TRUE(parser.ParseXmlText(text));
 }
 
-TEST(XmlReaderTest, EscapedTextReadsBackUnchanged)
-{
+TEST(XmlReaderTest, EscapedTextReadsBackUnchanged) {
     const std::string texts[] = {
-        "line\nbreak",
-        "\xC3\xA4\xC3\xB6\xC3\xBC",
-        "& < > \" ' &amp; &lt;",
-        "   ",
-        " a ",
-        "\xff\xfe",
+        "line\nbreak", "\xC3\xA4\xC3\xB6\xC3\xBC", "& < > \" ' &amp; &lt;", "   ", " a ", "\xff\xfe",
         "</value>",
     };
     const XmlParser parser = core::xml::newParser();
@@ -456,8 +442,7 @@ TEST(XmlReaderTest, EscapedTextReadsBackUnchanged)
     }
 }
 
-std::string legacy_backup()
-{
+std::string legacy_backup() {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<file filename=\"Vudo_Zedur.pel\"></file>\n"
            "<reserve <data>;2014-01-05;!ba!;36.6</data>\n"
@@ -470,8 +455,7 @@ std::string legacy_backup()
            "<cyclelength 28/>\n";
 }
 
-TEST(XmlLegacyTest, RepairReplacements)
-{
+TEST(XmlLegacyTest, RepairReplacements) {
     struct Case {
         std::string text;
         std::string repaired;
@@ -493,8 +477,7 @@ TEST(XmlLegacyTest, RepairReplacements)
     }
 }
 
-TEST(XmlLegacyTest, LoadFileModes)
-{
+TEST(XmlLegacyTest, LoadFileModes) {
     TempFolders folders;
     TempFolders::write(folders.documents() / "imported.xml", legacy_backup());
     LogCapture log;
@@ -510,8 +493,9 @@ TEST(XmlLegacyTest, LoadFileModes)
         ASSERT_TRUE(std::holds_alternative<XmlNode>(tree));
         const XmlNode& root = std::get<XmlNode>(tree);
         EXPECT_EQ(root.name, "DummyPelun");
-        EXPECT_EQ(child_names(root), (std::vector<std::string>{"file", "data", "data", "fahrenheit", "polength",
-                                                                "startweek", "cyclefixed", "cyclelength"}));
+        EXPECT_EQ(child_names(root),
+                  (std::vector<std::string>{"file", "data", "data", "fahrenheit", "polength", "startweek",
+                                            "cyclefixed", "cyclelength"}));
         EXPECT_EQ(root.child[0].properties.at("filename"), "Vudo_Zedur.pel");
         EXPECT_EQ(root.child[1].value, ";2014-01-05;!ba!;36.6");
         EXPECT_EQ(root.child[3].value, "1");
@@ -519,7 +503,8 @@ TEST(XmlLegacyTest, LoadFileModes)
         EXPECT_EQ(root.child[7].value, " 28");
     }
 
-    const auto text = parser.loadFile("imported.xml", platform::Folder::Documents, core::xml::kLoadRepairedText);
+    const auto text =
+        parser.loadFile("imported.xml", platform::Folder::Documents, core::xml::kLoadRepairedText);
     ASSERT_TRUE(std::holds_alternative<std::string>(text));
     const std::string& repaired = std::get<std::string>(text);
     EXPECT_EQ(repaired, XmlParser::repair_legacy_backup(legacy_backup()));
@@ -529,10 +514,10 @@ TEST(XmlLegacyTest, LoadFileModes)
     EXPECT_EQ(repaired.find("/>"), std::string::npos);
 }
 
-TEST(XmlFileTest, LoadFileReadsFromTheGivenFolder)
-{
+TEST(XmlFileTest, LoadFileReadsFromTheGivenFolder) {
     TempFolders folders;
-    TempFolders::write(folders.resource() / "mime.xml", "<mime><type ext=\"pel\">application/x-pel</type></mime>");
+    TempFolders::write(folders.resource() / "mime.xml",
+                       "<mime><type ext=\"pel\">application/x-pel</type></mime>");
     TempFolders::write(folders.documents() / "imported.xml", sample_backup());
     LogCapture log;
     const XmlParser parser = core::xml::newParser();
@@ -547,12 +532,12 @@ TEST(XmlFileTest, LoadFileReadsFromTheGivenFolder)
     EXPECT_EQ(std::get<XmlNode>(backup).name, "pelunbackup");
 
     // The backup is not among the resources.
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(parser.loadFile("imported.xml", core::xml::kLoadPlain)));
+    EXPECT_TRUE(
+        std::holds_alternative<std::monostate>(parser.loadFile("imported.xml", core::xml::kLoadPlain)));
     EXPECT_TRUE(log.lines().size() == 1 && log.lines()[0].rfind("imported.xml: ", 0) == 0);
 }
 
-TEST(XmlFileTest, FilesThatCannotBeReadGiveNothingAndOneLogLine)
-{
+TEST(XmlFileTest, FilesThatCannotBeReadGiveNothingAndOneLogLine) {
     TempFolders folders;
     fs::create_directories(folders.documents() / "folder.xml");
     TempFolders::write(folders.documents() / "empty.xml", "");
@@ -607,8 +592,7 @@ TEST(XmlFileTest, FilesThatCannotBeReadGiveNothingAndOneLogLine)
     }
 }
 
-TEST(XmlDumpTest, WritesTreeToTheLog)
-{
+TEST(XmlDumpTest, WritesTreeToTheLog) {
     const XmlParser parser = core::xml::newParser();
     {
         LogCapture log;

@@ -67,7 +67,9 @@ class GalleryTest : public DayFixture {
 
     void shoot(const std::string& name) {
         EXPECT_EQ(texts_off_the_sides(), std::vector<std::string>{}) << name;
-        ASSERT_EQ(run("shot $OUT/gallery-" + name + ".png\ndump $OUT/gallery-" + name + ".txt\n", "gallery.pls"), 0);
+        ASSERT_EQ(
+            run("shot $OUT/gallery-" + name + ".png\ndump $OUT/gallery-" + name + ".txt\n", "gallery.pls"),
+            0);
     }
 };
 

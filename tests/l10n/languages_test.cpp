@@ -317,8 +317,7 @@ TEST_F(LanguageTest, OptionListsAreRebuiltOnEveryLoad) {
     EXPECT_EQ(o.myThemes.at(25), "kept");
 }
 
-TEST_F(LanguageTest, TheDiagnosticDumpListsTheLanguageTexts)
-{
+TEST_F(LanguageTest, TheDiagnosticDumpListsTheLanguageTexts) {
     install();
     start();
     std::vector<std::string> log;

@@ -444,9 +444,8 @@ TEST(TableCheck, FindsWhatATranslatorCanGetWrong) {
         ASSERT_TRUE(problems.empty()) << problems_text(problems);
         check_table(t, s.inventory, s.global(), problems);
         // These small tables leave out most keys; what matters here is the one other fault.
-        std::erase_if(problems, [](const Problem& p) {
-            return p.message.rfind("the table must define ", 0) == 0;
-        });
+        std::erase_if(problems,
+                      [](const Problem& p) { return p.message.rfind("the table must define ", 0) == 0; });
         ASSERT_EQ(problems.size(), 1u) << problems_text(problems);
         EXPECT_NE(problems.front().message.find(c.message), std::string::npos) << problems.front().message;
     }

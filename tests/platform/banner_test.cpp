@@ -14,8 +14,7 @@ namespace {
 
 using namespace platform;
 
-bool shows_text(const std::string& text)
-{
+bool shows_text(const std::string& text) {
     std::function<bool(const Group&)> walk = [&](const Group& g) {
         for (const auto& c : g.children()) {
             if (auto t = std::dynamic_pointer_cast<TextObject>(c); t && t->text() == text && t->on_stage())
@@ -29,24 +28,21 @@ bool shows_text(const std::string& text)
 }
 
 class BannerTest : public device_test::DeviceFixture {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         DeviceFixture::SetUp();
         Display::reset();
         install_render_services();
         start_notification_banner();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         stop_notification_banner();
         Display::reset();
         DeviceFixture::TearDown();
     }
 };
 
-TEST_F(BannerTest, ShowsWhileDueAndGoesAgain)
-{
+TEST_F(BannerTest, ShowsWhileDueAndGoesAgain) {
     NotificationOptions o;
     o.alert = "Your period may start in 2 days";
     notifications().schedule_in(10, o);
@@ -58,8 +54,7 @@ TEST_F(BannerTest, ShowsWhileDueAndGoesAgain)
     EXPECT_FALSE(shows_text(o.alert));
 }
 
-TEST_F(BannerTest, TapBecomesTheNextLaunchArgument)
-{
+TEST_F(BannerTest, TapBecomesTheNextLaunchArgument) {
     NotificationOptions o;
     o.alert = "Time for your pill";
     o.custom = Json{{"pill", 1}};
@@ -82,8 +77,7 @@ namespace {
 
 // Sounds reach the player that a backend installed, by full path, and a
 // missing file is only recorded.
-TEST_F(BannerTest, SoundsGoToTheInstalledPlayer)
-{
+TEST_F(BannerTest, SoundsGoToTheInstalledPlayer) {
     std::vector<std::string> played;
     native::set_sound_player([&](const std::string& path) { played.push_back(path); });
     native::playSound("test/quad.png");

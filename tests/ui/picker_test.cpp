@@ -283,8 +283,7 @@ TEST_F(PickerTest, TouchDuringAFlingStopsIt) {
     EXPECT_NEAR(p.entry_centre(expect), 0, 1e-9);
 }
 
-TEST_F(PickerTest, AnEmptyWheelDoesNothing)
-{
+TEST_F(PickerTest, AnEmptyWheelDoesNothing) {
     auto made = ui::newPicker::create(nullptr, 0, 0, 200, 200, {});
     auto& p = *made.picker;
     EXPECT_FALSE(p.setIndex(1));
