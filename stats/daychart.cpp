@@ -158,10 +158,7 @@ DayChart::DayChart(Group& view, ChartKind kind, const std::string& today)
     m_drag_area->isVisible = false;
     m_drag_area->isHitTestable = true;
     m_drag_area->name = "chart drag area";
-    std::weak_ptr<int> alive = m_alive;
-    m_drag_area->addTouchListener([this, alive](const TouchEvent& e) {
-        if (alive.expired())
-            return true;
+    m_drag_area->addTouchListener(m_liveness.guard()([this](const TouchEvent& e) {
         switch (e.phase) {
         case TouchPhase::began:
             Display::setFocus(m_drag_area, e.id);
@@ -179,7 +176,7 @@ DayChart::DayChart(Group& view, ChartKind kind, const std::string& today)
             break;
         }
         return true;
-    });
+    }));
 
     // Behind the columns: the average line and, for the temperature, the grid.
     m_average = Display::newGroup(&view);

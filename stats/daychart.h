@@ -16,6 +16,7 @@
  */
 #pragma once
 
+#include "app/guard.h"
 #include "platform/display/display.h"
 
 #include <memory>
@@ -122,7 +123,7 @@ class DayChart {
     platform::GroupPtr m_back, m_marks, m_lines, m_dots, m_texts, m_controls;
     platform::ShapePtr m_drag_area;
     double m_drag_shift = 0;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    app::Liveness m_liveness;
 };
 
 } // namespace stats

@@ -57,11 +57,6 @@ void on_release(DisplayObject& object, std::function<void()> fn) {
 
 StatScene::~StatScene() = default;
 
-Listener StatScene::while_alive(Listener fn) const {
-    std::weak_ptr<int> alive = m_token;
-    return [alive, fn = std::move(fn)](const Event& e) { return !alive.expired() && fn && fn(e); };
-}
-
 void StatScene::leave_to(const std::string& scene) {
     core::audiotap();
     gotoscene(scene);

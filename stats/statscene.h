@@ -11,10 +11,8 @@
 
 #include "app/scene.h"
 #include "platform/display/display.h"
-#include "platform/runtime/event.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,14 +64,6 @@ class StatScene : public app::Scene {
     void leave_to(const std::string& scene);
     // The back control: tap sound, then the parent screen.
     void backBtnRelease() override;
-
-    // A listener that runs only while this screen is alive, for events that
-    // may come after the screen is gone (text fields, frame listeners); it
-    // answers false once the screen is gone.
-    platform::Listener while_alive(platform::Listener fn) const;
-
-  private:
-    std::shared_ptr<int> m_token = std::make_shared<int>(0);
 };
 
 // A touch handler that runs fn when a touch that began on the object ends
