@@ -193,7 +193,8 @@ inline Eml parse_eml(const std::string& raw) {
         if (rest.compare(start, 2, "--") == 0)
             break;
         const std::size_t next = rest.find(boundary, start);
-        std::string part = rest.substr(start + 2, (next == std::string::npos ? rest.size() : next) - start - 2);
+        std::string part =
+            rest.substr(start + 2, (next == std::string::npos ? rest.size() : next) - start - 2);
         std::string content;
         EmlPart p;
         p.headers = read_headers(part, content);

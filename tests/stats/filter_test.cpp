@@ -16,7 +16,9 @@ namespace {
 
 class FilterTest : public StatsFixture {
   protected:
-    stats::StatListSelectScene* filter() { return module<stats::StatListSelectScene>("pelun-stat-list-select"); }
+    stats::StatListSelectScene* filter() {
+        return module<stats::StatListSelectScene>("pelun-stat-list-select");
+    }
     std::optional<std::string> stored() { return core::db_getvaluepref(core::prefs().actuserid, "!li!"); }
     const std::string all_hidden = "1-1*2-1*3-1*4-1*5-1*6-1*7-1*8-1*9-1*10-1*11-1*12-1*13-1*14-1*15-1*";
 };

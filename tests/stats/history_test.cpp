@@ -13,8 +13,8 @@
 
 #include "core/dates.h"
 #include "core/text.h"
-#include "stats/mail.h"
 #include "l10n/optionlists.h"
+#include "stats/mail.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,11 @@ TEST_F(HistoryTest, IntercourseEntriesOfADayShareOneRow) {
     };
     const std::vector<Case> cases{
         {"three, one unprotected", {"1", "0", "1"}, "Intimate x3", "sex_multi.png", "action_heart_multi.png"},
-        {"three protected", {"1", "p", "1"}, "Intimate x3", "sex_prot_multi.png", "action_heart_prot_multi.png"},
+        {"three protected",
+         {"1", "p", "1"},
+         "Intimate x3",
+         "sex_prot_multi.png",
+         "action_heart_prot_multi.png"},
         {"unprotected then protected", {"0", "1"}, "Intimate x2", "sex_multi.png", "action_heart_multi.png"},
         {"a single protected", {"1"}, "Intimate", "sex_prot.png", "action_heart_prot.png"},
         {"a single unprotected", {"0"}, "Intimate", "sex.png", "action_heart.png"},
@@ -151,7 +155,8 @@ TEST_F(HistoryTest, IntercourseEntriesOfADayShareOneRow) {
             EXPECT_EQ(rows[0].shown_text(), c.text);
             EXPECT_EQ(rows[0].subtitle, "Intimate");
             EXPECT_EQ(rows[0].numberOfMultiSex, static_cast<int>(c.protections.size()));
-            EXPECT_EQ(rows[0].image, (modern ? "graphics/theme50/" + c.modern : "graphics/theme0/" + c.classic));
+            EXPECT_EQ(rows[0].image,
+                      (modern ? "graphics/theme50/" + c.modern : "graphics/theme0/" + c.classic));
         }
     }
 }
@@ -256,7 +261,8 @@ TEST_F(HistoryTest, DateLinesInEachLanguageForm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day + " in language " + std::to_string(c.language));
         set_language(c.language);
-        EXPECT_EQ(stats::history_date_line(c.day), c.before_month + l10n::lg_entry("lg_months_s", c.month) + c.after_month);
+        EXPECT_EQ(stats::history_date_line(c.day),
+                  c.before_month + l10n::lg_entry("lg_months_s", c.month) + c.after_month);
     }
 }
 
@@ -264,9 +270,10 @@ TEST_F(HistoryTest, MailHasOneLinePerRowWithoutCountsOrDigitForms) {
     set_language(3);
     HistorySettings s;
     const auto rows = stats::history_rows(
-        {{"2026-01-12", "multisex", "1"}, {"2026-01-12", "multisex", "0"}, {"2026-01-10", "!we!", "140.5"}}, s);
-    EXPECT_EQ(stats::history_mail_text(rows),
-              "2026-01-12 " + l10n::lg("lg_intimate") + "\n2026-01-10 " + l10n::lg("lg_weight") + ": 140.5 lb\n");
+        {{"2026-01-12", "multisex", "1"}, {"2026-01-12", "multisex", "0"}, {"2026-01-10", "!we!", "140.5"}},
+        s);
+    EXPECT_EQ(stats::history_mail_text(rows), "2026-01-12 " + l10n::lg("lg_intimate") + "\n2026-01-10 " +
+                                                  l10n::lg("lg_weight") + ": 140.5 lb\n");
 }
 
 // ---- Reading the database ------------------------------------------------------
@@ -279,8 +286,8 @@ TEST_F(HistoryTest, ReadingKeepsToTheRangeTheSearchAndTheActiveUser) {
     entry("2026-01-20", "!no!", "future note");
     intercourse("2026-01-05", "1");
     intercourse("2025-12-31", "0");
-    core::db().run("INSERT INTO data (userid, day, kind, value) VALUES ('2', '2026-01-05', '!no!', 'other user')",
-                   {});
+    core::db().run(
+        "INSERT INTO data (userid, day, kind, value) VALUES ('2', '2026-01-05', '!no!', 'other user')", {});
     struct Case {
         std::string name;
         std::optional<std::pair<std::string, std::string>> range;
@@ -300,18 +307,29 @@ TEST_F(HistoryTest, ReadingKeepsToTheRangeTheSearchAndTheActiveUser) {
          std::nullopt,
          true,
          {"2026-01-06 !no!", "2026-01-05 !no!", "2026-01-01 !sp!", "2026-01-05 multisex"}},
-        {"a start after the end", std::make_pair(std::string("2026-01-10"), std::string("2026-01-01")),
-         std::nullopt, true, {}},
+        {"a start after the end",
+         std::make_pair(std::string("2026-01-10"), std::string("2026-01-01")),
+         std::nullopt,
+         true,
+         {}},
         {"case of ASCII letters ignored", std::nullopt, std::string("raining"), false, {"2026-01-06 !no!"}},
         {"an apostrophe finds its note", std::nullopt, std::string("it's"), false, {"2026-01-06 !no!"}},
-        {"percent is the wildcard", std::nullopt, std::string("n%g"), false, {"2026-01-06 !no!", "2026-01-05 !no!"}},
+        {"percent is the wildcard",
+         std::nullopt,
+         std::string("n%g"),
+         false,
+         {"2026-01-06 !no!", "2026-01-05 !no!"}},
         {"underscore is the wildcard", std::nullopt, std::string("rest_d"), false, {"2026-01-07 !no!"}},
         {"an empty search lists every note",
          std::make_pair(std::string("2026-01-01"), std::string("2026-01-15")),
          std::string(""),
          false,
          {"2026-01-07 !no!", "2026-01-06 !no!", "2026-01-05 !no!"}},
-        {"a search text that looks like SQL is only text", std::nullopt, std::string("' OR 1=1 --"), false, {}},
+        {"a search text that looks like SQL is only text",
+         std::nullopt,
+         std::string("' OR 1=1 --"),
+         false,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,10 +398,10 @@ TEST_F(HistoryTest, ARowOpensItsDayAndTheSearchRowOpensNothing) {
 }
 
 TEST_F(HistoryTest, ButtonsOpenTheirScreensOnlyWhenTheTouchEndsOnThem) {
-    for (const auto& [button, target] : std::vector<std::pair<std::string, std::string>>{
-             {"filter", "pelun-stat-list-select"},
-             {"time range", "pelun-stat-list-time"},
-             {"cycle history", "pelun-stat-listcyclelength"}}) {
+    for (const auto& [button, target] :
+         std::vector<std::pair<std::string, std::string>>{{"filter", "pelun-stat-list-select"},
+                                                          {"time range", "pelun-stat-list-time"},
+                                                          {"cycle history", "pelun-stat-listcyclelength"}}) {
         SCOPED_TRACE(button);
         entry("2026-01-10", "!sp!");
         open("pelun-stat-list");

@@ -45,8 +45,8 @@ constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 
 // The screens of other subsystems that the statistics open.
 inline const std::vector<std::string>& stand_ins() {
-    static const std::vector<std::string> names{"pelun",      "pelun-prefs",  "pelun-getpassword",
-                                                "pelun-chday", "pelun-temp", "pelun-weight"};
+    static const std::vector<std::string> names{"pelun",       "pelun-prefs", "pelun-getpassword",
+                                                "pelun-chday", "pelun-temp",  "pelun-weight"};
     return names;
 }
 
