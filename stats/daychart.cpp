@@ -268,6 +268,31 @@ void DayChart::add_text(Group& into, const std::string& text, double left, doubl
     t->fill = Paint::solid(colour);
 }
 
+std::map<std::string, DayChart::DayEntries> DayChart::read_block(const std::string& oldest,
+                                                                 const std::string& newest) const {
+    std::map<std::string, DayEntries> days;
+    const std::string& user = core::prefs().actuserid;
+    // The first row of a day and kind counts, as for the day screen.
+    core::sql::Statement st = core::db().prepare(
+        "SELECT day, value FROM data WHERE userid = ? AND kind = ? AND day >= ? AND day <= ? ORDER BY id");
+    for (const char* kind :
+         {"!ba!", "!we!", "!sp!", "!ep!", "!hs!", "!tp!", "!ov!", "!sy!", "!cm!", "!ce!", "!mo!"}) {
+        st.reset();
+        st.bind_all({user, kind, oldest, newest});
+        while (st.step())
+            days[st.text(0)].values.try_emplace(kind, st.text(1));
+    }
+    core::sql::Statement sex =
+        core::db().prepare("SELECT day, protected FROM multisex WHERE userid = ? AND day >= ? AND day <= ?");
+    sex.bind_all({user, oldest, newest});
+    while (sex.step()) {
+        DayEntries& d = days[sex.text(0)];
+        ++d.intercourse;
+        d.all_protected = d.all_protected && sex.text(1) == "1";
+    }
+    return days;
+}
+
 void DayChart::paintchart(int start, int count) {
     // The cycle start is the same for every column of a block.
     std::string cycle_start, real_start;
@@ -275,18 +300,24 @@ void DayChart::paintchart(int start, int count) {
         cycle_start = core::db_getlastperiod("");
         real_start = core::db_getlastperiod("", 1);
     }
-    for (int i = start; i <= start + count; ++i)
-        paint_column(i, cycle_start, real_start);
+    const auto days = read_block(day_of(start + count), day_of(start));
+    static const DayEntries none;
+    for (int i = start; i <= start + count; ++i) {
+        const auto it = days.find(day_of(i));
+        paint_column(i, it == days.end() ? none : it->second, cycle_start, real_start);
+    }
     m_oldest_x = column_x(start + count);
     m_next = start + count + 1;
     if (m_kind == ChartKind::temperature)
         renew_average();
 }
 
-void DayChart::paint_column(int index, const std::string& cycle_start, const std::string& real_start) {
+void DayChart::paint_column(int index, const DayEntries& entries, const std::string& cycle_start,
+                            const std::string& real_start) {
     const double x = column_x(index);
     const std::string day = day_of(index);
-    const std::string text = core::db_getvalue(day, m_entry_kind, "");
+    const std::string* stored = entries.value(m_entry_kind);
+    const std::string text = stored ? *stored : std::string();
 
     // Day number and separator.
     const std::string dd = day.size() >= 10 ? day.substr(8, 2) : std::string();
@@ -321,12 +352,12 @@ void DayChart::paint_column(int index, const std::string& cycle_start, const std
         else if (code == "pov")
             band({255, 255, 0, 190}, "ovulation band");
     }
-    if (core::db_ifset(day, "!sp!") == 1)
+    if (entries.value("!sp!"))
         band({255, 0, 0, 90}, "period start band");
-    if (core::db_ifset(day, "!ep!") == 1)
+    if (entries.value("!ep!"))
         band({255, 0, 0, 40}, "period end band");
 
-    add_marks(x, day);
+    add_marks(x, entries);
 
     // The value's point, joined to the one before.
     if (index == 1 && !text.empty())
@@ -359,48 +390,33 @@ void DayChart::add_mark(const std::string& file, double cx, double cy, double w,
     img->name = "mark " + file;
 }
 
-void DayChart::add_marks(double x, const std::string& day) {
+void DayChart::add_marks(double x, const DayEntries& e) {
     // The marks stack in a fixed order in the lower part of the column,
     // each at the size of its picture times its scale.
-    const std::string& user = core::prefs().actuserid;
-    {
-        int count = 0;
-        bool all_protected = true;
-        core::sql::Statement st =
-            core::db().prepare("SELECT protected FROM multisex WHERE userid = ? AND day = ?");
-        st.bind_all({user, day});
-        while (st.step()) {
-            ++count;
-            all_protected = all_protected && st.text(0) == "1";
-        }
-        if (count > 0) {
-            const bool multi = count > 1;
-            const std::string file = all_protected
-                                         ? (multi ? "action_heart_prot_multi.png" : "action_heart_prot.png")
-                                         : (multi ? "action_heart_multi.png" : "action_heart.png");
-            add_mark(file, x, 718, multi ? 28.8 : 24, multi ? 24 : 21.6);
-        }
+    if (e.intercourse > 0) {
+        const bool multi = e.intercourse > 1;
+        const std::string file = e.all_protected
+                                     ? (multi ? "action_heart_prot_multi.png" : "action_heart_prot.png")
+                                     : (multi ? "action_heart_multi.png" : "action_heart.png");
+        add_mark(file, x, 718, multi ? 28.8 : 24, multi ? 24 : 21.6);
     }
-    if (core::db_ifset(day, "!hs!") == 1) {
-        const bool prot = core::prefs().protectedsex == "1" && core::db_getvalue(day, "!hs!", "") == "p";
+    if (const std::string* hs = e.value("!hs!")) {
+        const bool prot = core::prefs().protectedsex == "1" && *hs == "p";
         add_mark(prot ? "action_heart_prot.png" : "action_heart.png", x, 718, 24, 21.6);
     }
-    if (core::db_ifset(day, "!tp!") == 1)
+    if (e.value("!tp!"))
         add_mark("pill.png", x, 739, 19.2, 19.2);
-    if (core::db_ifset(day, "!ov!") == 1) {
-        const std::string v = core::db_getvalue(day, "!ov!", "");
-        add_mark(v.empty()  ? "day_ovulation.png"
-                 : v == "1" ? "day_ovulation_hf.png"
-                            : "day_ovulation_neg.png",
+    if (const std::string* ov = e.value("!ov!"))
+        add_mark(ov->empty()  ? "day_ovulation.png"
+                 : *ov == "1" ? "day_ovulation_hf.png"
+                              : "day_ovulation_neg.png",
                  x, 677, 19.2, 19.2);
-    }
-    if (core::db_ifset(day, "!sy!") == 1)
+    if (e.value("!sy!"))
         add_mark("symptoms2.png", x, 629, 28.8, 28.8);
-    if (core::db_ifset(day, "!cm!") == 1) {
+    if (const std::string* cm = e.value("!cm!")) {
         static const char* const k_letters[] = {"D", "S", "C", "W", "E"};
-        const std::string v = core::db_getvalue(day, "!cm!", "");
         for (int i = 0; i < 5; ++i)
-            if (v == std::to_string(i + 1)) {
+            if (*cm == std::to_string(i + 1)) {
                 TextOptions o;
                 o.text = k_letters[i];
                 o.font = app::state().systemFontBold;
@@ -412,8 +428,8 @@ void DayChart::add_marks(double x, const std::string& day) {
                 t->name = "mark mucus";
             }
     }
-    if (core::db_ifset(day, "!ce!") == 1) {
-        std::vector<std::string> parts = core::decodeCommunication(core::db_getvalue(day, "!ce!", ""), "*");
+    if (const std::string* ce = e.value("!ce!")) {
+        std::vector<std::string> parts = core::decodeCommunication(*ce, "*");
         parts.resize(4);
         const auto position = core::to_number(parts[0]).value_or(0);
         const auto firmness = core::to_number(parts[2]).value_or(0);
@@ -434,8 +450,8 @@ void DayChart::add_marks(double x, const std::string& day) {
         else if (position >= 1 && position <= 3)
             img->setFillColor(166, 244, 251);
     }
-    if (core::db_ifset(day, "!mo!") == 1) {
-        const double v = core::to_number(core::db_getvalue(day, "!mo!", "")).value_or(0);
+    if (const std::string* mo = e.value("!mo!")) {
+        const double v = core::to_number(*mo).value_or(0);
         add_mark(v > 67 ? "mood_red.png" : v > 33 ? "mood_yellow.png" : "mood_green.png", x, 698, 16.5, 16.5);
     }
 }

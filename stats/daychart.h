@@ -19,6 +19,7 @@
 #include "app/guard.h"
 #include "platform/display/display.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,8 +100,21 @@ class DayChart {
     const platform::GroupPtr& controls() const { return m_controls; }
 
   private:
-    void paint_column(int index, const std::string& cycle_start, const std::string& real_start);
-    void add_marks(double x, const std::string& day);
+    // The entries of the days of one block, read kind by kind for the whole
+    // block rather than day by day.
+    struct DayEntries {
+        std::map<std::string, std::string> values; // kind -> value
+        int intercourse = 0;
+        bool all_protected = true; // every intercourse entry has protected "1"
+        const std::string* value(const std::string& kind) const {
+            auto it = values.find(kind);
+            return it == values.end() ? nullptr : &it->second;
+        }
+    };
+    std::map<std::string, DayEntries> read_block(const std::string& oldest, const std::string& newest) const;
+    void paint_column(int index, const DayEntries& entries, const std::string& cycle_start,
+                      const std::string& real_start);
+    void add_marks(double x, const DayEntries& entries);
     void add_mark(const std::string& file, double cx, double cy, double w, double h);
     void renew_average();
     void add_text(platform::Group& into, const std::string& text, double left, double top, double size,

@@ -22,12 +22,44 @@
 #include "ui/navbar.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <numeric>
+#include <unordered_map>
 
 namespace stats {
 
 using namespace platform;
 using l10n::lg;
+
+// The texts and picture paths that every row of a kind shares, looked up
+// once for a whole list rather than once for each of its thousands of rows.
+class RowCache {
+  public:
+    explicit RowCache(bool theme50)
+        : m_folder(theme50 ? ui::theme50_folder() : std::string("graphics/theme0/")) {}
+    const std::string& text(const char* key) {
+        auto [it, fresh] = m_texts.try_emplace(key, nullptr);
+        if (fresh)
+            it->second = &lg(key);
+        return *it->second;
+    }
+    // A picture of the current look's folder, and one of the classic folder.
+    const std::string& icon(const char* name) { return path(m_icons, m_folder, name); }
+    const std::string& classic(const char* name) { return path(m_classic, "graphics/theme0/", name); }
+
+  private:
+    using Paths = std::unordered_map<const char*, std::string>;
+    static const std::string& path(Paths& paths, const std::string& folder, const char* name) {
+        auto [it, fresh] = paths.try_emplace(name);
+        if (fresh)
+            it->second = folder + name + ".png";
+        return it->second;
+    }
+    std::string m_folder;
+    std::unordered_map<const char*, const std::string*> m_texts;
+    Paths m_icons, m_classic;
+};
 
 namespace {
 
@@ -55,8 +87,8 @@ int small_number(const std::string& text, int max) {
     return static_cast<int>(*v);
 }
 
-std::string weight_text(const std::string& stored, const std::string& unit) {
-    const std::string head = lg("lg_weight") + ": ";
+std::string weight_text(const std::string& stored, const std::string& unit, RowCache& c) {
+    const std::string head = c.text("lg_weight") + ": ";
     if (unit == "0")
         return head + stored + " lb";
     const auto pounds = core::to_number(stored);
@@ -68,8 +100,8 @@ std::string weight_text(const std::string& stored, const std::string& unit) {
     return head + core::numbersToLang(s.stones) + " st " + core::numbersToLang(s.pounds) + " lbs";
 }
 
-std::string temperature_text(const std::string& stored, const std::string& unit) {
-    const std::string head = lg("lg_temp") + "  ";
+std::string temperature_text(const std::string& stored, const std::string& unit, RowCache& c) {
+    const std::string head = c.text("lg_temp") + "  ";
     if (unit == "0")
         return head + stored + " F";
     const auto f = core::to_number(stored);
@@ -78,16 +110,20 @@ std::string temperature_text(const std::string& stored, const std::string& unit)
     return head + fahrenheit_to_celsius(*f) + " c";
 }
 
-std::string bloodflow_text(const std::string& stored) {
+std::string bloodflow_text(const std::string& stored, RowCache& c) {
     const double v = number_of(stored);
-    const std::string word = v > 67 ? lg("lg_flowstrong") : v > 33 ? lg("lg_flowmiddle") : lg("lg_flowlow");
-    return lg("lg_bloodflow") + ": " + stored + " %" + "  (" + word + ")";
+    const std::string word = v > 67   ? c.text("lg_flowstrong")
+                             : v > 33 ? c.text("lg_flowmiddle")
+                                      : c.text("lg_flowlow");
+    return c.text("lg_bloodflow") + ": " + stored + " %" + "  (" + word + ")";
 }
 
-std::string mood_text(const std::string& stored) {
+std::string mood_text(const std::string& stored, RowCache& c) {
     const double v = number_of(stored);
-    const std::string word = v > 67 ? lg("lg_mood_bad") : v > 33 ? lg("lg_mood_casual") : lg("lg_mood_great");
-    return lg("lg_mood") + ": " + word + " (" + shortest_number(100 - v) + " %)";
+    const std::string word = v > 67   ? c.text("lg_mood_bad")
+                             : v > 33 ? c.text("lg_mood_casual")
+                                      : c.text("lg_mood_great");
+    return c.text("lg_mood") + ": " + word + " (" + shortest_number(100 - v) + " %)";
 }
 
 std::string cervix_text(const std::string& stored) {
@@ -124,12 +160,12 @@ std::string symptoms_text(const std::string& stored) {
     return out;
 }
 
-std::string mucus_text(const std::string& stored) {
+std::string mucus_text(const std::string& stored, RowCache& c) {
     static const char* const k_words[] = {"lg_dry", "lg_sticky", "lg_creamy", "lg_watery", "lg_eggwhite"};
-    std::string out = lg("lg_cm");
+    std::string out = c.text("lg_cm");
     for (int i = 0; i < 5; ++i)
         if (stored == std::to_string(i + 1))
-            out += lg(k_words[i]);
+            out += c.text(k_words[i]);
     return out;
 }
 
@@ -161,32 +197,31 @@ int filter_row_of(const std::string& kind) {
     return it == rows.end() ? 0 : it->second;
 }
 
-std::optional<HistoryRow> history_row(const HistoryEntry& e, const HistorySettings& s) {
+namespace {
+
+std::optional<HistoryRow> make_row(const HistoryEntry& e, const HistorySettings& s, RowCache& c) {
     const int filter = filter_row_of(e.kind);
     if (filter == 0 || s.hidden.count(filter))
         return std::nullopt;
     HistoryRow row;
     row.title = e.day;
     row.filter_row = filter;
-    const std::string classic = "graphics/theme0/";
-    const std::string folder = s.theme50 ? ui::theme50_folder() : classic;
     // The icon: the classic picture, or the theme-50 picture with its tint.
-    auto icon = [&](const std::string& classic_name, const std::string& modern_name,
-                    const std::string& tint = "listItemOn") {
+    auto icon = [&](const char* classic_name, const char* modern_name, const char* tint = "listItemOn") {
         if (s.theme50) {
-            row.image = folder + modern_name + ".png";
+            row.image = c.icon(modern_name);
             row.imageCol = tint;
         } else {
-            row.image = classic + classic_name + ".png";
+            row.image = c.icon(classic_name);
         }
     };
     const std::string& v = e.value;
     const std::string& k = e.kind;
     if (k == "!sp!") {
-        row.subtitle = lg("lg_pestarted");
+        row.subtitle = c.text("lg_pestarted");
         icon("startperiod", "startperiod");
     } else if (k == "!ep!") {
-        row.subtitle = lg("lg_peended");
+        row.subtitle = c.text("lg_peended");
         icon("endperiod", "startperiod", "listItemOff");
     } else if (k == "!no!") {
         row.subtitle = v;
@@ -197,46 +232,46 @@ std::optional<HistoryRow> history_row(const HistoryEntry& e, const HistorySettin
         // The old intercourse flag, from the classic folder in every look.
         const bool prot = v == "p";
         if (s.protectedsex == "1") {
-            row.subtitle = lg("lg_intimate") + " " + lg(prot ? "lg_intprot" : "lg_intunprot");
-            row.image = classic + (prot ? "sex_prot.png" : "sex.png");
+            row.subtitle = c.text("lg_intimate") + " " + lg(prot ? "lg_intprot" : "lg_intunprot");
+            row.image = c.classic(prot ? "sex_prot" : "sex");
             row.isProtected = v;
             row.numberOfMultiSex = 1;
         } else {
             // It joins the day's intercourse entries as an unprotected one.
-            row.subtitle = lg("lg_intimate");
-            row.image = classic + "sex.png";
+            row.subtitle = c.text("lg_intimate");
+            row.image = c.classic("sex");
             row.isProtected = "0";
             row.intercourse = true;
         }
     } else if (k == k_intercourse) {
-        row.subtitle = lg("lg_intimate");
+        row.subtitle = c.text("lg_intimate");
         row.isProtected = v;
         row.intercourse = true;
         row.all_protected = protected_value(v);
         icon(row.all_protected ? "sex_prot" : "sex",
              row.all_protected ? "action_heart_prot" : "action_heart");
     } else if (k == "!tp!") {
-        row.subtitle = lg("lg_d_tookpill");
+        row.subtitle = c.text("lg_d_tookpill");
         icon("pill", "pill");
     } else if (k == "!ov!") {
         if (v.empty()) {
-            row.subtitle = lg("lg_ovulation");
+            row.subtitle = c.text("lg_ovulation");
             icon("day_ovulation", "day_ovulation", "positiveResult");
         } else if (v == "1") {
-            row.subtitle = lg("lg_hfertile");
+            row.subtitle = c.text("lg_hfertile");
             icon("day_ovulation_hf", "day_ovulation", "neutralResult");
         } else {
-            row.subtitle = lg("lg_d_opk_negativ");
+            row.subtitle = c.text("lg_d_opk_negativ");
             icon("day_ovulation_neg", "day_ovulation", "negativeResult");
         }
     } else if (k == "!ba!") {
-        row.subtitle = temperature_text(v, s.temperature);
+        row.subtitle = temperature_text(v, s.temperature, c);
         icon("temp", "temp");
     } else if (k == "!we!") {
-        row.subtitle = weight_text(v, s.weight);
+        row.subtitle = weight_text(v, s.weight, c);
         icon("weight", "weight");
     } else if (k == "!mo!") {
-        row.subtitle = mood_text(v);
+        row.subtitle = mood_text(v, c);
         const double m = number_of(v);
         if (m > 67)
             icon("mood_red", "mood_red", "negativeResult");
@@ -246,49 +281,92 @@ std::optional<HistoryRow> history_row(const HistoryEntry& e, const HistorySettin
             icon("mood_green", "mood_green", "positiveResult");
         row.scalemyimg = s.theme50 ? 0 : 1;
     } else if (k == "!bf!") {
-        row.subtitle = bloodflow_text(v);
+        row.subtitle = bloodflow_text(v, c);
         icon("bloodflow", "bloodflow");
     } else if (k == "!cm!") {
-        row.subtitle = mucus_text(v);
+        row.subtitle = mucus_text(v, c);
         icon("mucus", "mucus");
     } else if (k == "!sy!") {
         row.subtitle = symptoms_text(v);
         icon("list_pref_symptoms_on", "symptoms_icon");
     } else if (k == "!pr!") {
-        row.subtitle = lg("lg_pregstarted");
+        row.subtitle = c.text("lg_pregstarted");
         icon("day_babymodered", "day_babymodewhite");
     } else if (k == "!pe!") {
-        row.subtitle = lg("lg_pregended");
+        row.subtitle = c.text("lg_pregended");
         icon("day_babymodegreen", "day_babymodewhite", "listItemOff");
     } else if (k == "!ce!") {
         row.subtitle = cervix_text(v);
         icon("day_cervix_on", "cervix_icon");
     } else if (k == "!pt!") {
         if (v == "1") {
-            row.subtitle = lg("lg_pregtest") + " " + lg("lg_pregtest_negative");
+            row.subtitle = c.text("lg_pregtest") + " " + c.text("lg_pregtest_negative");
             icon("ptest_negative", "p_test", "negativeResult");
         } else if (v == "2") {
-            row.subtitle = lg("lg_pregtest") + " " + lg("lg_pregtest_positive");
+            row.subtitle = c.text("lg_pregtest") + " " + c.text("lg_pregtest_positive");
             icon("ptest_positive", "p_test", "positiveResult");
         } else {
             // A result that the editor never writes (a foreign backup): the
             // entry still shows, without a result.
-            row.subtitle = lg("lg_pregtest");
+            row.subtitle = c.text("lg_pregtest");
             icon("ptest_none", "p_test", "listItemOff");
         }
     }
     return row;
 }
 
+} // namespace
+
+std::optional<HistoryRow> history_row(const HistoryEntry& e, const HistorySettings& s) {
+    RowCache cache(s.theme50);
+    return make_row(e, s, cache);
+}
+
+namespace {
+
+// A day key of the form YYYY-MM-DD as the number YYYYMMDD, -1 for any other
+// text. Two such numbers compare as their keys compare as texts.
+long day_number(const std::string& key) {
+    if (key.size() != 10 || key[4] != '-' || key[7] != '-')
+        return -1;
+    long n = 0;
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7)
+            continue;
+        if (key[i] < '0' || key[i] > '9')
+            return -1;
+        n = n * 10 + (key[i] - '0');
+    }
+    return n;
+}
+
+} // namespace
+
 void sort_history(std::vector<HistoryRow>& rows, int sortStatList) {
-    if (sortStatList == 1)
-        std::stable_sort(rows.begin(), rows.end(), [](const HistoryRow& a, const HistoryRow& b) {
-            return a.title != b.title ? a.title < b.title : a.subtitle < b.subtitle;
-        });
-    else
-        std::stable_sort(rows.begin(), rows.end(), [](const HistoryRow& a, const HistoryRow& b) {
-            return a.title != b.title ? a.title > b.title : a.subtitle > b.subtitle;
-        });
+    // The positions are sorted and the rows moved once into their places:
+    // moving the rows themselves through the sort costs several times more.
+    // Days compare by their numbers where both keys are dates, else as texts.
+    std::vector<long> days(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        days[i] = day_number(rows[i].title);
+    std::vector<std::uint32_t> order(rows.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const bool ascending = sortStatList == 1;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (!ascending)
+            std::swap(a, b);
+        int day = 0;
+        if (days[a] >= 0 && days[b] >= 0)
+            day = days[a] < days[b] ? -1 : days[a] > days[b] ? 1 : 0;
+        else
+            day = rows[a].title.compare(rows[b].title);
+        return day != 0 ? day < 0 : rows[a].subtitle < rows[b].subtitle;
+    });
+    std::vector<HistoryRow> sorted;
+    sorted.reserve(rows.size());
+    for (std::uint32_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 std::vector<HistoryRow> history_rows(const std::vector<HistoryEntry>& entries, const HistorySettings& s) {
@@ -296,8 +374,9 @@ std::vector<HistoryRow> history_rows(const std::vector<HistoryEntry>& entries, c
     rows.reserve(entries.size());
     // The day's intercourse row that further intercourse entries of that day join.
     std::map<std::string, std::size_t, std::less<>> intercourse_row;
+    RowCache cache(s.theme50);
     for (const HistoryEntry& e : entries) {
-        std::optional<HistoryRow> row = history_row(e, s);
+        std::optional<HistoryRow> row = make_row(e, s, cache);
         if (!row)
             continue;
         if (row->intercourse) {
@@ -368,7 +447,11 @@ std::vector<HistoryEntry> read_history(const HistoryQuery& q) {
         range_params = {q.range->first, q.range->second};
     }
     {
-        std::string sql = "SELECT day, kind, value FROM data WHERE userid = ?" + range_sql;
+        // Every row of the user is read: one pass over the table is cheaper
+        // than a visit to the table for each entry of the user's index
+        // ("+userid" keeps the index out). A note search uses the index.
+        std::string sql = std::string("SELECT day, kind, value FROM data WHERE ") +
+                          (q.search ? "userid = ?" : "+userid = ?") + range_sql;
         std::vector<std::string> params{q.user};
         params.insert(params.end(), range_params.begin(), range_params.end());
         if (q.search) {
@@ -377,7 +460,7 @@ std::vector<HistoryEntry> read_history(const HistoryQuery& q) {
             params.push_back("!no!");
             params.push_back(*q.search);
         }
-        sql += " ORDER BY day DESC";
+        // No order is asked for: the rows are sorted once they are made.
         core::sql::Statement st = db.prepare(sql);
         st.bind_all(params);
         while (st.step())
@@ -433,12 +516,8 @@ void StatListScene::build(Group& view, const Json&) {
     s.statlistsearchdoit = 0;
 
     // 5 to 7: rows, merged and sorted, and the mail text.
+    // The mail text follows from the rows; it is written out when it is sent.
     m_rows = history_rows(entries, settings);
-    m_mail = history_mail_text(m_rows);
-    m_date_lines.assign(m_rows.size(), std::string());
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        if (i == 0 || m_rows[i].title != m_rows[i - 1].title)
-            m_date_lines[i] = history_date_line(m_rows[i].title);
 
     // 8: the search row first, then the entry rows. The list's records
     // carry only their position; the renderer reads the row itself.
@@ -447,7 +526,7 @@ void StatListScene::build(Group& view, const Json&) {
     ui::tableView::ListOptions options;
     options.data.reserve(m_rows.size() + 1);
     for (std::size_t i = 0; i <= m_rows.size(); ++i)
-        options.data.push_back(Json{{"id", static_cast<int>(i) + 1}});
+        options.data.push_back(Json(static_cast<int>(i) + 1));
     options.defaultImage = folder + "listItemBg.png";
     options.over = folder + "listItemBg_over.png";
     options.top = k_list_top;
@@ -613,7 +692,7 @@ ObjectPtr StatListScene::build_search_row() {
 }
 
 ObjectPtr StatListScene::build_row(const Json& record) {
-    const int id = record.value("id", 0);
+    const int id = record.is_number_integer() ? record.get<int>() : 0;
     if (id == 1)
         return build_search_row();
     const std::size_t index = static_cast<std::size_t>(id - 2);
@@ -649,8 +728,10 @@ ObjectPtr StatListScene::build_row(const Json& record) {
     }
 
     const Rgba title_colour = row_text_colour();
+    // The date line only on the first row of a day.
     TextOptions o;
-    o.text = m_date_lines[index];
+    if (index == 0 || m_rows[index - 1].title != row.title)
+        o.text = history_date_line(row.title);
     o.font = app::state().systemFontBold;
     o.fontSize = 28;
     TextPtr date = Display::newText(g.get(), o);
@@ -717,7 +798,7 @@ void StatListScene::mailBtnRelease() {
     core::audiotap();
     // Each press sends the text of this showing, encoded afresh.
     after(1, [this] {
-        mail_text(lg("lg_wzhistlist"), m_mail, "mailto:?subject=Pelun%20List%20History%20&body=");
+        mail_text(lg("lg_wzhistlist"), mail_body(), "mailto:?subject=Pelun%20List%20History%20&body=");
     });
 }
 

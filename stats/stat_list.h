@@ -109,7 +109,8 @@ class StatListScene : public StatScene {
 
     // What the tests look at.
     const std::vector<HistoryRow>& rows() const { return m_rows; }
-    const std::string& mail_body() const { return m_mail; }
+    // The mail text of the rows shown.
+    std::string mail_body() const { return history_mail_text(m_rows); }
     const ui::tableView::ListPtr& list() const { return m_list; }
     const platform::native::TextFieldPtr& search_field() const { return m_field; }
 
@@ -132,8 +133,6 @@ class StatListScene : public StatScene {
     void rebuild();
 
     std::vector<HistoryRow> m_rows;
-    std::vector<std::string> m_date_lines; // per row, empty after the first row of a day
-    std::string m_mail;
     ui::tableView::ListPtr m_list;
     platform::native::TextFieldPtr m_field;
     platform::ListenerId m_frame_listener = 0;

@@ -26,6 +26,9 @@ std::string fixed_decimals(double value, int decimals) {
 std::string shortest_number(double value) {
     if (!std::isfinite(value))
         return "0";
+    // Whole numbers, the common case, need no formatting.
+    if (value == std::floor(value) && std::fabs(value) < 1e14)
+        return std::to_string(static_cast<long long>(value));
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14g", value);
     std::string text = buf;
