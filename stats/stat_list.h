@@ -90,8 +90,9 @@ std::string history_date_line(const std::string& day);
 
 // The entries of the active user that the list shows: the day entries
 // within the range (both ends, day keys compared as texts), only the notes
-// that contain the search text when one is given, newest first; then the
-// intercourse entries in the same range when they are read at all.
+// that contain the search text when one is given; then the intercourse
+// entries in the same range when they are read at all. In no particular
+// order within each of the two: history_rows sorts them.
 struct HistoryQuery {
     std::string user;
     std::optional<std::pair<std::string, std::string>> range;

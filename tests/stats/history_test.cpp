@@ -338,10 +338,14 @@ TEST_F(HistoryTest, ReadingKeepsToTheRangeTheSearchAndTheActiveUser) {
         q.range = c.range;
         q.search = c.search;
         q.intercourse = c.intercourse;
+        // What is read counts, not in what order: the rows are sorted later.
         std::vector<std::string> got;
         for (const auto& e : stats::read_history(q))
             got.push_back(e.day + " " + e.kind);
-        EXPECT_EQ(got, c.days);
+        std::vector<std::string> expected = c.days;
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
     }
 }
 
