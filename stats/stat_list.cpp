@@ -65,13 +65,31 @@ namespace {
 
 constexpr const char* k_intercourse = "multisex";
 
-// Filter rows of the kinds, as the filter screen numbers them.
-const std::map<std::string, int, std::less<>>& filter_rows() {
-    static const std::map<std::string, int, std::less<>> rows{
-        {"!sp!", 1},  {"!ep!", 2},  {"!no!", 3},  {"!hs!", 4},  {k_intercourse, 4}, {"!tp!", 5},
-        {"!ov!", 6},  {"!ba!", 7},  {"!we!", 8},  {"!mo!", 9},  {"!bf!", 10},       {"!cm!", 11},
-        {"!sy!", 12}, {"!pr!", 13}, {"!pe!", 13}, {"!ce!", 14}, {"!pt!", 15}};
-    return rows;
+enum class Kind { sp, ep, no, hs, intercourse, tp, ov, ba, we, mo, bf, cm, sy, pr, pe, ce, pt, none };
+
+// The kinds the list shows and the filter rows that hide them, as the
+// filter screen numbers them.
+struct KindRow {
+    const char* name;
+    Kind kind;
+    int filter;
+};
+constexpr KindRow k_kinds[] = {
+    {"!sp!", Kind::sp, 1},  {"!ep!", Kind::ep, 2},  {"!no!", Kind::no, 3},  {"!hs!", Kind::hs, 4},
+    {"!tp!", Kind::tp, 5},  {"!ov!", Kind::ov, 6},  {"!ba!", Kind::ba, 7},  {"!we!", Kind::we, 8},
+    {"!mo!", Kind::mo, 9},  {"!bf!", Kind::bf, 10}, {"!cm!", Kind::cm, 11}, {"!sy!", Kind::sy, 12},
+    {"!pr!", Kind::pr, 13}, {"!pe!", Kind::pe, 13}, {"!ce!", Kind::ce, 14}, {"!pt!", Kind::pt, 15},
+};
+
+// The kind of a stored kind text, found with one look at its two letters.
+KindRow kind_of(const std::string& kind) {
+    if (kind == k_intercourse)
+        return {k_intercourse, Kind::intercourse, 4};
+    if (kind.size() == 4 && kind[0] == '!' && kind[3] == '!')
+        for (const KindRow& row : k_kinds)
+            if (row.name[1] == kind[1] && row.name[2] == kind[2])
+                return row;
+    return {"", Kind::none, 0};
 }
 
 // The number in a stored value; 0 for a value that is no number.
@@ -192,15 +210,14 @@ std::set<int> hidden_filter_rows(const std::string& li) {
 }
 
 int filter_row_of(const std::string& kind) {
-    const auto& rows = filter_rows();
-    const auto it = rows.find(kind);
-    return it == rows.end() ? 0 : it->second;
+    return kind_of(kind).filter;
 }
 
 namespace {
 
 std::optional<HistoryRow> make_row(const HistoryEntry& e, const HistorySettings& s, RowCache& c) {
-    const int filter = filter_row_of(e.kind);
+    const KindRow kind = kind_of(e.kind);
+    const int filter = kind.filter;
     if (filter == 0 || s.hidden.count(filter))
         return std::nullopt;
     HistoryRow row;
@@ -216,19 +233,25 @@ std::optional<HistoryRow> make_row(const HistoryEntry& e, const HistorySettings&
         }
     };
     const std::string& v = e.value;
-    const std::string& k = e.kind;
-    if (k == "!sp!") {
+    switch (kind.kind) {
+    case Kind::sp: {
         row.subtitle = c.text("lg_pestarted");
         icon("startperiod", "startperiod");
-    } else if (k == "!ep!") {
+        break;
+    }
+    case Kind::ep: {
         row.subtitle = c.text("lg_peended");
         icon("endperiod", "startperiod", "listItemOff");
-    } else if (k == "!no!") {
+        break;
+    }
+    case Kind::no: {
         row.subtitle = v;
         std::replace(row.subtitle.begin(), row.subtitle.end(), '\n', ' ');
         std::replace(row.subtitle.begin(), row.subtitle.end(), '\r', ' ');
         icon("note", "note");
-    } else if (k == "!hs!") {
+        break;
+    }
+    case Kind::hs: {
         // The old intercourse flag, from the classic folder in every look.
         const bool prot = v == "p";
         if (s.protectedsex == "1") {
@@ -243,17 +266,23 @@ std::optional<HistoryRow> make_row(const HistoryEntry& e, const HistorySettings&
             row.isProtected = "0";
             row.intercourse = true;
         }
-    } else if (k == k_intercourse) {
+        break;
+    }
+    case Kind::intercourse: {
         row.subtitle = c.text("lg_intimate");
         row.isProtected = v;
         row.intercourse = true;
         row.all_protected = protected_value(v);
         icon(row.all_protected ? "sex_prot" : "sex",
              row.all_protected ? "action_heart_prot" : "action_heart");
-    } else if (k == "!tp!") {
+        break;
+    }
+    case Kind::tp: {
         row.subtitle = c.text("lg_d_tookpill");
         icon("pill", "pill");
-    } else if (k == "!ov!") {
+        break;
+    }
+    case Kind::ov: {
         if (v.empty()) {
             row.subtitle = c.text("lg_ovulation");
             icon("day_ovulation", "day_ovulation", "positiveResult");
@@ -264,13 +293,19 @@ std::optional<HistoryRow> make_row(const HistoryEntry& e, const HistorySettings&
             row.subtitle = c.text("lg_d_opk_negativ");
             icon("day_ovulation_neg", "day_ovulation", "negativeResult");
         }
-    } else if (k == "!ba!") {
+        break;
+    }
+    case Kind::ba: {
         row.subtitle = temperature_text(v, s.temperature, c);
         icon("temp", "temp");
-    } else if (k == "!we!") {
+        break;
+    }
+    case Kind::we: {
         row.subtitle = weight_text(v, s.weight, c);
         icon("weight", "weight");
-    } else if (k == "!mo!") {
+        break;
+    }
+    case Kind::mo: {
         row.subtitle = mood_text(v, c);
         const double m = number_of(v);
         if (m > 67)
@@ -280,25 +315,39 @@ std::optional<HistoryRow> make_row(const HistoryEntry& e, const HistorySettings&
         else
             icon("mood_green", "mood_green", "positiveResult");
         row.scalemyimg = s.theme50 ? 0 : 1;
-    } else if (k == "!bf!") {
+        break;
+    }
+    case Kind::bf: {
         row.subtitle = bloodflow_text(v, c);
         icon("bloodflow", "bloodflow");
-    } else if (k == "!cm!") {
+        break;
+    }
+    case Kind::cm: {
         row.subtitle = mucus_text(v, c);
         icon("mucus", "mucus");
-    } else if (k == "!sy!") {
+        break;
+    }
+    case Kind::sy: {
         row.subtitle = symptoms_text(v);
         icon("list_pref_symptoms_on", "symptoms_icon");
-    } else if (k == "!pr!") {
+        break;
+    }
+    case Kind::pr: {
         row.subtitle = c.text("lg_pregstarted");
         icon("day_babymodered", "day_babymodewhite");
-    } else if (k == "!pe!") {
+        break;
+    }
+    case Kind::pe: {
         row.subtitle = c.text("lg_pregended");
         icon("day_babymodegreen", "day_babymodewhite", "listItemOff");
-    } else if (k == "!ce!") {
+        break;
+    }
+    case Kind::ce: {
         row.subtitle = cervix_text(v);
         icon("day_cervix_on", "cervix_icon");
-    } else if (k == "!pt!") {
+        break;
+    }
+    case Kind::pt: {
         if (v == "1") {
             row.subtitle = c.text("lg_pregtest") + " " + c.text("lg_pregtest_negative");
             icon("ptest_negative", "p_test", "negativeResult");
@@ -311,6 +360,10 @@ std::optional<HistoryRow> make_row(const HistoryEntry& e, const HistorySettings&
             row.subtitle = c.text("lg_pregtest");
             icon("ptest_none", "p_test", "listItemOff");
         }
+        break;
+    }
+    case Kind::none:
+        break;
     }
     return row;
 }
