@@ -212,6 +212,28 @@ void BM_TemperatureChartNextBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_TemperatureChartNextBlock)->Iterations(100)->Unit(benchmark::kMillisecond);
 
+// A drag into the past as the user sees it: the next block painted and
+// the frame after it drawn, the chart's pictures and texts already known.
+void BM_TemperatureChartPageDrawn(benchmark::State& state) {
+    world();
+    auto module = std::make_unique<stats::StatTempScene>();
+    auto view = module->create(Json::object());
+    Display::stage().insert(view);
+    stats::DayChart& chart = *module->chart();
+    Pixmap frame;
+    render_screen(frame);
+    for (auto _ : state) {
+        const int next = chart.next_index();
+        chart.paintchart(next, 43);
+        chart.set_shift(-stats::DayChart::column_x(next + 20));
+        render_screen(frame);
+        benchmark::DoNotOptimize(frame.pixels.data());
+    }
+    state.counters["columns"] = chart.next_index();
+    module->removeall();
+}
+BENCHMARK(BM_TemperatureChartPageDrawn)->Iterations(50)->Unit(benchmark::kMillisecond);
+
 template <typename Scene> void chart_first_frame(benchmark::State& state) {
     world();
     for (auto _ : state) {

@@ -201,18 +201,10 @@ DayChart::DayChart(Group& view, ChartKind kind, const std::string& today)
     if (temperature)
         draw_grid_lines(*grid_below);
 
-    // The columns, in layers so that every line lies above every band and
-    // every dot above every line.
+    // The columns: the blocks, and above them the controls that move with them.
     m_columns = Display::newGroup(&view);
     m_columns->name = "columns";
-    for (GroupPtr* layer : {&m_back, &m_marks, &m_lines, &m_dots, &m_texts, &m_controls}) {
-        *layer = Display::newGroup(m_columns.get());
-    }
-    m_back->name = "bands";
-    m_marks->name = "marks";
-    m_lines->name = "line";
-    m_dots->name = "dots";
-    m_texts->name = "texts";
+    m_controls = Display::newGroup(m_columns.get());
     m_controls->name = "controls";
 
     // The baseline, and above the columns the labels (and the weight's grid).
@@ -301,6 +293,29 @@ void DayChart::paintchart(int start, int count) {
         real_start = core::db_getlastperiod("", 1);
     }
     const auto days = read_block(day_of(start + count), day_of(start));
+    Block block;
+    block.group = Display::newGroup();
+    m_columns->insert(m_columns->numChildren(), block.group); // under the controls
+    block.group->name = "block";
+    for (GroupPtr* layer : {&block.back, &block.marks, &block.lines, &block.dots, &block.texts})
+        *layer = Display::newGroup(block.group.get());
+    block.back->name = "bands";
+    block.marks->name = "marks";
+    block.lines->name = "line";
+    block.dots->name = "dots";
+    block.texts->name = "texts";
+    m_back = block.back;
+    m_marks = block.marks;
+    m_lines = block.lines;
+    m_dots = block.dots;
+    m_texts = block.texts;
+    // The month names reach up to 170 units to the right of their column,
+    // and the line joins the block's newest point to the one before it.
+    block.left = column_x(start + count) - 20;
+    block.right = column_x(start) + 170;
+    if (m_previous)
+        block.right = std::max(block.right, m_previous->x + 10);
+    m_blocks.push_back(block);
     static const DayEntries none;
     for (int i = start; i <= start + count; ++i) {
         const auto it = days.find(day_of(i));
@@ -310,6 +325,14 @@ void DayChart::paintchart(int start, int count) {
     m_next = start + count + 1;
     if (m_kind == ChartKind::temperature)
         renew_average();
+    show_blocks_in_view();
+}
+
+void DayChart::show_blocks_in_view() {
+    const double shift = m_columns->x;
+    const double width = Display::metrics().contentWidth;
+    for (Block& b : m_blocks)
+        b.group->isVisible = b.right + shift >= 0 && b.left + shift <= width;
 }
 
 void DayChart::paint_column(int index, const DayEntries& entries, const std::string& cycle_start,
@@ -492,6 +515,7 @@ double DayChart::shift() const {
 void DayChart::set_shift(double shift) {
     const double most = std::max(0.0, -m_oldest_x);
     m_columns->x = std::clamp(shift, 0.0, most);
+    show_blocks_in_view();
 }
 
 void DayChart::drag_ended(double start_x, double end_x) {

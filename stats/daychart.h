@@ -133,8 +133,17 @@ class DayChart {
     bool m_today_painted = false;
     platform::Rgba m_cat;   // the category-text colour, for lines
     platform::Rgba m_label; // the same, never fainter than readable, for texts
-    platform::GroupPtr m_average, m_columns;
-    platform::GroupPtr m_back, m_marks, m_lines, m_dots, m_texts, m_controls;
+    // One block of columns in layers, so that its lines lie above its bands
+    // and its dots above its lines; a block wholly off the screen is hidden,
+    // so that a long drag into the past does not slow every frame down.
+    struct Block {
+        platform::GroupPtr group, back, marks, lines, dots, texts;
+        double left = 0, right = 0; // its extent before the shift
+    };
+    void show_blocks_in_view();
+    std::vector<Block> m_blocks;
+    platform::GroupPtr m_average, m_columns, m_controls;
+    platform::GroupPtr m_back, m_marks, m_lines, m_dots, m_texts; // of the block being painted
     platform::ShapePtr m_drag_area;
     double m_drag_shift = 0;
     app::Liveness m_liveness;
