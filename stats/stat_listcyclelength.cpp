@@ -226,20 +226,22 @@ ObjectPtr StatListCycleLengthScene::build_row(const Json& record) {
     const core::ThemeColours& th = core::theme();
     GroupPtr g = Display::newGroup();
 
-    // The bar, centred on the row's right edge and as long as the days
-    // (a week is 100 units long); it lies behind the texts. A very long
-    // gap stops short of the icon, so that the row stays readable.
+    // The bar, centred on the row's end and as long as the days (a week is
+    // 100 units long); it lies behind the texts. A very long gap stops short
+    // of the icon, so that the row stays readable. The mirrored layout of
+    // Arabic has the icon at the right, so there the bar starts at the left.
     const double days = std::max(0, row.diffdays);
     const double bar_w = std::min(100.0 * days / 7, 2 * (w - 140));
+    const double bar_x = rtl ? 0 : w;
     if (bar_w > 0) {
         if (modern) {
-            auto rect = Display::newRect(g.get(), w - bar_w / 2, 30, bar_w, 40);
+            auto rect = Display::newRect(g.get(), bar_x - bar_w / 2, 30, bar_w, 40);
             ui::fill_with(*rect, th.colourLightBrown.value_or(core::palette::colourLightBrown));
             rect->name = "bar";
         } else {
             ImagePtr img =
                 Display::newImageRect(g.get(), "graphics/theme0/btn_period.png", Folder::Resource, bar_w, 40);
-            img->x = w;
+            img->x = bar_x;
             img->y = 50;
             img->alpha = 0.15;
             img->name = "bar";

@@ -190,6 +190,24 @@ TEST_F(CycleHistoryTest, ScreenShowsTheRowsWithBarsAndMailsTheText) {
     EXPECT_EQ(mails[0].body, stats::cycle_history("2026-01-15").mail);
 }
 
+TEST_F(CycleHistoryTest, TheBarsFollowTheMirroredRowsOfArabic) {
+    write({{"2025-12-08", "2026-01-05"}, {}, {}, ""});
+    for (const int language : {1, 3}) {
+        SCOPED_TRACE(language);
+        set_language(language);
+        open("pelun-stat-listcyclelength");
+        const auto bars = objects_named("bar");
+        ASSERT_FALSE(bars.empty());
+        const Bounds b = bars[0]->contentBounds();
+        const auto icon = centre_of("icon");
+        ASSERT_TRUE(icon);
+        // Centred on the row's end away from the icon.
+        EXPECT_NEAR((b.xMin + b.xMax) / 2, language == 3 ? 0 : 768, 1);
+        EXPECT_EQ(icon->x > 384, language == 3);
+        open("pelun");
+    }
+}
+
 TEST_F(CycleHistoryTest, WithoutAStartTheScreenSaysNoDataYet) {
     open("pelun-stat-listcyclelength");
     EXPECT_TRUE(shows_text("No data yet"));
