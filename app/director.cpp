@@ -187,14 +187,15 @@ SceneModule* Director::module(const std::string& name) const {
 
 // ---- Error alert ------------------------------------------------------------
 
-void Director::error_alert(const std::string& text) {
+void Director::error_alert(const std::string& text, AfterOk after_ok) {
     const std::string message = "Director ERROR: " + text;
-    native::showAlert("Director Class - ERROR", message, {"OK"}, [message](const Event&) {
+    native::showAlert("Director Class - ERROR", message, {"OK"}, [message, after_ok](const Event&) {
         const std::string dashes(60, '-');
         console(dashes);
         console(message);
         console(dashes);
-        Runtime::get().report_error(message, "director");
+        if (after_ok == AfterOk::report)
+            Runtime::get().report_error(message, "director");
         return true;
     });
 }
@@ -215,7 +216,8 @@ SceneModule* Director::load_module(const std::string& name) {
     }
     if (!made) {
         error_alert("Failed to load module '" + name +
-                    "' - Please check if the file exists and it is correct.");
+                        "' - Please check if the file exists and it is correct.",
+                    AfterOk::console_only);
         return nullptr;
     }
     made->m_module_name = name;
@@ -241,7 +243,7 @@ bool Director::load_into_incoming(const std::string& name, const Json& params) {
     if (!mod)
         return false;
     if (!mod->has_create()) {
-        error_alert("Module '" + name + "' must have a new() function.");
+        error_alert("Module '" + name + "' must have a new() function.", AfterOk::console_only);
         return false;
     }
     replace_layer(Layer::incoming)->x = m_w;
@@ -267,7 +269,7 @@ bool Director::load_into_incoming(const std::string& name, const Json& params) {
         }
     }
     if (!view || view->kind() != DisplayObject::Kind::Group) {
-        error_alert("Module '" + name + "' must return a display group.");
+        error_alert("Module '" + name + "' must return a display group.", AfterOk::console_only);
         return false;
     }
     layer(Layer::incoming).insert(view);
@@ -283,6 +285,9 @@ bool Director::changeScene(const Json& a1, const Json& a2, const Json& a3, const
     if (m_changing)
         return true;
     m_changing = true;
+    // What a failed change gives back.
+    const std::optional<std::string> previous_before = m_previous_name;
+    const Json marker_before = state().isReloadingCurrentScene;
 
     Json params, name, effect, r, g, b;
     if (a1.is_object()) {
@@ -307,7 +312,8 @@ bool Director::changeScene(const Json& a1, const Json& a2, const Json& a3, const
 
     if (!name.is_string()) {
         m_changing = false;
-        error_alert("The scene name must be a string. scene = " + text_form(name));
+        state().isReloadingCurrentScene = marker_before;
+        error_alert("The scene name must be a string. scene = " + text_form(name), AfterOk::console_only);
         return false;
     }
     if (m_popup_name != "main") {
@@ -332,7 +338,14 @@ bool Director::changeScene(const Json& a1, const Json& a2, const Json& a3, const
     }
 
     if (!load_into_incoming(scene, params)) {
+        // The screen that asked stays as it was before the request: the
+        // previous-scene rule as it stood, and, when it took itself down
+        // for the change, built again with its module state.
         abandon();
+        m_previous_name = previous_before;
+        state().isReloadingCurrentScene = marker_before;
+        if (scene != m_current_name)
+            rebuild_current();
         return false;
     }
     run_effect(effect, r, g, b);
@@ -348,6 +361,31 @@ void Director::abandon() {
     m_entering_name.reset();
     m_changing = false;
     m_shield->isVisible = false;
+}
+
+void Director::rebuild_current() {
+    SceneModule* mod = module(m_current_name);
+    if (!mod || mod->standing())
+        return;
+    ObjectPtr view;
+    try {
+        view = mod->create(Json::object());
+    } catch (const std::exception& e) {
+        Runtime::get().report_error(e.what(), "the entry operation of " + m_current_name);
+        return;
+    } catch (...) {
+        Runtime::get().report_error("unknown error", "the entry operation of " + m_current_name);
+        return;
+    }
+    if (!view || view->kind() != DisplayObject::Kind::Group)
+        return;
+    // The old view (kept for the manager or already emptied) goes with its layer.
+    replace_layer(Layer::current);
+    layer(Layer::current).insert(view);
+    m_current_view = view;
+    for (const auto& strip : {state().iPhoneXBG, state().iPhoneXBGMonthRect, state().iPhoneXBGBottom})
+        if (strip)
+            strip->toFront();
 }
 
 void Director::after(double ms, std::function<void()> fn) {

@@ -46,6 +46,10 @@ class SceneModule {
     // The entry operation `new(params)`: builds the view and returns it; it
     // must be a display group.
     virtual platform::ObjectPtr create(const Json& params) = 0;
+    // False once the screen has taken itself down (its view or its
+    // listeners) for a change; when that change fails, the manager builds
+    // the screen again so that it keeps working.
+    virtual bool standing() const { return true; }
     // The name the module was loaded under.
     const std::string& module_name() const { return m_module_name; }
 
@@ -108,9 +112,14 @@ class Director {
     double height() const { return m_h; }
 
   private:
+    // What the OK of an error alert does besides writing the console: raise
+    // the message as an unhandled error, or nothing more (a failed change,
+    // which leaves the previous screen working).
+    enum class AfterOk { report, console_only };
+
     void reinsert_layers();
     platform::GroupPtr replace_layer(Layer which);
-    void error_alert(const std::string& text);
+    void error_alert(const std::string& text, AfterOk after_ok = AfterOk::report);
     bool load_into_incoming(const std::string& name, const Json& params);
     SceneModule* load_module(const std::string& name);
     void run_effect(const Json& effect, const Json& r, const Json& g, const Json& b);
@@ -119,6 +128,7 @@ class Director {
               std::function<void()> done = {});
     void swap();
     void abandon();
+    void rebuild_current();
     void drop_module(const std::string& name);
 
     double m_w = 768, m_h = 1024;

@@ -52,6 +52,8 @@ class Scene : public SceneModule {
 
     // The entry operation: builds the screen and returns its group.
     platform::ObjectPtr create(const Json& params) final;
+    // The screen stands while its view and its system listener are there.
+    bool standing() const override { return m_view && m_system_listener != 0; }
 
     virtual void removeall(RemoveReason reason = RemoveReason::full);
     virtual void cleanGroups(const platform::GroupPtr& group);

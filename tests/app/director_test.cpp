@@ -354,13 +354,21 @@ TEST_F(DirectorTest, FailuresShowTheErrorAlertAndLeaveTheScreenAsItWas) {
         auto shown = native::alerts().front();
         EXPECT_EQ(shown.title, "Director Class - ERROR");
         EXPECT_EQ(shown.buttons, std::vector<std::string>{"OK"});
-        const auto before = errors().size();
         ASSERT_TRUE(native::answerAlert(1));
         advance(20);
-        ASSERT_EQ(errors().size(), before + 1) << "OK raises the message as an unhandled error";
-        EXPECT_NE(errors().back().find(c.message), std::string::npos);
+        EXPECT_TRUE(errors().empty()) << "a failed change is told once, and no error report follows";
+        EXPECT_TRUE(native::alerts().empty());
     }
     enter("b");
+}
+
+TEST_F(DirectorTest, TheOkOfAPopUpErrorRaisesTheMessage) {
+    EXPECT_EQ(director().openPopUp(Json(3)), std::optional<bool>(false));
+    ASSERT_TRUE(native::answerAlert(1));
+    advance(20);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("Director ERROR: Module name must be a string. moduleName = 3"),
+              std::string::npos);
 }
 
 TEST_F(DirectorTest, AnErrorInsideAScreenGoesToTheUnhandledErrorHandling) {
