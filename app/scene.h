@@ -125,7 +125,8 @@ class Scene : public SceneModule {
 };
 
 // Asks the scene manager for a scene after 1 ms, out of the current handler.
-void change_scene_soon(const std::string& name, const Json& effect = Json());
+void change_scene_soon(const std::string& name);
+void change_scene_soon(SceneChange change);
 
 // A plain screen that shows its name as title and a line of text; tests and
 // the app register it for screens that are not built yet.
