@@ -698,12 +698,22 @@ void StatListScene::follow_search_row() {
         m_field->isVisible = false;
         return;
     }
+    // The row's place in the screen's own units (a notched phone moves the
+    // whole screen down), carried over into the field's layer.
+    const GroupPtr screen = view();
+    if (!screen) {
+        m_field->isVisible = false;
+        return;
+    }
     const Bounds b = row->contentBounds();
-    const double y = b.yMin + 62;
-    m_field->x = ui::min_vis_x() + ui::visible_width() / 2;
-    m_field->y = y;
+    const Point top = screen->contentToLocal(0, b.yMin);
+    const Point bottom = screen->contentToLocal(0, b.yMax);
+    const Point centre = screen->localToContent(ui::min_vis_x() + ui::visible_width() / 2, top.y + 62);
+    const Point at = m_field->parent() ? m_field->parent()->contentToLocal(centre.x, centre.y) : centre;
+    m_field->x = at.x;
+    m_field->y = at.y;
     // Shown only while its row is fully inside the list area.
-    m_field->isVisible = b.yMin >= k_list_top - 1 && b.yMax <= m_band_top + 1;
+    m_field->isVisible = top.y >= k_list_top - 1 && bottom.y <= m_band_top + 1;
 }
 
 ObjectPtr StatListScene::build_search_row() {

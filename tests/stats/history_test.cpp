@@ -481,6 +481,25 @@ TEST_F(HistoryTest, NoteSearchLastsForOneShowing) {
     EXPECT_EQ(list()->search_field()->text(), "");
 }
 
+TEST_F(HistoryTest, TheSearchFieldStaysOnItsRowBelowANotch) {
+    // A notched phone moves the whole stage down and squeezes it.
+    Display::stage().y = 47;
+    Display::stage().yScale = (1024.0 - 47) / 1024;
+    entry("2026-01-05", "!no!", "Went running");
+    open("pelun-stat-list");
+    const auto field = list()->search_field();
+    ASSERT_TRUE(field);
+    const auto row = list()->list()->row_at(1);
+    ASSERT_TRUE(row);
+    const Bounds r = row->contentBounds();
+    const Bounds f = field->contentBounds();
+    EXPECT_TRUE(field->isVisible);
+    EXPECT_GE(f.yMin, r.yMin);
+    EXPECT_LE(f.yMax, r.yMax);
+    Display::stage().y = 0;
+    Display::stage().yScale = 1;
+}
+
 TEST_F(HistoryTest, SearchWhileNotesAreHiddenFindsNothing) {
     entry("2026-01-05", "!no!", "Went running");
     core::db_insertpref(core::prefs().actuserid, "!li!", "3-1*");
