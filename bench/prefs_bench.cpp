@@ -7,7 +7,6 @@
  * picture decoded and no text shaped yet. The hub has one frame's time,
  * 16 ms, to appear.
  */
-#include "app/app.h"
 #include "app/director.h"
 #include "app/state.h"
 #include "core/db.h"
@@ -23,6 +22,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "root/root.h"
 #include "settings/prefs.h"
 #include "support/diary_generator.h"
 #include "ui/tableview.h"
@@ -59,7 +59,7 @@ class PrefsWorld {
         native::install();
         network::set_server_base_url("http://127.0.0.1:9");
         app::reset_state();
-        app::install();
+        root::install();
         core::store() = core::Store{};
         core::prefs() = core::Prefs{};
         core::newdb("0");

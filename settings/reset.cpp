@@ -120,14 +120,12 @@ GroupPtr ResetScene::add_button(Group& view, const std::string& text, double y, 
 
 void ResetScene::ask(Choice choice) {
     m_choice = choice;
-    std::weak_ptr<int> alive = m_alive;
     native::showAlert(lg("lg_res_sure"),
                       lg(choice == Choice::preferences ? "lg_res_surepref" : "lg_res_sureall"),
-                      {lg("lg_cancel"), lg("lg_ok")}, [this, alive](const Event& e) {
-                          if (!alive.expired())
-                              onComplete(e);
+                      {lg("lg_cancel"), lg("lg_ok")}, guarded([this](const Event& e) {
+                          onComplete(e);
                           return true;
-                      });
+                      }));
 }
 
 void ResetScene::onComplete(const Event& event) {

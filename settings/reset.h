@@ -45,9 +45,6 @@ class ResetScene : public app::Scene {
 
     Choice m_choice = Choice::none;
     bool m_all_data_done = false;
-    // Alert answers come later, on the event loop; this token tells them
-    // whether the screen still exists.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace settings
