@@ -328,6 +328,11 @@ ObjectPtr PrefsScene::build_row(const Json& row) {
     o.fontSize = 32 * font_resize();
     TextPtr title = Display::newText(group.get(), o);
     title->setTextColor(colour.r, colour.g, colour.b, colour.a);
+    // A long title (a translation) is made smaller so that it stays clear
+    // of the row's arrow.
+    const double room = w - 200;
+    if (title->width() > room && title->width() > 0)
+        title->xScale = title->yScale = room / title->width();
     title->anchorX = rtl ? 1 : 0;
     title->x = rtl ? w - 130 : 130;
     title->y = 32;

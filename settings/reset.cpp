@@ -97,6 +97,9 @@ GroupPtr ResetScene::add_button(Group& view, const std::string& text, double y, 
         ui::fill_with(*rect, ui::derir().confirmButton);
         text_colour = ui::rgba(ui::derir().confirmButtonText);
     } else {
+        // The theme's plain button: light in the white list style, dark in
+        // the others, with the list's text colour on it.
+        text_colour = ui::rgba(core::theme().listtextcolor);
         ImagePtr plate = Display::newImageRect(button.get(), core::theme().listbtn, Folder::Resource,
                                                k_button_w, k_button_h);
         if (plate) {
