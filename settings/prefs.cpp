@@ -422,7 +422,10 @@ void PrefsScene::backBtnRelease() {
     core::audiotap();
     const bool look50 = modern();
     removeall();
-    app::change_scene_soon("pelun", look50 ? Json() : Json("moveFromLeft"));
+    app::SceneChange change;
+    change.scene = "pelun";
+    change.effect = look50 ? app::SceneEffect::none : app::SceneEffect::moveFromLeft;
+    app::change_scene_soon(change);
 }
 
 void PrefsScene::onSystemEvent(const Event& event) {
