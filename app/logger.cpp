@@ -27,6 +27,9 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace app {
 
 namespace fs = std::filesystem;
@@ -340,8 +343,13 @@ void Logger::write_line(const std::string& message, const char* level, const std
 
     // Each line opens, appends and closes, so no file stays open between
     // lines; a file that cannot be opened loses this line only.
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(file_path(index).c_str(), "ab"),
+    // The files are the user's alone: they can hold what the app was doing
+    // with her diary.
+    const int fd = ::open(file_path(index).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(fd >= 0 ? ::fdopen(fd, "ab") : nullptr,
                                                          &std::fclose);
+    if (!f && fd >= 0)
+        ::close(fd);
     if (f)
         std::fwrite(line.data(), 1, line.size(), f.get());
 }
@@ -398,6 +406,8 @@ bool Logger::upload_current_file() {
         {"message", header_value(lastErrorMessage)},
     };
     params.body = platform::native::base64_encode(contents);
+    // The log and the account headers go to the app's server only.
+    params.redirects = platform::network::Redirects::none;
     platform::network::request(
         platform::network::server_base_url() + k_log_upload_path, "POST",
         [](const platform::Event& e) {

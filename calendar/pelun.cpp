@@ -1586,20 +1586,12 @@ void CalendarScene::onSystemEvent(const Event& event) {
             s.inmobisuspend = 0;
             return;
         }
-        if (restore) {
-            s.errorjumppelun = 0;
-            // An upload that the server has not confirmed is not overwritten
-            // by the server's older copy.
-            if (core::db_getvaluepref(0, "!abs!", "0") != "1") {
-                const std::string last_key = p.autobackup_pelun == 1 ? "!laulm!" : "!lauld!";
-                if (platform::is_android() && core::db_getvaluepref(0, last_key, "").empty())
-                    Runtime::get().perform_with_delay(
-                        500, [](const Event&) { app::call(app::services().loadautobackup); });
-                else
-                    app::call(app::services().loadautobackup);
-                crumb("plx applicationResume complete");
-                return;
-            }
+        // An upload that the server has not confirmed is not overwritten by
+        // the server's older copy: the core's one rule for every screen.
+        if (restore &&
+            core::restore_on_resume(app::services().loadautobackup) == core::ResumeRestore::started) {
+            crumb("plx applicationResume complete");
+            return;
         }
         const auto& rule = app::services().shouldShowPasswordScreen;
         if (rule && rule(scene_name())) {

@@ -6,6 +6,7 @@
 
 #include "app/services.h"
 #include "app/state.h"
+#include "core/backup_transport.h"
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -1060,7 +1061,6 @@ void ChDayScene::onComplete(const Event& event) {
 
 void ChDayScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
-    const core::Prefs& p = core::prefs();
     auto& services = app::services();
     if (type == "applicationSuspend") {
         if (app::state().admobad_loading == 0)
@@ -1070,20 +1070,12 @@ void ChDayScene::onSystemEvent(const Event& event) {
     }
     if (type != "applicationResume")
         return;
-    const bool restore = p.autobackup_pelun == 1 && p.autosync == 1;
-    if (!restore)
-        native::setActivityIndicator(native::Indicator::off);
     removeall(app::RemoveReason::nocleanskip);
-    if (restore) {
-        const bool later =
-            app::state().whatplatform == "Android" && core::db_getvaluepref(0, "!laulm!", "").empty();
-        if (later)
-            Runtime::get().perform_with_delay(
-                500, [](const Event&) { app::call(app::services().loadautobackup); });
-        else
-            app::call(services.loadautobackup);
+    // The restore leads on to the next scene; it does not run while the
+    // entry just recorded may not have reached the server.
+    if (core::restore_on_resume(services.loadautobackup) == core::ResumeRestore::started)
         return;
-    }
+    native::setActivityIndicator(native::Indicator::off);
     const bool lock = services.shouldShowPasswordScreen && services.shouldShowPasswordScreen(scene_name());
     core::audiotap();
     app::change_scene_soon(lock ? "pelun-getpassword" : "pelun-chday");

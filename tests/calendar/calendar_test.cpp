@@ -15,6 +15,7 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "calendar/pelun.h"
+#include "core/backup_transport.h"
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -972,12 +973,12 @@ TEST_F(CalendarTest, ResumeWithAutoSyncRestoresUnlessTheUploadIsUnconfirmed) {
         ASSERT_NE(calendar(), nullptr);
         core::prefs().autobackup_pelun = 1;
         core::prefs().autosync = 1;
-        app::state().errorjumppelun = 1;
+        core::backup_globals().errorjumppelun = 1;
         native::reset();
         Runtime::get().dispatch(Event{"system", Json{{"type", "applicationResume"}}});
         Runtime::get().advance(600);
         EXPECT_EQ(restores, c.restores);
-        EXPECT_EQ(app::state().errorjumppelun, 0);
+        EXPECT_EQ(core::backup_globals().errorjumppelun, 0);
         // The lock screen is not part of this program: the manager's alert names it.
         const bool lock = !native::alerts().empty() &&
                           native::alerts().front().message.find("pelun-getpassword") != std::string::npos;
