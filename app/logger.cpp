@@ -162,13 +162,40 @@ std::string redact_markers(std::string text) {
     return out;
 }
 
+// The keys whose stored values are secrets: the passcode, the community
+// password and login token, and the backup id that opens the server backup.
+constexpr const char* k_secret_keys[] = {"!pw!", "!dbpw!", "!dbtok!", "!pelbid!"};
+
+// A secret this long is masked wherever it appears, also inside a longer
+// word; a shorter one (a passcode of four digits) only where it stands as a
+// word of its own, so that years and counters in the lines stay readable.
+constexpr std::size_t k_masked_anywhere = 8;
+
+// The registered secrets and the values of the secret keys as the app
+// database holds them now, longest first so that no shorter secret leaves
+// part of a longer one behind.
+std::vector<std::string> known_secrets() {
+    std::set<std::string> all = switches().secrets;
+    const core::sql::Connection& db = core::db();
+    if (db.is_open())
+        for (const char* key : k_secret_keys)
+            for (const auto& row : db.query("SELECT value FROM prefs WHERE pref = ?", {key}))
+                if (auto it = row.find("value"); it != row.end() && !it->second.empty())
+                    all.insert(it->second);
+    std::vector<std::string> list(all.begin(), all.end());
+    std::sort(list.begin(), list.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    return list;
+}
+
 std::string redact_registered(std::string text) {
-    for (const auto& secret : switches().secrets) {
+    for (const auto& secret : known_secrets()) {
+        const bool anywhere = secret.size() >= k_masked_anywhere;
         std::size_t pos = 0;
         while ((pos = text.find(secret, pos)) != std::string::npos) {
-            const bool starts = pos == 0 || !is_word_char(text[pos - 1]);
+            const bool starts = anywhere || pos == 0 || !is_word_char(text[pos - 1]);
             const std::size_t end = pos + secret.size();
-            const bool ends = end >= text.size() || !is_word_char(text[end]);
+            const bool ends = anywhere || end >= text.size() || !is_word_char(text[end]);
             if (starts && ends) {
                 text.replace(pos, secret.size(), "***");
                 pos += 3;

@@ -528,9 +528,9 @@ double autorestore_delay_ms() {
 ResumeRestore restore_on_resume(std::function<void()> restore) {
     if (!autorestore_due(UploadStateCheck::ignore))
         return ResumeRestore::off;
+    backup_globals().errorjumppelun = 0;
     if (!autorestore_due(UploadStateCheck::honour))
         return ResumeRestore::unconfirmed;
-    backup_globals().errorjumppelun = 0;
     if (!restore)
         restore = [] { loadautobackup(); };
     const double wait = autorestore_delay_ms();

@@ -26,14 +26,25 @@ Folders& folders() {
 
 namespace {
 
+bool create_private_folders(const fs::path& path, std::error_code& ec);
+
 // The documents and temporary folders hold the diary, its backups and the
-// photos: only the user may enter them, whatever the umask.
+// photos: only the user may enter them, whatever the umask. A folder that is
+// made here is made so; the app's own default documents folder, left open by
+// an earlier version, is closed. A folder that someone named with --docs and
+// that exists already keeps its mode: it may be anything.
 void make_private_folder(const std::string& path) {
     if (path.empty())
         return;
     std::error_code ec;
-    fs::create_directories(path, ec);
-    if (fs::is_directory(path, ec))
+    if (!fs::exists(path, ec)) {
+        create_private_folders(path, ec);
+        return;
+    }
+    if (path != default_documents_dir() || !fs::is_directory(path, ec))
+        return;
+    const fs::perms mode = fs::status(path, ec).permissions();
+    if (!ec && (mode & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none)
         fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
 }
 

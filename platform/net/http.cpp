@@ -270,6 +270,7 @@ class Client {
     void clear_log() { m_log.clear(); }
 
     std::string base_url = "https://pelun.example";
+    std::string trusted_certificates;
 
   private:
     // Checks the request and sets up its curl handle. Returns the reason
@@ -307,6 +308,8 @@ class Client {
         // Peers are verified against the system's certificate authorities.
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!trusted_certificates.empty())
+            curl_easy_setopt(e, CURLOPT_CAINFO, trusted_certificates.c_str());
 
         double seconds = t.params.timeout;
         if (!std::isfinite(seconds) || seconds <= 0)
@@ -591,6 +594,10 @@ void set_server_base_url(const std::string& url) {
 
 const std::string& server_base_url() {
     return client().base_url;
+}
+
+void set_trusted_certificates(const std::string& pem_file) {
+    client().trusted_certificates = pem_file;
 }
 
 } // namespace platform::network

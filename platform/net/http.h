@@ -107,4 +107,9 @@ void clear_request_log();
 void set_server_base_url(const std::string& url);
 const std::string& server_base_url();
 
+// The certificate authorities that https peers are verified against, as a
+// PEM file, in place of the system's; "" (the default) takes the system's.
+// Tests hand the certificate of their own loopback server here.
+void set_trusted_certificates(const std::string& pem_file);
+
 } // namespace platform::network

@@ -27,6 +27,8 @@
 #include <iterator>
 #include <regex>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 using app::logger;
 using testsupport::FakeServer;
@@ -303,6 +305,47 @@ TEST_F(LoggerTest, RegisteredPasscodeIsRedactedAsAWholeWord) {
     const std::string text = read_text(file(1));
     EXPECT_NE(text.find("INFO - entered, ***\n"), std::string::npos) << text;
     EXPECT_NE(text.find("year 124689 stays"), std::string::npos);
+}
+
+TEST_F(LoggerTest, StoredSecretValuesAreRedactedWhereverTheyAppear) {
+    set_up_logger();
+    logger().debugCalls = false;
+    // Values stored after logging started, in phrasings no marker word names.
+    core::db_insertpref(0, "!pw!", "1357");
+    core::db_insertpref(0, "!pelbid!", "7f3a9c2e5b1d4e8f");
+    core::db_insertpref(0, "!dbtok!", "tok-abcdef123456");
+    core::db_insertpref(0, "!dbpw!", "my secret phrase");
+    struct Case {
+        const char* message;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Passcode set to 1357 for everyone", "Passcode set to *** for everyone"},
+        {"UPDATE prefs SET value = '1357' WHERE pref = '!pw!'",
+         "UPDATE prefs SET value = '***' WHERE pref = '!pw!'"},
+        {"download for id7f3a9c2e5b1d4e8f done", "download for id*** done"},
+        {"headers {BackupId 7f3a9c2e5b1d4e8f}", "headers {BackupId ***}"},
+        {"login answer token=tok-abcdef123456&ok", "login answer token=***&ok"},
+        {"community login with my secret phrase ok", "community login with *** ok"},
+        {"counter 13579 and year 1357x stay", "counter 13579 and year 1357x stay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        fs::remove(file(1));
+        logger().log({c.message});
+        EXPECT_EQ(read_text(file(1)), std::string("15.01.2026. 10:00:00 - 0 - INFO - ") + c.expected + "\n");
+    }
+    // The uploaded error message too.
+    EXPECT_TRUE(logger().handle_unhandled_error("failed for 7f3a9c2e5b1d4e8f", ""));
+    EXPECT_EQ(logger().lastErrorMessage, "failed for ***");
+}
+
+TEST_F(LoggerTest, LogFilesAreTheUsersAlone) {
+    const mode_t old_umask = ::umask(0);
+    set_up_logger();
+    logger().log({"a line"});
+    ::umask(old_umask);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(file(1)).permissions()), 0600u);
 }
 
 TEST_F(LoggerTest, StoredPasscodeIsKnownOnceFileLoggingStarts) {
