@@ -52,6 +52,11 @@ bool shell_use_mas() {
     return hook().value_or(false);
 }
 
+std::string shell_device_language() {
+    const auto& hook = shell_link().device_language;
+    return hook ? hook() : std::string("1");
+}
+
 bool data_processing_consent() {
     const auto& hook = shell_link().consent_version;
     const std::optional<double> current = hook ? hook() : std::nullopt;

@@ -33,6 +33,10 @@ struct ShellLink {
     std::function<std::string()> appversion;
     // `plxconfig.use_mas`; nothing while the configuration does not hold it.
     std::function<std::optional<bool>()> use_mas;
+    // The number of the device's interface language, as the language choice
+    // takes it without a stored choice ("2" for de-CH, "1" for a language
+    // the app does not know).
+    std::function<std::string()> device_language;
     // `plxconfig.t_and_c.version`, the version of the data-processing terms
     // the user must have accepted; nothing while the configuration has none.
     std::function<std::optional<double>()> consent_version;
@@ -49,6 +53,8 @@ bool shell_isSimulator();
 bool shell_isDebug();
 std::string shell_appversion();
 bool shell_use_mas();
+// The device language's number; "1" (English) without the hook.
+std::string shell_device_language();
 // Whether the user consented to the processing of her data: the accepted
 // version "!tm_ver!" (device-wide, read as a number) is above 0 and at least
 // the configuration's consent version. Without a configured version there is
