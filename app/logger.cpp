@@ -506,7 +506,9 @@ ConsoleRoute console_route() {
 }
 
 void releaseprint(const std::string& line) {
-    std::cout << line << '\n' << std::flush;
+    // The console is standard error: standard output carries only what a
+    // driver script asks for with "print", so that it can be read as it is.
+    std::cerr << line << '\n' << std::flush;
 }
 
 void console_print(LogArgs args, std::source_location where) {
