@@ -827,19 +827,32 @@ void ChDayScene::choose_row(int id) {
 
 void ChDayScene::toggle_flag(const std::string& kind, const std::string& other, bool writes_change,
                              std::optional<char> reminder) {
+    bool stored = true;
     if (core::db_ifset(m_day, kind) == 1) {
-        core::db_delete(m_day, kind);
+        stored = core::db_delete(m_day, kind);
     } else {
-        core::db_insert(m_day, kind, "");
+        stored = core::db_insert(m_day, kind, "");
         const std::string& active = core::prefs().actnotification;
-        if (reminder && !active.empty() && active.find(*reminder) == std::string::npos)
+        if (stored && reminder && !active.empty() && active.find(*reminder) == std::string::npos)
             handover().triggerDerirHook = *reminder == '1' ? "period" : "pill";
     }
     if (!other.empty())
-        core::db_delete(m_day, other);
+        stored = core::db_delete(m_day, other) && stored;
+    if (!stored_or_told(stored))
+        return;
     if (writes_change)
         core::saveanychange("1");
     gotocalendar("pelun");
+}
+
+bool ChDayScene::stored_or_told(bool stored) {
+    // A write the database refused: the day screen stays as it was and says
+    // so, instead of going back to the calendar as if it had been stored.
+    if (!stored) {
+        handover().specialAdShow = false;
+        tell_not_saved();
+    }
+    return stored;
 }
 
 void ChDayScene::act(const Row& row) {
@@ -864,15 +877,14 @@ void ChDayScene::act(const Row& row) {
         return;
     case task_pregtest:
         if (core::db_ifset(m_day, "!pt!") == 1) {
-            core::db_delete(m_day, "!pt!");
-            gotocalendar("pelun");
+            if (stored_or_told(core::db_delete(m_day, "!pt!")))
+                gotocalendar("pelun");
         } else {
             native::showAlert(lg("lg_pregtest"), "", {lg("lg_pregtest_negative"), lg("lg_pregtest_positive")},
-                              [this, alive = view()](const Event& e) {
-                                  if (view())
-                                      onCompleteProtPT(e);
+                              guarded([this](const Event& e) {
+                                  onCompleteProtPT(e);
                                   return true;
-                              });
+                              }));
         }
         return;
     case task_ovulation:
@@ -890,7 +902,8 @@ void ChDayScene::act(const Row& row) {
             return;
         }
         const long long before = core::db_count_multisex(m_day);
-        core::db_insert_multisex(m_day, "", "0", "0", "0", "0");
+        if (!stored_or_told(core::db_insert_multisex(m_day, "", "0", "0", "0", "0")))
+            return;
         const long long created = core::db_count_multisex(m_day);
         // Only an insert that took place hands an entry to the editor; a
         // failed one leaves the editor nothing it could delete.
@@ -945,34 +958,36 @@ void ChDayScene::onCompleteProtPT(const Event& event) {
     const int index = event.data.value("index", 0);
     if (index != 1 && index != 2)
         return;
-    core::db_insert(m_day, "!pt!", index == 1 ? "1" : "2");
-    gotocalendar("pelun");
+    if (stored_or_told(core::db_insert(m_day, "!pt!", index == 1 ? "1" : "2")))
+        gotocalendar("pelun");
 }
 
 void ChDayScene::ask_ovulation(bool writes_change) {
     if (core::db_ifset(m_day, "!ov!") == 1) {
-        core::db_delete(m_day, "!ov!");
-        gotocalendar("pelun");
+        if (stored_or_told(core::db_delete(m_day, "!ov!")))
+            gotocalendar("pelun");
         return;
     }
     native::showAlert(lg("lg_d_setovman"), "",
                       {lg("lg_hfertile"), lg("lg_ovulation"), lg("lg_d_opk_negativ")},
-                      [this, writes_change](const Event& e) {
-                          if (view())
-                              onCompleteProtO(e, writes_change);
+                      guarded([this, writes_change](const Event& e) {
+                          onCompleteProtO(e, writes_change);
                           return true;
-                      });
+                      }));
 }
 
 void ChDayScene::toggle_pregnancy(bool writes_change) {
+    bool stored = true;
     if (core::db_ifset(m_day, "!pe!") == 1)
-        core::db_delete(m_day, "!pe!");
+        stored = core::db_delete(m_day, "!pe!");
     else if (core::db_ifset(m_day, "!pr!") == 1)
-        core::db_delete(m_day, "!pr!");
+        stored = core::db_delete(m_day, "!pr!");
     else if (core::db_ifpregnant(m_day) == 1)
-        core::db_insert(m_day, "!pe!", "");
+        stored = core::db_insert(m_day, "!pe!", "");
     else
-        core::db_insert(m_day, "!pr!", "");
+        stored = core::db_insert(m_day, "!pr!", "");
+    if (!stored_or_told(stored))
+        return;
     if (writes_change)
         core::saveanychange("1");
     gotocalendar("pelun");
@@ -985,7 +1000,8 @@ void ChDayScene::onCompleteProtO(const Event& event, bool writes_change) {
     static const char* const k_values[] = {"1", "", "2"};
     if (index < 1 || index > 3)
         return;
-    core::db_insert(m_day, "!ov!", k_values[index - 1]);
+    if (!stored_or_told(core::db_insert(m_day, "!ov!", k_values[index - 1])))
+        return;
     if (writes_change)
         core::saveanychange("1");
     gotocalendar("pelun");
@@ -1014,7 +1030,7 @@ void ChDayScene::backBtnRelease() {
     checkforbackup("pelun");
     const bool modern = look().modern;
     removeall(app::RemoveReason::nocleanskip);
-    app::change_scene_soon("pelun", modern ? Json() : Json("moveFromLeft"));
+    app::change_scene_soon({"pelun", modern ? app::SceneEffect::none : app::SceneEffect::moveFromLeft});
 }
 
 void ChDayScene::showanotherday(Direction direction) {
@@ -1029,17 +1045,16 @@ void ChDayScene::showanotherday(Direction direction) {
     core::audiotap();
     checkforbackup("pelun");
     removeall(app::RemoveReason::nocleanskip);
-    app::change_scene_soon("pelun-chday", Json(""));
+    app::change_scene_soon({"pelun-chday", app::SceneEffect::none, app::SceneMark::reload});
 }
 
 void ChDayScene::trashBtnRelease() {
     core::audiotap();
     native::showAlert(lg("lg_delday"), lg("lg_delday2"), {lg("lg_cancel"), lg("lg_confirm")},
-                      [this](const Event& e) {
-                          if (view())
-                              onComplete(e);
+                      guarded([this](const Event& e) {
+                          onComplete(e);
                           return true;
-                      });
+                      }));
 }
 
 std::vector<std::string> ChDayScene::deleted_kinds() const {
@@ -1053,8 +1068,11 @@ void ChDayScene::onComplete(const Event& event) {
     core::audiotap();
     if (event.data.value("index", 0) != 2)
         return;
+    bool stored = true;
     for (const std::string& kind : deleted_kinds())
-        core::db_delete(m_day, kind);
+        stored = core::db_delete(m_day, kind) && stored;
+    if (!stored_or_told(stored))
+        return;
     removeall();
     app::change_scene_soon("pelun");
 }

@@ -8,9 +8,9 @@
 
 #include "app/services.h"
 #include "app/state.h"
-#include "app/wiring.h"
 #include "core/backup_transport.h"
 #include "core/shell_link.h"
+#include "root/root.h"
 
 #include "core/db.h"
 #include "core/sqlite.h"
@@ -570,7 +570,7 @@ TEST_F(LoggerTest, SwitchesHandUnhandledErrorsBetweenLoggerAndGuard) {
 TEST_F(LoggerTest, TheServerSwitchLeavesTheReleaseConsoleInTheFiles) {
     // The app's own switches, as the start-up wires them.
     const app::ShellServices saved = app::services();
-    app::install_services();
+    root::install_services();
     app::state().isDebug = false;
     app::services().startFileLogging();
     app::state().print("while logging runs");

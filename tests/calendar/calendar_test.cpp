@@ -9,7 +9,6 @@
 #include "ads/ads.h"
 #include "ads/globals.h"
 #include "ads/popups.h"
-#include "app/app.h"
 #include "app/config.h"
 #include "app/director.h"
 #include "app/services.h"
@@ -32,6 +31,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "root/root.h"
 #include "support/core_fixture.h"
 #include "ui/tableview.h"
 
@@ -70,7 +70,7 @@ class CalendarTest : public testsupport::CoreFixture {
         // Tests replace services with lambdas on their own locals: each test
         // starts from the shell's stand-ins again.
         app::services() = app::default_services();
-        app::install();
+        root::install();
         open_database();
         l10n::clear_language_texts();
         l10n::option_lists() = l10n::OptionLists{};
@@ -545,6 +545,26 @@ TEST_F(CalendarTest, FlicksAndDragsTurnTheMonthAndAddPages) {
     EXPECT_EQ(cal->monthPages().at(-2).year, 2025);
 }
 
+TEST_F(CalendarTest, ASwipeFromABlankCellOntoADayIsNoTap) {
+    open_calendar();
+    // January 2026 begins on a Thursday: the first cells of the first row
+    // are blank. A finger that lands there and is lifted over the 1st.
+    const Point blank = cell_point(3);
+    const Point first = cell_point(4);
+    const double t = Runtime::get().getTimer();
+    Display::touch(TouchPhase::began, blank.x, blank.y, 1, t);
+    Display::touch(TouchPhase::moved, first.x, first.y, 1, t + 16);
+    Display::touch(TouchPhase::ended, first.x, first.y, 1, t + 32);
+    Runtime::get().advance(500);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun");
+    // A tap on the day itself still opens it.
+    const double t2 = Runtime::get().getTimer();
+    Display::touch(TouchPhase::began, first.x, first.y, 2, t2);
+    Display::touch(TouchPhase::ended, first.x, first.y, 2, t2 + 50);
+    Runtime::get().advance(500);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-chday");
+}
+
 TEST_F(CalendarTest, TapsOnDaysAndBlankCells) {
     open_calendar();
     // A blank cell: nothing happens.
@@ -739,7 +759,10 @@ TEST_F(CalendarTest, ThemeScreenshotShowsTheThemeWithoutTheDiary) {
     fixture_diary();
     core::db_insert("2026-01-05", "!sp!", "1");
     app::state().dothemescreenshot = "1";
-    open_calendar();
+    // The cells of the build that the capture takes, before it leaves.
+    app::director().changeScene("pelun");
+    Runtime::get().advance(50);
+    ASSERT_NE(calendar(), nullptr);
     const auto* cells = calendar()->cells_of(2);
     ASSERT_NE(cells, nullptr);
     for (const auto& c : *cells) {
@@ -754,9 +777,14 @@ TEST_F(CalendarTest, ThemeScreenshotShowsTheThemeWithoutTheDiary) {
     Runtime::get().advance(300);
     EXPECT_EQ(app::state().dothemescreenshot, "2");
     EXPECT_TRUE(fs::exists(fs::path(documents()) / "Images" / "screenshot.jpg"));
-    // The themes screen is not part of this program: the manager's alert names it.
+    // The themes screen is not part of this program: the manager's alert
+    // names it, and the calendar comes back, now with the diary.
     ASSERT_FALSE(native::alerts().empty());
     EXPECT_NE(native::alerts().front().message.find("pelun-themes"), std::string::npos);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun");
+    ASSERT_NE(calendar(), nullptr);
+    ASSERT_NE(calendar()->view(), nullptr);
+    EXPECT_TRUE(cell_of_day(*calendar()->cells_of(2), 5).real_start);
 }
 
 TEST_F(CalendarTest, SuspendAndResume) {

@@ -5,7 +5,7 @@
  * the shell's globals and the language texts through its own link. Both are
  * filled here, once, before the start-up runs.
  */
-#include "app/wiring.h"
+#include "root/root.h"
 
 #include "ads/globals.h"
 #include "ads/shell_link.h"
@@ -23,7 +23,9 @@
 #include "core/status.h"
 #include "l10n/languages.h"
 
-namespace app {
+namespace root {
+
+using namespace app;
 
 namespace {
 
@@ -39,6 +41,7 @@ void route_console_to_log() {
 
 } // namespace
 
+// A new subsystem fills the hooks that others call here.
 void install_services() {
     ShellServices& sv = services();
 
@@ -111,4 +114,4 @@ void install_services() {
     link.notf_options = &state().notf_options;
 }
 
-} // namespace app
+} // namespace root
