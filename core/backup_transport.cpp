@@ -262,6 +262,8 @@ void doautobackup() {
                 platform::remove_file(backup_file, platform::Folder::Documents);
                 upload_not_sent();
                 core_log("Automatic backup: the backup file could not be written: " + written.message);
+                // This backup's own failure, whatever an earlier upload showed.
+                state().upload_error_shown = false;
                 report_upload_failure(written.message);
                 return;
             }
