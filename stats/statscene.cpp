@@ -12,6 +12,7 @@
 #include "ui/navbar.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace stats {
 
@@ -82,8 +83,11 @@ void StatScene::add_title_bar(Group& view, const TitleBar& bar) {
             return true;
         };
         GroupPtr arrow = ui::newImageButton(options);
-        arrow->x = ui::min_vis_x() + 60;
-        arrow->y = ui::kit().movenavbarfromtop;
+        // Where every screen of the classic look places it: half its width
+        // plus its width less 95 from the left, 5 below the bar's middle.
+        const double aw = arrow->width();
+        arrow->x = ui::min_vis_x() + std::floor(aw / 2) + aw - 95;
+        arrow->y = ui::kit().movenavbarfromtop + 5;
         arrow->name = "back";
         return;
     }
@@ -97,9 +101,10 @@ void StatScene::add_title_bar(Group& view, const TitleBar& bar) {
     TextOptions o;
     o.text = bar.text;
     o.font = app::state().systemFontBold;
-    o.fontSize = 32;
+    // The title bar's own size and colour role, as on every other bar.
+    o.fontSize = ui::navbar::title_size();
     TextPtr label = Display::newText(&view, o);
-    label->setTextColor(255, 255, 255);
+    ui::fill_with(*label, ui::derir().navHeaderTitle);
     if (label->width() > block_w * 0.95 && label->width() > 0)
         label->xScale = label->yScale = block_w * 0.95 / label->width();
     label->x = ui::min_vis_x() + block_w / 2;
