@@ -30,8 +30,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
-#include "root/root.h"
-#include "support/core_fixture.h"
+#include "support/headless_app.h"
 #include "ui/tableview.h"
 
 #include <gtest/gtest.h>
@@ -48,51 +47,15 @@ namespace {
 
 constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 
-class CalendarTest : public testsupport::CoreFixture {
+class CalendarTest : public testsupport::HeadlessApp {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
         start("android", 1080, 2160);
     }
     void start(const std::string& profile, int w, int h) {
-        testsupport::use_virtual_clock(k_start);
-        set_device(*find_profile(profile));
-        Display::reset();
-        Display::configure(w, h, 0);
-        Runtime::get().reset(std::make_unique<VirtualClock>(k_start));
-        ui::tableView::reset_module();
-        install_render_services();
-        native::reset();
-        native::install();
-        network::set_server_base_url("http://127.0.0.1:9");
-        app::reset_state();
-        // Tests replace services with lambdas on their own locals: each test
-        // starts from the shell's stand-ins again.
-        app::services() = app::default_services();
-        root::install();
-        open_database();
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        set_interface_language("en-US");
-        l10n::setlg_en();
-        core::prefs().tdyear = 2026;
-        core::prefs().tdmonth = 1;
-        core::prefs().tdday = 15;
-        app::state().showyear = 2026;
-        app::state().showmonth = 1;
+        HeadlessApp::start({profile, w, h});
         app::state().androidbackbutton = profile == "android" ? 1 : 0;
-        app::load_director();
-    }
-    void TearDown() override {
-        app::unload_director();
-        native::reset();
-        Display::reset();
-        Runtime::get().reset(std::make_unique<VirtualClock>(0));
-        ui::tableView::reset_module();
-        set_interface_language("");
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        CoreFixture::TearDown();
     }
 
     void set_theme(const std::string& id) { core::db_insertpref(1, "!th!", id); }
@@ -113,16 +76,7 @@ class CalendarTest : public testsupport::CoreFixture {
         return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
     }
 
-    int run(const std::string& script, const std::string& name) {
-        std::istringstream in(script);
-        std::vector<ScriptCommand> commands;
-        std::string error;
-        if (!parse_script(in, name, commands, error)) {
-            ADD_FAILURE() << error;
-            return -1;
-        }
-        return run_script(commands, name);
-    }
+    int run(const std::string& script, const std::string& name) { return run_script(script, name, out_dir()); }
 
     static std::string read_script(const std::string& name) {
         std::ifstream file(std::string(PELUN_SOURCE_DIR) + "/tests/calendar/" + name);

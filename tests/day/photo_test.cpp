@@ -17,6 +17,7 @@
 #include "platform/device/permissions.h"
 #include "platform/device/photos.h"
 #include "platform/device/settings.h"
+#include "platform/render/render.h"
 
 #include <gtest/gtest.h>
 

@@ -28,8 +28,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
-#include "root/root.h"
-#include "support/core_fixture.h"
+#include "support/headless_app.h"
 #include "ui/tableview.h"
 
 #include <gtest/gtest.h>
@@ -85,59 +84,23 @@ class PrefsStandIn : public app::Scene {
     std::string title() const override { return l10n::lg("lg_p_preferences"); }
 };
 
-class ChooserScreenTest : public testsupport::CoreFixture {
+class ChooserScreenTest : public testsupport::HeadlessApp {
   protected:
     void SetUp() override {
-        CoreFixture::SetUp();
-        testsupport::use_virtual_clock(k_start);
-        set_device(*find_profile("android"));
-        Display::reset();
-        Display::configure(1080, 2160, 0);
-        Runtime::get().reset(std::make_unique<VirtualClock>(k_start));
-        ui::tableView::reset_module();
-        install_render_services();
-        native::reset();
-        native::install();
-        network::set_server_base_url("http://127.0.0.1:9");
-        app::reset_state();
-        root::install();
-        open_database();
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        set_interface_language("en-US");
-        l10n::setlg_en();
+        HeadlessApp::SetUp();
         l10n::setlocallanguage();
         app::register_scene<PrefsStandIn>("pelun-prefs");
-        app::load_director();
         app::director().changeScene("pelun-prefs");
         Runtime::get().advance(500);
     }
     void TearDown() override {
-        app::unload_director();
+        HeadlessApp::TearDown();
         app::unregister_module("pelun-prefs");
-        native::reset();
-        Display::reset();
-        Runtime::get().reset(std::make_unique<VirtualClock>(0));
-        ui::tableView::reset_module();
-        set_interface_language("");
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        CoreFixture::TearDown();
     }
 
     // Runs a driver script with $OUT standing for the folder of screenshots.
     int run(const std::string& script, const std::string& name) {
-        std::string text = script;
-        for (auto pos = text.find("$OUT"); pos != std::string::npos; pos = text.find("$OUT"))
-            text.replace(pos, 4, out_dir().string());
-        std::istringstream in(text);
-        std::vector<ScriptCommand> commands;
-        std::string error;
-        if (!parse_script(in, name, commands, error)) {
-            ADD_FAILURE() << error;
-            return -1;
-        }
-        return run_script(commands, name);
+        return run_script(script, name, out_dir());
     }
 
     static fs::path out_dir() {
