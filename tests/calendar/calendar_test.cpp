@@ -76,7 +76,9 @@ class CalendarTest : public testsupport::HeadlessApp {
         return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
     }
 
-    int run(const std::string& script, const std::string& name) { return run_script(script, name, out_dir()); }
+    int run(const std::string& script, const std::string& name) {
+        return run_script(script, name, out_dir());
+    }
 
     static std::string read_script(const std::string& name) {
         std::ifstream file(std::string(PELUN_SOURCE_DIR) + "/tests/calendar/" + name);
@@ -723,8 +725,6 @@ TEST_F(CalendarTest, ThemeScreenshotShowsTheThemeWithoutTheDiary) {
 TEST_F(CalendarTest, SuspendAndResume) {
     int exit_work = 0;
     app::services().dowhenappexit = [&] { ++exit_work; };
-    bool lock = false;
-    app::services().shouldShowPasswordScreen = [&](const std::string&) { return lock; };
     open_calendar();
     auto system = [](const char* type) { Runtime::get().dispatch(Event{"system", Json{{"type", type}}}); };
 
@@ -734,15 +734,17 @@ TEST_F(CalendarTest, SuspendAndResume) {
     app::state().inmobisuspend = 1;
     system("applicationSuspend");
     EXPECT_EQ(exit_work, 1);
-    lock = true;
+    // No lock yet: no passcode is stored.
     system("applicationResume");
     EXPECT_EQ(app::state().inmobisuspend, 0);
     Runtime::get().advance(300);
     EXPECT_EQ(app::director().getCurrScene(), "pelun");
     EXPECT_TRUE(native::alerts().empty());
 
-    // A resume under the passcode rule leaves for the lock screen.
-    system("applicationResume");
+    // A resume under the passcode rule leaves for the lock screen: a stored
+    // passcode and a minute away.
+    store_passcode();
+    away_for(61);
     Runtime::get().advance(300);
     ASSERT_FALSE(native::alerts().empty());
     EXPECT_NE(native::alerts().front().message.find("pelun-getpassword"), std::string::npos);
@@ -926,7 +928,7 @@ TEST_F(CalendarTest, ResumeWithAutoSyncRestoresUnlessTheUploadIsUnconfirmed) {
         SCOPED_TRACE(c.abs);
         int restores = 0;
         app::services().loadautobackup = [&] { ++restores; };
-        app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+        store_passcode();
         core::db_insertpref(0, "!abs!", c.abs);
         core::db_insertpref(0, "!laulm!", "1700000000");
         app::director().changeScene("pelun");
@@ -936,7 +938,7 @@ TEST_F(CalendarTest, ResumeWithAutoSyncRestoresUnlessTheUploadIsUnconfirmed) {
         core::prefs().autosync = 1;
         app::state().errorjumppelun = 1;
         native::reset();
-        Runtime::get().dispatch(Event{"system", Json{{"type", "applicationResume"}}});
+        away_for(61);
         Runtime::get().advance(600);
         EXPECT_EQ(restores, c.restores);
         EXPECT_EQ(app::state().errorjumppelun, 0);

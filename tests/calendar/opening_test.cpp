@@ -328,15 +328,14 @@ TEST_F(OpeningTest, AnAcceptedLocationPopUpWhosePermissionIsRefusedSaysLocationI
 TEST_F(OpeningTest, AnInterstitialThatNeverCameLeavesSuspendAndResumeTheirWork) {
     int exit_work = 0;
     app::services().dowhenappexit = [&] { ++exit_work; };
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    store_passcode();
     ads::globals().interstitial = "1";
     app::state().hasShownPelunScene = true;
     // The ad network is not started: no interstitial can come.
     open_calendar();
     EXPECT_EQ(app::state().inmobisuspend, 0);
-    system("applicationSuspend");
+    away_for(61);
     EXPECT_EQ(exit_work, 1);
-    system("applicationResume");
     Runtime::get().advance(600);
     EXPECT_EQ(app::director().getCurrScene(), "pelun-getpassword");
 }
@@ -585,7 +584,7 @@ TEST_F(OpeningTest, AResumeWithAutomaticSyncRestoresUnlessTheLastUploadIsUnconfi
         start("android");
         int restores = 0;
         app::services().loadautobackup = [&] { ++restores; };
-        app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+        store_passcode();
         core::prefs().autobackup_pelun = 1;
         core::prefs().autosync = 1;
         core::db_insertpref(0, "!aub_m!", "1");
@@ -596,7 +595,7 @@ TEST_F(OpeningTest, AResumeWithAutomaticSyncRestoresUnlessTheLastUploadIsUnconfi
         core::prefs().autobackup_pelun = 1;
         core::prefs().autosync = 1;
         app::state().errorjumppelun = 1;
-        system("applicationResume");
+        away_for(61);
         if (c.restore_after > 0) {
             EXPECT_EQ(restores, 0);
             Runtime::get().advance(c.restore_after + 10);

@@ -408,13 +408,12 @@ TEST_F(YearChooserTest, WeekdayInitialsAreWholeCharacters) {
 }
 
 TEST_F(YearChooserTest, ResumeWithThePasscodeRuleShowsOnlyTheLockScreen) {
-    bool lock = true;
-    app::services().shouldShowPasswordScreen = [&](const std::string&) { return lock; };
+    store_passcode();
     app::register_placeholders({"pelun-getpassword"});
     open("pelun");
     turn("landscapeLeft");
     ASSERT_EQ(scene(), "pelun-landscape");
-    Runtime::get().dispatch(Event{"system", Json{{"type", "applicationResume"}}});
+    away_for(61);
     Runtime::get().advance(600);
     EXPECT_EQ(scene(), "pelun-getpassword");
     // Turning the device upright no longer reaches the overview.

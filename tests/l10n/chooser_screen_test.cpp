@@ -270,7 +270,7 @@ TEST_F(ChooserScreenTest, TheHelpPageOpensItsServerPageWithANewTimeEachVisit) {
 TEST_F(ChooserScreenTest, AResumeThatAsksForThePasscodeLeavesNothingActingBehindTheLockScreen) {
     app::state().androidbackbutton = 1;
     app::register_placeholders({"pelun-getpassword"});
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    store_passcode();
     struct Case {
         const char* scene;
     };
@@ -285,7 +285,7 @@ TEST_F(ChooserScreenTest, AResumeThatAsksForThePasscodeLeavesNothingActingBehind
         const bool page = std::string(c.scene) == "pelun-translate";
         EXPECT_EQ(static_cast<bool>(native::webPopup()), page);
 
-        Runtime::get().dispatch(Event{"system", {{"type", "applicationResume"}}});
+        away_for(61);
         EXPECT_FALSE(scene->has_key_listener());
         EXPECT_FALSE(scene->has_system_listener());
         EXPECT_FALSE(native::webPopup());
@@ -298,7 +298,6 @@ TEST_F(ChooserScreenTest, AResumeThatAsksForThePasscodeLeavesNothingActingBehind
         app::director().changeScene("pelun-prefs");
         Runtime::get().advance(600);
     }
-    app::services().shouldShowPasswordScreen = app::default_services().shouldShowPasswordScreen;
     app::unregister_module("pelun-getpassword");
 }
 

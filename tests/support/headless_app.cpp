@@ -179,14 +179,22 @@ void HeadlessApp::store_passcode(const std::string& code) {
     core::db_insertpref(0, "!pw!", code);
 }
 
-void HeadlessApp::away_for(double seconds) {
+void HeadlessApp::suspend() {
     if (!m_listening) {
         app::install_system_listener();
         m_listening = true;
     }
     system_event("applicationSuspend");
-    advance(seconds * 1000);
+}
+
+void HeadlessApp::resume() {
     system_event("applicationResume");
+}
+
+void HeadlessApp::away_for(double seconds) {
+    suspend();
+    advance(seconds * 1000);
+    resume();
 }
 
 int HeadlessApp::run_script(const std::string& script, const std::string& name,

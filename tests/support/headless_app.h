@@ -70,9 +70,11 @@ class HeadlessApp : public CoreFixture {
     static void system_event(const std::string& type);
     // Stores a passcode for the lock screen.
     static void store_passcode(const std::string& code = "1234");
-    // The app goes to the background, the clock moves on by that many
-    // seconds and the app comes back (the app's own listener keeps the time
-    // of the suspend, as at run time).
+    // The app goes to the background and comes back; the app's own system
+    // listener keeps the time of the suspend, as at run time. away_for moves
+    // the clock on by that many seconds in between.
+    void suspend();
+    void resume();
     void away_for(double seconds);
 
     // Runs a driver script; $OUT in it stands for the folder given.
