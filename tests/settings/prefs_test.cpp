@@ -473,7 +473,10 @@ TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
         SCOPED_TRACE(c.name);
         int restores = 0;
         app::services().loadautobackup = [&restores] { ++restores; };
-        app::services().shouldShowPasswordScreen = [&c](const std::string&) { return c.passcode; };
+        if (c.passcode)
+            store_passcode();
+        else
+            delete_pref("!pw!", "0");
         app::state().whatplatform = c.platform;
         set_pref("!aub_m!", c.automatic ? "1" : "0", "0");
         set_pref("!aus!", c.automatic ? "1" : "0", "0");
@@ -481,7 +484,7 @@ TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
         open("pelun-prefs");
         native::setActivityIndicator(native::Indicator::on);
         const int builds = hub()->builds();
-        system_event("applicationResume");
+        away_for(61);
         EXPECT_FALSE(hub()->view());
         EXPECT_EQ(restores, c.restores_at_once);
         settle();
