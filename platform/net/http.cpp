@@ -7,6 +7,7 @@
  */
 #include "platform/net/http.h"
 
+#include "platform/ascii.h"
 #include "platform/device/files.h"
 #include "platform/runtime/runtime.h"
 
@@ -78,12 +79,6 @@ bool valid_url(const std::string& url) {
         auto u = static_cast<unsigned char>(c);
         return u <= 32 || u == 127;
     });
-}
-
-std::string lower(std::string text) {
-    for (auto& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 std::string trim(const std::string& text) {
@@ -173,7 +168,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     }
     auto colon = line.find(':');
     if (colon != std::string::npos && colon > 0) {
-        std::string name = lower(trim(line.substr(0, colon)));
+        std::string name = platform::ascii_lower(trim(line.substr(0, colon)));
         std::string value = trim(line.substr(colon + 1));
         // Only text that JSON can hold goes into the event.
         bool ascii = std::all_of(value.begin(), value.end(),
