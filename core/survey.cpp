@@ -41,10 +41,7 @@ std::shared_ptr<MASResponse>& response_in_force() {
 }
 
 bool is_https(const std::string& url) {
-    std::string scheme = url.substr(0, 8);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return scheme == "https://" && url.size() > 8;
+    return platform::ascii_lower(url.substr(0, 8)) == "https://" && url.size() > 8;
 }
 
 SurveySettings read_settings_file() {

@@ -295,7 +295,7 @@ class Client {
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         // What went out encrypted never continues in the clear.
-        const bool secure = lower(t.url.substr(0, 8)) == "https://";
+        const bool secure = ascii_lower(t.url.substr(0, 8)) == "https://";
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
         const bool follow = t.params.redirects == Redirects::follow;
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
