@@ -1,11 +1,10 @@
 /*
- * A headless app for the statistics screens: a real database in a
- * temporary documents folder, the app's scenes on a virtual clock at
- * 2026-01-15 10:00 in Berlin, the English texts, and plain stand-ins for
+ * The statistics screens' fixture: the shared headless app
+ * (tests/support/headless_app.h) in back-key mode, with plain stand-ins for
  * the screens of other subsystems that these screens open (the month
  * calendar, the settings hub, the passcode lock, the day screen and the two
- * editors). Small helpers write diary entries and read the mails of the
- * outbox back.
+ * editors), the local language chosen and theme 19. Small helpers write
+ * diary entries and read the mails of the outbox back.
  */
 #pragma once
 
@@ -27,7 +26,7 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "root/root.h"
-#include "support/core_fixture.h"
+#include "support/headless_app.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
 
@@ -41,7 +40,7 @@ namespace statstest {
 
 using namespace platform;
 
-constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
+constexpr double k_start = testsupport::k_app_start; // 2026-01-15 10:00 in Berlin
 
 // The screens of other subsystems that the statistics open.
 inline const std::vector<std::string>& stand_ins() {
@@ -50,52 +49,21 @@ inline const std::vector<std::string>& stand_ins() {
     return names;
 }
 
-class StatsFixture : public testsupport::CoreFixture {
+class StatsFixture : public testsupport::HeadlessApp {
   protected:
+    testsupport::AppOptions options() const override {
+        testsupport::AppOptions o{"android", 1080, 2160};
+        o.placeholders = stand_ins();
+        return o;
+    }
     void SetUp() override {
-        CoreFixture::SetUp();
-        testsupport::use_virtual_clock(k_start);
-        set_device(*find_profile("android"));
-        Display::reset();
-        Display::configure(1080, 2160, 0);
-        Runtime::get().reset(std::make_unique<VirtualClock>(k_start));
-        ui::tableView::reset_module();
-        install_render_services();
-        native::reset();
-        native::install();
-        network::set_server_base_url("http://127.0.0.1:9");
-        app::reset_state();
+        HeadlessApp::SetUp();
         // An Android phone: the screens listen for the back and menu keys.
         app::state().androidbackbutton = 1;
-        root::install();
-        open_database();
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        set_interface_language("en-US");
-        l10n::setlg_en();
         l10n::setlocallanguage();
-        auto& p = core::prefs();
-        p.tdyear = 2026;
-        p.tdmonth = 1;
-        p.tdday = 15;
         set_theme("19");
-        app::register_placeholders(stand_ins());
-        app::load_director();
         app::director().changeScene("pelun");
         Runtime::get().advance(500);
-    }
-    void TearDown() override {
-        app::unload_director();
-        for (const auto& name : stand_ins())
-            app::unregister_module(name);
-        native::reset();
-        Display::reset();
-        Runtime::get().reset(std::make_unique<VirtualClock>(0));
-        ui::tableView::reset_module();
-        set_interface_language("");
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        CoreFixture::TearDown();
     }
 
     static void set_theme(const std::string& theme) {
