@@ -7,6 +7,8 @@
  */
 #pragma once
 
+#include "platform/ascii.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -94,11 +96,6 @@ inline std::string lf(std::string text) {
     return out;
 }
 
-inline std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
 // "=?UTF-8?B?...?=" words, with the blanks between two words dropped.
 inline std::string decode_words(const std::string& value) {
     std::string out;
@@ -120,7 +117,7 @@ inline std::string decode_words(const std::string& value) {
         const std::string between = value.substr(i, start - i);
         if (!(after_word && between.find_first_not_of(" \t") == std::string::npos))
             out += between;
-        const std::string enc = lower(value.substr(q1 + 1, q2 - q1 - 1));
+        const std::string enc = platform::ascii_lower(value.substr(q1 + 1, q2 - q1 - 1));
         const std::string data = value.substr(q2 + 1, end - q2 - 1);
         out += enc == "b" ? base64(data) : quoted_printable(data);
         i = end + 2;
@@ -149,7 +146,7 @@ inline std::map<std::string, std::string> read_headers(const std::string& text, 
         const std::size_t colon = line.find(':');
         if (colon == std::string::npos)
             continue;
-        last = lower(line.substr(0, colon));
+        last = platform::ascii_lower(line.substr(0, colon));
         std::string value = line.substr(colon + 1);
         value.erase(0, value.find_first_not_of(' '));
         headers[last] = value;
@@ -160,7 +157,7 @@ inline std::map<std::string, std::string> read_headers(const std::string& text, 
 
 inline std::string content_of(const std::map<std::string, std::string>& headers, const std::string& raw) {
     auto it = headers.find("content-transfer-encoding");
-    const std::string enc = it == headers.end() ? std::string() : lower(it->second);
+    const std::string enc = it == headers.end() ? std::string() : platform::ascii_lower(it->second);
     if (enc == "base64")
         return base64(raw);
     if (enc == "quoted-printable")
