@@ -122,7 +122,8 @@ TEST_F(ConfigTest, DefaultsHoldTheValuesOfTheTable) {
 
     EXPECT_EQ(c.t_and_c.version, 1);
     EXPECT_TRUE(c.t_and_c.mandatory);
-    EXPECT_FALSE(c.t_and_c.header.empty());
+    ASSERT_TRUE(c.t_and_c.header);
+    EXPECT_FALSE(c.t_and_c.header->empty());
     ASSERT_EQ(c.t_and_c.list.size(), 3u);
     EXPECT_EQ(c.t_and_c.list[0].urlTexts, (std::vector<std::string>{"Privacy Policy", "Business Partners"}));
     ASSERT_EQ(c.t_and_c.list[0].urls.size(), 2u);

@@ -782,8 +782,7 @@ TEST_F(CalendarTest, SuspendAndResume) {
     // A resume under the passcode rule leaves for the lock screen.
     system("applicationResume");
     Runtime::get().advance(300);
-    ASSERT_FALSE(native::alerts().empty());
-    EXPECT_NE(native::alerts().front().message.find("pelun-getpassword"), std::string::npos);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-getpassword");
 }
 
 TEST_F(CalendarTest, ButtonRowFollowsItsSwitchesAndLooks) {
@@ -978,10 +977,7 @@ TEST_F(CalendarTest, ResumeWithAutoSyncRestoresUnlessTheUploadIsUnconfirmed) {
         Runtime::get().advance(600);
         EXPECT_EQ(restores, c.restores);
         EXPECT_EQ(app::state().errorjumppelun, 0);
-        // The lock screen is not part of this program: the manager's alert names it.
-        const bool lock = !native::alerts().empty() &&
-                          native::alerts().front().message.find("pelun-getpassword") != std::string::npos;
-        EXPECT_EQ(lock, c.lock);
+        EXPECT_EQ(app::director().getCurrScene() == "pelun-getpassword", c.lock);
         native::reset();
         native::install();
     }
