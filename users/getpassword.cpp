@@ -209,8 +209,8 @@ void GetPasswordScene::focus_field() {
 void GetPasswordScene::start_fingerprint() {
     // The answer can come after the screen is gone (the simulator answers a
     // second later), or after an unlock by passcode; then it is dropped.
-    touchIDManager::touchLogin([alive = token(), this](bool success, const std::string& response) {
-        if (alive.expired() || m_left)
+    touchIDManager::touchLogin(guarded([this](bool success, const std::string& response) {
+        if (m_left)
             return;
         if (success) {
             after(500, [this] {
@@ -220,7 +220,7 @@ void GetPasswordScene::start_fingerprint() {
         } else if (response == "enter password") {
             after(500, [this] { focus_field(); });
         }
-    });
+    }));
 }
 
 void GetPasswordScene::show_wait() {

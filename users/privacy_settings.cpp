@@ -118,9 +118,10 @@ void PrivacySettingsScene::send_request(Request kind) {
 
 void PrivacySettingsScene::revoke() {
     native::showAlert(lg("lg_revoke_consent"), lg("lg_res_sure"), {lg("lg_cancel"), lg("lg_ok")},
-                      while_alive([this](const Event& e) {
+                      guarded([this](const Event& e) {
                           if (e.text("action") == "clicked" && e.data.value("index", 0) == 2)
                               withdraw();
+                          return true;
                       }));
 }
 

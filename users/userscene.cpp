@@ -24,23 +24,6 @@ void UserScene::onSystemEvent(const Event& event) {
     app::Scene::onSystemEvent(event);
 }
 
-Listener UserScene::while_alive(std::function<void(const Event&)> fn) const {
-    std::weak_ptr<int> token = m_token;
-    return [token, fn = std::move(fn)](const Event& e) {
-        if (!token.expired() && fn)
-            fn(e);
-        return true;
-    };
-}
-
-std::function<void()> UserScene::while_alive(std::function<void()> fn) const {
-    std::weak_ptr<int> token = m_token;
-    return [token, fn = std::move(fn)] {
-        if (!token.expired() && fn)
-            fn();
-    };
-}
-
 Rgba UserScene::text_colour() const {
     const core::ThemeColours& th = core::theme();
     return ui::rgba(ui::is_theme50() ? th.listcattext : th.listtextcolor);

@@ -1,10 +1,8 @@
 /*
- * What the passcode and privacy screens share: the app shell's screen with
- * a liveness token for the answers that can come after the screen is gone
- * (alerts, network answers, the fingerprint prompt), and the few controls
- * they all draw the same way: labels, one-line text fields in the native
- * overlay, and buttons that are flat in the modern theme and the theme's
- * list-button picture in the others.
+ * What the passcode and privacy screens share: the few controls they all
+ * draw the same way (labels, one-line text fields in the native overlay,
+ * and buttons that are flat in the modern theme and the theme's list-button
+ * picture in the others) and the removal of their text fields.
  *
  * Text fields are views of the native overlay, not of the screen's group,
  * so removing the screen's view leaves them standing; every screen of this
@@ -30,12 +28,6 @@ class UserScene : public app::Scene {
     void onSystemEvent(const platform::Event& event) override;
 
   protected:
-    // Wraps an alert or network listener so that it runs only while this
-    // screen module exists; once it is gone the answer is dropped.
-    platform::Listener while_alive(std::function<void(const platform::Event&)> fn) const;
-    // The same for a callback without arguments.
-    std::function<void()> while_alive(std::function<void()> fn) const;
-
     // A label in the screen's text colour, left-aligned at x (right-aligned
     // at the mirrored place in right-to-left languages), centred on y.
     platform::TextPtr add_label(platform::Group& view, const std::string& text, double x, double y,
@@ -50,8 +42,6 @@ class UserScene : public app::Scene {
     platform::GroupPtr add_button(platform::Group& view, const std::string& text, double cx, double cy,
                                   double width, double height, std::function<void()> on_release,
                                   const std::string& name);
-    // The screen's liveness token, for callbacks that test it themselves.
-    std::weak_ptr<int> token() const { return m_token; }
     // The text colour of labels on the page.
     platform::Rgba text_colour() const;
 
@@ -63,7 +53,6 @@ class UserScene : public app::Scene {
 
   private:
     std::vector<platform::native::TextFieldPtr> m_fields;
-    std::shared_ptr<int> m_token = std::make_shared<int>(0);
 };
 
 } // namespace users

@@ -6,7 +6,6 @@
  * run the test reads the run-time state, the crash reporter's breadcrumbs
  * and the database the run left behind.
  */
-#include "app/app.h"
 #include "app/director.h"
 #include "app/scene.h"
 #include "app/services.h"
@@ -25,6 +24,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/analytics.h"
 #include "platform/sdk/crash_reporters.h"
+#include "root/root.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
 
@@ -113,7 +113,7 @@ class StartupTest : public ::testing::Test {
         sdk::reset_analytics();
         platform::reset_notifications();
         network::clear_request_log();
-        app::install();
+        root::install();
         if (after_install)
             after_install();
         std::vector<std::string> args = {
@@ -295,7 +295,7 @@ TEST_F(StartupTest, ADamagedDiaryIsKeptAsideAndTheUserIsToldOnce) {
 }
 
 TEST_F(StartupTest, AMissingScreenShowsTheErrorAlert) {
-    // app::install registers the built screens at every launch; here the
+    // root::install registers the built screens at every launch; here the
     // lock screen is taken away after it, so a set passcode leads to the
     // missing module.
     prepare([] {

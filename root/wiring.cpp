@@ -5,7 +5,7 @@
  * the shell's globals and the language texts through its own link. Both are
  * filled here, once, before the start-up runs.
  */
-#include "app/wiring.h"
+#include "root/root.h"
 
 #include "ads/globals.h"
 #include "ads/shell_link.h"
@@ -26,7 +26,9 @@
 #include "users/termspopup.h"
 #include "users/termspopup_backupcommunity.h"
 
-namespace app {
+namespace root {
+
+using namespace app;
 
 namespace {
 
@@ -47,6 +49,7 @@ void route_console_to_log(bool on) {
 
 } // namespace
 
+// A new subsystem fills the hooks that others call here.
 void install_services() {
     ShellServices& sv = services();
 
@@ -128,4 +131,4 @@ void install_services() {
     link.notf_options = &state().notf_options;
 }
 
-} // namespace app
+} // namespace root
