@@ -13,6 +13,7 @@
 #include "ui/kit.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace users {
 
@@ -38,6 +39,35 @@ double panel_centre_y() {
 }
 
 } // namespace
+
+// Whether a text reads from right to left: its first letter is of a
+// right-to-left script. The server's texts need not be in the app's
+// language, so the text decides, not the layout.
+bool reads_right_to_left(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (std::isalpha(c))
+                return false;
+            ++i;
+            continue;
+        }
+        // One code point of UTF-8; a broken sequence counts as no letter.
+        int len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        unsigned cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : len == 4 ? (c & 0x07) : 0;
+        for (int k = 1; k < len && i + k < text.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += len;
+        if ((cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) ||
+            (cp >= 0xFE70 && cp <= 0xFEFF))
+            return true;
+        // Punctuation, spaces and symbols say nothing of the direction.
+        if (cp < 0x00C0 || (cp >= 0x2000 && cp <= 0x2BFF) || (cp >= 0x3000 && cp <= 0x303F))
+            continue;
+        return false;
+    }
+    return l10n::mirrored_layout();
+}
 
 Rgba consent_page_colour() {
     return ui::rgba(core::theme().listpageback);
@@ -141,7 +171,7 @@ ConsentPanel::ConsentPanel(const ConsentPanelLayout& layout, const std::string& 
         o.font = app::state().systemFont;
         o.fontSize = 21;
         o.fillColor = text;
-        o.rtl = l10n::mirrored_layout();
+        o.rtl = reads_right_to_left(*intro);
         ui::justify::Justified j = ui::justify::justifyFull(o, m_group.get());
         j.group->x = layout.cx - w * 0.44;
         j.group->y = below + 15;
@@ -159,7 +189,9 @@ ConsentPanel::ConsentPanel(const ConsentPanelLayout& layout, const std::string& 
     m_list_top = below + layout.spacing;
     m_list_height = std::max(0.0, button_y - button_h / 2 - layout.spacing - m_list_top);
     build_list(items, m_list_top, m_list_height);
-    update_agree();
+    // Agree starts dimmed, also over an empty list, and follows the boxes
+    // from the first tick on.
+    m_agree->alpha = 0.3;
 }
 
 ConsentPanel::~ConsentPanel() {
@@ -321,27 +353,33 @@ double ConsentPanel::scroll_offset() const {
 }
 
 bool ConsentPanel::list_touch(const TouchEvent& e) {
+    // The touch in the list window's own units (the stage may be scaled on
+    // phones with a notch).
+    const double y = m_clip->contentToLocal(e.x, e.y).y;
     switch (e.phase) {
     case TouchPhase::began:
-        m_touch_start_y = e.y;
+        m_touch_start_y = y;
         m_list_start_y = m_list->y;
         m_touch_moved = false;
         if (e.target)
             Display::setFocus(e.target, e.id);
         break;
     case TouchPhase::moved:
-        if (std::abs(e.y - m_touch_start_y) >= k_tap_slop)
+        if (std::abs(y - m_touch_start_y) >= k_tap_slop)
             m_touch_moved = true;
         if (m_scrolls && m_touch_moved) {
             const double lowest = std::min(0.0, m_list_height - m_content_height);
-            m_list->y = std::clamp(m_list_start_y + e.y - m_touch_start_y, lowest, 0.0);
+            m_list->y = std::clamp(m_list_start_y + y - m_touch_start_y, lowest, 0.0);
         }
         break;
-    case TouchPhase::ended:
+    case TouchPhase::ended: {
         Display::setFocus(nullptr, e.id);
-        if (!m_touch_moved && std::abs(e.y - m_touch_start_y) < k_tap_slop)
-            tap_at(e.y - m_list_top - m_list->y, e.x);
+        if (!m_touch_moved && std::abs(y - m_touch_start_y) < k_tap_slop) {
+            const Point in_list = m_list->contentToLocal(e.x, e.y);
+            tap_at(in_list.y, in_list.x);
+        }
         break;
+    }
     case TouchPhase::cancelled:
         Display::setFocus(nullptr, e.id);
         break;

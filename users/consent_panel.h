@@ -103,6 +103,9 @@ platform::GroupPtr consent_button(platform::Group& parent, const std::string& te
 // The panel's colours: page, frame (none in the modern theme) and text.
 platform::Rgba consent_page_colour();
 platform::Rgba consent_text_colour();
+// Whether a text is written right to left (its first letter is of such a
+// script); a text without letters follows the app's layout.
+bool reads_right_to_left(const std::string& text);
 // Draws the panel's plate, which takes every touch and tap on it.
 platform::ShapePtr consent_plate(platform::Group& parent, double left, double top, double width,
                                  double height);

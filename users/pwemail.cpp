@@ -10,6 +10,7 @@
 #include "platform/native/native.h"
 #include "ui/button.h"
 #include "ui/kit.h"
+#include "ui/navbar.h"
 #include "users/email_check.h"
 
 namespace users {
@@ -65,7 +66,7 @@ void PwEmailScene::add_title(Group& view) {
     TextOptions o;
     o.text = lg("lg_pwr_header");
     o.font = app::state().systemFontBold;
-    o.fontSize = 32 * font_resize();
+    o.fontSize = ui::navbar::title_size();
     TextPtr title = Display::newText(&view, o);
     ui::fill_with(*title, th.listpagetoptxt);
     title->x = 384;

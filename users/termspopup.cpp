@@ -112,7 +112,7 @@ void show_refusal() {
     o.font = app::state().systemFont;
     o.fontSize = 24;
     o.fillColor = consent_text_colour();
-    o.rtl = l10n::mirrored_layout();
+    o.rtl = reads_right_to_left(*o.text);
     ui::justify::Justified j = ui::justify::justifyFull(o, p.refusal.get());
     j.group->x = layout.cx - layout.width * 0.425;
     j.group->y = top + layout.height / 2 - j.height / 2;

@@ -282,6 +282,28 @@ TEST_F(ConfigTest, ConsentRecordsComeWholeOrNotAtAll) {
     EXPECT_EQ(record.t_and_c.header, "Only a header");
 }
 
+TEST_F(ConfigTest, AConsentWithoutAHeaderIsToldFromOneWithAnEmptyHeader) {
+    // The pop-up shows its own introduction for the first and none for the
+    // second, and the cache keeps the difference.
+    struct Case {
+        json answer;
+        std::optional<std::string> header;
+    };
+    const Case cases[] = {
+        {json{{"t_and_c", {{"version", 3}}}}, std::nullopt},
+        {json{{"t_and_c", {{"version", 3}, {"header", ""}}}}, std::string()},
+        {json{{"t_and_c", {{"version", 3}, {"header", "Ours"}}}}, std::string("Ours")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.dump());
+        PlxConfig record = defaults();
+        app::merge_plxconfig_answer(record, c.answer.dump());
+        EXPECT_EQ(record.t_and_c.header, c.header);
+        const PlxConfig cached = app::plxconfig_from_cache_text(app::plxconfig_to_json(record).dump());
+        EXPECT_EQ(cached.t_and_c.header, c.header);
+    }
+}
+
 TEST_F(ConfigTest, BackupAndCommunityConsentsComeUnderTheirAnswerKeys) {
     PlxConfig record = defaults();
     app::merge_plxconfig_answer(
