@@ -306,7 +306,7 @@ TEST_F(StartupTest, AMissingScreenShowsTheErrorAlert) {
                      "android", {}, [] { app::unregister_module("pelun-getpassword"); }),
               0);
     EXPECT_TRUE(native::alerts().empty());
-    EXPECT_TRUE(has_breadcrumb("main unhandled error")) << "the error after OK reaches the start-up guard";
+    EXPECT_FALSE(has_breadcrumb("main unhandled error")) << "a failed change is told once, not raised";
 }
 
 TEST_F(StartupTest, BreadcrumbsMarkEveryStage) {
