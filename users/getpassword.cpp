@@ -13,6 +13,7 @@
 #include "l10n/languages.h"
 #include "platform/native/mail.h"
 #include "platform/native/native.h"
+#include "platform/native/textfield.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
 #include "ui/button.h"
@@ -23,6 +24,8 @@
 #include "users/termspopup_backupcommunity.h"
 #include "users/touchidmanager.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 

@@ -13,6 +13,8 @@
 #include "users/email_check.h"
 #include "users/touchidmanager.h"
 
+#include <algorithm>
+
 namespace users {
 
 using namespace platform;

@@ -13,6 +13,8 @@
 #include "ui/kit.h"
 #include "users/users.h"
 
+#include <algorithm>
+
 namespace users {
 
 using namespace platform;

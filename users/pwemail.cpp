@@ -13,6 +13,8 @@
 #include "ui/navbar.h"
 #include "users/email_check.h"
 
+#include <algorithm>
+
 namespace users {
 
 using namespace platform;
