@@ -13,6 +13,7 @@
 #include "app/director.h"
 #include "app/services.h"
 #include "app/state.h"
+#include "calendar/opening.h"
 #include "calendar/pelun.h"
 #include "core/cycle.h"
 #include "core/dates.h"
@@ -946,6 +947,50 @@ TEST_F(CalendarTest, StatusLinesStandOnTheirLinesAndFitTheScreen) {
             EXPECT_LE(b.xMax, 768) << key;
         calendar()->removeall();
     }
+}
+
+TEST_F(CalendarTest, WhileAPopUpIsOpenTheCalendarTakesNoKey) {
+    open_calendar();
+    auto key = [](const char* name) {
+        return Runtime::get().dispatch(Event{"key", Json{{"phase", "up"}, {"keyName", name}}});
+    };
+    ads::globals().popupIsOpen = true;
+    EXPECT_FALSE(key("back"));
+    EXPECT_FALSE(key("menu"));
+    Runtime::get().advance(1200);
+    EXPECT_FALSE(Runtime::get().exit_requested());
+    EXPECT_EQ(app::director().getCurrScene(), "pelun");
+    ads::globals().popupIsOpen = false;
+    EXPECT_TRUE(key("back"));
+    Runtime::get().advance(1200);
+    EXPECT_TRUE(Runtime::get().exit_requested());
+}
+
+TEST_F(CalendarTest, InTheSimulatorTheHelpButtonBringsTheConsentPopUp) {
+    int shown = 0;
+    calendar::opening_popups().termsPopup_show = [&] { ++shown; };
+    ads::globals().canShowHelpButton = 1;
+    // The consent is current, so no build of the calendar asks for it.
+    core::db_insertpref(0, "!tm_ver!", "99");
+    for (bool simulator : {true, false}) {
+        SCOPED_TRACE(simulator);
+        shown = 0;
+        app::state().isSimulator = simulator;
+        open_calendar();
+        ObjectPtr help;
+        for (const auto& obj : calendar()->view()->children())
+            if (obj->name == "question")
+                help = obj;
+        ASSERT_NE(help, nullptr);
+        const Bounds b = help->contentBounds();
+        const double t = Runtime::get().getTimer();
+        Display::touch(TouchPhase::began, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, 1, t);
+        Display::touch(TouchPhase::ended, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, 1, t + 20);
+        Runtime::get().advance(600);
+        EXPECT_EQ(shown, simulator ? 1 : 0);
+        EXPECT_EQ(app::director().getCurrScene(), simulator ? "pelun" : "pelun-helpscreen");
+    }
+    calendar::opening_popups().termsPopup_show = nullptr;
 }
 
 TEST_F(CalendarTest, BackKeyWithABackupDueLeavesASecondLater) {
