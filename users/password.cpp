@@ -99,8 +99,9 @@ void PasswordScene::build(Group& view, const Json&) {
         n.align = TextAlign::center;
         TextPtr note = Display::newText(&view, n);
         note->setTextColor(c.r, c.g, c.b, c.a);
+        note->anchorY = 0;
         note->x = cx;
-        note->y = m_switch_y + 55;
+        note->y = m_switch_y + 45;
         note->name = "touch note";
     }
 
