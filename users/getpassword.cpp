@@ -149,12 +149,13 @@ void GetPasswordScene::add_title(Group& view) {
         auto block = Display::newRect(&view, ui::min_vis_x(), 0, block_w, block_h);
         ui::fill_with(*block, ui::derir().titleRect);
         block->name = "title block";
+        // The title as every screen's title plate shows it.
         TextOptions o;
         o.text = title;
         o.font = app::state().systemFontBold;
-        o.fontSize = 32;
+        o.fontSize = ui::navbar::title_size();
         TextPtr label = Display::newText(&view, o);
-        label->setTextColor(255, 255, 255);
+        ui::fill_with(*label, ui::derir().navHeaderTitle);
         if (label->width() > block_w * 0.95 && label->width() > 0)
             label->xScale = label->yScale = block_w * 0.95 / label->width();
         label->x = ui::min_vis_x() + block_w / 2;

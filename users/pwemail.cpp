@@ -14,6 +14,7 @@
 #include "users/email_check.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace users {
 
@@ -82,8 +83,10 @@ void PwEmailScene::add_title(Group& view) {
         return true;
     };
     GroupPtr arrow = ui::newImageButton(back);
-    arrow->x = ui::min_vis_x() + 60;
-    arrow->y = ui::kit().movenavbarfromtop;
+    // Where every screen of the classic look places its back arrow.
+    const double w = arrow->width();
+    arrow->x = ui::min_vis_x() + std::floor(w / 2) + w - 95;
+    arrow->y = ui::kit().movenavbarfromtop + 5;
     arrow->name = "back";
 }
 
