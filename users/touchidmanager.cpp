@@ -4,6 +4,7 @@
 #include "users/touchidmanager.h"
 
 #include "app/state.h"
+#include "platform/ascii.h"
 #include "platform/device/fingerprint.h"
 #include "platform/device/profile.h"
 #include "platform/runtime/runtime.h"
@@ -31,12 +32,6 @@ bool has_service() {
     return *taken();
 }
 
-std::string lower(std::string text) {
-    for (auto& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 } // namespace
 
 bool model_has_sensor(const std::string& identifier) {
@@ -47,7 +42,7 @@ bool model_has_sensor(const std::string& identifier) {
     std::size_t i = 0;
     while (i < id.size() && std::isalpha(static_cast<unsigned char>(id[i])))
         ++i;
-    const std::string family = lower(id.substr(0, i));
+    const std::string family = platform::ascii_lower(id.substr(0, i));
     // The first number in the text: digits with an optional point and more digits.
     std::size_t start = id.find_first_of("0123456789");
     if (family.empty() || start == std::string::npos)

@@ -7,7 +7,6 @@
  */
 #include "users_fixture.h"
 
-#include "platform/backends/driver.h"
 #include "users/consent_panel.h"
 #include "users/getpassword.h"
 
@@ -15,7 +14,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <sstream>
 
 namespace userstest {
 
@@ -55,12 +53,7 @@ class GalleryTest : public UsersFixture {
 
     void shoot(const std::string& name) {
         EXPECT_EQ(texts_off_the_sides(), std::vector<std::string>{}) << name;
-        const std::string script = "shot " + (out_dir() / (name + ".png")).string() + "\n";
-        std::istringstream in(script);
-        std::vector<ScriptCommand> commands;
-        std::string error;
-        ASSERT_TRUE(parse_script(in, "gallery.pls", commands, error)) << error;
-        EXPECT_EQ(run_script(commands, "gallery.pls"), 0) << name;
+        EXPECT_EQ(run_script("shot $OUT/" + name + ".png\n", "gallery.pls", out_dir()), 0) << name;
     }
 
     void use_language(const std::string& lang) {

@@ -1,9 +1,9 @@
 /*
- * A headless app for the lock, passcode and privacy screens and the consent
- * pop-ups: a real database in a temporary documents folder, the scene
- * manager on a virtual clock, the English texts, the device profile a test
- * asks for, and plain stand-ins for the screens that other parts of the app
- * build (the calendar, the settings hub).
+ * The lock, passcode and privacy screens and the consent pop-ups on the
+ * shared headless app (tests/support/headless_app.h): the device profile a
+ * test asks for, in the simulator where it says so, the server
+ * configuration's defaults, theme 50, and plain stand-ins for the screens
+ * that other parts of the app build (the calendar, the settings hub).
  */
 #pragma once
 
@@ -32,8 +32,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
-#include "root/root.h"
-#include "support/core_fixture.h"
+#include "support/headless_app.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
@@ -48,30 +47,27 @@ namespace userstest {
 
 using namespace platform;
 
-constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
+constexpr double k_start = testsupport::k_app_start; // 2026-01-15 10:00 in Berlin
 
-class UsersFixture : public testsupport::CoreFixture {
+class UsersFixture : public testsupport::HeadlessApp {
   protected:
     void SetUp() override { start("android"); }
+    void TearDown() override { stop(); }
 
-    // Starts the app's pieces on a device profile (android, iphone, iphone8, ipad).
+    // Starts the app on a device profile (android, iphone, iphone8, ipad),
+    // in the simulator when asked, on a fresh documents folder.
     void start(const std::string& profile, bool simulator = false) {
         CoreFixture::SetUp();
-        testsupport::use_virtual_clock(k_start);
-        DeviceProfile dev = *find_profile(profile);
-        if (simulator)
+        testsupport::AppOptions o;
+        o.device = profile;
+        o.start = k_start;
+        o.placeholders = {"pelun", "pelun-prefs"};
+        HeadlessApp::start(o);
+        if (simulator) {
+            DeviceProfile dev = *find_profile(profile);
             dev.environment = "simulator";
-        set_device(dev);
-        Display::reset();
-        Display::configure(dev.pixelWidth, dev.pixelHeight, 0);
-        Runtime::get().reset(std::make_unique<VirtualClock>(k_start));
-        ui::tableView::reset_module();
-        install_render_services();
-        native::reset();
-        native::install();
-        network::set_server_base_url("http://127.0.0.1:9");
-        network::clear_request_log();
-        app::reset_state();
+            set_device(dev);
+        }
         app::reset_plxconfig();
         app::plxconfig() = app::default_plxconfig();
         ads::reset_ad_state();
@@ -84,43 +80,22 @@ class UsersFixture : public testsupport::CoreFixture {
         s.isSimulator = simulator;
         s.isDebug = simulator;
         s.androidbackbutton = profile == "android" || simulator ? 1 : 0;
-        root::install();
-        open_database();
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        set_interface_language("en-US");
-        l10n::setlg_en();
         set_theme("50");
-        app::register_placeholders({"pelun", "pelun-prefs"});
-        app::load_director();
         m_started = true;
     }
-
-    void TearDown() override { stop(); }
 
     void stop() {
         if (!m_started)
             return;
         m_started = false;
-        app::unload_director();
-        for (const char* name : {"pelun", "pelun-prefs"})
-            app::unregister_module(name);
         users::reset();
-        ui::touchBlocker::hide();
         ads::reset_ad_state();
-        native::reset();
-        Display::reset();
-        Runtime::get().reset(std::make_unique<VirtualClock>(0));
-        ui::tableView::reset_module();
-        set_interface_language("");
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
+        HeadlessApp::stop();
         app::reset_plxconfig();
-        app::reset_state();
         CoreFixture::TearDown();
     }
 
-    // Another device: the running pieces end and start again on it.
+    // Another device: the running app ends and starts again on it.
     void restart_on(const std::string& profile, bool simulator = false) {
         stop();
         start(profile, simulator);
@@ -147,10 +122,6 @@ class UsersFixture : public testsupport::CoreFixture {
     void settle(double ms = 600) { Runtime::get().advance(ms); }
 
     std::string scene() const { return app::director().getCurrScene(); }
-
-    template <typename T> T* module(const std::string& name) {
-        return dynamic_cast<T*>(app::director().module(name));
-    }
 
     // A touch that begins and ends at a point of the content.
     static void tap_at(double x, double y) {
