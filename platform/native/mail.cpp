@@ -5,6 +5,7 @@
  */
 #include "platform/native/mail.h"
 
+#include "platform/ascii.h"
 #include "platform/device/files.h"
 #include "platform/runtime/runtime.h"
 
@@ -528,11 +529,8 @@ std::vector<std::string> address_list(const std::string& text) {
 
 std::optional<MailOptions> mail_from_link(const std::string& url) {
     constexpr std::string_view scheme = "mailto:";
-    if (url.size() < scheme.size())
+    if (ascii_lower(std::string_view(url).substr(0, scheme.size())) != scheme)
         return std::nullopt;
-    for (std::size_t i = 0; i < scheme.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i])
-            return std::nullopt;
     const std::string_view rest = std::string_view(url).substr(scheme.size());
     const std::size_t q = rest.find('?');
     MailOptions options;
@@ -547,9 +545,7 @@ std::optional<MailOptions> mail_from_link(const std::string& url) {
         const std::size_t eq = field.find('=');
         if (eq == std::string_view::npos)
             continue;
-        std::string name(field.substr(0, eq));
-        for (auto& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string name = ascii_lower(field.substr(0, eq));
         const std::string value = percent_decoded(field.substr(eq + 1));
         if (name == "subject")
             options.subject = value;
