@@ -28,3 +28,6 @@ INSERT INTO multisex (userid, day, comment, protected, orgasm, length, other) VA
 INSERT INTO data (userid, day, kind, value) VALUES
   ('1', '2026-01-14', '!no!', 'Long walk by the lake'),
   ('1', '2025-11-10', '!sp!', '');
+-- The consent of version 1 was given, so the calendar asks for none.
+DELETE FROM prefs WHERE userid = '0' AND pref = '!tm_ver!';
+INSERT INTO prefs (userid, pref, value) VALUES ('0', '!tm_ver!', '1');

@@ -582,7 +582,11 @@ TEST_F(HistoryTest, DesktopBuildOpensAMailtoAddressEncodedByte_by_byte) {
     ASSERT_FALSE(native::openedURLs().empty());
     EXPECT_EQ(native::openedURLs().back(),
               "mailto:?subject=Pelun%20List%20History%20&body=2026%2D01%2D12%20Period%20started%0D%0A");
-    EXPECT_TRUE(read_outbox(documents()).empty());
+    // The headless desktop's mail program turns the link into its message.
+    const auto mails = read_outbox(documents());
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].header("subject"), "Pelun List History ");
+    EXPECT_EQ(mails[0].body, "2026-01-12 Period started\n");
 }
 
 TEST_F(HistoryTest, KeysLeaveToTheCalendarAndTheSettings) {
