@@ -17,6 +17,7 @@
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"
 #include "settings/settings.h"
+#include "stats/stats.h"
 #include "users/users.h"
 
 #include <cstdlib>
@@ -34,6 +35,7 @@ void install() {
     calendar::install();
     day::install();
     settings::install();
+    stats::install();
     users::install();
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");
