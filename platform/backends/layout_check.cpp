@@ -30,8 +30,9 @@ struct Item {
     std::size_t order; // drawing order
     double alpha = 1;  // with every ancestor's
     bool text = false;
-    bool veil = false; // a half-transparent shape over what a pop-up sets aside
-    Point quad[4];     // a text's glyph box as drawn, turned with the text
+    bool veil = false;    // a half-transparent shape over what a pop-up sets aside
+    bool scrolls = false; // in a list that scrolls: it may pass under fixed bars and off the screen
+    Point quad[4];        // a text's glyph box as drawn, turned with the text
 };
 
 bool is_text(const DisplayObject& o) {
@@ -130,9 +131,13 @@ class Walk {
   public:
     explicit Walk(const Bounds& screen) : m_screen(screen) {}
 
-    void visit(const DisplayObject& o, double alpha, const std::optional<Bounds>& clip) {
+    void visit(const DisplayObject& o, double alpha, const std::optional<Bounds>& clip,
+               bool scrolls = false) {
         if (!o.isVisible || o.alpha <= 0)
             return;
+        if (o.tag.is_object() && o.tag.contains("scrolls") && o.tag["scrolls"].is_boolean() &&
+            o.tag["scrolls"].get<bool>())
+            scrolls = true;
         alpha *= o.alpha;
         const Affine t = o.content_transform();
         if (o.kind() == DisplayObject::Kind::Group) {
@@ -144,13 +149,14 @@ class Walk {
             }
             for (const auto& child : g.children())
                 if (child)
-                    visit(*child, alpha, inner);
+                    visit(*child, alpha, inner, scrolls);
             return;
         }
         Item item;
         item.object = &o;
         item.order = m_order++;
         item.alpha = alpha;
+        item.scrolls = scrolls;
         if (is_text(o)) {
             const auto& text = static_cast<const TextObject&>(o);
             if (text.text().find_first_not_of(" \n\t") == std::string::npos)
@@ -367,7 +373,9 @@ std::vector<std::string> layout_problems(const LayoutAllowances& allowances) {
                 hidden[i] = gone[i] = true;
                 break;
             }
-            problems.push_back(describe(t) + " lies under " + describe(c));
+            // A list's rows pass under the bars fixed above the list.
+            if (!t.scrolls || c.scrolls)
+                problems.push_back(describe(t) + " lies under " + describe(c));
             hidden[i] = true;
             break;
         }
@@ -377,8 +385,8 @@ std::vector<std::string> layout_problems(const LayoutAllowances& allowances) {
         const Bounds& b = t.box;
         if (gone[i])
             continue;
-        if (b.xMin < screen.xMin - k_slack || b.yMin < screen.yMin - k_slack ||
-            b.xMax > screen.xMax + k_slack || b.yMax > screen.yMax + k_slack)
+        if (!t.scrolls && (b.xMin < screen.xMin - k_slack || b.yMin < screen.yMin - k_slack ||
+                           b.xMax > screen.xMax + k_slack || b.yMax > screen.yMax + k_slack))
             problems.push_back(describe(t) + " runs outside the screen " + box_text(screen));
         if (hidden[i])
             continue;

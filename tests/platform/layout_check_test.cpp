@@ -120,6 +120,16 @@ TEST_F(LayoutCheck, FindsWhatAPersonCannotRead) {
              Display::newRect(nullptr, 0, 0, 768, 1024)->setFillColor(0, 0, 0, 40);
          },
          {}},
+        {"a list's rows pass under the fixed bar below it and off the screen",
+         [] {
+             auto list = Display::newGroup();
+             list->tag["scrolls"] = true;
+             text(list.get(), "Row under the bar", 20, 950);
+             text(list.get(), "Row below the screen's edge", 20, 1015);
+             text(nullptr, "A fixed text cut by the bar", 400, 950);
+             Display::newRect(nullptr, 0, 960, 768, 64)->setFillColor(200, 200, 200);
+         },
+         {"\"A fixed text cut by the bar\" at (4"}},
         {"white on white",
          [] { text(nullptr, "Future days hint", 20, 100)->setTextColor(255, 255, 255); },
          {"has a contrast of 1.0:1 (#ffffff on #ffffff)"}},
