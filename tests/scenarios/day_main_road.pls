@@ -10,14 +10,24 @@
 # Cells of the theme-50 calendar (Monday first): the columns' centres lie at
 # x 54, 164, 274, 384, 494, 604, 714, the rows' centres at y 153, 243, 333,
 # 423, 513; the predicted-period bar fills the lowest quarter of a cell.
+# The first-start screens and the month chooser keep the flat theme's
+# button colours: white labels (confirmButtonText, the list text colour) on
+# the confirm button's cyan.
+allow contrast "restore choice"
+allow contrast "new user choice"
+allow contrast "ok label"
+allow contrast "chooser today"
+allow contrast "chooser choose"
 wait 3100
 expect scene pelun-welcome
+expect layout
 tap "I'm new to Pelun X,\nor I would like to restore my backup data later."
 wait 600
 tap "OK"
 wait 600
 settle
 expect scene pelun
+expect layout
 expect text "Touch the day"
 expect no object "ovulation"
 expect no object "fertile"
@@ -26,11 +36,13 @@ tap 162 247
 wait 300
 settle
 expect scene pelun-chday
+expect layout
 expect text "6 Jan 2026"
 tap "Start Period"
 wait 300
 settle
 expect scene pelun
+expect layout
 expect text "- 19 days until next period"
 expect text "- 5 days until next ovulation"
 expect text "- Today is day 10 in this cycle"
@@ -74,10 +86,12 @@ tap 162 247
 wait 300
 settle
 expect scene pelun-chday
+expect layout
 expect text "Period started"
 expect text "(-) Start Period"
 key back
 wait 300
 settle
 expect scene pelun
+expect layout
 expect object "period start" at 164 243

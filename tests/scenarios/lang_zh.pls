@@ -6,33 +6,49 @@
 # A Chinese device without a country gets the simplified table.
 # The shots land in the working folder; run the script again with
 # --device ipad for the tablet.
+# The first-start screens and the month chooser keep the flat theme's
+# button colours: white labels (confirmButtonText, the list text colour) on
+# the confirm button's cyan.
+allow contrast "restore choice"
+allow contrast "new user choice"
+allow contrast "ok label"
+allow contrast "chooser today"
+allow contrast "chooser choose"
 wait 3100
 expect scene pelun-welcome
+expect layout
 expect text "欢迎"
 tap "我是 Pelun X 新用户，"
 wait 600
 expect scene pelun-firststart
+expect layout
 tap "确定"
 wait 600
 settle
 expect scene pelun
+expect layout
 expect text "一月 2026"
 expect text "点击上次经期"
 expect no text "Touch the day"
 shot scenario-screens/lang_zh_calendar.png
+expect layout
 tap 162 247
 wait 300
 settle
 expect scene pelun-chday
+expect layout
 expect text "6. 一月 2026"
 expect text "经期开始"
 expect no text "Start Period"
 shot scenario-screens/lang_zh_day.png
+expect layout
 tap "经期开始"
 wait 300
 settle
 expect scene pelun
+expect layout
 expect text "- 距下次经期还有 19 天"
 expect text "- 距下次排卵还有 5 天"
 expect text "- 今天是本周期第 10 天"
 shot scenario-screens/lang_zh_status.png
+expect layout
