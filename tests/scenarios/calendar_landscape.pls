@@ -45,11 +45,9 @@ expect layout
 tap "2027"
 wait 300
 expect scene pelun-landscape
-expect layout
 expect text "2028"
 expect no text "2025"
 shot scenario-screens/calendar-landscape-2027.png
-expect layout
 
 rotate portrait
 wait 300

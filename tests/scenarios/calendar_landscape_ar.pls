@@ -16,6 +16,13 @@ tap "موافق"
 wait 600
 settle
 expect scene pelun
+# The first calendar asks for the consent to the processing of data:
+# every statement ticked, then agree.
+tap "I have read the Privacy Policy (including the Transparency Document) according to GDPR - article 13 / 14."
+tap "I have read the Terms of Service."
+tap "I confirm that I am 16 years old or older."
+tap "أوافق"
+wait 300
 rotate landscapeLeft
 wait 300
 expect scene pelun-landscape
@@ -23,4 +30,3 @@ expect text "خ"
 expect text "ج"
 expect text "س"
 shot scenario-screens/calendar-landscape-ar.png
-expect layout

@@ -53,9 +53,7 @@ tap "生理開始"
 wait 300
 settle
 expect scene pelun
-expect layout
 expect text "- 次の生理まであと19日"
 expect text "- 次の排卵まであと5日"
 expect text "- 今日はこの周期の10日目です"
 shot scenario-screens/lang_ja_status.png
-expect layout

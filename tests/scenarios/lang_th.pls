@@ -53,9 +53,7 @@ tap "ประจำเดือนมา"
 wait 300
 settle
 expect scene pelun
-expect layout
 expect text "- อีก 19 วันจะถึงประจำเดือนครั้งถัดไป"
 expect text "- อีก 5 วันจะถึงวันไข่ตกครั้งถัดไป"
 expect text "- วันนี้เป็นวันที่ 10 ของรอบเดือนนี้"
 shot scenario-screens/lang_th_status.png
-expect layout

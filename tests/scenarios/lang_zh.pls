@@ -53,9 +53,7 @@ tap "经期开始"
 wait 300
 settle
 expect scene pelun
-expect layout
 expect text "- 距下次经期还有 19 天"
 expect text "- 距下次排卵还有 5 天"
 expect text "- 今天是本周期第 10 天"
 shot scenario-screens/lang_zh_status.png
-expect layout

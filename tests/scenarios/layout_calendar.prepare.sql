@@ -30,3 +30,6 @@ INSERT INTO data (userid, day, kind, value) VALUES
 INSERT INTO multisex (userid, day, comment, protected, orgasm, length, other) VALUES
   ('1', '2026-01-12', '', '1', '0', '0', '0'),
   ('1', '2026-01-12', '', '0', '1', '0', '0');
+-- The consent of version 1 was given, so the calendar asks for none.
+DELETE FROM prefs WHERE userid = '0' AND pref = '!tm_ver!';
+INSERT INTO prefs (userid, pref, value) VALUES ('0', '!tm_ver!', '1');

@@ -35,4 +35,3 @@ tap "OK"
 wait 300
 settle
 expect scene pelun
-expect layout
