@@ -106,6 +106,12 @@ void MonthChooser::open(Group& view, const GroupPtr& layer, bool theme50, double
     double pw = 650, ph = 440, cx = s.centerX, cy = s.centerY;
     if (m_theme50) {
         ui::touchBlocker::show(&view);
+        // The dimming reaches over the notch strips too: they go behind the
+        // view until the calendar, rebuilt when the chooser closes, brings
+        // them to the front again.
+        for (const auto& strip : {s.iPhoneXBG, s.iPhoneXBGMonthRect, s.iPhoneXBGBottom})
+            if (strip)
+                strip->toBack();
         pw = ph = 0.8 * s._W;
         auto panel = Display::newRect(layer.get(), cx - pw / 2, cy - ph / 2, pw, ph);
         panel->fill = Paint::solid(ui::rgba(core::theme().listpageback));

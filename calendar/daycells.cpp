@@ -16,6 +16,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
+#include "platform/render/render.h"
 #include "ui/kit.h"
 
 #include <sqlite3.h>
@@ -450,6 +451,62 @@ void fit_below_day_number(const TextObject& number, const TextPtr& temp, const T
     }
 }
 
+// The glyphs' top and bottom of a text in the cell's coordinates.
+std::pair<double, double> ink_rows(const TextObject& t) {
+    const Bounds ink = text_ink_bounds(t);
+    return {t.y + ink.yMin * t.yScale, t.y + ink.yMax * t.yScale};
+}
+
+// In the flat look the temperature and weight texts sit in their slots on
+// the left edge, between the day number above and the icons of the slot row
+// below the centre. Where the glyphs of the three would touch (large text
+// factors, Arabic-Indic digits), the two texts move down just under the day
+// number, one under the other, and shrink evenly when they would reach the
+// icon row; where they are clear they keep their slots.
+void fit_flat_texts(const TextObject& number, const TextPtr& temp, const TextPtr& weight, double W,
+                    double H) {
+    std::vector<TextPtr> texts;
+    for (const TextPtr& t : {temp, weight})
+        if (t && !t->text().empty())
+            texts.push_back(t);
+    if (texts.empty())
+        return;
+    const double gap = 2;
+    const double number_bottom = ink_rows(number).second;
+    // The icons of the row below the centre reach up to about 0.12 H less
+    // half an icon (a tenth of the cell at the usual sizes).
+    const double floor_y = 0.12 * H - 0.1 * H - gap;
+    auto clear = [&] {
+        double top = number_bottom + gap;
+        for (const TextPtr& t : texts) {
+            if (ink_rows(*t).first < top)
+                return false;
+            top = ink_rows(*t).second + gap;
+        }
+        return true;
+    };
+    if (clear())
+        return;
+    double total = 0, widest = 0;
+    for (const TextPtr& t : texts) {
+        auto [top, bottom] = ink_rows(*t);
+        total += bottom - top;
+        widest = std::max(widest, t->width() * t->xScale);
+    }
+    const double room_h = floor_y - number_bottom - gap * static_cast<double>(texts.size());
+    double f = std::min(1.0, room_h / std::max(1.0, total));
+    f = std::min(f, (W * 0.95) / std::max(1.0, widest));
+    f = std::max(f, 0.5);
+    double top = number_bottom + gap;
+    for (const TextPtr& t : texts) {
+        t->xScale *= f;
+        t->yScale *= f;
+        auto [ink_top, ink_bottom] = ink_rows(*t);
+        t->y += top - ink_top;
+        top += ink_bottom - ink_top + gap;
+    }
+}
+
 // The cell's background: a grey rectangle in the flat look, the theme's
 // cell picture (fainter for a blank cell) in the classic look. It takes the
 // cell's touches.
@@ -603,6 +660,10 @@ void draw_flat_mark(CellDrawing& d, const CellMark& m, const std::vector<std::pa
             t->anchorX = 0;
         t->x = sx;
         t->y = sy;
+        if (m.kind == "temp")
+            d.temp_text = t;
+        else if (m.kind == "weight")
+            d.weight_text = t;
         obj = t;
     } else {
         const std::string file = m.kind == "moon" ? "graphics/theme50/moonphases/" + m.image + ".png"
@@ -784,6 +845,7 @@ void draw_texts(CellDrawing& d) {
         t->x = 0.16 * W;
         t->y = -0.36 * H;
         t->name = "day number";
+        fit_flat_texts(*t, d.temp_text, d.weight_text, W, H);
     } else if (info.rday != 0) {
         TextPtr t = bold_text(&d.cell, core::numbersToLang(info.rday), size, theme.dayNumberColour);
         place_top_left(t, 10, -47 * H / 89);

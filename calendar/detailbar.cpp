@@ -25,6 +25,7 @@
 #include "l10n/optionlists.h"
 #include "platform/native/native.h"
 #include "platform/net/http.h"
+#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "ui/kit.h"
 
@@ -447,6 +448,57 @@ bool DetailBar::detailBarTap(const TouchEvent& e) {
 
 // ---- Day mode ---------------------------------------------------------------------
 
+namespace {
+
+// The slanted labels of the flat look stand 50 units apart along the lower
+// edge, so two neighbours, drawn parallel, are about 35 units apart across
+// their lines: a label keeps its glyphs a few units under that, and it
+// shrinks evenly (down to half its size) so that it ends inside the bar and
+// left of the screen's right edge. Whatever is still too long is cut with
+// an ellipsis.
+void fit_slanted_label(TextObject& t, double room_up, double room_right) {
+    const double angle = std::abs(t.rotation) * M_PI / 180;
+    const double across = 50 * std::sin(angle) - 6;
+    const Bounds ink = text_ink_bounds(t);
+    double f = std::min(1.0, across / std::max(1.0, ink.height()));
+    auto reach = [&](const TextObject& text, double scale) {
+        const double w = text_ink_bounds(text).xMax * scale;
+        return std::pair{w * std::sin(angle) + text.height() * scale * std::cos(angle),
+                         w * std::cos(angle) + text.height() * scale * std::sin(angle)};
+    };
+    auto fits = [&](const TextObject& text, double scale) {
+        auto [up, right] = reach(text, scale);
+        return up <= room_up && right <= room_right;
+    };
+    if (!fits(t, f)) {
+        auto [up, right] = reach(t, f);
+        const double g = std::min(room_up / std::max(1.0, up), room_right / std::max(1.0, right));
+        f = std::max(f * g, f * 0.5);
+    }
+    std::string text = t.text();
+    while (!fits(t, f) && !text.empty()) {
+        // Cut one character (a whole UTF-8 sequence) and put "..." at the end.
+        std::string base = text.size() > 3 && text.compare(text.size() - 3, 3, "...") == 0
+                               ? text.substr(0, text.size() - 3)
+                               : text;
+        if (base.empty())
+            break;
+        std::size_t cut = base.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base.erase(cut);
+        while (!base.empty() && (base.back() == ' ' || base.back() == ','))
+            base.pop_back();
+        text = base + "...";
+        t.setText(text);
+        if (base.empty())
+            break;
+    }
+    t.xScale = t.yScale = f;
+}
+
+} // namespace
+
 void DetailBar::build_day() {
     const app::RunState& s = app::state();
     const double u = s.unStretchScale;
@@ -555,6 +607,7 @@ void DetailBar::build_day() {
             t->y = bottom - 20 * u - 10;
             t->rotation = -45 * u;
             t->name = "detail " + item->kind;
+            fit_slanted_label(*t, bottom - 20 * u - 10 - top, s.maxVisX - 4 - t->x);
         }
         return;
     }

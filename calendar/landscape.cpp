@@ -24,11 +24,13 @@
 #include "platform/device/profile.h"
 #include "platform/native/native.h"
 #include "platform/native/textfield.h"
+#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "ui/kit.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -39,14 +41,19 @@ using namespace platform;
 namespace {
 
 // The first character of a text, whole: a weekday name in a script outside
-// Latin begins with a character of several bytes.
+// Latin begins with a character of several bytes. The Arabic weekday names
+// begin with the article "ال", which every one of them shares; the initial
+// is the first letter of the name after it.
 std::string first_character(const std::string& text) {
-    if (text.empty())
+    static const std::string article = "\u0627\u0644";
+    const std::size_t from =
+        text.size() > article.size() && text.compare(0, article.size(), article) == 0 ? article.size() : 0;
+    if (text.size() <= from)
         return text;
-    std::size_t n = 1;
+    std::size_t n = from + 1;
     while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
         ++n;
-    return text.substr(0, n);
+    return text.substr(from, n - from);
 }
 
 bool is_landscape(const std::string& orientation) {
@@ -290,6 +297,11 @@ void LandscapeScene::build(Group& view, const Json&) {
     remove_own_listeners();
     m_year = s.showyear_land;
     m_theme50 = p.acttheme == core::globals().derirThemeID;
+    // The part of the notch strip behind the upright calendar's month title
+    // has nothing to stand behind in the year overview; the calendar shows
+    // it again when it is built.
+    if (s.iPhoneXBGMonthRect)
+        s.iPhoneXBGMonthRect->isVisible = false;
     // The text factor of the device held upright: the screen's long side
     // over its short side. The pixel size is turned with the device, so
     // the factor of the turned screen would shrink every text to a quarter.
@@ -465,6 +477,9 @@ void LandscapeScene::draw_month(Group& view, const YearMonth& month, int c, int 
         t->name = "month name";
     }
 
+    TextPtr name_text =
+        m_theme50 ? std::static_pointer_cast<TextObject>(g->child(g->numChildren())) : nullptr;
+    double initials_top = std::numeric_limits<double>::max();
     for (int i = 0; i < 7; ++i) {
         const std::string initial = first_character(l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1));
         TextPtr t = bold_text(g.get(), initial, 18 * fr, m_theme50 ? arrows : m_plain);
@@ -480,6 +495,19 @@ void LandscapeScene::draw_month(Group& view, const YearMonth& month, int c, int 
             t->yScale = 1.5;
         }
         t->name = "weekday";
+        initials_top = std::min(initials_top, t->y + text_ink_bounds(*t).yMin * t->yScale);
+    }
+    // With a large text factor (tall phones) the month name reaches down
+    // into the weekday initials; it then shrinks from its top-left corner
+    // until it ends just above them, and the grid keeps its place.
+    if (name_text) {
+        const double bottom = text_ink_bounds(*name_text).yMax;
+        const double room = initials_top - 2 - name_text->y;
+        if (bottom * name_text->yScale > room && bottom > 0 && room > 0) {
+            const double f = room / (bottom * name_text->yScale);
+            name_text->xScale *= f;
+            name_text->yScale *= f;
+        }
     }
 
     using namespace core::palette;

@@ -31,6 +31,7 @@
 #include "platform/device/profile.h"
 #include "platform/native/native.h"
 #include "platform/runtime/runtime.h"
+#include "platform/sdk/ads_sdk.h"
 #include "ui/kit.h"
 
 #include <algorithm>
@@ -389,6 +390,56 @@ void CalendarScene::start_preview(Group& view) {
     });
 }
 
+// The strips above and below the stage on notched phones take the theme's
+// background colour, so that a dark theme is not framed in white; the flat
+// theme shows the part of the top strip behind the month title in the
+// title's colour and keeps the strips in front of the view.
+void CalendarScene::colour_notch_strips() {
+    app::RunState& s = app::state();
+    if (!s.iPhoneXBG)
+        return;
+    const std::string& id = core::prefs().acttheme;
+    for (const auto& strip : {s.iPhoneXBG, s.iPhoneXBGBottom})
+        if (strip)
+            strip->isVisible = true;
+    Rgba colour{255, 255, 255, 255};
+    if (id == "14")
+        colour = {210, 147, 93, 255};
+    else if (id == "16")
+        colour = {255, 255, 255, 255};
+    else if (id == "17")
+        colour = {0, 0, 0, 255};
+    else
+        colour = m_theme.backgroundColour;
+    if (s.iPhoneXBGMonthRect) {
+        s.iPhoneXBGMonthRect->isVisible = m_theme50;
+        if (m_theme50)
+            s.iPhoneXBGMonthRect->fill = Paint::solid(cell_colours(true).monthRect);
+    }
+    for (const auto& strip : {s.iPhoneXBG, s.iPhoneXBGBottom})
+        if (strip)
+            strip->fill = Paint::solid(colour);
+    if (m_theme50)
+        for (const auto& strip : {s.iPhoneXBG, s.iPhoneXBGMonthRect, s.iPhoneXBGBottom})
+            if (strip)
+                strip->toFront();
+}
+
+// Leaving the calendar, the notch strips go back to the colour of the
+// screens that follow: white for the light themes, black for the dark ones;
+// the flat theme leaves them as they are.
+void CalendarScene::cleanGroups(const GroupPtr& group) {
+    app::RunState& s = app::state();
+    const std::string& id = core::prefs().acttheme;
+    if (s.iPhoneXBG && !m_theme50) {
+        const double v = id == "16" || id == "18" || id == "19" ? 255 : 0;
+        for (const auto& strip : {s.iPhoneXBG, s.iPhoneXBGBottom})
+            if (strip)
+                strip->fill = Paint::solid({v, v, v, 255});
+    }
+    app::Scene::cleanGroups(group);
+}
+
 void CalendarScene::draw_background(Group& view) {
     const app::RunState& s = app::state();
     const bool jpg = m_theme.imageFolder == "graphics/theme0" || m_theme.imageFolder == "graphics/theme2";
@@ -397,11 +448,13 @@ void CalendarScene::draw_background(Group& view) {
     if (!m_theme50 && m_theme.backgroundColour.a < 255) {
         ImagePtr bg = Display::newImage(&view, m_theme.imageFolder + "/bg_pelun." + (jpg ? "jpg" : "png"),
                                         Folder::Resource);
+        // The pictures are 480 units wide and taller than the screen: 1.6
+        // times across fills the canvas, and down they keep their size.
         place_top_left(bg, 0, 0);
-        bg->xScale = m_content_w / std::max(1.0, bg->width());
-        bg->yScale = Display::metrics().contentHeight / std::max(1.0, bg->height());
+        bg->xScale = 1.6;
         m_background = bg;
     }
+    colour_notch_strips();
     auto rect = Display::newRect(&view, 0, 0, m_content_w, Display::metrics().contentHeight);
     rect->fill = Paint::solid(m_theme.backgroundColour);
     rect->name = "calendar background";
@@ -455,13 +508,21 @@ void CalendarScene::drawPageHeader(int p) {
         double fit = column / std::max(1.0, t->width());
         if (latin_height > 0)
             fit = std::min(fit, latin_height / std::max(1.0, t->height()));
+        // On tall phones the large text factor would push the labels into
+        // the first row; they then end just above it. In the flat look they
+        // also stay below the month title plate, which ends at the grid's
+        // top, and shrink to the band between the two when it is lower.
+        const double first_row_top = row_centre(1) - m_row_height / 2;
+        if (m_theme50) {
+            const double band = first_row_top - 1 - (m_grid_top + 1);
+            fit = std::min(fit, band / std::max(1.0, t->height()));
+        }
         if (fit < 1)
             t->xScale = t->yScale = fit;
-        // On tall phones the large text factor would push the labels into
-        // the first row; they then end just above it.
-        const double first_row_top = row_centre(1) - m_row_height / 2;
-        const double top = std::min(m_grid_top + m_row_gap + m_header_shift + 15.5,
-                                    first_row_top - t->height() * std::min(fit, 1.0) - 1);
+        double top = std::min(m_grid_top + m_row_gap + m_header_shift + 15.5,
+                              first_row_top - t->height() * std::min(fit, 1.0) - 1);
+        if (m_theme50)
+            top = std::max(top, m_grid_top + 1);
         place_top_left(t, page_x + 110 * i + 25 + (m_theme50 ? 6 : 0), top);
         labels_top = std::min(labels_top, top);
         t->name = "weekday";
@@ -616,6 +677,41 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, const CellStyle& s
 
 // ---- Info bar and legend ---------------------------------------------------------
 
+namespace {
+
+// The status lines stay inside the info bar and above the ad banner at the
+// bottom of the screen: when the last of them would reach past either, the
+// lines shrink evenly towards the first line's top until they end there.
+void fit_status_lines(const std::vector<TextPtr>& lines, double bar_top, double bar_h) {
+    if (lines.empty())
+        return;
+    const double limit = std::min(bar_top + bar_h, platform::sdk::bottom_banner_box().top) - 2;
+    auto top_of = [](const TextPtr& t) { return t->y - t->anchorY * t->height() * t->yScale; };
+    double first = top_of(lines.front()), last = first;
+    for (const TextPtr& t : lines) {
+        first = std::min(first, top_of(t));
+        last = std::max(last, top_of(t) + t->height() * t->yScale);
+    }
+    if (last <= limit || limit <= first)
+        return;
+    const double f = (limit - first) / (last - first);
+    for (const TextPtr& t : lines) {
+        const double top = first + (top_of(t) - first) * f;
+        const double left = t->x - t->anchorX * t->width() * t->xScale;
+        const double right = t->x + (1 - t->anchorX) * t->width() * t->xScale;
+        t->xScale *= f;
+        t->yScale *= f;
+        t->y = top + t->anchorY * t->height() * t->yScale;
+        // A line keeps the edge it is aligned to.
+        if (t->anchorX >= 1)
+            t->x = right;
+        else
+            t->x = left + t->anchorX * t->width() * t->xScale;
+    }
+}
+
+} // namespace
+
 void CalendarScene::draw_info_bar(Group& view) {
     const app::RunState& s = app::state();
     const core::Prefs& p = core::prefs();
@@ -675,6 +771,7 @@ void CalendarScene::draw_info_bar(Group& view) {
     const double header_gap = 4;
     double shift = 0;
     TextPtr last_a;
+    std::vector<TextPtr> shown_lines;
     for (const StatusLine& l : m_status.lines) {
         if (m_status.kind == StatusLines::Kind::no_start) {
             const double box = 600;
@@ -691,6 +788,7 @@ void CalendarScene::draw_info_bar(Group& view) {
             }
             place_top_left(t, m_theme50 ? (m_content_w - box * t->xScale) / 2 : 150, top);
             t->name = "status " + l.key;
+            shown_lines.push_back(t);
             continue;
         }
         const bool preg = m_status.kind == StatusLines::Kind::pregnant;
@@ -723,7 +821,9 @@ void CalendarScene::draw_info_bar(Group& view) {
         t->name = "status " + l.key;
         if (l.line == 'A')
             last_a = t;
+        shown_lines.push_back(t);
     }
+    fit_status_lines(shown_lines, m_bar_top, m_bar_h);
 }
 
 bool CalendarScene::legend_touch(const TouchEvent& e) {

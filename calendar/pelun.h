@@ -85,6 +85,7 @@ class CalendarScene : public app::Scene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     void on_remove(app::RemoveReason reason) override;
+    void cleanGroups(const platform::GroupPtr& group) override;
     bool onKeyEvent(const platform::Event& event) override;
     void onSystemEvent(const platform::Event& event) override;
 
@@ -100,6 +101,7 @@ class CalendarScene : public app::Scene {
     void draw_buttons(platform::Group& view);
     void button_action(const std::string& name);
     void draw_info_bar(platform::Group& view);
+    void colour_notch_strips();
     bool legend_touch(const platform::TouchEvent& event);
     void show_legend();
     void on_frame();

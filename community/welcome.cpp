@@ -9,6 +9,8 @@
 #include "l10n/languages.h"
 #include "ui/kit.h"
 
+#include <algorithm>
+
 namespace community {
 
 using namespace platform;
@@ -69,6 +71,19 @@ void WelcomeScene::build(Group& view, const Json&) {
         make_choice_button(view, l10n::lg("lg_welcome_new_user"), centre_x, top + h * 0.66, font_resize());
     m_new_user->name = "new user choice";
     on_release(*m_new_user, [this] { choose_new_user(); });
+    // Both choices read at one size: a label shrunk to fit its button takes
+    // the other one down with it.
+    auto label_of = [](const GroupPtr& button) -> ObjectPtr {
+        for (const auto& child : button->children())
+            if (child && child->name == "label")
+                return child;
+        return nullptr;
+    };
+    ObjectPtr a = label_of(m_restore), b = label_of(m_new_user);
+    if (a && b) {
+        const double scale = std::min(a->xScale, b->xScale);
+        a->xScale = a->yScale = b->xScale = b->yScale = scale;
+    }
 }
 
 void WelcomeScene::choose_restore() {

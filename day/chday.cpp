@@ -19,6 +19,7 @@
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "platform/native/native.h"
+#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "ui/button.h"
 #include "ui/kit.h"
@@ -575,7 +576,11 @@ void ChDayScene::build(Group& view, const Json&) {
         if (l.plain_futurenote) {
             t->setTextColor(255, 255, 255, 90);
         } else {
-            const Rgba c = ui::rgba(core::theme().listtextcolor);
+            // The list's text colour; the flat theme's list text is white
+            // on its light page, so it takes the theme's own dark one.
+            const auto& th = core::theme();
+            const Rgba c = l.modern ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor))
+                                    : ui::rgba(th.listtextcolor);
             t->setTextColor(c.r, c.g, c.b, c.a);
             for (double scale = 1; t->width() * scale > Display::metrics().contentWidth * 0.9 && scale > 0.1;
                  scale -= 0.05)
@@ -767,6 +772,13 @@ ObjectPtr ChDayScene::build_row(const Json& row) {
     sub->x = title->x;
     sub->y = 68;
     sub->name = "subtitle";
+    // With a large text factor (tall phones) the two lines would touch; they
+    // then move apart evenly, still inside the row.
+    const double touch = title->y + text_ink_bounds(*title).yMax + 2 - (sub->y + text_ink_bounds(*sub).yMin);
+    if (touch > 0) {
+        title->y -= touch / 2;
+        sub->y += touch / 2;
+    }
 
     if (!modern && row.value("moreimg", 0) == 1) {
         ImagePtr more = Display::newImage(group.get(), "graphics/theme0/list_more.png", Folder::Resource);

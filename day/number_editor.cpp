@@ -91,7 +91,11 @@ void NumberEditor::build_editor(Group& view) {
     hint_options.text = lg("lg_tapToEdit");
     hint_options.fontSize = 22 * font_resize();
     TextPtr edit_hint = Display::newText(&view, hint_options);
-    edit_hint->setTextColor(text_colour.r, text_colour.g, text_colour.b, text_colour.a);
+    // The value keeps the slider's value colour; the hint beside it takes
+    // the darker colour of the slider's own small texts, which reads on the
+    // white page.
+    const Rgba hint_colour = modern ? ui::rgba(ui::derir().sliderMinMaxText) : text_colour;
+    edit_hint->setTextColor(hint_colour.r, hint_colour.g, hint_colour.b, hint_colour.a);
     edit_hint->x = cx;
     edit_hint->y = 125;
     edit_hint->name = "edit hint";

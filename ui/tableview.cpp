@@ -383,6 +383,9 @@ std::vector<Json> category_order(const std::vector<Json>& data, const std::strin
 ListView::ListView(Module& module, ListOptions options) : m_module(module), m_options(std::move(options)) {
     m_group = Display::newGroup(nullptr);
     m_group->name = "listView";
+    // Its rows scroll under the bars fixed above and below the list; the
+    // driver's layout check reads this mark.
+    m_group->tag["scrolls"] = true;
     top = m_options.top;
     bottom = m_options.bottom;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/backends/input.h"
 #include "platform/backends/launch.h"
+#include "platform/backends/layout_check.h"
 #include "platform/device/files.h"
 #include "platform/device/profile.h"
 #include "platform/display/display.h"
@@ -318,6 +319,11 @@ class Driver {
             return service(name, args);
         if (name == "expect")
             return expect(w);
+        if (name == "allow") {
+            // allow contrast "TEXT": a text whose colours are fixed on purpose.
+            m_allowances.contrast.insert(w[2].text);
+            return Outcome::next;
+        }
         if (name == "shot")
             return shot(w[1].text);
         if (name == "dump")
@@ -441,6 +447,16 @@ class Driver {
                 return fail("the scene on screen is " + quote(scene));
             return Outcome::next;
         }
+        if (what == "layout") {
+            const auto problems = layout_problems(m_allowances);
+            if (problems.empty())
+                return Outcome::next;
+            std::string message = "the layout has " + std::to_string(problems.size()) +
+                                  (problems.size() == 1 ? " problem:" : " problems:");
+            for (const auto& p : problems)
+                message += "\n    " + p;
+            return fail(message);
+        }
         if (what == "text") {
             if (!find_text(w[2].text))
                 return fail("no visible text on screen is " + quote(w[2].text) + "; " + what_is_on_screen());
@@ -559,6 +575,7 @@ class Driver {
     std::string m_script;
     const ScriptCommand* m_command = nullptr;
     std::uint64_t m_next_touch = 1;
+    LayoutAllowances m_allowances;
 };
 
 } // namespace

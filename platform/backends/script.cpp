@@ -168,6 +168,10 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
     }
     if (name == "photo")
         return argc == 1 && !w[1].text.empty() ? "" : "usage: photo FILE";
+    if (name == "allow")
+        return argc == 2 && !w[1].quoted && w[1].text == "contrast" && w[2].quoted
+                   ? ""
+                   : "usage: allow contrast \"TEXT\"";
     if (name == "shot")
         return argc == 1 && !w[1].text.empty() ? "" : "usage: shot FILE";
     if (name == "dump")
@@ -181,12 +185,14 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
     if (name == "expect") {
         const char* usage = "usage: expect scene NAME, expect [no] text \"TEXT\", expect [no] file NAME, "
                             "expect [no] object \"NAME\" [at X Y], expect [no] image \"FILE\" [at X Y], "
-                            "or expect alert \"TITLE\"";
+                            "expect alert \"TITLE\", or expect layout";
         const bool negated = argc >= 1 && !w[1].quoted && w[1].text == "no";
         const std::size_t k = negated ? 2 : 1; // the word that names what is expected
         auto word_is = [&](std::size_t i, const char* text) {
             return i < w.size() && !w[i].quoted && w[i].text == text;
         };
+        if (!negated && argc == 1 && word_is(1, "layout"))
+            return "";
         if (!negated && argc == 2 &&
             (word_is(1, "scene") || word_is(1, "text") || word_is(1, "alert") || word_is(1, "file")))
             return "";
@@ -204,7 +210,7 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
     }
     return "unknown command \"" + name +
            "\" (known: wait, settle, tap, press, drag, key, suspend, resume, rotate, alert, type, navigate, "
-           "location, photo, expect, shot, dump, print)";
+           "location, photo, expect, allow, shot, dump, print)";
 }
 
 } // namespace

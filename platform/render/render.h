@@ -32,6 +32,10 @@ inline constexpr const char* system_font_bold = "native.systemFontBold";
 // of all lines. Drawing uses the same layout, so the two always agree.
 TextSize measure_text(const std::string& text, const std::string& font, double size, double box_width,
                       TextAlign align);
+// Where a text's glyphs are drawn, in the text's own coordinates: the ink
+// rectangle of its layout placed as drawing places it, cut to the box height
+// when one is set. Empty (zero size) for an empty text.
+Bounds text_ink_bounds(const TextObject& text);
 // Pixel size of a PNG or JPEG file; false when it cannot be read.
 bool image_file_size(const std::string& path, double& width, double& height);
 

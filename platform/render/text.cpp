@@ -190,6 +190,26 @@ TextSize measure_text(const std::string& text, const std::string& font, double s
     return {shaped->width, shaped->height};
 }
 
+Bounds text_ink_bounds(const TextObject& text) {
+    const Bounds b = text.local_bounds();
+    if (text.text().empty())
+        return {b.xMin, b.yMin, b.xMin, b.yMin};
+    auto shaped =
+        render_detail::shaped_text(text.text(), text.font(), text.size(), text.box_width(), text.align);
+    PangoRectangle ink{};
+    pango_layout_get_extents(shaped->layout.get(), &ink, nullptr);
+    const double x = b.xMin + shaped->origin_x, y = b.yMin + shaped->origin_y;
+    Bounds out{x + double(ink.x) / PANGO_SCALE, y + double(ink.y) / PANGO_SCALE,
+               x + double(ink.x + ink.width) / PANGO_SCALE, y + double(ink.y + ink.height) / PANGO_SCALE};
+    if (text.box_height() > 0) {
+        out.yMin = std::max(out.yMin, b.yMin);
+        out.yMax = std::min(out.yMax, b.yMax);
+        if (out.yMax < out.yMin)
+            out.yMax = out.yMin;
+    }
+    return out;
+}
+
 int count_missing_glyphs(const std::string& text, const std::string& font) {
     auto shaped = render_detail::shaped_text(text, font, 24, 0, TextAlign::left);
     return pango_layout_get_unknown_glyphs_count(shaped->layout.get());

@@ -32,6 +32,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "platform/sdk/ads_sdk.h"
 #include "support/headless_app.h"
 #include "ui/tableview.h"
 
@@ -917,11 +918,20 @@ TEST_F(CalendarTest, StatusLinesStandOnTheirLinesAndFitTheScreen) {
             shift = std::max(0.0, header->contentBounds().yMax + 4 - (centre - h / 4));
             EXPECT_LT(shift, h / 8) << "the lines stay near their places";
         }
-        EXPECT_NEAR(lines["lg_tillperiod"].yMin, centre - h / 4 + shift, 1);
-        EXPECT_NEAR(lines["lg_tmovulation"].yMin, centre + shift, 1);
-        EXPECT_NEAR(lines["lg_tdincycle"].yMin, centre + h / 4 + shift, 1);
-        for (const auto& [key, b] : lines)
+        // The first line stands on its place; the others keep their even
+        // steps below it, shrunk towards it just as far as the last one
+        // must end inside the bar and above the ad banner.
+        const double first = centre - h / 4 + shift;
+        EXPECT_NEAR(lines["lg_tillperiod"].yMin, first, 1);
+        const double step = lines["lg_tmovulation"].yMin - first;
+        EXPECT_LE(step, h / 4 + 1);
+        EXPECT_GT(step, h / 8);
+        EXPECT_NEAR(lines["lg_tdincycle"].yMin - first, 2 * step, 1);
+        const double limit = std::min(bar.yMax, platform::sdk::bottom_banner_box().top);
+        for (const auto& [key, b] : lines) {
             EXPECT_LE(b.xMax, 768) << key;
+            EXPECT_LE(b.yMax, limit) << key;
+        }
         calendar()->removeall();
     }
 }

@@ -10,8 +10,17 @@
 # Cells of the theme-50 calendar (Monday first): the columns' centres lie at
 # x 54, 164, 274, 384, 494, 604, 714, the rows' centres at y 153, 243, 333,
 # 423, 513; the predicted-period bar fills the lowest quarter of a cell.
+# The first-start screens and the month chooser keep the flat theme's
+# button colours: white labels (confirmButtonText, the list text colour) on
+# the confirm button's cyan.
+allow contrast "restore choice"
+allow contrast "new user choice"
+allow contrast "ok label"
+allow contrast "chooser today"
+allow contrast "chooser choose"
 wait 3100
 expect scene pelun-welcome
+expect layout
 tap "I'm new to Pelun X,\nor I would like to restore my backup data later."
 wait 600
 tap "OK"
@@ -25,6 +34,7 @@ tap "I have read the Terms of Service."
 tap "I confirm that I am 16 years old or older."
 tap "I agree"
 wait 300
+expect layout
 expect text "Touch the day"
 expect no object "ovulation"
 expect no object "fertile"
@@ -33,6 +43,7 @@ tap 162 247
 wait 300
 settle
 expect scene pelun-chday
+expect layout
 expect text "6 Jan 2026"
 tap "Start Period"
 wait 300
@@ -43,6 +54,7 @@ expect scene pelun
 expect text "Allow Pelun X to Respond to Your Location"
 key back
 wait 300
+expect layout
 expect text "- 19 days until next period"
 expect text "- 5 days until next ovulation"
 expect text "- Today is day 10 in this cycle"
@@ -86,10 +98,12 @@ tap 162 247
 wait 300
 settle
 expect scene pelun-chday
+expect layout
 expect text "Period started"
 expect text "(-) Start Period"
 key back
 wait 300
 settle
 expect scene pelun
+expect layout
 expect object "period start" at 164 243

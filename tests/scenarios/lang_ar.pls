@@ -8,12 +8,22 @@
 # screen and puts the dash of the info-bar lines at the end of the text.
 # The shots land in the working folder; run the script again with
 # --device ipad for the tablet.
+# The first-start screens and the month chooser keep the flat theme's
+# button colours: white labels (confirmButtonText, the list text colour) on
+# the confirm button's cyan.
+allow contrast "restore choice"
+allow contrast "new user choice"
+allow contrast "ok label"
+allow contrast "chooser today"
+allow contrast "chooser choose"
 wait 3100
 expect scene pelun-welcome
+expect layout
 expect text "مرحباً"
 tap "أنا جديدة في Pelun X،"
 wait 600
 expect scene pelun-firststart
+expect layout
 tap "موافق"
 wait 600
 settle
@@ -25,18 +35,22 @@ tap "I have read the Terms of Service."
 tap "I confirm that I am 16 years old or older."
 tap "أوافق"
 wait 300
+expect layout
 expect text "يناير ٢٠٢٦"
 expect text "المسي اليوم"
 expect no text "Touch the day"
 shot scenario-screens/lang_ar_calendar.png
+expect layout
 tap 162 247
 wait 300
 settle
 expect scene pelun-chday
+expect layout
 expect text "٦ يناير ٢٠٢٦"
 expect text "بداية الدورة"
 expect no text "Start Period"
 shot scenario-screens/lang_ar_day.png
+expect layout
 tap "بداية الدورة"
 wait 300
 settle

@@ -6,12 +6,22 @@
 # The day screen writes the date with a full stop after the day number.
 # The shots land in the working folder; run the script again with
 # --device ipad for the tablet.
+# The first-start screens and the month chooser keep the flat theme's
+# button colours: white labels (confirmButtonText, the list text colour) on
+# the confirm button's cyan.
+allow contrast "restore choice"
+allow contrast "new user choice"
+allow contrast "ok label"
+allow contrast "chooser today"
+allow contrast "chooser choose"
 wait 3100
 expect scene pelun-welcome
+expect layout
 expect text "Willkommen"
 tap "Ich bin neu bei Pelun X"
 wait 600
 expect scene pelun-firststart
+expect layout
 tap "OK"
 wait 600
 settle
@@ -23,23 +33,29 @@ tap "I have read the Terms of Service."
 tap "I confirm that I am 16 years old or older."
 tap "Ich stimme zu"
 wait 300
+expect layout
 expect text "Jan 2026"
 expect text "Tippe auf den Tag, an dem"
 expect no text "Touch the day"
 shot scenario-screens/lang_de_calendar.png
+expect layout
 tap 162 247
 wait 300
 settle
 expect scene pelun-chday
+expect layout
 expect text "6. Jan 2026"
 expect text "Periodenbeginn"
 expect no text "Start Period"
 shot scenario-screens/lang_de_day.png
+expect layout
 tap "Periodenbeginn"
 wait 300
 settle
 expect scene pelun
+expect layout
 expect text "- 19 Tage bis zur nächsten Periode"
 expect text "- 5 Tage bis zum nächsten Eisprung"
 expect text "- Heute ist Tag 10 in diesem Zyklus"
 shot scenario-screens/lang_de_status.png
+expect layout

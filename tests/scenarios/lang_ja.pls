@@ -6,12 +6,22 @@
 # The device code "ja" selects the table the app labels "jp".
 # The shots land in the working folder; run the script again with
 # --device ipad for the tablet.
+# The first-start screens and the month chooser keep the flat theme's
+# button colours: white labels (confirmButtonText, the list text colour) on
+# the confirm button's cyan.
+allow contrast "restore choice"
+allow contrast "new user choice"
+allow contrast "ok label"
+allow contrast "chooser today"
+allow contrast "chooser choose"
 wait 3100
 expect scene pelun-welcome
+expect layout
 expect text "ようこそ"
 tap "Pelun X は初めて、"
 wait 600
 expect scene pelun-firststart
+expect layout
 tap "OK"
 wait 600
 settle
@@ -23,18 +33,22 @@ tap "I have read the Terms of Service."
 tap "I confirm that I am 16 years old or older."
 tap "同意する"
 wait 300
+expect layout
 expect text "1月 2026"
 expect text "タップして"
 expect no text "Touch the day"
 shot scenario-screens/lang_ja_calendar.png
+expect layout
 tap 162 247
 wait 300
 settle
 expect scene pelun-chday
+expect layout
 expect text "6. 1月 2026"
 expect text "生理開始"
 expect no text "Start Period"
 shot scenario-screens/lang_ja_day.png
+expect layout
 tap "生理開始"
 wait 300
 settle

@@ -6,12 +6,22 @@
 # Thai marks above and below the letters need the Thai face.
 # The shots land in the working folder; run the script again with
 # --device ipad for the tablet.
+# The first-start screens and the month chooser keep the flat theme's
+# button colours: white labels (confirmButtonText, the list text colour) on
+# the confirm button's cyan.
+allow contrast "restore choice"
+allow contrast "new user choice"
+allow contrast "ok label"
+allow contrast "chooser today"
+allow contrast "chooser choose"
 wait 3100
 expect scene pelun-welcome
+expect layout
 expect text "ยินดีต้อนรับ"
 tap "ฉันเพิ่งเริ่มใช้ Pelun X"
 wait 600
 expect scene pelun-firststart
+expect layout
 tap "ตกลง"
 wait 600
 settle
@@ -23,18 +33,22 @@ tap "I have read the Terms of Service."
 tap "I confirm that I am 16 years old or older."
 tap "ฉันยอมรับ"
 wait 300
+expect layout
 expect text "ม.ค. 2026"
 expect text "แตะวันที่"
 expect no text "Touch the day"
 shot scenario-screens/lang_th_calendar.png
+expect layout
 tap 162 247
 wait 300
 settle
 expect scene pelun-chday
+expect layout
 expect text "6. ม.ค. 2026"
 expect text "ประจำเดือนมา"
 expect no text "Start Period"
 shot scenario-screens/lang_th_day.png
+expect layout
 tap "ประจำเดือนมา"
 wait 300
 settle

@@ -6,12 +6,22 @@
 # A Chinese device without a country gets the simplified table.
 # The shots land in the working folder; run the script again with
 # --device ipad for the tablet.
+# The first-start screens and the month chooser keep the flat theme's
+# button colours: white labels (confirmButtonText, the list text colour) on
+# the confirm button's cyan.
+allow contrast "restore choice"
+allow contrast "new user choice"
+allow contrast "ok label"
+allow contrast "chooser today"
+allow contrast "chooser choose"
 wait 3100
 expect scene pelun-welcome
+expect layout
 expect text "欢迎"
 tap "我是 Pelun X 新用户，"
 wait 600
 expect scene pelun-firststart
+expect layout
 tap "确定"
 wait 600
 settle
@@ -23,18 +33,22 @@ tap "I have read the Terms of Service."
 tap "I confirm that I am 16 years old or older."
 tap "我同意"
 wait 300
+expect layout
 expect text "一月 2026"
 expect text "点击上次经期"
 expect no text "Touch the day"
 shot scenario-screens/lang_zh_calendar.png
+expect layout
 tap 162 247
 wait 300
 settle
 expect scene pelun-chday
+expect layout
 expect text "6. 一月 2026"
 expect text "经期开始"
 expect no text "Start Period"
 shot scenario-screens/lang_zh_day.png
+expect layout
 tap "经期开始"
 wait 300
 settle

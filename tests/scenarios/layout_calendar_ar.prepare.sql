@@ -1,0 +1,1 @@
+layout_calendar.prepare.sql
