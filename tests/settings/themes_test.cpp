@@ -86,7 +86,7 @@ class ThemesTest : public SettingsFixture {
     GroupPtr built_row(const ThemesScene::Row& row) {
         auto list = themes()->list();
         for (int i = 1; i <= list->row_count(); ++i) {
-            list->setYPos(-list->row_top(i) + list->top);
+            list->setYPos(list->row_top(i));
             list->sync_rows();
             if (GroupPtr g = list->row_at(i); g && g->tag.value("id", 0) == row.id)
                 return g;
