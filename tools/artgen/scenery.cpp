@@ -365,6 +365,11 @@ void wheel(cairo_t* cr, double w, double h, bool colour) {
     sh::circle(cr, cx, cy, r);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
+    // A thin grey rim, so that the white of the wheel shows on a white page.
+    sh::circle(cr, cx, cy, r);
+    cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+    cairo_set_line_width(cr, std::fmax(1.0, r * 0.012));
+    cairo_stroke(cr);
 }
 
 // ---- The table -----------------------------------------------------------

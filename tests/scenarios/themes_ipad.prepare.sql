@@ -1,0 +1,4 @@
+-- The diary for themes_ipad.pls, applied after a first start: the first
+-- start is over and the transparent theme Red (theme 3) is in use.
+DELETE FROM prefs WHERE pref IN ('!fs!', '!th!');
+INSERT INTO prefs (userid, pref, value) VALUES ('0', '!fs!', '0'), ('1', '!th!', '3');
