@@ -55,10 +55,6 @@ std::string ColorPartsScene::title() const {
     return lg("lg_cp_colorparts");
 }
 
-std::string ColorPartsScene::title_icon() const {
-    return ui::theme50_folder() + "list_pref_colors.png";
-}
-
 void ColorPartsScene::build(Group& view, const Json&) {
     ui::kit().font_resize = font_resize();
     const auto& labels = l10n::option_lists().colorPart;

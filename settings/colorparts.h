@@ -47,7 +47,6 @@ class ColorPartsScene : public app::Scene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string title_icon() const override;
     std::string parent_scene() const override { return "pelun-themes"; }
     std::string menu_scene() const override { return "pelun-prefs"; }
     void title_tapped() override;

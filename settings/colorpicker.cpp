@@ -51,10 +51,6 @@ std::string ColorPickerScene::title() const {
     return l10n::option_entry(l10n::option_lists().colorPart, part_number());
 }
 
-std::string ColorPickerScene::title_icon() const {
-    return ui::theme50_folder() + "list_pref_colors.png";
-}
-
 void ColorPickerScene::prepare(const Json&) {
     // The title names the part, so it is read before anything is drawn.
     m_part = theme_screens().colorpart;

@@ -45,7 +45,6 @@ class ColorPickerScene : public app::Scene {
     void prepare(const platform::Json& params) override;
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string title_icon() const override;
     std::string parent_scene() const override { return "pelun-colorparts"; }
     std::string menu_scene() const override { return "pelun-prefs"; }
     void on_remove(app::RemoveReason reason) override;

@@ -94,7 +94,9 @@ class ColourTest : public SettingsFixture {
         }
         return nullptr;
     }
-    static void touch_at(TouchPhase phase, Point p) { Display::touch(phase, p.x, p.y, 7, Runtime::get().getTimer()); }
+    static void touch_at(TouchPhase phase, Point p) {
+        Display::touch(phase, p.x, p.y, 7, Runtime::get().getTimer());
+    }
 
     RecordingAnalytics m_analytics;
 };
@@ -118,8 +120,12 @@ TEST_F(ColourTest, TheRowsShowEachPartOverTheCalendarsBackground) {
         Rgba colour;
     };
     const Case cases[] = {
-        {1, {0x6a, 0x6a, 0x6a, 0x9f}}, {2, {255, 0, 16, 127}}, {3, {255, 255, 255, 188}},
-        {4, {0, 0, 0, 0}},             {5, {1, 2, 3, 4}},      {10, {0, 0, 0, 255}},
+        {1, {0x6a, 0x6a, 0x6a, 0x9f}},
+        {2, {255, 0, 16, 127}},
+        {3, {255, 255, 255, 188}},
+        {4, {0, 0, 0, 0}},
+        {5, {1, 2, 3, 4}},
+        {10, {0, 0, 0, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
@@ -392,15 +398,19 @@ TEST_F(ColourTest, TheSliderSetsTheAlphaAndStoresItAtOnce) {
     ASSERT_NE(picker(), nullptr);
     auto slider = picker()->slider();
     ASSERT_NE(slider, nullptr);
-    const Bounds track = {slider->localToContent(0, 32).x, 0, slider->localToContent(slider->trackWidth(), 32).x, 0};
+    const Bounds track = {slider->localToContent(0, 32).x, 0,
+                          slider->localToContent(slider->trackWidth(), 32).x, 0};
     const double y = slider->localToContent(0, 32).y;
     struct Case {
         double at; // share of the track
         const char* stored;
         double opacity;
     };
-    const Case cases[] = {{1.0, "ff0010ff", 1.0}, {0.5, "ff00107f", 0.5}, {0.0, "ff001000", 0.0},
-                          {1.03, "ff0010ff", 1.0}, {0.25, "ff00103f", 0.25}};
+    const Case cases[] = {{1.0, "ff0010ff", 1.0},
+                          {0.5, "ff00107f", 0.5},
+                          {0.0, "ff001000", 0.0},
+                          {1.03, "ff0010ff", 1.0},
+                          {0.25, "ff00103f", 0.25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at);
         const Point p{track.xMin + (track.xMax - track.xMin) * c.at, y};
@@ -412,8 +422,9 @@ TEST_F(ColourTest, TheSliderSetsTheAlphaAndStoresItAtOnce) {
         EXPECT_NEAR(sample->alpha, c.opacity, 1e-9);
     }
     EXPECT_TRUE(m_analytics.hits.empty() ||
-                std::none_of(m_analytics.hits.begin(), m_analytics.hits.end(),
-                             [](const nlohmann::json& h) { return h.value("category", "") == "ColorPicked"; }));
+                std::none_of(m_analytics.hits.begin(), m_analytics.hits.end(), [](const nlohmann::json& h) {
+                    return h.value("category", "") == "ColorPicked";
+                }));
 }
 
 TEST_F(ColourTest, TheWheelTakesTheColourSeenAtTheTouchAndKeepsTheAlpha) {
@@ -443,16 +454,18 @@ TEST_F(ColourTest, TheWheelTakesTheColourSeenAtTheTouchAndKeepsTheAlpha) {
         touch_at(TouchPhase::began, p);
         touch_at(TouchPhase::ended, p);
         const std::string alpha = std::string(c.stored).substr(6);
-        const std::string expected = core::colour_text(seen.r, seen.g, seen.b, 0) .substr(0, 6) + alpha;
+        const std::string expected = core::colour_text(seen.r, seen.g, seen.b, 0).substr(0, 6) + alpha;
         EXPECT_EQ(pref(key), expected);
         ASSERT_EQ(m_analytics.hits.size(), 1u);
-        EXPECT_EQ(m_analytics.hits[0], (nlohmann::json{{"category", "ColorPicked"},
-                                                       {"label", c.part},
-                                                       {"action", expected},
-                                                       {"value", expected}}));
-        if (std::string(c.part) == "7" && c.fx > 0.9)
+        EXPECT_EQ(
+            m_analytics.hits[0],
+            (nlohmann::json{
+                {"category", "ColorPicked"}, {"label", c.part}, {"action", expected}, {"value", expected}}));
+        if (std::string(c.part) == "7" && c.fx > 0.9) {
             EXPECT_EQ(expected.substr(0, 2), "ff") << "white selects the white day cells";
-        if (std::string(c.part) == "4" && c.fx > 0.9)
+        }
+        if (std::string(c.part) == "4" && c.fx > 0.9) {
             EXPECT_EQ(expected.substr(0, 2), "ff") << "red at the wheel's right";
+        }
     }
 }

@@ -58,9 +58,9 @@ std::string picture(const fs::path& file, int w, int h) {
 class ThemesServedTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_dir = fs::current_path() / ("themes-served-" + std::string(::testing::UnitTest::GetInstance()
-                                                                          ->current_test_info()
-                                                                          ->name()));
+        m_dir =
+            fs::current_path() /
+            ("themes-served-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         // The first start writes the database and its defaults.
@@ -69,12 +69,13 @@ class ThemesServedTest : public ::testing::Test {
         ASSERT_EQ(first.status, 0) << first.err;
         m_db = m_dir / "docs" / "pelun.db";
         std::string why;
-        ASSERT_TRUE(testsupport::run_sql(m_db,
-                                         "DELETE FROM prefs WHERE pref IN ('!fs!', '!th!', '!ic2!', '!pelbem!');"
-                                         "INSERT INTO prefs (userid, pref, value) VALUES ('0', '!fs!', '0'),"
-                                         " ('1', '!th!', '3'), ('1', '!ic2!', 'ff00107f'),"
-                                         " ('0', '!pelbem!', 'backup@example.org');",
-                                         why))
+        ASSERT_TRUE(
+            testsupport::run_sql(m_db,
+                                 "DELETE FROM prefs WHERE pref IN ('!fs!', '!th!', '!ic2!', '!pelbem!');"
+                                 "INSERT INTO prefs (userid, pref, value) VALUES ('0', '!fs!', '0'),"
+                                 " ('1', '!th!', '3'), ('1', '!ic2!', 'ff00107f'),"
+                                 " ('0', '!pelbem!', 'backup@example.org');",
+                                 why))
             << why;
         fs::create_directories(m_dir / "docs" / "Images");
         m_old_wallpaper = picture(m_dir / "docs" / "Images" / "dphoto-wallpaper.jpg", 120, 160);
@@ -112,7 +113,8 @@ TEST_F(ThemesServedTest, TheUploadSendsTheThemeAndItsPictures) {
                                "<p>Share your individual theme with everyone.</p>"
                                "<a href=\"pelun:themeupload?al=1&av=3.312&a=1768471200&name=Sky%20Blue"
                                "&note=a%0d%0aX-Extra:%201\">Upload my theme</a></body></html>"));
-    m_server.route("POST", "/themes/_upload_theme.php", answer(200, "Thank you, your theme is online! OK!#sqlid:77"));
+    m_server.route("POST", "/themes/_upload_theme.php",
+                   answer(200, "Thank you, your theme is online! OK!#sqlid:77"));
     // The capture's answer comes first, so that the capture is deleted.
     m_server.route("PUT", "/themes/_upload_images.php", [](const FakeRequest& r) {
         FakeResponse stored = answer(200, "stored " + r.header("photoname"));
@@ -156,7 +158,8 @@ TEST_F(ThemesServedTest, TheUploadSendsTheThemeAndItsPictures) {
 TEST_F(ThemesServedTest, TheGalleryDownloadsASharedThemeAndRefusesADamagedOne) {
     auto news = std::make_shared<std::atomic<int>>(40);
     m_server.route("GET", "/!extras/pelunx_infobartext.php", [news](const FakeRequest&) {
-        return answer(200, std::to_string(++*news) + "*New themes in the gallery*pelun:pelun-themes-download*n1");
+        return answer(200,
+                      std::to_string(++*news) + "*New themes in the gallery*pelun:pelun-themes-download*n1");
     });
     m_server.route("GET", "/themes/_download_theme.php", [](const FakeRequest& r) {
         if (r.query.rfind("themeid=12&", 0) == 0)
@@ -167,7 +170,8 @@ TEST_F(ThemesServedTest, TheGalleryDownloadsASharedThemeAndRefusesADamagedOne) {
                           "<alphai>00000066</alphai><alphap>000000ff</alphap><id>12</id></data></theme>",
                           "text/xml");
         if (r.query.rfind("themeid=13&", 0) == 0)
-            return answer(200, "<theme><data><bg>30507080</bg><month>no colour</month><id>13</id></data></theme>",
+            return answer(200,
+                          "<theme><data><bg>30507080</bg><month>no colour</month><id>13</id></data></theme>",
                           "text/xml");
         return answer(200, "<html><head><title>Theme gallery</title></head><body><p>Shared themes</p>"
                            "<a href=\"dl:theme:12\">Sunrise theme</a><a href=\"dl:theme:13\">Broken theme</a>"
@@ -177,10 +181,11 @@ TEST_F(ThemesServedTest, TheGalleryDownloadsASharedThemeAndRefusesADamagedOne) {
     m_server.route("GET", "/themes/images/theme_12.jpg", answer(200, new_wallpaper, "image/jpeg"));
     m_server.route("GET", "/themes/images/theme_13.jpg", answer(200, new_wallpaper, "image/jpeg"));
     std::string why;
-    ASSERT_TRUE(testsupport::run_sql(m_db,
-                                     "DELETE FROM prefs WHERE pref = '!ic1!';"
-                                     "INSERT INTO prefs (userid, pref, value) VALUES ('1', '!ic1!', '01020304');",
-                                     why))
+    ASSERT_TRUE(
+        testsupport::run_sql(m_db,
+                             "DELETE FROM prefs WHERE pref = '!ic1!';"
+                             "INSERT INTO prefs (userid, pref, value) VALUES ('1', '!ic1!', '01020304');",
+                             why))
         << why;
 
     // The damaged theme: told, and nothing changed.

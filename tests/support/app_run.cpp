@@ -80,8 +80,8 @@ std::string stored_pref(const fs::path& db_file, const std::string& user, const 
     std::string value;
     if (sqlite3_open_v2(db_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE CAST(userid AS INTEGER) = ? AND pref = ?", -1,
-                               &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE CAST(userid AS INTEGER) = ? AND pref = ?",
+                               -1, &st, nullptr) == SQLITE_OK) {
             sqlite3_bind_int64(st, 1, std::stoll(user));
             sqlite3_bind_text(st, 2, key.c_str(), -1, SQLITE_TRANSIENT);
             if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))

@@ -20,11 +20,12 @@ struct AppRun {
 
 // Runs the app in dir on the script (its screenshots land in dir), with
 // analytics hits going to a closed port. More options may follow.
-AppRun run_pelun(const std::filesystem::path& dir, const std::filesystem::path& script, const std::string& server,
-                 const std::vector<std::string>& more = {});
+AppRun run_pelun(const std::filesystem::path& dir, const std::filesystem::path& script,
+                 const std::string& server, const std::vector<std::string>& more = {});
 
 // A preference of that user ("0" device-wide) in a database file, "" when absent.
-std::string stored_pref(const std::filesystem::path& db_file, const std::string& user, const std::string& key);
+std::string stored_pref(const std::filesystem::path& db_file, const std::string& user,
+                        const std::string& key);
 
 // Runs SQL statements on a database file; false with the error in why.
 bool run_sql(const std::filesystem::path& db_file, const std::string& sql, std::string& why);
