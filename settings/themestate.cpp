@@ -8,13 +8,13 @@
 #include "core/db.h"
 #include "core/state.h"
 #include "core/theme.h"
+#include "platform/ascii.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
 #include "ui/kit.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <memory>
 #include <optional>
 
@@ -72,13 +72,6 @@ void add_preview_button(Group& view, std::function<void()> on_touch) {
 
 namespace {
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 struct UrlParts {
     std::string scheme; // lower case
     std::string host;   // lower case
@@ -94,7 +87,7 @@ std::optional<UrlParts> split_url(std::string_view url) {
     const std::size_t colon = url.find("://");
     if (colon == std::string_view::npos)
         return std::nullopt;
-    parts.scheme = lower(url.substr(0, colon));
+    parts.scheme = ascii_lower(url.substr(0, colon));
     if (parts.scheme != "http" && parts.scheme != "https")
         return std::nullopt;
     std::string_view rest = url.substr(colon + 3);
@@ -114,7 +107,7 @@ std::optional<UrlParts> split_url(std::string_view url) {
     }
     if (host.empty())
         return std::nullopt;
-    parts.host = lower(host);
+    parts.host = ascii_lower(host);
     parts.port = port.empty() ? (parts.scheme == "https" ? "443" : "80") : std::string(port);
     if (end == std::string_view::npos) {
         parts.path = "/";

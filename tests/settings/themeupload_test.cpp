@@ -256,10 +256,12 @@ TEST_F(ThemeUploadTest, EveryAnswerEndsTheWait) {
         m_server.clear_requests();
         remove_file("Images/screenshot.jpg", Folder::Documents);
         remove_file("Images/dphoto-wallpaper.jpg", Folder::Documents);
-        if (c.capture)
+        if (c.capture) {
             ASSERT_TRUE(write_file("Images/screenshot.jpg", Folder::Documents, k_capture));
-        if (c.wallpaper)
+        }
+        if (c.wallpaper) {
             ASSERT_TRUE(write_file("Images/dphoto-wallpaper.jpg", Folder::Documents, k_wallpaper));
+        }
         network::set_server_base_url(c.closed ? std::string("http://127.0.0.1:9") : m_server.base_url());
         m_server.route("POST", "/themes/_upload_theme.php", reply(c.status, c.body));
         const Picture thumb = c.thumb, full = c.full;
@@ -276,8 +278,9 @@ TEST_F(ThemeUploadTest, EveryAnswerEndsTheWait) {
         for (const auto& put : puts) {
             const bool is_thumb = put.header("filename") == "Images/screenshot.jpg";
             EXPECT_EQ(put.header("photoname"), is_thumb ? "theme_77_thumb.jpg" : "theme_77.jpg");
-            if (!is_thumb)
+            if (!is_thumb) {
                 EXPECT_EQ(put.header("filename"), "Images/dphoto-wallpaper.jpg");
+            }
             EXPECT_EQ(put.header("Content-Type"), "image/jpeg");
             EXPECT_EQ(put.body, is_thumb ? k_capture : k_wallpaper);
         }
