@@ -213,8 +213,14 @@ void ColorPartsScene::photo_arrived(const Event& event) {
     if (it == event.data.end() || !it->is_boolean() || !it->get<bool>())
         return; // cancelled: nothing changes
     const std::string picked = event.text("file");
-    if (!save_wallpaper(picked))
+    if (!save_wallpaper(picked)) {
+        // A damaged or unreadable picture, or one that could not be stored:
+        // the wallpaper of before stays, and the user hears why nothing
+        // changed.
         log_line("wallpaper", "the photo could not be saved as the wallpaper");
+        native::showAlert(lg("lg_cp_pelun"),
+                          "The photo could not be read or saved. Please choose another one.", {"OK"});
+    }
     std::error_code ec;
     std::filesystem::remove(picked, ec);
     app::state().photosuspend = 0;

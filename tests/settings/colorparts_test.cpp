@@ -241,6 +241,24 @@ TEST_F(ColourTest, ACancelledPickerOrNoLibraryStoresNothing) {
     EXPECT_EQ(app::state().photosuspend, 0);
 }
 
+TEST_F(ColourTest, ADamagedPhotoIsToldAndKeepsTheWallpaper) {
+    ASSERT_TRUE(write_file("Images/dphoto-wallpaper.jpg", Folder::Documents, "\xff\xd8\xff old"));
+    ASSERT_TRUE(write_file("damaged.jpg", Folder::Documents, "\xff\xd8\xff not a picture"));
+    open("pelun-colorparts");
+    parts()->choose_row(1);
+    std::string message;
+    ASSERT_TRUE(answer_photo_picker(path_for_file("damaged.jpg", Folder::Documents), message)) << message;
+    settle();
+    std::string bytes;
+    ASSERT_TRUE(read_file("Images/dphoto-wallpaper.jpg", Folder::Documents, bytes));
+    EXPECT_EQ(bytes, "\xff\xd8\xff old");
+    EXPECT_FALSE(core::fileexists("Images/dphoto-wallpaper.jpg.part"));
+    ASSERT_EQ(native::alerts().size(), 1u);
+    EXPECT_EQ(native::alerts()[0].title, l10n::lg("lg_cp_pelun"));
+    EXPECT_EQ(app::state().photosuspend, 0);
+    EXPECT_EQ(scene(), "pelun-colorparts");
+}
+
 TEST_F(ColourTest, TheEyeShowsTheCalendarInTheIndividualTheme) {
     struct Case {
         const char* scene;
