@@ -69,13 +69,15 @@ class ThemesServedTest : public ::testing::Test {
         ASSERT_EQ(first.status, 0) << first.err;
         m_db = m_dir / "docs" / "pelun.db";
         std::string why;
-        ASSERT_TRUE(
-            testsupport::run_sql(m_db,
-                                 "DELETE FROM prefs WHERE pref IN ('!fs!', '!th!', '!ic2!', '!pelbem!');"
-                                 "INSERT INTO prefs (userid, pref, value) VALUES ('0', '!fs!', '0'),"
-                                 " ('1', '!th!', '3'), ('1', '!ic2!', 'ff00107f'),"
-                                 " ('0', '!pelbem!', 'backup@example.org');",
-                                 why))
+        ASSERT_TRUE(testsupport::run_sql(
+            m_db,
+            "DELETE FROM prefs WHERE pref IN ('!fs!', '!th!', '!ic2!', '!pelbem!', '!tm_ver!');"
+            "INSERT INTO prefs (userid, pref, value) VALUES ('0', '!fs!', '0'),"
+            " ('1', '!th!', '3'), ('1', '!ic2!', 'ff00107f'),"
+            " ('0', '!pelbem!', 'backup@example.org'),"
+            // The consent was given, so the calendar asks for none.
+            " ('0', '!tm_ver!', '1');",
+            why))
             << why;
         fs::create_directories(m_dir / "docs" / "Images");
         m_old_wallpaper = picture(m_dir / "docs" / "Images" / "dphoto-wallpaper.jpg", 120, 160);
