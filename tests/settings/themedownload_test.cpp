@@ -428,6 +428,8 @@ TEST_F(ThemePagesTest, TheGalleryDownloadsIntoTheIndividualTheme) {
     native::WebViewPtr popup = open_page("pelun-themes-download");
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->title(), "Gallery");
+    // The theme waits a moment, so that the wait is still on a few frames on.
+    m_theme = reply(200, theme_text(k_sunrise, "12"), 300);
     popup->navigate("dl:theme:12");
     Runtime::get().advance(50);
     EXPECT_TRUE(native::activityIndicatorOn());

@@ -384,7 +384,9 @@ class ThemesUploadEntryTest : public ThemesTest {
     void SetUp() override {
         ThemesTest::SetUp();
         network::set_server_base_url(m_server.base_url());
-        m_server.route("POST", "/themes/_upload_theme.php", reply(200, "Saved OK!#sqlid:5"));
+        // The answer waits a moment, so that the wait is still on when the
+        // screen has been drawn.
+        m_server.route("POST", "/themes/_upload_theme.php", reply(200, "Saved OK!#sqlid:5", 1000));
         m_server.route("PUT", "/themes/_upload_images.php", reply(200, "theme_5_thumb.jpg"));
         m_server.route("GET", "/", reply(200, "up"));
     }
