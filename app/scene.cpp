@@ -56,6 +56,7 @@ void Scene::remove_listeners() {
 ObjectPtr Scene::create(const Json& params) {
     const DisplayMetrics& m = Display::metrics();
     ++m_builds;
+    prepare(params);
     // 1. The texture memory in use (the renderer keeps no count of its own).
     console("Texture Memory (GamePlay): 0");
 

@@ -85,6 +85,9 @@ class Scene : public SceneModule {
 
   protected:
     // ---- What each screen fills in ------------------------------------------
+    // What a screen settles before anything is drawn, such as the theme that
+    // its colours come from.
+    virtual void prepare(const Json& /*params*/) {}
     // The screen's own content, on top of the background and title bar.
     virtual void build(platform::Group& view, const Json& params) = 0;
     // The title in the bar; no bar when it is empty.

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace calendar {
 
@@ -373,8 +374,14 @@ void CalendarScene::start_preview(Group& view) {
     eye->name = "preview eye";
     Display::setFocus(eye);
     auto ended = std::make_shared<bool>(false);
-    eye->addTouchListener([this, back_to, ended](const TouchEvent& e) {
-        if ((e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) && !*ended) {
+    // Only a touch that began on the preview ends it: the end of the touch
+    // that opened the preview on the colour screen is not one.
+    auto began = std::make_shared<std::set<std::uint64_t>>();
+    eye->addTouchListener([this, back_to, ended, began](const TouchEvent& e) {
+        if (e.phase == TouchPhase::began)
+            began->insert(e.id);
+        if ((e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) && began->count(e.id) &&
+            !*ended) {
             *ended = true;
             Display::setFocus(nullptr);
             after(10, [this, back_to] {

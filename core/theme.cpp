@@ -222,4 +222,24 @@ std::optional<long long> hexToDec(std::string_view digits) {
     return v;
 }
 
+Colour colour_of_text(std::string_view text) {
+    int v[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (text.size() < i * 2 + 2)
+            break;
+        v[i] = static_cast<int>(hexToDec(text.substr(i * 2, 2)).value_or(0));
+    }
+    return {v[0], v[1], v[2], v[3]};
+}
+
+std::string colour_text(double red, double green, double blue, double alpha) {
+    return decToHex(red) + decToHex(green) + decToHex(blue) + decToHex(alpha);
+}
+
+bool is_colour_text(std::string_view text) {
+    return text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+           });
+}
+
 } // namespace core

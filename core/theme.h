@@ -177,4 +177,14 @@ std::string decToHex(double n);
 // hexadecimal digits, or is too long to be a number.
 std::optional<long long> hexToDec(std::string_view digits);
 
+// The colour of an individual theme's colour text, RRGGBBAA ("6a6a6a9f"):
+// characters 1-2, 3-4, 5-6 and 7-8 read through hexToDec. A pair that is
+// missing or no hexadecimal number reads as 0, as the calendar reads it.
+Colour colour_of_text(std::string_view text);
+// The colour text of four values, each through decToHex ("ff00107f").
+std::string colour_text(double red, double green, double blue, double alpha);
+// True for exactly eight hexadecimal digits (either case): the only form a
+// colour text takes when it comes from outside.
+bool is_colour_text(std::string_view text);
+
 } // namespace core

@@ -4,12 +4,16 @@
 #include "settings/settings.h"
 
 #include "app/director.h"
+#include "settings/colorparts.h"
+#include "settings/colorpicker.h"
 #include "settings/measures.h"
 #include "settings/prefs.h"
 #include "settings/reset.h"
 #include "settings/settestadstring.h"
 #include "settings/swipevalue.h"
 #include "settings/switchlist.h"
+#include "settings/themepages.h"
+#include "settings/themes.h"
 
 namespace settings {
 
@@ -25,6 +29,11 @@ void install() {
     app::register_scene<MeasuresCopyScene>("pelun-measures copy");
     app::register_scene<ResetScene>("pelun-reset");
     app::register_scene<SetTestAdStringScene>("pelun-settestadstring");
+    app::register_scene<ThemesScene>("pelun-themes");
+    app::register_scene<ThemesUploadScene>("pelun-themes-upload");
+    app::register_scene<ThemesDownloadScene>("pelun-themes-download");
+    app::register_scene<ColorPartsScene>("pelun-colorparts");
+    app::register_scene<ColorPickerScene>("pelun-colorpicker");
 }
 
 } // namespace settings

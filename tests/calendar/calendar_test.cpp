@@ -732,14 +732,17 @@ TEST_F(CalendarTest, ThemeScreenshotShowsTheThemeWithoutTheDiary) {
     }
     EXPECT_EQ(cell_of_day(*cells, 15).today, true);
     EXPECT_TRUE(calendar()->status().lines.empty());
-    Runtime::get().advance(300);
+    // The capture is taken before the calendar leaves; the theme list
+    // takes the hand-over (and sets the mark back) once it is entered.
+    Runtime::get().advance(1);
     EXPECT_EQ(app::state().dothemescreenshot, "2");
     EXPECT_TRUE(fs::exists(fs::path(documents()) / "Images" / "screenshot.jpg"));
-    // The themes screen is not part of this program: the manager's alert
-    // names it, and the calendar comes back, now with the diary.
-    ASSERT_FALSE(native::alerts().empty());
-    EXPECT_NE(native::alerts().front().message.find("pelun-themes"), std::string::npos);
-    EXPECT_EQ(app::director().getCurrScene(), "pelun");
+    Runtime::get().advance(300);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-themes");
+    EXPECT_EQ(app::state().dothemescreenshot, "0");
+    // Back on the calendar, the diary is shown again.
+    app::director().changeScene("pelun");
+    Runtime::get().advance(300);
     ASSERT_NE(calendar(), nullptr);
     ASSERT_NE(calendar()->view(), nullptr);
     EXPECT_TRUE(cell_of_day(*calendar()->cells_of(2), 5).real_start);

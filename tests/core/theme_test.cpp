@@ -368,4 +368,33 @@ TEST(ThemeHexTest, ColourTextRoundTrip) {
     }
 }
 
+TEST(ThemeHexTest, ColourOfText) {
+    struct Case {
+        const char* text;
+        Colour colour;
+        bool strict; // eight hexadecimal digits
+    };
+    const Case cases[] = {
+        {"6a6a6a9f", {106, 106, 106, 159}, true},
+        {"ff00107f", {255, 0, 16, 127}, true},
+        {"FFFFFFBC", {255, 255, 255, 188}, true},
+        {"000000ff", {0, 0, 0, 255}, true},
+        // What a damaged or foreign text gives: every unreadable pair is 0.
+        {"", {0, 0, 0, 0}, false},
+        {"ffffff", {255, 255, 255, 0}, false},
+        {"ffzzffff", {255, 0, 255, 255}, false},
+        {"ff-1ffff", {255, 0, 255, 255}, false},
+        {"ffffffff00", {255, 255, 255, 255}, false},
+        {" fffffff", {0, 255, 255, 255}, false},
+        {"fffffff\n", {255, 255, 255, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+        EXPECT_EQ(core::colour_of_text(c.text), c.colour);
+        EXPECT_EQ(core::is_colour_text(c.text), c.strict);
+    }
+    EXPECT_EQ(core::colour_text(255, 0, 16, 127), "ff00107f");
+    EXPECT_EQ(core::colour_text(0, 0, 0, 0), "00000000");
+}
+
 } // namespace

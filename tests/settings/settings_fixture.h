@@ -24,11 +24,14 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "support/fake_server.h"
 #include "support/headless_app.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace settingstest {
@@ -48,7 +51,6 @@ inline const std::vector<std::string>& stand_ins() {
         "pelun-nuvaring",
         "pelun-backup-pelun",
         "pelun-backup-others",
-        "pelun-themes",
         "pelun-password",
         "pelun-about",
         "pelun-faq",
@@ -60,6 +62,15 @@ inline const std::vector<std::string>& stand_ins() {
         "pelun-privacy-settings",
     };
     return names;
+}
+
+// An answer of the loopback server.
+inline testsupport::FakeResponse reply(int status, std::string body, double delay_ms = 0) {
+    testsupport::FakeResponse r;
+    r.status = status;
+    r.body = std::move(body);
+    r.delay_ms = delay_ms;
+    return r;
 }
 
 class SettingsFixture : public testsupport::HeadlessApp {
@@ -106,6 +117,30 @@ class SettingsFixture : public testsupport::HeadlessApp {
     }
 
     void settle(double ms = 600) { Runtime::get().advance(ms); }
+
+    // Frames of the virtual clock, each also a frame of real time while a
+    // request is on its way, until no request is left and none starts in
+    // the 600 ms after (at most max_ms of the virtual clock). Answers of a
+    // loopback server arrive this way.
+    static bool settle_io(double max_ms = 30000) {
+        Runtime& rt = Runtime::get();
+        const double limit = rt.getTimer() + max_ms;
+        auto busy = [&rt] { return rt.io_in_flight() || network::in_flight() > 0; };
+        double quiet = 0;
+        while (quiet < 600) {
+            if (rt.getTimer() >= limit)
+                return false;
+            rt.advance(Runtime::frame_ms);
+            if (busy()) {
+                quiet = 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                rt.step();
+            } else {
+                quiet += Runtime::frame_ms;
+            }
+        }
+        return true;
+    }
 
     std::string scene() const { return app::director().getCurrScene(); }
 

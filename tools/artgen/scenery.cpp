@@ -347,23 +347,29 @@ void wheel(cairo_t* cr, double w, double h, bool colour) {
         double rr, gg, bb;
         if (colour)
             hsv(360.0 * i / steps, 1, 1, rr, gg, bb);
-        else
-            rr = gg = bb = 0.5 + 0.5 * std::cos(a0);
+        else // full white and full black over a sector each, so that both can be picked
+            rr = gg = bb = std::fmin(1.0, std::fmax(0.0, 0.5 + 0.7 * std::cos(a0)));
         cairo_move_to(cr, cx, cy);
         cairo_arc(cr, cx, cy, r, a0, a1);
         cairo_close_path(cr);
         cairo_set_source_rgb(cr, rr, gg, bb);
         cairo_fill(cr);
     }
-    // Fade to white (colour) or mid grey (alpha) towards the centre.
+    // Fade to white (colour) or mid grey (alpha) towards the centre; the
+    // grey wheel keeps its outer ring unfaded.
     cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
     const double c = colour ? 1 : 0.5;
     cairo_pattern_add_color_stop_rgba(g, 0, c, c, c, 1);
-    cairo_pattern_add_color_stop_rgba(g, 1, c, c, c, 0);
+    cairo_pattern_add_color_stop_rgba(g, colour ? 1 : 0.6, c, c, c, 0);
     cairo_set_source(cr, g);
     sh::circle(cr, cx, cy, r);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
+    // A thin grey rim, so that the white of the wheel shows on a white page.
+    sh::circle(cr, cx, cy, r);
+    cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+    cairo_set_line_width(cr, std::fmax(1.0, r * 0.012));
+    cairo_stroke(cr);
 }
 
 // ---- The table -----------------------------------------------------------

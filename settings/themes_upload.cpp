@@ -1,0 +1,85 @@
+/*
+ * The theme upload form `pelun-themes-upload` (see themepages.h). Its title
+ * bar is the classic one in every theme. The form's tagged link hands the
+ * individual theme to the calendar, which draws itself in it and captures
+ * the screen; the theme list then sends the upload.
+ */
+#include "app/state.h"
+#include "core/db.h"
+#include "core/state.h"
+#include "core/theme.h"
+#include "l10n/languages.h"
+#include "settings/themepages.h"
+#include "settings/themestate.h"
+#include "ui/button.h"
+#include "ui/kit.h"
+#include "ui/navbar.h"
+
+namespace settings {
+
+using namespace platform;
+using l10n::lg;
+
+std::string ThemesUploadScene::title() const {
+    // The bar is drawn by the screen itself, in the classic look.
+    return {};
+}
+
+std::string ThemesUploadScene::query_of(const std::string& url) {
+    const std::size_t q = url.find('?');
+    return q == std::string::npos ? std::string() : url.substr(q + 1);
+}
+
+void ThemesUploadScene::build(Group& view, const Json& params) {
+    const core::ThemeColours& th = core::theme();
+    ui::ButtonOptions bar;
+    bar.parent = &view;
+    bar.defaultFile = th.listnavbarimg;
+    bar.onRelease = [](const TouchEvent&) { return true; };
+    GroupPtr bar_button = ui::newImageButton(bar);
+    bar_button->x = 384;
+    bar_button->y = ui::kit().movenavbarfromtop;
+    bar_button->xScale = bar_button->yScale = 2.5;
+    bar_button->name = "title bar";
+
+    TextOptions o;
+    o.text = lg("lg_th_themes");
+    o.font = app::state().systemFontBold;
+    o.fontSize = ui::navbar::title_size();
+    TextPtr text = Display::newText(&view, o);
+    ui::fill_with(*text, th.listpagetoptxt);
+    text->x = 384;
+    text->y = ui::kit().movenavbarfromtop;
+    text->name = "title";
+
+    ui::ButtonOptions back;
+    back.parent = &view;
+    back.defaultFile = th.listbackbtn;
+    back.onRelease = [this](const TouchEvent&) {
+        backBtnRelease();
+        return true;
+    };
+    GroupPtr arrow = ui::newImageButton(back);
+    arrow->x = ui::min_vis_x() + 60;
+    arrow->y = ui::kit().movenavbarfromtop;
+    arrow->name = "back";
+
+    ThemePageScene::build(view, params);
+}
+
+void ThemesUploadScene::tagged(const std::string& url) {
+    ThemeScreens& t = theme_screens();
+    app::RunState& s = app::state();
+    core::Prefs& p = core::prefs();
+    t.themeuploadreststring = query_of(url);
+    s.dothemescreenshot = "1";
+    t.remembertheme = p.acttheme;
+    // The calendar reads the individual theme when it loads the settings.
+    core::db_insertpref(p.actuserid, "!th!", k_individual_theme);
+    after(10, [this] {
+        removeall();
+        app::director().changeScene("pelun");
+    });
+}
+
+} // namespace settings

@@ -1,0 +1,70 @@
+/*
+ * What the theme screens share: the hand-over values between the theme
+ * list, the upload form, the gallery, the colour parts and the colour
+ * picker (those that the calendar reads as well live in the app shell's
+ * run-time state: `themespart`, `dothemescreenshot`, `showpreview`,
+ * `showpreviewoldtheme`), the individual theme's stored colours, the
+ * calendar preview that the two colour screens start, and the address
+ * rules of the app's theme pages.
+ */
+#pragma once
+
+#include "app/scene.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace settings {
+
+// The individual theme's number.
+inline constexpr const char* k_individual_theme = "18";
+// Its wallpaper, one per device, and the capture of the calendar that the
+// upload sends.
+inline constexpr const char* k_wallpaper_file = "Images/dphoto-wallpaper.jpg";
+inline constexpr const char* k_screenshot_file = "Images/screenshot.jpg";
+
+struct ThemeScreens {
+    // The colour part that the colour picker edits, "1" to "10".
+    std::string colorpart = "1";
+    // The theme that was active when the upload form handed over.
+    std::string remembertheme;
+    // The query of the upload form's tagged link, as the upload sends it on.
+    std::string themeuploadreststring;
+    // The gallery download: "0" pending, "1" done, "-1" failed.
+    std::string gotnet_themes = "0";
+};
+ThemeScreens& theme_screens();
+
+// The key of colour part n ("!ic4!").
+std::string colour_key(const std::string& part);
+// The active user's stored colour of part n (1 to 10), or its start value.
+std::string individual_colour(int part);
+
+// Shows the calendar in the individual theme until the next touch; mode "1"
+// returns to the colour parts, "2" to the colour picker. The screen removes
+// itself first, and the calendar opens after 10 ms.
+void start_theme_preview(app::Scene& screen, const std::string& mode);
+
+// The eye button that the two colour screens put at the right of the title
+// bar; a touch on it runs on_touch as soon as it begins.
+void add_preview_button(platform::Group& view, std::function<void()> on_touch);
+
+// Makes the active user's theme the given one: the mirror, the stored
+// preference and the colour globals.
+void set_active_theme(const std::string& theme);
+
+// The app's own theme page, where tagged links are listened to: a page of
+// the app's server below "/themes/", over https (plain http only when the
+// server is a loopback address, as in a test set-up).
+bool is_app_theme_page(std::string_view url);
+
+// The upload form's query passed on only as its three known parameters
+// ("al", "av" and "a"), each decoded once and percent-encoded again, in that
+// order; every other part of the text is dropped.
+std::string upload_query(std::string_view query);
+
+// True for a theme id of the gallery: one to eighteen decimal digits.
+bool is_theme_id(std::string_view id);
+
+} // namespace settings

@@ -1,0 +1,33 @@
+/*
+ * Runs of the headless app itself for tests that play the app's server on
+ * the loopback address: the pelun program of the build on a driver script,
+ * in a folder of the test's own (its documents folder "docs" inside it),
+ * with the runner's start time and the given server, and afterwards what it
+ * stored in its database.
+ */
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct AppRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the app in dir on the script (its screenshots land in dir), with
+// analytics hits going to a closed port. More options may follow.
+AppRun run_pelun(const std::filesystem::path& dir, const std::filesystem::path& script,
+                 const std::string& server, const std::vector<std::string>& more = {});
+
+// A preference of that user ("0" device-wide) in a database file, "" when absent.
+std::string stored_pref(const std::filesystem::path& db_file, const std::string& user,
+                        const std::string& key);
+
+// Runs SQL statements on a database file; false with the error in why.
+bool run_sql(const std::filesystem::path& db_file, const std::string& sql, std::string& why);
+
+} // namespace testsupport
