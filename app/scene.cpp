@@ -106,7 +106,7 @@ void Scene::add_title(Group& view) {
     if (!modern) {
         ui::ButtonOptions options;
         options.parent = &view;
-        options.defaultFile = core::theme().listbackbtn;
+        options.defaultFile = back_image();
         options.onRelease = [release](const TouchEvent& e) {
             release(e);
             return true;
@@ -145,10 +145,15 @@ void Scene::add_title(Group& view) {
         icon->x = ui::min_vis_x() + block_w + state().titleIconSize;
         icon->y = block_h / 2;
         // The flat pictures are single-coloured; they take the tab's colour.
-        ui::fill_with(*icon, ui::derir().titleRect);
+        if (title_icon_tinted())
+            ui::fill_with(*icon, ui::derir().titleRect);
         icon->name = "title icon";
     }
     ui::backButton::create(view, *block, release);
+}
+
+std::string Scene::back_image() const {
+    return core::theme().listbackbtn;
 }
 
 void Scene::cleanGroups(const GroupPtr& group) {
