@@ -106,8 +106,8 @@ void BlogScene::add_title_bar(Group& view) {
     label->setTextColor(c.r, c.g, c.b, c.a);
     label->x = label->y = 0;
     const double w = image->width() * 1.7;
-    if (label->width() > w * 0.95 && label->width() > 0)
-        label->xScale = label->yScale = w * 0.95 / label->width();
+    if (label->width() > w * 0.85 && label->width() > 0)
+        label->xScale = label->yScale = w * 0.85 / label->width();
     button->x = ui::min_vis_x() + ui::visible_width() - w / 2 - 10;
     button->y = bar_y;
     button->name = "unsubscribe button";

@@ -128,17 +128,17 @@ void CommunityScene::build_info_page(Group& view) {
     const core::ThemeColours& theme = core::theme();
     const std::string email = loginManager::getUserEmail();
     if (!email.empty()) {
-        add_text(info, l10n::lg("lg_logged_in_as"), top + h * 0.15, true, theme.listcattext)->name = "logged in";
+        add_text(info, l10n::lg("lg_logged_in_as"), top + h * 0.15, true, page_text_colour())->name = "logged in";
         add_text(info, "\"" + email + "\"", top + h * 0.15 + 50 * text_factor(), false, theme.listtext2color)
             ->name = "account e-mail";
     }
     if (const std::optional<std::string> nick = loginManager::getNickName()) {
-        add_text(info, l10n::lg("lg_pwr_nickname") + ":", top + h * 0.30, true, theme.listcattext)->name =
+        add_text(info, l10n::lg("lg_pwr_nickname") + ":", top + h * 0.30, true, page_text_colour())->name =
             "nickname label";
         add_text(info, "\"" + *nick + "\"", top + h * 0.30 + 50 * text_factor(), false, theme.listtext2color)
             ->name = "nickname";
     }
-    add_text(info, l10n::lg("lg_email_sub"), top + h * 0.45, true, theme.listcattext, ui::visible_width() * 0.66)
+    add_text(info, l10n::lg("lg_email_sub"), top + h * 0.45, true, page_text_colour(), ui::visible_width() * 0.66)
         ->name = "subscription label";
 
     const app::RunState& s = app::state();
@@ -163,8 +163,8 @@ void CommunityScene::build_info_page(Group& view) {
 
     ButtonLook look;
     look.width = 190;
-    look.height = 60 * ui::unstretch_scale();
-    look.label_size = 32;
+    look.height = 60;
+    look.label_size = 25;
     look.image_width_factor = 1.5;
     const double button_w = modern ? look.width : 200;
     m_logout = make_button(info, l10n::lg("lg_logout"), ui::min_vis_x() + ui::visible_width() - button_w / 2 - 30,
@@ -183,7 +183,7 @@ void CommunityScene::build_tab_bar(Group& view) {
                        double image_factor, double label_size, bool shrink) {
         ButtonLook look;
         look.width = tab_w;
-        look.height = 60 * ui::unstretch_scale();
+        look.height = 60;
         look.image_width_factor = image_factor;
         look.label_size = label_size / text_factor();
         GroupPtr tab = make_button(view, label, x, y, look, [this, name] { choose_page(name); });
@@ -192,6 +192,7 @@ void CommunityScene::build_tab_bar(Group& view) {
             // A long label shrinks until it fits the tab; the next tabs
             // start from the shrunk size.
             const double room = (modern ? tab_w : tab->child(1)->width() * image_factor) * 0.95;
+            text->xScale = text->yScale = 1;
             while (text->width() > room && size > 1) {
                 size *= 0.99;
                 text->setSize(size);
@@ -364,6 +365,9 @@ void CommunityScene::show_switch(bool on) {
     next->x = old->x;
     next->y = old->y;
     next->name = old->name;
+    // The flat pictures are single-coloured: they take the on and off roles.
+    if (ui::is_theme50())
+        ui::fill_with(*next, on ? ui::derir().listItemOn : ui::derir().listItemOff);
     next->addTouchListener([this](const TouchEvent& e) {
         if (e.phase == TouchPhase::ended)
             switch_pressed();

@@ -123,13 +123,13 @@ void LoginScene::build(Group& view, const Json&) {
     o.font = app::state().systemFont;
     o.fontSize = 25 * factor;
     m_hint = Display::newText(&view, o);
-    ui::fill_with(*m_hint, core::theme().listcattext);
+    ui::fill_with(*m_hint, page_text_colour());
     m_hint->name = "hint";
 
     const double centre = ui::min_vis_x() + ui::visible_width() / 2;
     ButtonLook upper;
     upper.width = ui::visible_width() * 0.75;
-    upper.height = 60 * ui::unstretch_scale();
+    upper.height = 60;
     ButtonLook lower = upper;
     lower.width = upper.width / 2;
     if (!ui::is_theme50()) {
@@ -194,7 +194,7 @@ void LoginScene::layout() {
     m_hint->y = m_password->y + m_field_h / 2 + gap;
     if (!reg)
         y = m_hint->y + m_hint->height() + gap;
-    const double button_h = 60 * ui::unstretch_scale();
+    const double button_h = 60;
     m_upper->y = y + button_h / 2;
     m_lower->y = m_upper->y + button_h * 1.6;
     m_link->x = centre;

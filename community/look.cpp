@@ -8,6 +8,8 @@
 #include "core/theme.h"
 #include "ui/kit.h"
 
+#include <cmath>
+
 namespace community {
 
 using namespace platform;
@@ -24,6 +26,10 @@ bool white_list_theme() {
 
 Rgba button_label_colour() {
     return white_list_theme() ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+}
+
+core::Colour page_text_colour() {
+    return ui::is_theme50() ? core::theme().listcattext : core::theme().listtextcolor;
 }
 
 GroupPtr make_button(Group& parent, const std::string& label, double x, double y, const ButtonLook& look,
@@ -53,6 +59,12 @@ GroupPtr make_button(Group& parent, const std::string& label, double x, double y
         text->setTextColor(c.r, c.g, c.b, c.a);
         text->x = 0;
         text->y = 0;
+    }
+    // A label wider than its button (a long translation) is shrunk to fit.
+    if (TextPtr text = button_label(*button)) {
+        const double room = button->child(1)->width() * std::abs(button->child(1)->xScale) * 0.92;
+        if (text->width() > room && text->width() > 0)
+            text->xScale = text->yScale = room / text->width();
     }
     button->x = x;
     button->y = y;

@@ -5,6 +5,7 @@
  */
 #pragma once
 
+#include "core/theme.h"
 #include "platform/display/display.h"
 #include "platform/native/webview.h"
 
@@ -18,6 +19,10 @@ double text_factor();
 // Themes 16, 18 and 19 draw white lists; their buttons take black labels.
 bool white_list_theme();
 platform::Rgba button_label_colour();
+// The colour of plain texts on the page: the category text colour of the
+// modern theme, the row text colour of the list styles (whose category
+// colour is a faint shade meant for headers).
+core::Colour page_text_colour();
 
 struct ButtonLook {
     double width = 200, height = 60; // the modern look's rectangle

@@ -83,11 +83,13 @@ TextPtr add_text(Group& panel, const std::string& text, double y, double width) 
     TextOptions o;
     o.text = text;
     o.font = app::state().systemFontBold;
-    o.fontSize = 39 * text_factor();
+    // The panel is square on the screen; its texts keep their size to it.
+    o.fontSize = 39 * text_factor() * ui::unstretch_scale();
     o.width = width;
     o.align = TextAlign::center;
     TextPtr t = Display::newText(&panel, o);
-    ui::fill_with(*t, core::theme().listcattext);
+    ui::fill_with(*t, page_text_colour());
+    t->anchorY = 0;
     t->x = 0;
     t->y = y;
     return t;
@@ -138,15 +140,15 @@ GroupPtr show() {
     back->addTouchListener([](const TouchEvent&) { return true; });
     back->addTapListener([](const TapEvent&) { return true; });
 
-    add_text(panel, l10n::lg("lg_check_email"), -h * 0.25, w * 0.9)->name = "check e-mail";
-    add_text(panel, l10n::lg("lg_autobackupFromSub"), h * 0.1, w * 0.9)->name = "backup offer";
+    add_text(panel, l10n::lg("lg_check_email"), -h * 0.42, w * 0.9)->name = "check e-mail";
+    add_text(panel, l10n::lg("lg_autobackupFromSub"), h * 0.02, w * 0.9)->name = "backup offer";
 
     tag_engagement("autobackup", "attempt");
 
     ButtonLook look;
     look.width = w * 0.4;
     look.height = w * 0.15 * ui::unstretch_scale();
-    look.label_size = 30;
+    look.label_size = 30 * ui::unstretch_scale();
     if (!ui::is_theme50()) {
         // The list button picture, 40% by 12.5% of the panel.
         const ImagePtr probe = Display::newImage(nullptr, core::theme().listbtn, Folder::Resource);
@@ -156,7 +158,7 @@ GroupPtr show() {
         look.image_width_factor = w * 0.4 / iw;
         look.image_height_factor = w * 0.125 * ui::unstretch_scale() / ih;
     }
-    const double button_y = h / 2 - look.height;
+    const double button_y = h / 2 - look.height / 2 - w * 0.05 * ui::unstretch_scale();
     p.consent = make_button(panel, l10n::lg("lg_d_remtookpilli"), -w * 0.22, button_y, look, consent_pressed);
     p.consent->name = "consent button";
     p.refusal = make_button(panel, l10n::lg("lg_pw_no"), w * 0.22, button_y, look, refusal_pressed);

@@ -195,6 +195,8 @@ FakeResponse FakeCommunityServer::account_command(const FakeRequest& request) {
     CommunityCommand fields = fake_form_decode(request.body);
     m_commands.push_back(fields);
     m_bodies.push_back(request.body);
+    if (on_command)
+        on_command(fields);
     const std::string cmd = fields["cmd"];
     if (auto it = m_replaced.find(cmd); it != m_replaced.end())
         return ok(it->second);
@@ -314,6 +316,8 @@ FakeResponse FakeCommunityServer::other_page(const FakeRequest& request) {
         r.status = m_community_url_status;
         return r;
     }
+    if (path == "/!extras/pelunx_infobartext.php" && news)
+        return ok(news(), "text/plain");
     if (path == "/facebook")
         return page("Pelun X on Facebook", "Like us.");
     FakeResponse missing;

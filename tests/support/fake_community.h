@@ -23,6 +23,7 @@
 
 #include "support/fake_server.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -78,6 +79,11 @@ class FakeCommunityServer {
 
     // What "/!extras/getCommunityURL.php" answers.
     void set_community_url_answer(int status, const std::string& body);
+
+    // Called with each account command as it arrives (on the server's thread).
+    std::function<void(const CommunityCommand&)> on_command;
+    // Answers "/!extras/pelunx_infobartext.php" (the calendar's news) when set.
+    std::function<std::string()> news;
 
   private:
     FakeResponse account_command(const FakeRequest& request);
