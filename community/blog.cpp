@@ -25,6 +25,16 @@ namespace community {
 
 using namespace platform;
 
+BlogScene::~BlogScene() {
+    close_popup();
+}
+
+void BlogScene::close_popup() {
+    if (auto popup = m_popup.lock(); popup && native::webPopup() == popup)
+        native::cancelWebPopup();
+    m_popup.reset();
+}
+
 void BlogScene::build(Group& view, const Json&) {
     app::call(app::services().hideAds);
     const std::optional<std::string> prev = app::director().getPrevScene();
@@ -55,8 +65,9 @@ void BlogScene::build(Group& view, const Json&) {
             return false;
         };
         *popup = native::showWebPopup(0, 90, 768, 934, k_blog_page, options);
+        m_popup = *popup;
     } else {
-        native::showWebPopup(0, 90, 768, 934, redirect_url(15, core::now_seconds()));
+        m_popup = native::showWebPopup(0, 90, 768, 934, redirect_url(15, core::now_seconds()));
     }
     add_title_bar(view);
 }
@@ -142,7 +153,7 @@ void BlogScene::unsubscribe_pressed() {
 }
 
 void BlogScene::leave() {
-    native::cancelWebPopup();
+    close_popup();
     removeall();
     const std::string target = m_back_to;
     Runtime::get().perform_with_delay(1, [target](const Event&) {
@@ -168,7 +179,7 @@ bool BlogScene::onKeyEvent(const Event& event) {
 
 void BlogScene::onSystemEvent(const Event& event) {
     if (lock_takes_over(event)) {
-        native::cancelWebPopup();
+        close_popup();
         removeall();
         app::director().changeScene("pelun-getpassword");
         return;
@@ -180,7 +191,7 @@ void BlogScene::on_remove(app::RemoveReason) {
     native::setKeyboardFocus(nullptr);
     // Every way out closes the pop-up first; this keeps it so for a removal
     // from outside as well.
-    native::cancelWebPopup();
+    close_popup();
     m_unsubscribe.reset();
 }
 

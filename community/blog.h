@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "platform/native/webview.h"
 
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ inline constexpr const char* k_blog_page = "www/blog.html";
 
 class BlogScene : public app::Scene {
   public:
+    // The pop-up lies outside the view: a scene that the scene manager drops
+    // without its ways out takes it along.
+    ~BlogScene() override;
+
     platform::GroupPtr unsubscribe_button() const { return m_unsubscribe; }
     void unsubscribe_pressed();
     void backBtnRelease() override;
@@ -37,6 +42,8 @@ class BlogScene : public app::Scene {
     void leave();
 
     platform::GroupPtr m_unsubscribe;
+    std::weak_ptr<platform::native::WebView> m_popup;
+    void close_popup();
     std::string m_back_to = "pelun";
 };
 

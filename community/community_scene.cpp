@@ -106,6 +106,9 @@ double CommunityScene::page_height() const {
 
 void CommunityScene::build(Group& view, const Json&) {
     app::call(app::services().hideAds);
+    // A change to this same scene builds it again in the same module.
+    remove_web_view();
+    close_popup();
     if (!m_back_target) {
         const std::optional<std::string> prev = app::director().getPrevScene();
         m_back_target = prev && *prev == "pelun-prefs" ? "pelun-prefs" : "pelun";
@@ -241,6 +244,17 @@ void CommunityScene::highlight() {
     }
 }
 
+CommunityScene::~CommunityScene() {
+    remove_web_view();
+    close_popup();
+}
+
+void CommunityScene::close_popup() {
+    if (auto popup = m_popup.lock(); popup && native::webPopup() == popup)
+        native::cancelWebPopup();
+    m_popup.reset();
+}
+
 void CommunityScene::remove_web_view() {
     if (m_web) {
         m_web->stop();
@@ -262,7 +276,7 @@ void CommunityScene::choose_page(const std::string& name, bool first) {
     if (name == "chat") {
         remove_web_view();
         m_info->isVisible = false;
-        native::cancelWebPopup();
+        close_popup();
         native::setActivityIndicator(native::Indicator::on);
         if (m_watchdog)
             Runtime::get().cancel_timer(*m_watchdog);
@@ -284,7 +298,7 @@ void CommunityScene::choose_page(const std::string& name, bool first) {
             core::db_insertpref(0, "!lastsubver!", s.lastReadSubscVersion);
         }
         m_info->isVisible = false;
-        native::cancelWebPopup();
+        close_popup();
         remove_web_view();
         m_web = native::newWebView(0, page_top(), width, page_height());
         m_web->name = "empowerment page";
@@ -301,11 +315,11 @@ void CommunityScene::choose_page(const std::string& name, bool first) {
     } else if (name == "survey") {
         remove_web_view();
         m_info->isVisible = false;
-        native::cancelWebPopup();
-        native::showWebPopup(0, popup_top(), width, page_height(), survey_url());
+        close_popup();
+        m_popup = native::showWebPopup(0, popup_top(), width, page_height(), survey_url());
     } else if (name == "info") {
         remove_web_view();
-        native::cancelWebPopup();
+        close_popup();
         m_info->isVisible = true;
     }
 }
@@ -335,6 +349,7 @@ void CommunityScene::chat_answer(bool signed_in) {
     });
     *popup = native::showWebPopup(0, popup_top(), Display::metrics().contentWidth, page_height(),
                                   loginManager::getChatURL(), options);
+    m_popup = *popup;
 }
 
 void CommunityScene::chat_failed() {
@@ -428,7 +443,7 @@ void CommunityScene::logout_pressed() {
         params.email = email;
         loginManager::request("logout", params);
     }
-    native::cancelWebPopup();
+    close_popup();
     removeall();
     app::change_scene_soon("pelun-login");
 }
@@ -474,7 +489,7 @@ void CommunityScene::onSystemEvent(const Event& event) {
 
 void CommunityScene::on_remove(app::RemoveReason) {
     remove_web_view();
-    native::cancelWebPopup();
+    close_popup();
     if (m_watchdog) {
         // A sign-in still under way leaves no indicator over the next screen.
         Runtime::get().cancel_timer(*m_watchdog);

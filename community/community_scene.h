@@ -27,6 +27,10 @@ inline constexpr double k_chat_watchdog_ms = 5000;
 
 class CommunityScene : public app::Scene {
   public:
+    // The web view and the pop-up lie outside the view: a screen that the
+    // scene manager drops without its ways out takes them along.
+    ~CommunityScene() override;
+
     // Chooses a page as a touch on its tab does; first marks the opening
     // page (no tap sound).
     void choose_page(const std::string& name, bool first = false);
@@ -77,6 +81,9 @@ class CommunityScene : public app::Scene {
     bool m_switch_on = false;
     platform::GroupPtr m_logout;
     platform::native::WebViewPtr m_web;
+    // The pop-up this screen opened (chat or survey), so that only it is closed.
+    std::weak_ptr<platform::native::WebView> m_popup;
+    void close_popup();
     std::optional<platform::TimerId> m_watchdog;
     // Where back leads, fixed when the screen is first built (a rebuild
     // changes to this same screen and must not make it its own parent).

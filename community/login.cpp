@@ -101,6 +101,8 @@ native::TextFieldPtr LoginScene::add_field(const std::string& placeholder, bool 
 }
 
 void LoginScene::build(Group& view, const Json&) {
+    // A change to this same scene builds it again in the same module.
+    remove_fields();
     tag_engagement("community", "attempt");
     m_mode = Mode::sign_in;
     const double factor = text_factor();
@@ -362,13 +364,21 @@ void LoginScene::onSystemEvent(const Event& event) {
     }
 }
 
-void LoginScene::on_remove(app::RemoveReason) {
-    native::setKeyboardFocus(nullptr);
+LoginScene::~LoginScene() {
+    remove_fields();
+}
+
+void LoginScene::remove_fields() {
     for (native::TextFieldPtr* field : {&m_email, &m_nickname, &m_password, &m_repeat}) {
         if (*field)
             (*field)->removeSelf();
         field->reset();
     }
+}
+
+void LoginScene::on_remove(app::RemoveReason) {
+    native::setKeyboardFocus(nullptr);
+    remove_fields();
     // No callback of a removed screen stays with the account client.
     loginManager::setLoginCallback({});
 }

@@ -28,6 +28,10 @@ class LoginScene : public app::Scene {
   public:
     enum class Mode { sign_in, register_account };
 
+    // The native fields lie outside the view: a screen that the scene
+    // manager drops without its ways out takes them along.
+    ~LoginScene() override;
+
     Mode mode() const { return m_mode; }
     platform::native::TextFieldPtr email_field() const { return m_email; }
     platform::native::TextFieldPtr nickname_field() const { return m_nickname; }
@@ -67,6 +71,7 @@ class LoginScene : public app::Scene {
     // The check failed: an alert with that title.
     void refuse(const std::string& title_key);
     void show_fields(bool shown);
+    void remove_fields();
 
     Mode m_mode = Mode::sign_in;
     platform::native::TextFieldPtr m_email, m_nickname, m_password, m_repeat;

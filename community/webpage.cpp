@@ -39,10 +39,12 @@ std::string redirect_url(int page, double now) {
 native::WebViewPtr WebPageScene::web_area() const {
     if (area() == Area::view)
         return m_view;
-    return view() ? native::webPopup() : nullptr;
+    return m_popup.lock();
 }
 
 void WebPageScene::build(Group& view, const Json&) {
+    // A change to this same scene builds it again in the same module.
+    close_web_area();
     if (hides_banner())
         app::call(app::services().hideAds);
     if (dark_page() && !ui::is_theme50()) {
@@ -57,7 +59,7 @@ void WebPageScene::build(Group& view, const Json&) {
     const DisplayMetrics& m = Display::metrics();
     if (area() == Area::popup) {
         const double top = app::state().iphoneXFix ? 135 : 90;
-        native::showWebPopup(0, top, m.contentWidth, m.contentHeight - 90, m_address);
+        m_popup = native::showWebPopup(0, top, m.contentWidth, m.contentHeight - 90, m_address);
         // The pop-up tells nothing of a failed load; this request does.
         network::request(m_address, "GET", [](const Event& e) {
             auto it = e.data.find("isError");
@@ -110,14 +112,23 @@ void WebPageScene::add_web_buttons(Group& view) {
         "web home");
 }
 
-void WebPageScene::on_remove(app::RemoveReason) {
-    if (area() == Area::popup) {
+WebPageScene::~WebPageScene() {
+    close_web_area();
+}
+
+void WebPageScene::close_web_area() {
+    if (auto popup = m_popup.lock(); popup && native::webPopup() == popup)
         native::cancelWebPopup();
-    } else if (m_view) {
+    m_popup.reset();
+    if (m_view) {
         m_view->stop();
         m_view->removeSelf();
     }
     m_view.reset();
+}
+
+void WebPageScene::on_remove(app::RemoveReason) {
+    close_web_area();
 }
 
 void WebPageScene::leave_for(const std::string& scene) {

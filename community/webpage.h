@@ -31,6 +31,10 @@ class WebPageScene : public app::Scene {
   public:
     enum class Area { popup, view };
 
+    // The web area lies outside the view: a scene that the scene manager
+    // drops without its ways out takes it along.
+    ~WebPageScene() override;
+
     // The web pop-up or web view of the page; null once the scene left.
     platform::native::WebViewPtr web_area() const;
     // The address loaded at entry.
@@ -62,6 +66,8 @@ class WebPageScene : public app::Scene {
 
     std::string m_address;
     platform::native::WebViewPtr m_view;
+    std::weak_ptr<platform::native::WebView> m_popup;
+    void close_web_area();
 };
 
 class FaqScene : public WebPageScene {

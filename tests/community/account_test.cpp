@@ -449,3 +449,17 @@ TEST_F(AccountTest, AnswersThatAreNoJsonObjectAndNetworkFailuresDoNothing) {
     EXPECT_FALSE(called);
     EXPECT_TRUE(native::alerts().empty());
 }
+
+TEST_F(AccountTest, ACallbackWhoseScreenIsGoneIsNotInForce) {
+    add_ann();
+    app::plxconfig().com_first = "info";
+    bool reached = false;
+    {
+        app::Liveness screen;
+        lm::setLoginCallback([&](bool) { reached = true; }, screen.guard());
+        lm::setChatCallback([&](bool) { reached = true; }, screen.guard());
+    }
+    sign_in();
+    EXPECT_FALSE(reached);
+    EXPECT_EQ(current(), "pelun-community") << "without a chat in force the community screen opens";
+}

@@ -114,7 +114,12 @@ std::map<std::string, std::string> fake_form_decode(const std::string& body) {
 
 FakeCommunityServer::FakeCommunityServer(std::string salt1, std::string salt2)
     : m_s1(std::move(salt1)), m_s2(std::move(salt2)) {
-    m_http.route("POST", "/pelunchat/mob/mobauth.php", [this](const FakeRequest& r) { return account_command(r); });
+    m_http.route("POST", "/pelunchat/mob/mobauth.php", [this](const FakeRequest& r) {
+        FakeResponse answer = account_command(r);
+        std::lock_guard lock(m_mutex);
+        answer.delay_ms = m_delay_ms;
+        return answer;
+    });
     m_http.route("GET", "/pelunchat/mob/mobchat.php", [this](const FakeRequest& r) { return chat_page(r); });
     m_http.route("POST", "/!uploaduserdata/upload_subscription.php",
                  [this](const FakeRequest& r) { return newsletter(r, true); });
@@ -162,6 +167,11 @@ void FakeCommunityServer::clear_commands() {
     std::lock_guard lock(m_mutex);
     m_commands.clear();
     m_bodies.clear();
+}
+
+void FakeCommunityServer::set_answer_delay(double ms) {
+    std::lock_guard lock(m_mutex);
+    m_delay_ms = ms;
 }
 
 void FakeCommunityServer::replace_answer(const std::string& cmd, const std::string& body) {

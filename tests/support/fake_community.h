@@ -68,6 +68,8 @@ class FakeCommunityServer {
     std::vector<std::string> bodies() const;
     void clear_commands();
 
+    // Holds every account answer back this long (a slow server).
+    void set_answer_delay(double ms);
     // Answers that command with this body (and status 200) from now on.
     void replace_answer(const std::string& cmd, const std::string& body);
     void restore_answers();
@@ -104,6 +106,7 @@ class FakeCommunityServer {
     int m_community_url_status = 200;
     std::string m_community_url_body;
     unsigned m_token_counter = 0;
+    double m_delay_ms = 0;
 };
 
 // The server's own helpers, exposed for tests that compute expectations.
