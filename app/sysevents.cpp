@@ -131,18 +131,37 @@ void request_blog_version() {
     });
 }
 
+std::optional<std::string> community_url_from_answer(int status, const std::string& body) {
+    if (status != 200)
+        return std::nullopt;
+    // One address, blanks and line ends around it allowed.
+    const std::size_t first = body.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::nullopt;
+    const std::size_t last = body.find_last_not_of(" \t\r\n");
+    const std::string url = body.substr(first, last - first + 1);
+    static constexpr std::string_view scheme = "https://";
+    if (url.size() <= scheme.size() || url.compare(0, scheme.size(), scheme) != 0)
+        return std::nullopt;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '"' || c == '<' || c == '>')
+            return std::nullopt;
+    // No second address hidden in the first.
+    if (url.find("://", scheme.size()) != std::string::npos)
+        return std::nullopt;
+    const std::size_t host_end = url.find_first_of("/?#", scheme.size());
+    if (host_end == scheme.size())
+        return std::nullopt;
+    return url;
+}
+
 void request_community_url() {
     get("/!extras/getCommunityURL.php", [](const Event& answer) {
         auto it = answer.data.find("isError");
         if (it != answer.data.end() && it->is_boolean() && it->get<bool>())
             return;
-        const std::string body = answer.text("response");
-        if (body.empty())
-            return;
-        if (body.find("http") != std::string::npos)
-            state().customCommunityURL = body;
-        else
-            state().customCommunityURL.reset();
+        state().customCommunityURL =
+            community_url_from_answer(static_cast<int>(answer.number("status", -1)), answer.text("response"));
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/runtime/event.h"
 
+#include <optional>
 #include <string>
 
 namespace app {
@@ -30,7 +31,12 @@ bool server_answer_failed(const platform::Event& answer);
 
 void request_log_status();
 void request_blog_version();
+// The empowerment page's address `customCommunityURL`: taken only from an
+// answer with status 200 whose text is one https address; any other answer
+// puts the default back (no address: the page of the app), and a network
+// error leaves the address as it is.
 void request_community_url();
+std::optional<std::string> community_url_from_answer(int status, const std::string& body);
 // The three requests, in this order.
 void run_companion_requests();
 

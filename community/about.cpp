@@ -47,8 +47,10 @@ double content_bottom() {
 } // namespace
 
 std::string AboutScene::title() const {
-    // The introduction builds its own bar without a way back.
-    return m_first_start ? std::string() : l10n::lg("lg_about_header");
+    // The base puts the title up before build() runs, so the mode is read
+    // here as well. The introduction builds its own bar without a way back.
+    const bool first_start = core::db_getvaluepref(0, "!fs!", "1") == "1";
+    return first_start ? std::string() : l10n::lg("lg_about_header");
 }
 
 std::string AboutScene::title_icon() const {

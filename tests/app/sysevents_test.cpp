@@ -206,11 +206,19 @@ TEST_F(ServerCallsTest, TheCommunityAddress) {
         FakeResponse answer;
         std::optional<std::string> url;
     };
+    // Only a 200 answer that is one https address is taken; anything else
+    // puts the default back (the page of the app).
     const std::vector<Case> cases = {
         {"an address", answer(200, "https://community.example/x"), "https://community.example/x"},
-        {"the status is not tested", answer(500, "see http://a.example"), "see http://a.example"},
-        {"no address clears it", answer(200, "closed"), std::nullopt},
-        {"an empty answer keeps it", answer(200, ""), "old"},
+        {"blanks around it", answer(200, " https://community.example/x?a=1\r\n"), "https://community.example/x?a=1"},
+        {"an error page with an address", answer(500, "see https://a.example"), std::nullopt},
+        {"a text around an address", answer(200, "see https://a.example"), std::nullopt},
+        {"plain http", answer(200, "http://community.example/x"), std::nullopt},
+        {"two addresses", answer(200, "https://a.example/https://b.example"), std::nullopt},
+        {"no host", answer(200, "https:///x"), std::nullopt},
+        {"a script address", answer(200, "javascript:alert(1)//https://a.example"), std::nullopt},
+        {"no address", answer(200, "closed"), std::nullopt},
+        {"an empty answer", answer(200, ""), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

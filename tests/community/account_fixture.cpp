@@ -10,6 +10,8 @@
 #include "community/registration_popup.h"
 #include "community/settings.h"
 #include "core/db.h"
+#include "core/shell_link.h"
+#include "l10n/languages.h"
 #include "platform/device/credentials.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
@@ -34,9 +36,12 @@ void AccountFixture::SetUp() {
     community::hooks() = community::CommunityHooks{};
     community::forget_memory_key();
     ads::globals().popupIsOpen = false;
+    // The core library's alerts in the language of the app.
+    core::shell_link().language_text = [](std::string_view key) { return l10n::lg(key); };
 }
 
 void AccountFixture::TearDown() {
+    core::shell_link().language_text = {};
     network::cancel_all();
     community::registrationPopup::hide();
     ui::touchBlocker::hide();
