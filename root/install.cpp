@@ -16,6 +16,7 @@
 #include "l10n/l10n.h"
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"
+#include "settings/settings.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,7 @@ void install() {
     community::install();
     calendar::install();
     day::install();
+    settings::install();
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");
     if (start && std::strcmp(start, "plain") == 0) {
