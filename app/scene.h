@@ -90,8 +90,6 @@ class Scene : public SceneModule {
     virtual bool title_icon_tinted() const { return true; }
     // The title icon's width as a share of its height (`titleIconSize`).
     virtual double title_icon_width() const { return 1; }
-    // The back button's picture outside the modern theme.
-    virtual std::string back_image() const;
     // Where the back arrow and the back key lead.
     virtual std::string parent_scene() const { return "pelun"; }
     // Where the menu key leads.

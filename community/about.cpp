@@ -79,7 +79,8 @@ void AboutScene::build(Group& view, const Json&) {
         title_items.push_back(view.child(i));
 
     if (!ui::is_theme50()) {
-        auto band = Display::newRect(&view, ui::min_vis_x(), content_bottom() - 120 - 30, ui::visible_width(), 30);
+        auto band =
+            Display::newRect(&view, ui::min_vis_x(), content_bottom() - 120 - 30, ui::visible_width(), 30);
         band->setFillColor(0, 0, 0);
         band->name = "dot band";
     }
@@ -149,7 +150,8 @@ void AboutScene::build_dots(Group& view) {
             circle->setStrokeColor(c.r, c.g, c.b, c.a);
             dot = circle;
         } else {
-            ImagePtr image = Display::newImageRect(&view, "graphics/theme0/dot.png", Folder::Resource, 12, 12);
+            ImagePtr image =
+                Display::newImageRect(&view, "graphics/theme0/dot.png", Folder::Resource, 12, 12);
             image->x = x;
             image->y = bottom - 6;
             dot = image;
@@ -377,7 +379,8 @@ void AboutScene::third_slide_tap() {
 
 void AboutScene::test_control_released() {
     sdk::bugsnag().leaveBreadcrumb("plx about test");
-    const std::string due = core::number_text(static_cast<long long>(std::floor(core::now_seconds() - 30000)));
+    const std::string due =
+        core::number_text(static_cast<long long>(std::floor(core::now_seconds() - 30000)));
     core::db_insertpref(0, "!ri!", due);
     core::db_insertpref(0, "!ri2!", due);
     native::setKeyboardFocus(nullptr);

@@ -90,7 +90,8 @@ std::optional<std::string> protect_secret(std::string_view pref_key, const std::
     int len = 0;
     const std::string aad(pref_key);
     if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(k_nonce_bytes), nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(k_nonce_bytes), nullptr) !=
+            1 ||
         EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(*key), bytes(nonce)) != 1 ||
         EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(aad), static_cast<int>(aad.size())) != 1 ||
         EVP_EncryptUpdate(ctx.get(), cipher, &len, bytes(plain), static_cast<int>(plain.size())) != 1)
@@ -122,10 +123,12 @@ std::optional<std::string> unprotect_secret(std::string_view pref_key, std::stri
     int len = 0;
     auto* out = reinterpret_cast<unsigned char*>(plain.data());
     if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(k_nonce_bytes), nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(k_nonce_bytes), nullptr) !=
+            1 ||
         EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(*key), bytes(*raw)) != 1 ||
         EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(aad), static_cast<int>(aad.size())) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), out, &len, bytes(*raw) + k_nonce_bytes, static_cast<int>(cipher_size)) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), out, &len, bytes(*raw) + k_nonce_bytes, static_cast<int>(cipher_size)) !=
+            1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(k_tag_bytes), tag.data()) != 1)
         return std::nullopt;
     int tail = 0;

@@ -131,7 +131,8 @@ void CommunityScene::build_info_page(Group& view) {
     const core::ThemeColours& theme = core::theme();
     const std::string email = loginManager::getUserEmail();
     if (!email.empty()) {
-        add_text(info, l10n::lg("lg_logged_in_as"), top + h * 0.15, true, page_text_colour())->name = "logged in";
+        add_text(info, l10n::lg("lg_logged_in_as"), top + h * 0.15, true, page_text_colour())->name =
+            "logged in";
         add_text(info, "\"" + email + "\"", top + h * 0.15 + 50 * text_factor(), false, theme.listtext2color)
             ->name = "account e-mail";
     }
@@ -141,7 +142,8 @@ void CommunityScene::build_info_page(Group& view) {
         add_text(info, "\"" + *nick + "\"", top + h * 0.30 + 50 * text_factor(), false, theme.listtext2color)
             ->name = "nickname";
     }
-    add_text(info, l10n::lg("lg_email_sub"), top + h * 0.45, true, page_text_colour(), ui::visible_width() * 0.66)
+    add_text(info, l10n::lg("lg_email_sub"), top + h * 0.45, true, page_text_colour(),
+             ui::visible_width() * 0.66)
         ->name = "subscription label";
 
     const app::RunState& s = app::state();
@@ -170,8 +172,9 @@ void CommunityScene::build_info_page(Group& view) {
     look.label_size = 25;
     look.image_width_factor = 1.5;
     const double button_w = modern ? look.width : 200;
-    m_logout = make_button(info, l10n::lg("lg_logout"), ui::min_vis_x() + ui::visible_width() - button_w / 2 - 30,
-                           top + h * 0.60, look, [this] { logout_pressed(); });
+    m_logout =
+        make_button(info, l10n::lg("lg_logout"), ui::min_vis_x() + ui::visible_width() - button_w / 2 - 30,
+                    top + h * 0.60, look, [this] { logout_pressed(); });
     m_logout->name = "logout button";
 }
 
@@ -269,7 +272,8 @@ void CommunityScene::choose_page(const std::string& name, bool first) {
     if (!first)
         core::audiotap();
     if (core::AnalyticsClient* ga = core::services().googleAnalytics)
-        ga->logEvent(Json{{"hitType", "screenview"}, {"category", "Scene"}, {"screen", name}, {"action", name}});
+        ga->logEvent(
+            Json{{"hitType", "screenview"}, {"category", "Scene"}, {"screen", name}, {"action", name}});
     m_page = name;
     highlight();
     const double width = Display::metrics().contentWidth;
@@ -373,7 +377,8 @@ void CommunityScene::show_switch(bool on) {
     // The picture changes; place, size and listener stay.
     Group* parent = m_switch->parent();
     const ImagePtr old = m_switch;
-    ImagePtr next = Display::newImage(parent, folder + (on ? "switch_on.png" : "switch_off.png"), Folder::Resource);
+    ImagePtr next =
+        Display::newImage(parent, folder + (on ? "switch_on.png" : "switch_off.png"), Folder::Resource);
     next->set_size(old->width(), old->height());
     next->xScale = old->xScale;
     next->yScale = old->yScale;

@@ -90,7 +90,8 @@ std::string LoginScene::title() const {
 
 native::TextFieldPtr LoginScene::add_field(const std::string& placeholder, bool secure) {
     const double w = ui::visible_width() * 0.8;
-    native::TextFieldPtr field = native::newTextField(ui::min_vis_x() + ui::visible_width() * 0.1, 0, w, m_field_h);
+    native::TextFieldPtr field =
+        native::newTextField(ui::min_vis_x() + ui::visible_width() * 0.1, 0, w, m_field_h);
     field->placeholder = placeholder;
     field->isSecure = secure;
     field->fontSize = (app::state().whatdevice == "iPad" ? 48 : 44) * text_factor();

@@ -114,8 +114,7 @@ std::optional<std::string> text_field(const nlohmann::json& j, const char* key) 
 }
 
 void failure_alert(const std::optional<std::string>& msg) {
-    const std::string message =
-        msg && is_known_server_message(*msg) ? *msg : l10n::lg("lg_try_again_later");
+    const std::string message = msg && is_known_server_message(*msg) ? *msg : l10n::lg("lg_try_again_later");
     clearTokenAndID();
     native::showAlert(l10n::lg("lg_error"), message, {l10n::lg("lg_ok")});
 }
@@ -377,8 +376,8 @@ std::string form_encode(std::string_view value) {
     std::string out;
     for (char ch : value) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             out += static_cast<char>(c);
         } else if (c == ' ') {
             out += '+';

@@ -40,7 +40,8 @@ GroupPtr make_button(Group& parent, const std::string& label, double x, double y
     o.font = app::state().systemFontBold;
     o.fontSize = look.label_size * text_factor();
     if (ui::is_theme50()) {
-        auto rect = Display::newRect(button.get(), -look.width / 2, -look.height / 2, look.width, look.height);
+        auto rect =
+            Display::newRect(button.get(), -look.width / 2, -look.height / 2, look.width, look.height);
         ui::fill_with(*rect, ui::derir().confirmButton);
         rect->name = "button";
         TextPtr text = Display::newText(button.get(), o);

@@ -116,8 +116,8 @@ std::string partner_mail_body(PartnerMailVariant variant) {
         body += l10n::lg("lg_pn_ondayimhave") + "\n\n";
         for (int d = ov - 5; d <= ov; ++d) {
             const std::string day = core::add_days(today, d);
-            body += partner_mail_date(day) + l10n::lg(d < ov ? "lg_pn_myhf" : "lg_pn_myov") + weekday_mark(day) +
-                    "\n";
+            body += partner_mail_date(day) + l10n::lg(d < ov ? "lg_pn_myhf" : "lg_pn_myov") +
+                    weekday_mark(day) + "\n";
         }
         body += "\n";
         const int first = variant == PartnerMailVariant::current ? pe : due;

@@ -35,7 +35,8 @@ void createPartnereMail(PartnerMailVariant variant);
 
 class PartnerEmailScene : public app::Scene {
   public:
-    explicit PartnerEmailScene(PartnerMailVariant variant = PartnerMailVariant::current) : m_variant(variant) {}
+    explicit PartnerEmailScene(PartnerMailVariant variant = PartnerMailVariant::current)
+        : m_variant(variant) {}
 
     // The scene keeps no listener while it is shown.
     bool onKeyEvent(const platform::Event&) override { return false; }

@@ -60,7 +60,8 @@ CommunitySettings read_settings() {
     CommunitySettings s;
     std::string text;
     // Most builds have no settings file; only one that is there is read.
-    if (platform::file_exists(platform::path_for_file(core::k_build_settings_file, platform::Folder::Resource)) &&
+    if (platform::file_exists(
+            platform::path_for_file(core::k_build_settings_file, platform::Folder::Resource)) &&
         platform::read_file(core::k_build_settings_file, platform::Folder::Resource, text)) {
         const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
         if (j.is_object()) {
@@ -103,8 +104,8 @@ bool valid_salt(std::string_view salt) {
     if (salt.size() != 39)
         return false;
     for (char c : salt) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-                        c == '!';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == ' ' || c == '!';
         if (!ok)
             return false;
     }

@@ -74,7 +74,8 @@ std::optional<std::string> base64_decode(std::string_view text) {
             if (v[k] < 0)
                 return std::nullopt;
         }
-        const std::uint32_t n = static_cast<std::uint32_t>(v[0]) << 18 | static_cast<std::uint32_t>(v[1]) << 12 |
+        const std::uint32_t n = static_cast<std::uint32_t>(v[0]) << 18 |
+                                static_cast<std::uint32_t>(v[1]) << 12 |
                                 static_cast<std::uint32_t>(v[2]) << 6 | static_cast<std::uint32_t>(v[3]);
         // The bits that padding leaves over must be zero, or two texts
         // would decode to the same bytes.

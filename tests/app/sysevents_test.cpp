@@ -210,7 +210,8 @@ TEST_F(ServerCallsTest, TheCommunityAddress) {
     // puts the default back (the page of the app).
     const std::vector<Case> cases = {
         {"an address", answer(200, "https://community.example/x"), "https://community.example/x"},
-        {"blanks around it", answer(200, " https://community.example/x?a=1\r\n"), "https://community.example/x?a=1"},
+        {"blanks around it", answer(200, " https://community.example/x?a=1\r\n"),
+         "https://community.example/x?a=1"},
         {"an error page with an address", answer(500, "see https://a.example"), std::nullopt},
         {"a text around an address", answer(200, "see https://a.example"), std::nullopt},
         {"plain http", answer(200, "http://community.example/x"), std::nullopt},

@@ -158,7 +158,9 @@ TEST_F(AboutTest, AVerticalLastMoveAfterARightSwipeStaysAndTheDotsFollowTheSettl
 
     // Theme 50: the dot of the page filled, the others hollow; only when the
     // strip has settled.
-    auto filled = [&](int k) { return about()->dot(k)->fill.kind == Paint::Kind::Solid && about()->dot(k)->fill.top.a > 0; };
+    auto filled = [&](int k) {
+        return about()->dot(k)->fill.kind == Paint::Kind::Solid && about()->dot(k)->fill.top.a > 0;
+    };
     EXPECT_TRUE(filled(0));
     EXPECT_FALSE(filled(1));
     swipe(600, 400, 100);
@@ -261,7 +263,8 @@ TEST_F(AboutTest, TheHiddenControlsOfDeveloperBuilds) {
     const double x = (b.xMin + b.xMax) / 2, y = b.yMax - 5;
     Display::touch(TouchPhase::began, x, y, 9, Runtime::get().getTimer());
     Display::touch(TouchPhase::ended, x, y, 9, Runtime::get().getTimer() + 16);
-    const std::string due = core::number_text(static_cast<long long>(std::floor(core::now_seconds() - 30000)));
+    const std::string due =
+        core::number_text(static_cast<long long>(std::floor(core::now_seconds() - 30000)));
     EXPECT_EQ(core::db_getvaluepref(0, "!ri!", ""), due);
     EXPECT_EQ(core::db_getvaluepref(0, "!ri2!", ""), due);
     EXPECT_TRUE(email_popup_closed);

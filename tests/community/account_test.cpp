@@ -4,8 +4,8 @@
  * proof with the user id it yields, the sign-in token and the chat address
  * the server accepts, the failure answers and the callbacks.
  */
-#include "community/account_fixture.h"
 #include "app/config.h"
+#include "community/account_fixture.h"
 #include "community/account_secrets.h"
 #include "community/loginmanager.h"
 #include "community/registration_popup.h"
@@ -54,7 +54,7 @@ class AccountTest : public AccountFixture {
 
 TEST(CommunityBase64, RoundTripsAndRefusesWhatIsNoBase64) {
     for (const std::string& bytes : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
-                                      std::string("ann@example.org"), std::string("\x00\xff\x10", 3)}) {
+                                     std::string("ann@example.org"), std::string("\x00\xff\x10", 3)}) {
         SCOPED_TRACE(bytes);
         EXPECT_EQ(core::base64_decode(core::base64_encode(bytes)), bytes);
     }
@@ -80,7 +80,8 @@ TEST(CommunityBuildingBlocks, DigestExclusiveOrAndIds) {
     };
     const std::string ones(32, '1');
     const std::vector<XorCase> xors = {
-        {"0123456789abcdef0123456789ABCDEF", "11111111111111111111111111111111", "1032547698badcfe1032547698badcfe"},
+        {"0123456789abcdef0123456789ABCDEF", "11111111111111111111111111111111",
+         "1032547698badcfe1032547698badcfe"},
         {"ffffffffffffffffffffffffffffffffEXTRA", "00000000000000000000000000000000", std::string(32, 'f')},
         {"0123456789abcdef0123456789abcde", "11111111111111111111111111111111", std::nullopt},
         {"0123456789abcdef0123456789abcdeg", "11111111111111111111111111111111", std::nullopt},
@@ -195,8 +196,9 @@ TEST_F(AccountTest, ACommandIsAFormInTheOrderTheServerReads) {
     serve();
     const auto bodies = m_server->bodies();
     ASSERT_EQ(bodies.size(), 1u);
-    EXPECT_EQ(bodies[0], "cmd=register&token=&version=0.0&mail=a%26b%2Bc%3Dd%25e+f%40example.org&nick=Zo%C3%AB"
-                         "&pass=p%26ss%2Bw%3Drd%251+x");
+    EXPECT_EQ(bodies[0],
+              "cmd=register&token=&version=0.0&mail=a%26b%2Bc%3Dd%25e+f%40example.org&nick=Zo%C3%AB"
+              "&pass=p%26ss%2Bw%3Drd%251+x");
     const auto c = last_command();
     EXPECT_EQ(c.at("mail"), *params.email) << "the server reads the text unchanged";
     EXPECT_EQ(c.at("pass"), *params.password);
@@ -271,7 +273,8 @@ TEST_F(AccountTest, TheChatPageTakesOnlyTheRightToken) {
     lm::setChatCallback([](bool) {});
     sign_in();
     int status = 0;
-    network::request(lm::getChatURL(), "GET", [&](const Event& e) { status = static_cast<int>(e.number("status")); });
+    network::request(lm::getChatURL(), "GET",
+                     [&](const Event& e) { status = static_cast<int>(e.number("status")); });
     serve();
     EXPECT_EQ(status, 200);
     const std::string good = lm::getChatURL();
@@ -372,8 +375,8 @@ TEST_F(AccountTest, AFailedLoginWhileTheChatWaitsTellsTheChatAndNoOneElse) {
 }
 
 TEST_F(AccountTest, ALogoutRemovesTheAccountWhateverTheAnswer) {
-    for (const std::string& answer :
-         {std::string(R"({"isError":false,"cmd":"logout"})"), std::string(R"({"isError":true,"cmd":"logout"})")}) {
+    for (const std::string& answer : {std::string(R"({"isError":false,"cmd":"logout"})"),
+                                      std::string(R"({"isError":true,"cmd":"logout"})")}) {
         SCOPED_TRACE(answer);
         native::reset();
         store_account(k_email, k_password);

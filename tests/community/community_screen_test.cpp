@@ -79,7 +79,11 @@ TEST_F(CommunityScreenTest, TheTabsAndTheFirstPageComeFromTheServerConfiguration
         std::string page;
     };
     const std::vector<Case> cases = {
-        {"the defaults", {"chat", "empowerment", "survey"}, "info", {"Chat", "Empowerment", "Survey"}, "info"},
+        {"the defaults",
+         {"chat", "empowerment", "survey"},
+         "info",
+         {"Chat", "Empowerment", "Survey"},
+         "info"},
         {"an unknown name", {"survey", "forum"}, "info", {"Survey", ""}, "info"},
         {"a first page without a tab", {"chat"}, "survey", {"Chat"}, "survey"},
         {"a first page that is no page", {"chat"}, "forum", {"Chat"}, "forum"},
@@ -116,8 +120,10 @@ TEST_F(CommunityScreenTest, ChoosingAPageLogsItOnceAndHighlightsItsTab) {
     scene()->choose_page("survey");
     EXPECT_EQ(m_taps, 1);
     ASSERT_EQ(m_analytics.hits.size(), 1u);
-    EXPECT_EQ(m_analytics.hits[0],
-              (nlohmann::json{{"hitType", "screenview"}, {"category", "Scene"}, {"screen", "survey"}, {"action", "survey"}}));
+    EXPECT_EQ(
+        m_analytics.hits[0],
+        (nlohmann::json{
+            {"hitType", "screenview"}, {"category", "Scene"}, {"screen", "survey"}, {"action", "survey"}}));
     // The modern look: the chosen tab opaque, the others at alpha 180.
     auto fill_alpha = [&](const char* name) { return scene()->tab(name)->child(1)->fill.top.a; };
     EXPECT_EQ(fill_alpha("survey"), 255);
@@ -188,7 +194,8 @@ TEST_F(CommunityScreenTest, AChatPageThatFailsLeadsToTheSignInScreen) {
         {"engine:close", [](native::WebView& v) { v.navigate("engine:close"); }, true},
         {"a page that cannot load", [](native::WebView& v) { v.navigate("/no/such/page"); }, true},
         {"an ordinary link", [](native::WebView& v) { v.navigate("/topics.html"); }, false},
-        {"error only inside the address", [](native::WebView& v) { v.navigate("/topics.html?from=error&x=1"); }, false},
+        {"error only inside the address",
+         [](native::WebView& v) { v.navigate("/topics.html?from=error&x=1"); }, false},
     };
     sign_up_ann();
     for (const Case& c : cases) {
@@ -351,7 +358,8 @@ TEST_F(CommunityScreenTest, TheNewsletterSwitchChangesOnlyWhatTheServerConfirmed
         if (c.alert) {
             ASSERT_EQ(native::alerts().size(), 1u);
             EXPECT_EQ(native::alerts()[0].title, "Something went wrong");
-            EXPECT_EQ(native::alerts()[0].message, "The server could not make the change. Please try again later.");
+            EXPECT_EQ(native::alerts()[0].message,
+                      "The server could not make the change. Please try again later.");
         } else {
             EXPECT_TRUE(native::alerts().empty());
         }
@@ -381,7 +389,9 @@ TEST_F(CommunityScreenTest, LogoutRemovesTheAccountAndLeadsToTheSignIn) {
 
 TEST_F(CommunityScreenTest, EveryWayOutClosesThePagesAndFindsItsTarget) {
     app::state().androidbackbutton = 1;
-    auto key = [](const char* name) { Runtime::get().dispatch(Event{"key", {{"keyName", name}, {"phase", "up"}}}); };
+    auto key = [](const char* name) {
+        Runtime::get().dispatch(Event{"key", {{"keyName", name}, {"phase", "up"}}});
+    };
     struct Case {
         const char* label;
         std::string from;
@@ -389,7 +399,8 @@ TEST_F(CommunityScreenTest, EveryWayOutClosesThePagesAndFindsItsTarget) {
         std::string target;
     };
     const std::vector<Case> cases = {
-        {"back from the calendar", "pelun", [](community::CommunityScene& s) { s.backBtnRelease(); }, "pelun"},
+        {"back from the calendar", "pelun", [](community::CommunityScene& s) { s.backBtnRelease(); },
+         "pelun"},
         {"back from the settings", "pelun-prefs", [](community::CommunityScene& s) { s.backBtnRelease(); },
          "pelun-prefs"},
         {"the back key", "pelun-prefs", [&](community::CommunityScene&) { key("back"); }, "pelun-prefs"},

@@ -41,7 +41,8 @@ class LoginTest : public AccountFixture {
         };
     }
     community::LoginScene* login() { return screen<community::LoginScene>("pelun-login"); }
-    void fill(const std::string& email, const std::string& nick, const std::string& pw, const std::string& repeat) {
+    void fill(const std::string& email, const std::string& nick, const std::string& pw,
+              const std::string& repeat) {
         login()->email_field()->setText(email);
         login()->nickname_field()->setText(nick);
         login()->password_field()->setText(pw);
@@ -54,7 +55,8 @@ class LoginTest : public AccountFixture {
     // Lets the consent hook answer as the user would.
     void consent_answers(std::optional<bool> answer) {
         community::hooks().termsPopupBackupCommunity_show = [this, answer](const std::string& kind,
-                                                                           std::function<void(bool)> done, bool) {
+                                                                           std::function<void(bool)> done,
+                                                                           bool) {
             m_asked.push_back(kind);
             if (auto* l = login())
                 m_fields_hidden_while_asked = !l->email_field()->isVisible && !l->password_field()->isVisible;
@@ -121,13 +123,15 @@ TEST_F(LoginTest, EveryFieldCheckRefusesWithItsTitleAndSendsNothing) {
     };
     const std::string letters = "OnlyLetters", digits = "12345678";
     const std::vector<Case> cases = {
-        {"sign in, no address", false, "ann.example.org", "", k_password, "", "This eMail address is not valid."},
+        {"sign in, no address", false, "ann.example.org", "", k_password, "",
+         "This eMail address is not valid."},
         {"sign in, a one-letter top level", false, "ann@example.o", "", k_password, "",
          "This eMail address is not valid."},
         {"sign in, no password", false, k_email, "", "", "", "No password set"},
         {"sign in, letters only pass", false, k_email, "", letters, "", ""},
         {"sign in, text around the address", false, "my mail: ann@example.org!", "", k_password, "", ""},
-        {"register, no address", true, "ann@", k_nickname, k_password, k_password, "This eMail address is not valid."},
+        {"register, no address", true, "ann@", k_nickname, k_password, k_password,
+         "This eMail address is not valid."},
         {"register, a nickname of 3 bytes", true, k_email, "abc", k_password, k_password,
          "Invalid nickname was set."},
         {"register, two two-byte letters are 4 bytes", true, k_email, "äö", k_password, k_password, ""},
@@ -162,9 +166,8 @@ TEST_F(LoginTest, EveryFieldCheckRefusesWithItsTitleAndSendsNothing) {
             EXPECT_EQ(alerts[0].message, "Please try again.");
             EXPECT_TRUE(sent().empty());
             EXPECT_EQ(pref("!dbem!"), "<none>") << "nothing is stored";
-            EXPECT_EQ(login()->mode(),
-                      c.register_mode ? community::LoginScene::Mode::register_account
-                                      : community::LoginScene::Mode::sign_in);
+            EXPECT_EQ(login()->mode(), c.register_mode ? community::LoginScene::Mode::register_account
+                                                       : community::LoginScene::Mode::sign_in);
         }
         m_server->restore_answers();
         community::registrationPopup::hide();
@@ -272,14 +275,15 @@ TEST_F(LoginTest, ARegistrationEndsOnTheCalendarWithThePopUpAndTheNewsletter) {
     EXPECT_EQ(pref("!issubsc!"), "1");
     EXPECT_EQ(pref("!subsc!"), "new@example.org");
     // The pop-up comes with the answer, before the screen's own callback.
-    EXPECT_EQ(m_tags, (std::vector<std::string>{"community attempt", "autobackup attempt", "community success"}));
+    EXPECT_EQ(m_tags,
+              (std::vector<std::string>{"community attempt", "autobackup attempt", "community success"}));
 }
 
 TEST_F(LoginTest, TheNewsletterStepUploadsOnlyANewAddressAndStoresOnlyWhatTheServerTook) {
     struct Case {
         const char* label;
-        std::string subscribed;     // the address subscribed before
-        std::string answer;         // the newsletter server's answer
+        std::string subscribed; // the address subscribed before
+        std::string answer;     // the newsletter server's answer
         bool uploaded;
         std::string stored_address; // afterwards
         std::string stored_flag;
@@ -345,14 +349,14 @@ TEST_F(LoginTest, ThePopUpsYesSwitchesAutomaticBackupOnForTheAccount) {
         if (!c.id_before.empty())
             core::db_insertpref(0, "!pelbid!", c.id_before);
         std::vector<std::string> asked;
-        community::hooks().termsPopupBackupCommunity_show = [&](const std::string& kind,
-                                                                std::function<void(bool)> done, bool manage_ui) {
-            asked.push_back(kind);
-            EXPECT_FALSE(manage_ui) << "the registration pop-up keeps the blocker";
-            EXPECT_FALSE(community::registrationPopup::group()->isVisible);
-            if (c.consent_answer)
-                done(*c.consent_answer);
-        };
+        community::hooks().termsPopupBackupCommunity_show =
+            [&](const std::string& kind, std::function<void(bool)> done, bool manage_ui) {
+                asked.push_back(kind);
+                EXPECT_FALSE(manage_ui) << "the registration pop-up keeps the blocker";
+                EXPECT_FALSE(community::registrationPopup::group()->isVisible);
+                if (c.consent_answer)
+                    done(*c.consent_answer);
+            };
         lm::setUserEmail(k_email);
         community::registrationPopup::show();
         tap_on(*community::registrationPopup::consent_button()->child(1));
@@ -396,8 +400,12 @@ TEST_F(LoginTest, ThePopUpClosesByNoByTheBlockerAndByTheBackKeyAndWritesNothingW
              Display::touch(TouchPhase::began, 20, 20, 1, 0);
              Display::touch(TouchPhase::ended, 20, 20, 1, 16);
          }},
-        {"the back key", [] { Runtime::get().dispatch(Event{"key", {{"keyName", "back"}, {"phase", "up"}}}); }},
-        {"yes without an account", [this] {
+        {"the back key",
+         [] {
+             Runtime::get().dispatch(Event{"key", {{"keyName", "back"}, {"phase", "up"}}});
+         }},
+        {"yes without an account",
+         [this] {
              core::db_insertpref(0, "!tm_bu!", "1");
              tap_on(*community::registrationPopup::consent_button()->child(1));
          }},
@@ -424,7 +432,9 @@ TEST_F(LoginTest, TheWaysOut) {
         std::function<void(community::LoginScene&)> act;
         std::string target;
     };
-    auto key = [](const char* name) { Runtime::get().dispatch(Event{"key", {{"keyName", name}, {"phase", "up"}}}); };
+    auto key = [](const char* name) {
+        Runtime::get().dispatch(Event{"key", {{"keyName", name}, {"phase", "up"}}});
+    };
     const std::vector<Case> cases = {
         {"the back button", [](community::LoginScene& s) { s.backBtnRelease(); }, "pelun"},
         {"the back key", [&](community::LoginScene&) { key("back"); }, "pelun"},

@@ -22,8 +22,8 @@
 #include <sstream>
 
 using namespace platform;
-using communitytest::ScreenFixture;
 using community::PartnerMailVariant;
+using communitytest::ScreenFixture;
 
 namespace {
 
@@ -61,15 +61,16 @@ TEST_F(PartnerEmailTest, MoodsAndSymptomsOfTheLastThreeDays) {
         std::string shown;
     };
     const std::vector<Case> moods = {
-        {"33", " : Mood : Great (67%)"},   {"33.00", " : Mood : Great (67%)"}, {"34", " : Mood : Okay (66%)"},
-        {"67", " : Mood : Okay (33%)"},    {"68", " : Mood : Bad (32%)"},      {"100", " : Mood : Bad (0%)"},
-        {"5", " : Mood : Great (95%)"},    {"45.5", " : Mood : Okay (54.5%)"}, {"not a mood", ""},
+        {"33", " : Mood : Great (67%)"}, {"33.00", " : Mood : Great (67%)"}, {"34", " : Mood : Okay (66%)"},
+        {"67", " : Mood : Okay (33%)"},  {"68", " : Mood : Bad (32%)"},      {"100", " : Mood : Bad (0%)"},
+        {"5", " : Mood : Great (95%)"},  {"45.5", " : Mood : Okay (54.5%)"}, {"not a mood", ""},
     };
     for (const Case& c : moods) {
         SCOPED_TRACE(c.mood);
         core::db_insert("2026-01-15", "!mo!", c.mood);
-        const std::string history =
-            std::string(c.shown).empty() ? "No entries yet.\t\n\n" : "My last entries:\n15-Jan-2026" + c.shown + "\n";
+        const std::string history = std::string(c.shown).empty()
+                                        ? "No entries yet.\t\n\n"
+                                        : "My last entries:\n15-Jan-2026" + c.shown + "\n";
         EXPECT_EQ(body(), k_head + "\n" + history + k_tail);
     }
     core::db_delete("2026-01-15", "!mo!");
@@ -78,8 +79,8 @@ TEST_F(PartnerEmailTest, MoodsAndSymptomsOfTheLastThreeDays) {
     core::db_insert("2026-01-14", "!sy!", "5-2*3-1*5-3*7-0*");
     core::db_insert("2026-01-14", "!mo!", "50");
     core::db_insert("2026-01-13", "!sy!", "1-3*");
-    EXPECT_EQ(body(), k_head + "\nMy last entries:\n" + "14-Jan-2026 : Mood : Okay (50%)\n" + std::string(18, ' ') +
-                          " : Symptoms : Anxiety*, Backache**, Body Aches, \n" +
+    EXPECT_EQ(body(), k_head + "\nMy last entries:\n" + "14-Jan-2026 : Mood : Okay (50%)\n" +
+                          std::string(18, ' ') + " : Symptoms : Anxiety*, Backache**, Body Aches, \n" +
                           "13-Jan-2026 : Symptoms : Acne***, \n" + k_tail);
 }
 
@@ -95,13 +96,15 @@ TEST_F(PartnerEmailTest, PredictionsRollOverMonthAndYearEnds) {
          "10-Jan-2026 : highly fertile      (Sat)\n11-Jan-2026 : highly fertile      (Sun)\n"
          "12-Jan-2026 : highly fertile      (Mon)\n13-Jan-2026 : highly fertile      (Tue)\n"
          "14-Jan-2026 : highly fertile      (Wed)\n15-Jan-2026 : ovulation      (Thu)\n\n"
-         "29-Jan-2026 : period starts      (Thu)\n30-Jan-2026 : period      (Fri)\n31-Jan-2026 : period      (Sat)\n"
+         "29-Jan-2026 : period starts      (Thu)\n30-Jan-2026 : period      (Fri)\n31-Jan-2026 : period      "
+         "(Sat)\n"
          "01-Feb-2026 : period      (Sun)\n02-Feb-2026 : period      (Mon)\n"},
         {"today is a period start, across the year", 2025, 12, 29, "2025-12-01",
          "07-Jan-2026 : highly fertile      (Wed)\n08-Jan-2026 : highly fertile      (Thu)\n"
          "09-Jan-2026 : highly fertile      (Fri)\n10-Jan-2026 : highly fertile      (Sat)\n"
          "11-Jan-2026 : highly fertile      (Sun)\n12-Jan-2026 : ovulation      (Mon)\n\n"
-         "29-Dec-2025 : period starts      (Mon)\n30-Dec-2025 : period      (Tue)\n31-Dec-2025 : period      (Wed)\n"
+         "29-Dec-2025 : period starts      (Mon)\n30-Dec-2025 : period      (Tue)\n31-Dec-2025 : period      "
+         "(Wed)\n"
          "01-Jan-2026 : period      (Thu)\n02-Jan-2026 : period      (Fri)\n"},
     };
     for (const Case& c : cases) {
@@ -123,7 +126,8 @@ TEST_F(PartnerEmailTest, AnOverduePeriodFromSixDaysOnAndTheOlderVariant) {
         SCOPED_TRACE(c.start);
         core::db_insert(c.start, "!sp!", "");
         const std::string text = body();
-        EXPECT_EQ(text.find("[- Period overdue by 6 days  (!)]\n\n") != std::string::npos, c.overdue_line) << text;
+        EXPECT_EQ(text.find("[- Period overdue by 6 days  (!)]\n\n") != std::string::npos, c.overdue_line)
+            << text;
         // The older variant: no overdue line; its period lines start at the
         // unwrapped count, in the past when the period is overdue.
         const std::string older = community::partner_mail_body(PartnerMailVariant::older);
@@ -158,8 +162,8 @@ TEST_F(PartnerEmailTest, TheMessageGoesToTheOutboxAndTheCalendarComesBack) {
     open("pelun-partneremail");
     EXPECT_EQ(native::outbox().size(), before + 1);
     ASSERT_FALSE(native::openedURLs().empty());
-    EXPECT_EQ(native::openedURLs().back(), "mailto:?subject=Pelun%20Partner%20Info%20&body=" +
-                                               community::url_encode(body()));
+    EXPECT_EQ(native::openedURLs().back(),
+              "mailto:?subject=Pelun%20Partner%20Info%20&body=" + community::url_encode(body()));
     EXPECT_EQ(current(), "pelun");
     // The older variant always uses the composer.
     open("pelun-partneremail copy");

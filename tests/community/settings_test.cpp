@@ -58,9 +58,10 @@ TEST(CommunitySettingsRules, SaltsAndAddresses) {
         std::string salt;
         bool valid;
     };
-    for (const SaltCase& c : {SaltCase{std::string(39, 'a'), true}, SaltCase{std::string(38, 'a'), false},
-                              SaltCase{std::string(40, 'a'), false}, SaltCase{std::string(38, 'a') + "!", true},
-                              SaltCase{std::string(38, 'a') + "#", false}, SaltCase{std::string(39, ' '), true}}) {
+    for (const SaltCase& c :
+         {SaltCase{std::string(39, 'a'), true}, SaltCase{std::string(38, 'a'), false},
+          SaltCase{std::string(40, 'a'), false}, SaltCase{std::string(38, 'a') + "!", true},
+          SaltCase{std::string(38, 'a') + "#", false}, SaltCase{std::string(39, ' '), true}}) {
         SCOPED_TRACE(c.salt);
         EXPECT_EQ(community::valid_salt(c.salt), c.valid);
     }
@@ -68,14 +69,15 @@ TEST(CommunitySettingsRules, SaltsAndAddresses) {
         const char* url;
         bool valid;
     };
-    for (const AddressCase& c : {AddressCase{"https://community.pelun.example", true},
-                                 AddressCase{"https://community.pelun.example:8443/x", true},
-                                 AddressCase{"http://community.pelun.example", false},
-                                 AddressCase{"http://127.0.0.1:5000", true}, AddressCase{"http://localhost", true},
-                                 AddressCase{"http://[::1]:80", true}, AddressCase{"http://127.0.0.1.evil.example", false},
-                                 AddressCase{"http://user@127.0.0.1:1@evil.example", false},
-                                 AddressCase{"ftp://community.pelun.example", false}, AddressCase{"https://", false},
-                                 AddressCase{"community.pelun.example", false}}) {
+    for (const AddressCase& c :
+         {AddressCase{"https://community.pelun.example", true},
+          AddressCase{"https://community.pelun.example:8443/x", true},
+          AddressCase{"http://community.pelun.example", false}, AddressCase{"http://127.0.0.1:5000", true},
+          AddressCase{"http://localhost", true}, AddressCase{"http://[::1]:80", true},
+          AddressCase{"http://127.0.0.1.evil.example", false},
+          AddressCase{"http://user@127.0.0.1:1@evil.example", false},
+          AddressCase{"ftp://community.pelun.example", false}, AddressCase{"https://", false},
+          AddressCase{"community.pelun.example", false}}) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(community::valid_server_address(c.url), c.valid);
     }
@@ -91,8 +93,9 @@ TEST_F(CommunitySettingsTest, TheFileAndTheEnvironmentReplaceTheBuiltInValues) {
     };
     const std::vector<Case> cases = {
         {"no file", "", built_in.server, built_in.salt1, built_in.salt2, built_in.facebookPage},
-        {"all four", R"({"communityServer": "https://chat.example/", "communitySalt1": ")" + salt_a +
-                         R"(", "communitySalt2": ")" + salt_b + R"(", "facebookPage": "https://fb.example/p"})",
+        {"all four",
+         R"({"communityServer": "https://chat.example/", "communitySalt1": ")" + salt_a +
+             R"(", "communitySalt2": ")" + salt_b + R"(", "facebookPage": "https://fb.example/p"})",
          "https://chat.example", salt_a, salt_b, "https://fb.example/p"},
         {"a short salt and a plain address stay out",
          R"({"communityServer": "http://chat.example", "communitySalt1": "short", "communitySalt2": 7})",

@@ -56,12 +56,12 @@ std::vector<PageCase> page_cases(const std::string& now) {
     using Area = community::WebPageScene::Area;
     const std::string r = "/!extras/redirectforpelun.php?rd=";
     return {
-        {"pelun-faq", "FAQ", r + "5&a=" + now, Area::popup, "Frequently asked questions", "pelun-prefs", "pelun-prefs",
-         false},
-        {"pelun-feedback", "Send Feedback", r + "3&a=" + now, Area::popup, "Feedback", "pelun-prefs", "pelun-prefs",
-         false},
-        {"pelun-facebook", "Like us", "/facebook", Area::popup, "Pelun X on Facebook", "pelun-prefs", "pelun-prefs",
-         false},
+        {"pelun-faq", "FAQ", r + "5&a=" + now, Area::popup, "Frequently asked questions", "pelun-prefs",
+         "pelun-prefs", false},
+        {"pelun-feedback", "Send Feedback", r + "3&a=" + now, Area::popup, "Feedback", "pelun-prefs",
+         "pelun-prefs", false},
+        {"pelun-facebook", "Like us", "/facebook", Area::popup, "Pelun X on Facebook", "pelun-prefs",
+         "pelun-prefs", false},
         {"pelun-homepage", "Home Page", r + "2&a=" + now, Area::popup, "Pelun home page", "pelun-about",
          "pelun-prefs", false},
         {"pelun-nutrition", "Nutrition", r + "18&a=" + now, Area::view, "Nutrition", "pelun", "pelun", true},
@@ -111,7 +111,8 @@ TEST_F(WebPagesTest, TheRedirectAddressCarriesOnlyThePageAndTheSecond) {
     const double t = 1768467600;
     EXPECT_EQ(community::redirect_url(5, t + 0.2), community::redirect_url(5, t + 0.9));
     EXPECT_NE(community::redirect_url(5, t), community::redirect_url(5, t + 1));
-    EXPECT_EQ(community::redirect_url(18, t), m_server->base_url() + "/!extras/redirectforpelun.php?rd=18&a=1768467600");
+    EXPECT_EQ(community::redirect_url(18, t),
+              m_server->base_url() + "/!extras/redirectforpelun.php?rd=18&a=1768467600");
 }
 
 TEST_F(WebPagesTest, APageThatCannotBeReachedTellsSoAndStays) {

@@ -218,8 +218,8 @@ FakeResponse FakeCommunityServer::account_command(const FakeRequest& request) {
         if (mail.find('@') == std::string::npos)
             return ok(json_answer(failure(cmd, "Your email address appears to be invalid!")));
         if (!server_password_rule(pass))
-            return ok(json_answer(failure(
-                cmd, "Your password must be 8 to 31 characters long, and contain at least one number and one letter!")));
+            return ok(json_answer(failure(cmd, "Your password must be 8 to 31 characters long, and contain "
+                                               "at least one number and one letter!")));
         if (m_accounts.count(mail))
             return ok(json_answer(failure(cmd, "Your email has already been registered!")));
         for (const auto& [email, a] : m_accounts)
@@ -244,8 +244,8 @@ FakeResponse FakeCommunityServer::account_command(const FakeRequest& request) {
             return ok(json_answer(
                 failure(cmd, "Your account has been disabled, please contact support if this is in error.")));
         if (!it->second.confirmed)
-            return ok(json_answer(
-                failure(cmd, "You must follow the link in your confimation email to activate your account!")));
+            return ok(json_answer(failure(
+                cmd, "You must follow the link in your confimation email to activate your account!")));
         const std::string p1 = fake_md5(fake_md5(mail + m_s1 + pass) + m_s2);
         return ok(json_answer(
             {{"isError", false}, {"cmd", cmd}, {"token", fake_xor32(fake_pad32(it->second.id_hex), p1)}}));
@@ -258,7 +258,8 @@ FakeResponse FakeCommunityServer::account_command(const FakeRequest& request) {
             return ok(json_answer(failure(cmd, invalid)));
         const std::string token = fake_md5("sign-in " + mail + std::to_string(++m_token_counter));
         m_tokens[mail] = token;
-        return ok(json_answer({{"isError", false}, {"cmd", cmd}, {"token", token}, {"nick", it->second.nickname}}));
+        return ok(
+            json_answer({{"isError", false}, {"cmd", cmd}, {"token", token}, {"nick", it->second.nickname}}));
     }
     if (cmd == "logout") {
         m_tokens.erase(mail);
@@ -274,7 +275,8 @@ FakeResponse FakeCommunityServer::chat_page(const FakeRequest& request) {
     const auto token = query.find("token");
     if (mail != query.end() && token != query.end()) {
         auto it = m_tokens.find(mail->second);
-        if (it != m_tokens.end() && token->second == fake_md5(it->second + m_s2 + fake_md5(mail->second + m_s1))) {
+        if (it != m_tokens.end() &&
+            token->second == fake_md5(it->second + m_s2 + fake_md5(mail->second + m_s1))) {
             const auto account = m_accounts.find(mail->second);
             const std::string nick = account == m_accounts.end() ? std::string() : account->second.nickname;
             return page("Community chat", "Welcome to the chat, " + nick + ".");
@@ -307,14 +309,14 @@ FakeResponse FakeCommunityServer::other_page(const FakeRequest& request) {
     if (path == "/pelunchat/forgotpw.php")
         return page("Password recovery", "Enter your e-mail address.");
     const std::string survey = "/!extras/frames/surveyframe.htm";
-    if (path.size() > survey.size() && path.compare(path.size() - survey.size(), survey.size(), survey) == 0 &&
-        path.rfind("/!", 0) == 0)
+    if (path.size() > survey.size() &&
+        path.compare(path.size() - survey.size(), survey.size(), survey) == 0 && path.rfind("/!", 0) == 0)
         return page("Survey", "Tell us about your cycle.");
     if (path == "/!extras/redirectforpelun.php") {
         const auto query = fake_form_decode(request.query);
         const auto rd = query.find("rd");
         static const std::map<std::string, std::string> titles = {
-            {"2", "Pelun home page"}, {"3", "Feedback"}, {"5", "Frequently asked questions"},
+            {"2", "Pelun home page"},  {"3", "Feedback"},   {"5", "Frequently asked questions"},
             {"15", "Subscriber blog"}, {"18", "Nutrition"}, {"19", "Help"}};
         if (rd != query.end())
             if (auto t = titles.find(rd->second); t != titles.end())
