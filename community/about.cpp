@@ -8,6 +8,7 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "community/hooks.h"
+#include "community/look.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/state.h"
@@ -123,7 +124,9 @@ void AboutScene::build_slides(Group& view) {
         const double size = k == 3 ? (tall_screen() ? 24 : 25) : (tall_screen() ? 28 : 30);
         o.fontSize = size * font_resize();
         TextPtr text = Display::newText(m_strip.get(), o);
-        ui::fill_with(*text, core::theme().listcattext);
+        // The category colour of the white list style is a faint shade for
+        // headers; the slides take the row text colour there.
+        ui::fill_with(*text, white_list_theme() ? core::theme().listtextcolor : core::theme().listcattext);
         text->anchorY = 0;
         text->x = k * w + w / 2;
         text->y = ui::min_vis_y() + 150;
@@ -165,9 +168,9 @@ void AboutScene::build_button(Group& view) {
     const bool modern = ui::is_theme50();
     m_button = Display::newGroup(&view);
     m_button->name = "wide button";
-    double h = 0;
+    double h = 0, w = 0;
     if (modern) {
-        const double w = ui::visible_width() * 0.6;
+        w = ui::visible_width() * 0.6;
         h = ui::visible_width() * 0.12 * ui::unstretch_scale();
         auto rect = Display::newRect(m_button.get(), -w / 2, -h / 2, w, h);
         ui::fill_with(*rect, ui::derir().confirmButton);
@@ -177,6 +180,7 @@ void AboutScene::build_button(Group& view) {
         image->xScale = 3;
         image->yScale = 1.4;
         h = image->height() * 1.4;
+        w = image->width() * 3;
     }
     TextOptions o;
     o.text = m_first_start ? "Skip Introduction" : l10n::lg("lg_about_visit");
@@ -194,6 +198,14 @@ void AboutScene::build_button(Group& view) {
     }
     label->x = label->y = 0;
     label->name = "wide button label";
+    // A label wider than the button (a long translation) is made smaller.
+    TextOptions bare = o;
+    bare.width = 0;
+    const TextPtr probe = Display::newText(nullptr, bare);
+    const double natural = probe->width();
+    probe->removeSelf();
+    if (natural > w * 0.9 && natural > 0)
+        label->xScale = label->yScale = w * 0.9 / natural;
     m_button->x = ui::min_vis_x() + ui::visible_width() / 2;
     m_button->y = content_bottom() - 120 - 40 - h / 2 - 20;
     m_button->addTouchListener([this](const TouchEvent& e) {
@@ -305,6 +317,16 @@ bool AboutScene::onKeyEvent(const Event& event) {
         return true;
     }
     return false;
+}
+
+void AboutScene::onSystemEvent(const Event& event) {
+    if (lock_takes_over(event)) {
+        // The slides leave as on every other way out: removed first.
+        removeall();
+        app::director().changeScene("pelun-getpassword");
+        return;
+    }
+    Scene::onSystemEvent(event);
 }
 
 void AboutScene::on_remove(app::RemoveReason) {

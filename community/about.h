@@ -46,6 +46,7 @@ class AboutScene : public app::Scene {
     void button_pressed();
     void backBtnRelease() override;
     bool onKeyEvent(const platform::Event& event) override;
+    void onSystemEvent(const platform::Event& event) override;
 
   protected:
     void build(platform::Group& view, const platform::Json& params) override;

@@ -180,6 +180,16 @@ TEST_F(AboutTest, AVerticalLastMoveAfterARightSwipeStaysAndTheDotsFollowTheSettl
     EXPECT_FALSE(filled(0));
 }
 
+TEST_F(AboutTest, AResumeUnderThePasscodeRuleRemovesTheSlidesForTheLock) {
+    open_about();
+    swipe(600, 400, 100);
+    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    Runtime::get().dispatch(Event{"system", {{"type", "applicationResume"}}});
+    EXPECT_FALSE(about() && about()->view()) << "removed before the lock comes";
+    advance(600);
+    EXPECT_EQ(current(), "pelun-getpassword");
+}
+
 TEST_F(AboutTest, TextSizesFollowTheScreenAndArabicIsRightAligned) {
     struct Case {
         const char* label;
@@ -208,7 +218,6 @@ TEST_F(AboutTest, TheHiddenControlsOfDeveloperBuilds) {
     open_about();
     for (const char* key : {"!tm_ver!", "!tm_bu!", "!tm_com!"})
         core::db_insertpref(0, key, "1");
-    core::db_insertpref(0, "!ri!", core::number_text(static_cast<long long>(core::now_seconds()) - 100));
     app::state().firststarttime = 1700000000;
     const TextPtr fourth = about()->slide_text(3);
     const std::string text = fourth->text();
@@ -220,10 +229,14 @@ TEST_F(AboutTest, TheHiddenControlsOfDeveloperBuilds) {
     for (int i = 1; i <= 10; ++i)
         tap_text(fourth);
     EXPECT_EQ(fourth->text(), text) << "ten taps change nothing";
+    const long long last = static_cast<long long>(std::floor(core::now_seconds())) - 100;
+    core::db_insertpref(0, "!ri!", core::number_text(last));
+    const long long wait = static_cast<long long>(std::floor(600 * 60 - (core::now_seconds() - last)));
     tap_text(fourth);
     // First-start time, seconds until the next interstitial (600 minutes
     // less the 100 s since the last) and the locale's country.
-    EXPECT_EQ(fourth->text().rfind("\n\n" + text + "\n\n1700000000\n35900\n", 0), 0u) << fourth->text();
+    EXPECT_EQ(fourth->text().rfind("\n\n" + text + "\n\n1700000000\n" + std::to_string(wait) + "\n", 0), 0u)
+        << fourth->text();
     tap_text(fourth);
     tap_text(fourth);
     EXPECT_NE(fourth->text().find("\n\nTC_Res"), std::string::npos);

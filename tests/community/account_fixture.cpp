@@ -70,6 +70,10 @@ void AccountFixture::serve() {
         serve();
 }
 
+void AccountFixture::wait_for_answers() {
+    ASSERT_TRUE(testsupport::run_loop_until([] { return network::in_flight() == 0; }, 10000));
+}
+
 void AccountFixture::serve_for(double ms) {
     const double end = Runtime::get().getTimer() + ms;
     while (Runtime::get().getTimer() < end) {

@@ -28,6 +28,8 @@ class AccountFixture : public ScreenFixture {
     // Runs the loop (and the virtual clock, frame by frame) until no
     // request is in flight.
     static void serve();
+    // Waits in real time for the requests in flight; the virtual clock stands still.
+    static void wait_for_answers();
     // The loop for a while of virtual time, answering requests as they come.
     static void serve_for(double ms);
     // The stored preference of user 0, or "<none>".

@@ -134,8 +134,12 @@ TEST_F(CommunityScreenTest, ChoosingAPageLogsItOnceAndHighlightsItsTab) {
 
 TEST_F(CommunityScreenTest, TheChatSignsInAnewAndOpensTheChatPage) {
     sign_up_ann();
+    // Held back, so that the sign-in is still under way after the opening.
+    m_server->set_answer_delay(1000);
     open_on("chat");
-    EXPECT_TRUE(native::activityIndicatorOn());
+    EXPECT_TRUE(native::activityIndicatorOn()) << "the indicator blocks touches while the chat signs in";
+    m_server->set_answer_delay(0);
+    wait_for_answers();
     serve();
     serve_for(200);
     const auto commands = m_server->commands();
