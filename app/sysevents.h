@@ -30,13 +30,14 @@ std::string server_url(const std::string& path);
 bool server_answer_failed(const platform::Event& answer);
 
 void request_log_status();
+// The logging switch of a log-status answer: its second field when that is
+// exactly "0" or "1" (blanks and line breaks around it aside), else "1".
+std::string log_status_value(const std::string& body);
+// The community address of an answer: the answer when it is one https
+// address (blanks around it aside), else nothing.
+std::optional<std::string> community_address(const std::string& body);
 void request_blog_version();
-// The empowerment page's address `customCommunityURL`: taken only from an
-// answer with status 200 whose text is one https address; any other answer
-// puts the default back (no address: the page of the app), and a network
-// error leaves the address as it is.
 void request_community_url();
-std::optional<std::string> community_url_from_answer(int status, const std::string& body);
 // The three requests, in this order.
 void run_companion_requests();
 
