@@ -241,8 +241,9 @@ TEST_F(LoginTest, TheConsentGateSendsTheRegistrationOnlyAfterAnAgreement) {
         serve();
         EXPECT_EQ(!sent().empty(), c.sent);
         EXPECT_EQ(m_asked, c.asked ? std::vector<std::string>{"community"} : std::vector<std::string>{});
-        if (c.asked)
+        if (c.asked) {
             EXPECT_TRUE(m_fields_hidden_while_asked) << "the native fields would cover the pop-up";
+        }
         if (current() == "pelun-login") {
             EXPECT_TRUE(login()->email_field()->isVisible) << "the fields come back";
             EXPECT_TRUE(login()->nickname_field()->isVisible);

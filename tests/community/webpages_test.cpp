@@ -199,8 +199,9 @@ TEST_F(WebPagesTest, TheNutritionTitleIsTheServersButtonText) {
         SCOPED_TRACE(text);
         app::plxconfig().nutritionButtonText = text;
         open("pelun-nutrition");
-        if (!text.empty())
+        if (!text.empty()) {
             EXPECT_TRUE(find_text(text));
+        }
         // An empty text keeps the bar and its way back.
         page("pelun-nutrition")->backBtnRelease();
         advance(600);
