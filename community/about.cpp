@@ -95,6 +95,11 @@ void AboutScene::build(Group& view, const Json&) {
         ui::navbar::Bar bar = ui::navbar::create(view, "Introduction");
         if (bar.bar)
             bar.bar->name = "title bar";
+        // The modern theme's title colour is made for the title plate; on the
+        // bar's page colour it would hardly show, so the title takes the
+        // plate's own colour there.
+        if (bar.title && ui::is_theme50())
+            ui::fill_with(*bar.title, ui::derir().titleRect);
     }
     for (const ObjectPtr& item : title_items)
         item->toFront();
