@@ -25,5 +25,44 @@ check() {
   expect_pref '!issubsc!' 1 || return 1
   expect_pref '!subsc!' new@example.org || return 1
   # "No" in the pop-up leaves automatic backup off.
-  expect_pref '!aub_m!' ""
+  expect_pref '!aub_m!' "" || return 1
+
+  echo "a registration that asks for the community consent first"
+  set_pref '!tm_com!' 0 || return 1
+  # Empty fields this time: the screen fills in the stored account.
+  set_pref '!dbem!' "" || return 1
+  set_pref '!dbpw!' "" || return 1
+  news 502 pelun-login
+  run_app - <<'SCRIPT' || return 1
+wait 3100
+expect scene pelun
+wait 3500
+tap "Open pelun-login"
+wait 600
+expect scene pelun-login
+tap "Register"
+wait 100
+tap 384 210
+type "second@example.org"
+tap 384 340
+type "Second"
+tap 384 470
+type "Secret123"
+tap 384 600
+type "Secret123"
+tap "Submit"
+wait 600
+# The consent pop-up, with the native fields out of its way.
+expect text "Terms of Service"
+expect no text "second@example.org"
+tap 75 209
+tap 75 375
+tap "I agree"
+settle
+wait 600
+expect scene pelun
+expect text "Please check your eMail."
+SCRIPT
+  expect_command "register second@example.org" || return 1
+  expect_pref '!tm_com!' 1
 }
