@@ -157,17 +157,21 @@ TEST_F(PartnerEmailTest, TheMessageGoesToTheOutboxAndTheCalendarComesBack) {
     EXPECT_NE(eml.find("Great (80%)"), std::string::npos);
     EXPECT_EQ(current(), "pelun") << "back on the calendar 200 ms after entry";
 
-    // The desktop build opens a mailto address instead.
+    // The desktop build opens a mailto address instead (the headless
+    // system hands such an address to the outbox as a message of its own).
     app::state().osxapp = 1;
     open("pelun-partneremail");
-    EXPECT_EQ(native::outbox().size(), before + 1);
     ASSERT_FALSE(native::openedURLs().empty());
     EXPECT_EQ(native::openedURLs().back(),
               "mailto:?subject=Pelun%20Partner%20Info%20&body=" + community::url_encode(body()));
     EXPECT_EQ(current(), "pelun");
     // The older variant always uses the composer.
+    const std::size_t urls = native::openedURLs().size();
+    const std::size_t mails = native::outbox().size();
     open("pelun-partneremail copy");
-    EXPECT_EQ(native::outbox().size(), before + 2);
+    EXPECT_EQ(native::openedURLs().size(), urls);
+    ASSERT_EQ(native::outbox().size(), mails + 1);
+    EXPECT_EQ(native::outbox().back().subject, "My Pelun X calendar");
 }
 
 TEST(PartnerEmailEncoding, TheDesktopAddressEncoding) {
