@@ -153,10 +153,12 @@ void Scene::add_title(Group& view) {
         const double icon_w = state().titleIconSize * title_icon_width();
         ImagePtr icon =
             Display::newImageRect(&view, title_icon(), Folder::Resource, icon_w, state().titleIconSize);
-        icon->x = ui::min_vis_x() + block_w + state().titleIconSize;
+        // Half an icon size clear of the block, also for a wide icon.
+        icon->x = ui::min_vis_x() + block_w + icon_w / 2 + state().titleIconSize / 2;
         icon->y = block_h / 2;
         // The flat pictures are single-coloured; they take the tab's colour.
-        ui::fill_with(*icon, ui::derir().titleRect);
+        if (title_icon_tinted())
+            ui::fill_with(*icon, ui::derir().titleRect);
         icon->name = "title icon";
     }
     ui::backButton::create(view, *block, release);

@@ -94,6 +94,8 @@ class Scene : public SceneModule {
     virtual std::string title() const { return {}; }
     // The icon beside the title in the modern theme.
     virtual std::string title_icon() const { return {}; }
+    // False for an icon in its own colours (a brand's picture).
+    virtual bool title_icon_tinted() const { return true; }
     // The title icon's width as a share of its height (`titleIconSize`).
     virtual double title_icon_width() const { return 1; }
     // Where the back arrow and the back key lead.

@@ -103,6 +103,13 @@ template <typename Fn> void scan(const char* sql, Fn&& fn) {
         fn(st.handle());
 }
 
+// The community password and sign-in token belong to this device: they are
+// kept encrypted with a key that no backup carries, so they travel in no
+// backup at all, and after a restore elsewhere the user signs in again.
+bool is_device_secret(std::string_view key) {
+    return key == "!dbpw!" || key == "!dbtok!";
+}
+
 bool is_private_pref(std::string_view key) {
     return key == "!pelbem!" || key == "!pw!" || key == "!dbpw!" || key == "!dbtok!";
 }
@@ -372,7 +379,7 @@ std::string backup_text(const std::string& write_time, PrivateData mode) {
          });
     out += "</msex>\n\n\n<prefs>\n";
     scan("SELECT id, userid, pref, value FROM prefs ORDER BY id", [&](sqlite3_stmt* st) {
-        if (leave_out && is_private_pref(column(st, 2)))
+        if (is_device_secret(column(st, 2)) || (leave_out && is_private_pref(column(st, 2))))
             return;
         id_field(out, st);
         field(out, "userid", column(st, 1));

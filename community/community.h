@@ -1,7 +1,10 @@
 /*
  * What the community and onboarding screens hand the app at start-up: the
- * first-start screens and the calendar's small companion screens (help page,
- * news link page) under their scene names.
+ * first-start screens, the calendar's small companion screens (help page,
+ * news link page), the community sign-in and community screens, the web
+ * page scenes, the subscriber blog, the partner e-mail and the about slides
+ * under their scene names. The account client is `loginManager`
+ * (loginmanager.h); the hooks to other subsystems are in hooks.h.
  */
 #pragma once
 

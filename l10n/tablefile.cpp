@@ -186,7 +186,13 @@ class Scanner {
     std::vector<Problem>& m_problems;
 };
 
+// The two shared alert texts of the subscription switch and the subscriber
+// blog are read under names of their own, without the prefix.
+constexpr std::array<std::string_view, 2> k_unprefixed_keys{"something_wrong", "no_server"};
+
 bool valid_key_name(std::string_view key) {
+    if (std::find(k_unprefixed_keys.begin(), k_unprefixed_keys.end(), key) != k_unprefixed_keys.end())
+        return true;
     if (key.size() < 4 || key.substr(0, 3) != "lg_")
         return false;
     return std::all_of(key.begin(), key.end(),

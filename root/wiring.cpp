@@ -18,6 +18,7 @@
 #include "backup/backup.h"
 #include "calendar/opening.h"
 #include "community/firststart_old.h"
+#include "community/hooks.h"
 #include "core/backup_transport.h"
 #include "core/passcode.h"
 #include "core/shell_link.h"
@@ -95,6 +96,12 @@ void install_services() {
     ads::hooks().termsPopupBackupCommunityVisible = [] {
         return users::termsPopupBackupCommunity::isVisible();
     };
+    // The registration asks for the community consent, and its pop-up's offer
+    // of automatic backup for the backup consent, through the same pop-up.
+    community::hooks().termsPopupBackupCommunity_show =
+        [](const std::string& kind, std::function<void(bool)> callback, bool manage_ui) {
+            users::termsPopupBackupCommunity::show(kind, std::move(callback), std::nullopt, manage_ui);
+        };
     // The information page that the calendar lays over itself.
     ads::hooks().fullscreenInfoURL = [] { return plxconfig().fullscreenInfoURL; };
 

@@ -199,6 +199,22 @@ TEST_F(BackupFileTest, ResearchFormLeavesOutNotesAndAccountSecrets) {
     EXPECT_NE(read_documents_file("pelunbackup_email.pel").find("<kind>!no!</kind>"), std::string::npos);
 }
 
+TEST_F(BackupFileTest, NoBackupCarriesTheCommunityPasswordOrSignInToken) {
+    fill_small_diary();
+    for (const char* key : {"!dbem!", "!dbpw!", "!dbtok!", "!dbid!", "!dbnn!"})
+        core::db_insertpref(0, key, std::string("value") + key);
+    for (const char* mode : {"", "noprivatedata", "other"}) {
+        SCOPED_TRACE(mode);
+        backup::wzbackup().create_dbxml(mode);
+        const std::string text = read_documents_file("pelunbackup_email.pel");
+        EXPECT_EQ(text.find("!dbpw!"), std::string::npos);
+        EXPECT_EQ(text.find("!dbtok!"), std::string::npos);
+        // The rest of the account travels: the user signs in again elsewhere.
+        for (const char* kept : {"<pref>!dbem!</pref>", "<pref>!dbid!</pref>", "<pref>!dbnn!</pref>"})
+            EXPECT_NE(text.find(kept), std::string::npos) << kept;
+    }
+}
+
 TEST_F(BackupFileTest, NotesOnlyStillGiveACompleteResearchFile) {
     core::db_insert("2014-02-01", "!no!", "private");
     backup::wzbackup().create_dbxml("noprivatedata");

@@ -45,10 +45,14 @@ finish() {
 trap finish EXIT
 docs="$dir/docs"
 mkdir -p "$docs" scenario-screens
-# Nothing a scenario does may leave the machine: the app's server and the
-# analytics endpoint point at a closed port on the loopback address unless
-# the scenario's own options name a server.
+# Nothing a scenario does may leave the machine: the app's server, the
+# analytics endpoint, the community server and the Facebook page point at a
+# closed port on the loopback address unless the scenario names its own.
 export PELUN_ANALYTICS_URL="${PELUN_ANALYTICS_URL:-http://127.0.0.1:9/collect}"
+# The community server and the Facebook page, likewise (a scenario's
+# companion points them at its own loopback server).
+export PELUN_COMMUNITY_URL="${PELUN_COMMUNITY_URL:-http://127.0.0.1:9}"
+export PELUN_FACEBOOK_URL="${PELUN_FACEBOOK_URL:-http://127.0.0.1:9/facebook}"
 
 # run_app SCRIPT [OPTIONS...]: one run of the app on the scenario's documents
 # folder with the runner's start time and server; later options win. A
