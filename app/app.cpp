@@ -10,6 +10,7 @@
 #include "app/plain_start.h"
 #include "app/startup.h"
 #include "app/wiring.h"
+#include "backup/screens/screens.h"
 #include "calendar/pelun.h"
 #include "community/community.h"
 #include "day/day.h"
@@ -27,6 +28,7 @@ void install() {
     community::install();
     calendar::install();
     day::install();
+    backup::screens::install();
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");
     if (start && std::strcmp(start, "plain") == 0) {

@@ -16,6 +16,8 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "backup/backup.h"
+#include "backup/screens/email_popup.h"
+#include "calendar/opening.h"
 #include "community/firststart_old.h"
 #include "core/backup_transport.h"
 #include "core/passcode.h"
@@ -106,6 +108,11 @@ void install_services() {
         core::downloadfilepelun("forceload");
     };
     sv.dowhenappexit = [] { core::dowhenappexit(); };
+    // The calendar's last start-up offer is the e-mail sign-up; the pop-up
+    // decides itself whether it is due.
+    calendar::opening_popups().emailPopup_show = [] {
+        backup::screens::emailPopup::show(backup::screens::emailPopup::Force::no);
+    };
 
     core::ShellLink& link = core::shell_link();
     link.language_text = [](std::string_view key) { return l10n::lg(key); };
