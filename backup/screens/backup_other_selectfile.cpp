@@ -141,6 +141,9 @@ void BackupOtherSelectfileScene::selectfile(const std::string& folder) {
 
 void BackupOtherSelectfileScene::build(Group& view, const Json&) {
     native::setActivityIndicator(native::Indicator::off);
+    if (m_list)
+        m_list->cleanUp();
+    m_list.reset();
     m_rows.clear();
     m_question.reset();
     m_restore_kind = BackupKind::none;

@@ -44,6 +44,8 @@ GroupPtr BackupOthersScene::slot(int position) const {
 void BackupOthersScene::build(Group& view, const Json&) {
     native::setActivityIndicator(native::Indicator::off);
     core::remove_backupfiles();
+    for (auto& slot : m_slots)
+        slot.reset();
 
     const double top = ui::min_vis_y() + 120;
     const double free = ui::min_vis_y() + ui::visible_height() - top;

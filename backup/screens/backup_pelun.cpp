@@ -71,6 +71,9 @@ std::string BackupPelunScene::autobackup_state_text(const std::string& aub_m, co
 
 void BackupPelunScene::build(Group& view, const Json&) {
     core::remove_backupfiles();
+    // A screen that changes to itself keeps its module: the old fields go.
+    drop_field(m_email);
+    drop_field(m_id);
     app::RunState& s = app::state();
     const bool rtl = l10n::mirrored_layout();
     const double left = ui::min_vis_x() + 70;

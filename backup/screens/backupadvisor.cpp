@@ -61,6 +61,8 @@ void BackupAdvisorScene::build(Group& view, const Json&) {
     picture->y = m.contentHeight / 2;
     picture->name = "start picture";
     m_panels = 0;
+    drop_field(m_email);
+    drop_field(m_id);
     wannahavebackup();
 }
 

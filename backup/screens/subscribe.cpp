@@ -71,6 +71,7 @@ std::string SubscribeScene::title() const {
 void SubscribeScene::build(Group& view, const Json&) {
     m_switch_on = false;
     m_left = false;
+    drop_field(m_email);
     // The page colour, a little darker in the white list style.
     if (view.numChildren() > 0) {
         core::Colour c = core::theme().listpageback;
