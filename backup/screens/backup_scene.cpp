@@ -31,12 +31,10 @@ double count_rows(const char* sql) {
 } // namespace
 
 Listener BackupScene::guarded_listener(std::function<void(const Event&)> fn) const {
-    std::weak_ptr<int> alive = m_alive;
-    return [alive, fn = std::move(fn)](const Event& e) {
-        if (!alive.expired())
-            fn(e);
+    return guarded([fn = std::move(fn)](const Event& e) {
+        fn(e);
         return true;
-    };
+    });
 }
 
 bool BackupScene::onKeyEvent(const Event& event) {

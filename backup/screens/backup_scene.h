@@ -1,7 +1,6 @@
 /*
- * The base of the backup screens: the backup icon in the modern title, a
- * liveness guard for callbacks that can outlive the screen (alert answers,
- * network answers), and the two transfers that the own-server screen and
+ * The base of the backup screens: the backup icon in the modern title, alert
+ * listeners behind the screen's guard, and the two transfers that the own-server screen and
  * the backup advisor share: the upload of the diary after its confirmation
  * and the restore of the account's newest backup.
  *
@@ -16,9 +15,7 @@
 #include "platform/runtime/event.h"
 
 #include <functional>
-#include <memory>
 #include <string>
-#include <utility>
 
 namespace backup::screens {
 
@@ -36,17 +33,8 @@ class BackupScene : public app::Scene {
     std::string title_icon() const override { return "graphics/theme50/list_pref_backup.png"; }
     bool rebuilds_on_resize() const override { return false; }
 
-    // fn wrapped so that it runs only while this screen object exists: an
-    // alert that is answered, or a network answer that arrives, after the
-    // scene manager dropped the screen reaches nothing.
-    template <typename Fn> auto guard(Fn fn) const {
-        std::weak_ptr<int> alive = m_alive;
-        return [alive, fn = std::move(fn)](auto&&... args) {
-            if (!alive.expired())
-                fn(std::forward<decltype(args)>(args)...);
-        };
-    }
-    // The same for an alert listener, which reports the event as handled.
+    // An alert listener that runs fn only while this screen exists (the
+    // screen's guard) and reports the event as handled.
     platform::Listener guarded_listener(std::function<void(const platform::Event&)> fn) const;
 
     // The upload of the whole diary to the backup account: an empty diary is
@@ -61,7 +49,6 @@ class BackupScene : public app::Scene {
   private:
     void watch_restore();
 
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     bool m_restoring = false;
     int m_quiet_polls = 0;
 };

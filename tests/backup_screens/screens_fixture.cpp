@@ -4,10 +4,8 @@
 #include "screens_fixture.h"
 
 #include "ads/globals.h"
-#include "app/app.h"
 #include "app/services.h"
 #include "app/state.h"
-#include "app/wiring.h"
 #include "backup/backup.h"
 #include "backup/screens/email_popup.h"
 #include "core/backup_transport.h"
@@ -25,6 +23,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "root/root.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
@@ -54,8 +53,8 @@ void ScreensFixture::SetUp() {
 
     app::reset_state();
     app::services() = app::default_services();
-    app::install();
-    app::install_services();
+    root::install();
+    root::install_services();
     backup::wzbackup().reset();
     core::reset_backup_transport();
     backup::screens::reset_handover();
