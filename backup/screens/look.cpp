@@ -123,6 +123,10 @@ void set_switch(Group& button, bool on) {
     ImagePtr image = Display::newImageRect(&button, switch_image(on), Folder::Resource, 120, 72);
     image->x = 0;
     image->y = 0;
+    // The flat pictures of theme 50 are white and take the colours of the
+    // list's on and off states.
+    if (ui::is_theme50())
+        ui::fill_with(*image, on ? ui::derir().listItemOn : ui::derir().listItemOff);
     image->name = on ? "switch on" : "switch off";
     button.name = on ? "switch on" : "switch off";
 }
