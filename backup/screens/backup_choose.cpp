@@ -90,7 +90,8 @@ void BackupChooseScene::build(Group& view, const Json&) {
     arrow->name = "back";
 
     const double top = ui::min_vis_y() + 120;
-    const double free = ui::min_vis_y() + ui::visible_height() - top;
+    // The banner keeps the bottom of the screen.
+    const double free = Display::metrics().contentHeight - app::state().bannerHeight - top;
     image_button(view, "Backup via WiFi", top + free / 4, [this] { wifi_pressed(); });
     image_button(view, "Backup via Dropbox", top + free / 2, [this] { dropbox_pressed(); });
     image_button(view, "Backup via eMail", top + free * 3 / 4, [this] { mail_pressed(); });

@@ -164,7 +164,7 @@ void BackupOtherSelectfileScene::build(Group& view, const Json&) {
     options.over = "graphics/" + folder + "/listItemBg_over.png";
     options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
     options.top = 100;
-    options.bottom = 0;
+    options.bottom = app::state().bannerHeight;
     options.cat = "category";
     m_order = {k_storage_category};
     options.order = &m_order;

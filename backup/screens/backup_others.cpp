@@ -48,7 +48,8 @@ void BackupOthersScene::build(Group& view, const Json&) {
         slot.reset();
 
     const double top = ui::min_vis_y() + 120;
-    const double free = ui::min_vis_y() + ui::visible_height() - top;
+    // The banner keeps the bottom of the screen.
+    const double free = Display::metrics().contentHeight - app::state().bannerHeight - top;
     const double centre = ui::min_vis_x() + ui::visible_width() / 2;
     ButtonLook look;
     look.width = std::min(560.0, ui::visible_width() - 100);

@@ -80,46 +80,47 @@ void BackupPelunScene::build(Group& view, const Json&) {
     const double right = ui::min_vis_x() + ui::visible_width() - 70;
     const double width = right - left;
     const double centre = (left + right) / 2;
-    const double top = ui::min_vis_y() + 150;
-    const double size = 30 * font_resize();
+    const double top = ui::min_vis_y() + 130;
+    const double size = 28 * font_resize();
 
     // The account fields.
     add_text(view, lg("lg_email"), rtl ? right : left, top, size, rtl ? 1 : 0, 0, true)->name = "email label";
     m_email = add_field(left, top + 25, width, 70, core::db_getvaluepref(0, "!pelbem!", ""), 40);
-    add_text(view, lg("lg_backupid"), rtl ? right : left, top + 135, size, rtl ? 1 : 0, 0, true)->name =
+    add_text(view, lg("lg_backupid"), rtl ? right : left, top + 130, size, rtl ? 1 : 0, 0, true)->name =
         "backup id label";
     std::string id;
     if (!s.doNotGenerateBackupID)
         id = stored_or_new_backup_id();
     s.doNotGenerateBackupID = false;
-    m_id = add_field(left, top + 160, width, 70, id, 40);
+    m_id = add_field(left, top + 155, width, 70, id, 40);
 
     // The recovery link.
     ButtonLook link;
     link.width = width * 0.8;
-    link.height = 56;
+    link.height = 52;
     link.font_size = 24 * font_resize();
     GroupPtr recovery = action_button(view, text_or("lg_forgot_bid", "I've forgotten my Backup-ID"), centre,
-                                      top + 280, link, [this] { recovery_pressed(); });
+                                      top + 265, link, [this] { recovery_pressed(); });
     recovery->name = "recovery";
 
     // The three actions stand at the bottom of the screen.
+    // The banner keeps the bottom of the screen.
     ButtonLook look;
     look.width = width;
-    look.height = 96;
-    look.font_size = 34 * font_resize();
-    const double bottom = ui::min_vis_y() + ui::visible_height() - 30;
-    const double autobackup_y = bottom - 56;
-    const double restore_y = autobackup_y - 56 - 20 - 48;
-    const double upload_y = restore_y - 96 - 20;
+    look.height = 84;
+    look.font_size = 32 * font_resize();
+    const double bottom = Display::metrics().contentHeight - app::state().bannerHeight - 15;
+    const double autobackup_y = bottom - 50;
+    const double restore_y = autobackup_y - 50 - 14 - 42;
+    const double upload_y = restore_y - 84 - 14;
 
     // The information text fills the room between the link and the actions;
     // a longer text in another language is made smaller to fit it.
     TextPtr info =
-        add_text(view, lg("lg_bamy_info"), rtl ? right : left, top + 330, 26 * font_resize(), rtl ? 1 : 0, width);
+        add_text(view, lg("lg_bamy_info"), rtl ? right : left, top + 305, 24 * font_resize(), rtl ? 1 : 0, width);
     info->anchorY = 0;
     info->name = "info";
-    const double room = upload_y - 48 - 25 - info->y;
+    const double room = upload_y - 42 - 15 - info->y;
     if (info->height() > room && info->height() > 0 && room > 0)
         info->xScale = info->yScale = room / info->height();
 
@@ -139,8 +140,8 @@ void BackupPelunScene::build(Group& view, const Json&) {
     p.autobackup_pelun = static_cast<int>(core::to_number(aub_m).value_or(0));
     m_autobackup_state = autobackup_state_text(aub_m, aus, badays);
     look.icon.clear();
-    look.height = 112;
-    look.font_size = 30 * font_resize();
+    look.height = 100;
+    look.font_size = 28 * font_resize();
     action_button(view, lg("lg_badr_autoback") + "\n" + m_autobackup_state, centre, autobackup_y, look, [this] {
         autobackup_pressed();
     })->name = "autobackup";

@@ -74,3 +74,15 @@ diary() {
                    '!tm_bu!', '!lu!', '!fs!')
                 ORDER BY id;"
 }
+
+# prepare_calendar: the first start is over and the calendar opens without
+# any of its own offers: the consent accepted, no interstitial due, the
+# location offer just made.
+prepare_calendar() {
+  local now
+  now=$(date -d "2026-01-15 10:00" +%s)
+  set_pref '!fs!' 0 || return 1
+  set_pref '!tm_ver!' 1 || return 1
+  set_pref '!ri!' $((now - 3600)) || return 1
+  set_pref '!locdt!' "$now" || return 1
+}

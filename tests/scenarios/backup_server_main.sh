@@ -23,9 +23,9 @@ expect scene pelun-welcome
 tap "I would like to restore my \"Pelun X Backup\" from the server."
 wait 600
 expect scene pelun-backup-pelun
-tap 384 210
+tap 384 190
 type "ann@example.org"
-tap 384 345
+tap 384 320
 type "0123456789abcdef-ann"
 tap "Restore"
 wait 50

@@ -13,14 +13,14 @@ expect alert "Error"
 alert 1
 expect alert "The Backup-ID is too short."
 alert 1
-tap 384 210
+tap 384 190
 type "ann@example"
-tap 384 345
+tap 384 320
 type "0123456789abcdef-ann"
 tap "Restore"
 expect alert "This eMail address is not valid."
 alert 1
-tap 384 210
+tap 384 190
 type ".org"
 tap "Restore"
 wait 50
