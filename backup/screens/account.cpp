@@ -46,16 +46,25 @@ bool valid_backup_id(std::string_view text) {
 }
 
 std::optional<std::string> new_backup_id() {
-    unsigned char bytes[16];
+    // 100 random bits as 20 characters of the base-32 alphabet without the
+    // letters that read like digits (i, l, o, u): short enough to read off
+    // a field and write down, long enough never to be guessed.
+    static const char alphabet[] = "0123456789abcdefghjkmnpqrstvwxyz";
+    unsigned char bytes[13];
     if (RAND_bytes(bytes, sizeof bytes) != 1) {
         core::core_log("backup id: the secure random source failed; no id is proposed");
         return std::nullopt;
     }
-    static const char hex[] = "0123456789abcdef";
     std::string id;
+    unsigned bits = 0;
+    int count = 0;
     for (unsigned char b : bytes) {
-        id += hex[b >> 4];
-        id += hex[b & 0x0f];
+        bits = (bits << 8) | b;
+        count += 8;
+        while (count >= 5 && id.size() < k_new_backup_id_length) {
+            count -= 5;
+            id += alphabet[(bits >> count) & 31];
+        }
     }
     return id;
 }

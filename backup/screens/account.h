@@ -29,7 +29,10 @@ bool valid_email(std::string_view text);
 // True when the text has at least k_backup_id_min bytes.
 bool valid_backup_id(std::string_view text);
 
-// A new backup id: 32 lower-case hexadecimal digits (128 bits) from the
+// The length of a new backup id.
+inline constexpr std::size_t k_new_backup_id_length = 20;
+
+// A new backup id: 20 characters of a base-32 alphabet (100 bits) from the
 // system's secure random source. Nothing when that source fails: the
 // screens then propose no id rather than a weak one.
 std::optional<std::string> new_backup_id();

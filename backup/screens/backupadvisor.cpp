@@ -73,7 +73,7 @@ GroupPtr BackupAdvisorScene::new_panel() {
     panel->y = ui::min_vis_y() + ui::visible_height() / 2;
     // A panel takes every touch, so nothing of an earlier panel reacts.
     auto frame = Display::newRoundedRect(panel.get(), -k_panel_w / 2, -k_panel_h / 2, k_panel_w, k_panel_h, 30);
-    frame->setFillColor(250, 250, 250, 0.95 * 255);
+    frame->setFillColor(250, 250, 250);
     frame->setStrokeColor(0, 0, 0);
     frame->strokeWidth = 3;
     frame->name = "panel";
@@ -92,7 +92,7 @@ GroupPtr BackupAdvisorScene::panel_button(Group& panel, const std::string& label
     TextOptions options;
     options.text = label;
     options.font = app::state().systemFontBold;
-    options.fontSize = 30;
+    options.fontSize = 28;
     options.align = TextAlign::center;
     TextPtr text = Display::newText(button.get(), options);
     const Rgba c = ui::rgba(core::theme().listtextcolor);
@@ -110,14 +110,19 @@ void BackupAdvisorScene::wannahavebackup() {
         return;
     GroupPtr panel = new_panel();
     const bool rtl = l10n::actlanguage_number() == 3;
-    panel_text(*panel, k_offer, -k_panel_h / 2 + 40, 30, rtl ? TextAlign::right : TextAlign::center)->name =
-        "offer";
-    panel_button(*panel, "Let's do it. Sounds great.", 105, 90, [this] { offer_upload(); });
-    TextPtr word = panel_text(*panel, "or", 165, 28, TextAlign::center);
+    TextPtr offer =
+        panel_text(*panel, k_offer, -k_panel_h / 2 + 35, 26, rtl ? TextAlign::right : TextAlign::center);
+    offer->name = "offer";
+    // A longer text (another font) is made smaller to leave the buttons room.
+    const double room = 40 - offer->y;
+    if (offer->height() > room && offer->height() > 0)
+        offer->xScale = offer->yScale = room / offer->height();
+    panel_button(*panel, "Let's do it. Sounds great.", 92, 80, [this] { offer_upload(); });
+    TextPtr word = panel_text(*panel, "or", 140, 26, TextAlign::center);
     word->name = "or";
-    panel_button(*panel, "I have already a Backup-Id\nand like to restore my Data.", 250, 110,
+    panel_button(*panel, "I have already a Backup-Id\nand like to restore my Data.", 228, 100,
                  [this] { offer_restore(); });
-    panel_button(*panel, "Not interested", 330, 60, [this] { not_interested(); });
+    panel_button(*panel, "Not interested", 318, 56, [this] { not_interested(); });
 }
 
 void BackupAdvisorScene::offer_upload() {

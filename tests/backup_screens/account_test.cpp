@@ -74,9 +74,9 @@ TEST(BackupAccount, NewBackupIdsAreLongRandomAndNeverRepeat) {
     for (int i = 0; i < 1000; ++i) {
         const auto id = backup::screens::new_backup_id();
         ASSERT_TRUE(id);
-        EXPECT_EQ(id->size(), 32u);
+        EXPECT_EQ(id->size(), 20u);
         EXPECT_TRUE(valid_backup_id(*id)) << "a proposed id must pass the screens' own test";
-        EXPECT_EQ(id->find_first_not_of("0123456789abcdef"), std::string::npos) << *id;
+        EXPECT_EQ(id->find_first_not_of("0123456789abcdefghjkmnpqrstvwxyz"), std::string::npos) << *id;
         EXPECT_TRUE(seen.insert(*id).second) << "repeated: " << *id;
     }
 }

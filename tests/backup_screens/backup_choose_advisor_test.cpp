@@ -104,7 +104,7 @@ TEST_F(AdvisorTest, TheOfferLeadsToAPanelOrToTheCalendar) {
     EXPECT_EQ(s->panels(), 2) << "the panel stacks over the offer";
     EXPECT_EQ(s->mode(), BackupAdvisorScene::Panel::restore);
     EXPECT_TRUE(find_text(lg("lg_badr_restore")));
-    EXPECT_EQ(s->id_field()->text().size(), 32u) << "a new id is proposed";
+    EXPECT_EQ(s->id_field()->text().size(), 20u) << "a new id is proposed";
 
     const auto prefs_before = dump_table("prefs");
     s = open_screen();

@@ -118,7 +118,7 @@ TEST_F(BackupPelunTest, TheFieldsShowTheAccountOrProposeANewId) {
     BackupPelunScene* s = open_screen();
     ASSERT_NE(s, nullptr);
     const std::string proposed = s->id_field()->text();
-    EXPECT_EQ(proposed.size(), 32u);
+    EXPECT_EQ(proposed.size(), 20u);
     EXPECT_EQ(pref("!pelbid!"), "<none>") << "a proposed id is stored only when the fields are saved";
     EXPECT_EQ(s->email_field()->text(), "");
 

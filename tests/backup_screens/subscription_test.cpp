@@ -147,7 +147,7 @@ TEST_F(EmailPopupTest, WithTheSwitchOnTheBackupGoesFirstThenTheIdThenTheSubscrip
     const auto subscription = server->requests_to(testsupport::k_subscription_path);
     EXPECT_EQ(subscription[0].header("eMail"), address) << "the pop-up subscribes the text in lower case, whole";
     const auto id = pref("!pelbid!");
-    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.size(), 20u);
     EXPECT_EQ(server->requests_to(testsupport::k_backup_id_path)[0].header("id"), id);
     EXPECT_EQ(server->backups(address, id).size(), 1u) << "the first automatic backup went at once";
     EXPECT_EQ(pref("!pelbem!"), address);
@@ -352,7 +352,7 @@ TEST_F(SubscribeTest, ASubscriptionWithTheSwitchOnSetsUpTheAutomaticBackup) {
         EXPECT_EQ(pref("!aub_m!"), c.aub_m_after);
         EXPECT_EQ(pref("!aus!"), c.aus_after);
         EXPECT_EQ(pref("!badays!"), c.badays_after);
-        EXPECT_EQ(pref("!pelbid!").size(), 32u);
+        EXPECT_EQ(pref("!pelbid!").size(), 20u);
         EXPECT_EQ(server->requests_to(testsupport::k_backup_id_path).size(), c.registration ? 1u : 0u);
         EXPECT_TRUE(server->requests_to(testsupport::k_upload_path).empty()) << "no backup is uploaded here";
         EXPECT_EQ(pref("!issubsc!"), "1");
