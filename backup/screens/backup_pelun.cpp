@@ -96,7 +96,7 @@ void BackupPelunScene::build(Group& view, const Json&) {
 
     // The recovery link.
     ButtonLook link;
-    link.width = width * 0.8;
+    link.width = width;
     link.height = 52;
     link.font_size = 24 * font_resize();
     GroupPtr recovery = action_button(view, text_or("lg_forgot_bid", "I've forgotten my Backup-ID"), centre,

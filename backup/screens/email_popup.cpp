@@ -126,7 +126,9 @@ void build(const std::string& address) {
     panel->addTapListener([](const TapEvent&) { return true; });
 
     add_text(*s.view, lg("lg_subscribe_title"), cx, row(1), 36, 0.5, 0, true)->name = "title";
-    TextPtr info = add_text(*s.view, lg("lg_subscribe_info1"), left + w * 0.05, row(3), 28, 0, w * 0.9, true);
+    const bool rtl = l10n::mirrored_layout();
+    TextPtr info = add_text(*s.view, lg("lg_subscribe_info1"), rtl ? left + w * 0.95 : left + w * 0.05, row(3), 28,
+                            rtl ? 1 : 0, w * 0.9, true);
     info->name = "info";
 
     const double field_w = w * 0.9;
@@ -140,7 +142,12 @@ void build(const std::string& address) {
 
     s.switch_button = add_switch(*s.view, s.switch_on, left + w - 90, row(8));
     on_release(*s.switch_button, [] { switch_pressed(); });
-    add_text(*s.view, lg("lg_autobackupFromSub"), left + w - 170, row(8), 28, 1, 0, true)->name = "switch label";
+    TextPtr label = add_text(*s.view, lg("lg_autobackupFromSub"), left + w - 170, row(8), 28, 1, 0, true);
+    label->name = "switch label";
+    // A long label is made smaller rather than run out of the panel.
+    const double room = w - 170 - 20;
+    if (label->width() > room && label->width() > 0)
+        label->xScale = label->yScale = room / label->width();
 
     ButtonLook look;
     look.width = w * 0.4;

@@ -60,7 +60,7 @@ GroupPtr action_button(Group& parent, const std::string& label, double x, double
     options.text = label;
     options.font = app::state().systemFontBold;
     options.fontSize = look.font_size;
-    options.width = look.width - 40 - 2 * room_left;
+    options.width = look.width - 80 - 2 * room_left;
     options.align = TextAlign::center;
     TextPtr text = Display::newText(button.get(), options);
     text->setTextColor(text_colour.r, text_colour.g, text_colour.b, text_colour.a);

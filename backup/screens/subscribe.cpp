@@ -86,29 +86,38 @@ void SubscribeScene::build(Group& view, const Json&) {
     const double w = ui::visible_width() * 0.9;
     const double left = ui::min_vis_x() + (ui::visible_width() - w) / 2;
     const double top = ui::min_vis_y() + 140;
-    TextPtr info = add_text(view, lg("lg_subscribe_info1"), left, top, 30 * font_resize(), 0, w);
+    // The right-to-left language sets the texts against the right edge.
+    const bool rtl = l10n::mirrored_layout();
+    const double text_x = rtl ? left + w : left;
+    const double anchor = rtl ? 1 : 0;
+    TextPtr info = add_text(view, lg("lg_subscribe_info1"), text_x, top, 30 * font_resize(), anchor, w);
     info->anchorY = 0;
     info->name = "info";
 
     const double label_y = info->y + info->height() + 40;
-    add_text(view, lg("lg_pwr_email"), left, label_y, 28 * font_resize(), 0, 0, true)->name = "email label";
+    add_text(view, lg("lg_pwr_email"), text_x, label_y, 28 * font_resize(), anchor, 0, true)->name =
+        "email label";
     std::string prefill = app::state().subscriptionEmail;
     for (const char* key : {"!empw!", "!pelbem!"})
         if (prefill.empty())
             prefill = core::db_getvaluepref(0, key, "");
     const double size = app::state().whatdevice == "iPad" ? 48 : 48 * font_resize();
-    m_email = add_field(left, label_y + 25, w, 80, prefill, size);
+    m_email = add_field(left, label_y + 35, w, 80, prefill, size);
     if (ui::is_theme50()) {
         const Rgba c = ui::rgba(core::theme().listcattext);
         m_email->setTextColor(c.r, c.g, c.b, c.a);
     }
 
-    const double switch_y = label_y + 25 + 80 + 70;
+    const double switch_y = label_y + 35 + 80 + 70;
     const double switch_x = ui::min_vis_x() + ui::visible_width() * 0.8;
     m_switch = add_switch(view, false, switch_x, switch_y);
     on_release(*m_switch, [this] { switch_pressed(); });
-    add_text(view, lg("lg_autobackupFromSub"), switch_x - 80, switch_y, 28 * font_resize(), 1, 0, true)->name =
-        "switch label";
+    TextPtr label = add_text(view, lg("lg_autobackupFromSub"), switch_x - 80, switch_y, 28 * font_resize(), 1, 0, true);
+    label->name = "switch label";
+    // A long label is made smaller rather than run off the screen.
+    const double room = switch_x - 80 - left;
+    if (label->width() > room && label->width() > 0)
+        label->xScale = label->yScale = room / label->width();
 
     ButtonLook look;
     look.width = std::min(500.0, w);

@@ -9,14 +9,14 @@ expect text "Open pelun-subscribe"
 tap 300 830
 wait 600
 expect scene pelun-subscribe
-tap 384 354
+tap 384 364
 type "Ann@Example"
 tap "Confirm"
 expect alert "This eMail address is not valid."
 alert 1
-tap 384 354
+tap 384 364
 type ".org"
-tap 614 464
+tap 614 474
 wait 50
 expect object "switch on"
 shot scenario-screens/backup_subscribe.png
