@@ -123,7 +123,8 @@ class App {
             advance(16);
         app::director().changeScene("pelun-backup-pelun");
         advance(600);
-        auto* s = dynamic_cast<backup::screens::BackupPelunScene*>(app::director().module("pelun-backup-pelun"));
+        auto* s =
+            dynamic_cast<backup::screens::BackupPelunScene*>(app::director().module("pelun-backup-pelun"));
         if (s) {
             s->email_field()->setText(k_email);
             s->id_field()->setText(k_id);
@@ -164,9 +165,8 @@ void BM_UploadThroughTheScreen(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         s->upload_pressed();
         native::answerAlert(2);
-        const bool answered = a.pump_until([&] {
-            return a.server->backups(k_email, k_id).size() > before && !native::alerts().empty();
-        });
+        const bool answered = a.pump_until(
+            [&] { return a.server->backups(k_email, k_id).size() > before && !native::alerts().empty(); });
         state.SetIterationTime(seconds_since(start));
         if (!answered) {
             state.SkipWithError("no answer to the upload");
@@ -206,7 +206,8 @@ void BM_RestoreThroughTheScreen(benchmark::State& state) {
             break;
         }
     }
-    const double rows = core::to_number(core::db().scalar("SELECT COUNT(*) FROM data").value_or("0")).value_or(0);
+    const double rows =
+        core::to_number(core::db().scalar("SELECT COUNT(*) FROM data").value_or("0")).value_or(0);
     state.counters["data_rows"] = rows;
     if (rows != static_cast<double>(a.stats.data_rows))
         state.SkipWithError("the restored diary lacks rows");

@@ -8,7 +8,6 @@
 
 #include <openssl/rand.h>
 
-
 namespace backup::screens {
 
 namespace {

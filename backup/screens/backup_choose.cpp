@@ -3,10 +3,9 @@
  */
 #include "backup/screens/backup_choose.h"
 
-#include "backup/screens/look.h"
-
 #include "app/director.h"
 #include "app/state.h"
+#include "backup/screens/look.h"
 #include "core/backup_transport.h"
 #include "core/fileops.h"
 #include "core/text.h"
@@ -118,13 +117,14 @@ void BackupChooseScene::mail_pressed() {
         module->create_dbxml("");
     native::MailOptions mail;
     mail.subject = "Pelun - Backup File";
-    mail.body = "Backup File attached can be imported\n"
-                "via WiFi (copy File to your PC and open Backup/Import Wifi in the Pelun Settings)\n"
-                "\n"
-                "or\n"
-                "\n"
-                "DropBox (copy File into your Dropbox/Apps/Pelun-Backup Folder and open Backup/Import Dropbox) "
-                "in the Pelun Settings.";
+    mail.body =
+        "Backup File attached can be imported\n"
+        "via WiFi (copy File to your PC and open Backup/Import Wifi in the Pelun Settings)\n"
+        "\n"
+        "or\n"
+        "\n"
+        "DropBox (copy File into your Dropbox/Apps/Pelun-Backup Folder and open Backup/Import Dropbox) "
+        "in the Pelun Settings.";
     mail.isBodyHtml = false;
     mail.attachments.push_back({core::k_backup_mail_file, Folder::Documents, "text/html"});
     native::showMailPopup(mail);

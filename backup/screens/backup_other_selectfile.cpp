@@ -3,12 +3,11 @@
  */
 #include "backup/screens/backup_other_selectfile.h"
 
-#include "backup/screens/look.h"
-
 #include "app/director.h"
 #include "app/services.h"
 #include "app/state.h"
 #include "backup/backup.h"
+#include "backup/screens/look.h"
 #include "core/backup_transport.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -92,7 +91,8 @@ std::vector<std::string> BackupOtherSelectfileScene::searched_folders() {
 }
 
 void BackupOtherSelectfileScene::dirtree(
-    const std::string& folder, const std::function<void(const std::string& path, const FolderEntry& entry)>& yield) {
+    const std::string& folder,
+    const std::function<void(const std::string& path, const FolderEntry& entry)>& yield) {
     // Depth first without recursion: each level keeps its entries and the
     // position of the next one, so a deep tree cannot exhaust the stack.
     struct Level {
@@ -200,7 +200,8 @@ ObjectPtr BackupOtherSelectfileScene::build_row(const Json& row) {
         ui::fill_with(*bg, ui::derir().rowBG);
         bg->name = "row background";
     }
-    auto icon = Display::newImageRect(group.get(), row.value("image", std::string()), Folder::Resource, 64, 64);
+    auto icon =
+        Display::newImageRect(group.get(), row.value("image", std::string()), Folder::Resource, 64, 64);
     icon->x = rtl ? w - 60 : 60;
     icon->y = 55;
     if (modern)
@@ -277,8 +278,8 @@ void BackupOtherSelectfileScene::choose_row(int id) {
     m_restore_kind = BackupKind::none;
     if (copied && module.check_imported() == 1) {
         m_restore_kind = BackupKind::backup;
-        m_question = native::showAlert(lg("lg_bawi_alert1"), lg("lg_bawi_alert2"), {lg("lg_cancel"), lg("lg_confirm")},
-                                       answer);
+        m_question = native::showAlert(lg("lg_bawi_alert1"), lg("lg_bawi_alert2"),
+                                       {lg("lg_cancel"), lg("lg_confirm")}, answer);
     } else if (copied && module.check_androidpelun() == 1) {
         m_restore_kind = BackupKind::legacy;
         m_question = native::showAlert(lg("lg_bawi_alert3"),
@@ -316,7 +317,8 @@ void BackupOtherSelectfileScene::restore_confirmed() {
             // The older form adds one user in one transaction; it is in
             // place when the table has a user more.
             const auto users = [] {
-                return core::to_number(core::db().scalar("SELECT COUNT(*) FROM users").value_or("0")).value_or(0);
+                return core::to_number(core::db().scalar("SELECT COUNT(*) FROM users").value_or("0"))
+                    .value_or(0);
             };
             const double before = users();
             module.create_newdb_fromandroid();
@@ -396,7 +398,8 @@ void BackupOtherSelectfileScene::onSystemEvent(const Event& event) {
         core::backup_globals().errorjumppelun = 0;
         const double wait = core::autorestore_delay_ms();
         if (wait > 0)
-            Runtime::get().perform_with_delay(wait, [](const Event&) { app::call(app::services().loadautobackup); });
+            Runtime::get().perform_with_delay(
+                wait, [](const Event&) { app::call(app::services().loadautobackup); });
         else
             app::call(app::services().loadautobackup);
         return;

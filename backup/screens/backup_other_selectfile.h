@@ -35,11 +35,11 @@ inline constexpr std::uintmax_t k_largest_backup_file = 64u << 20;
 class BackupOtherSelectfileScene : public BackupScene {
   public:
     struct Row {
-        int id = 0;              // position in the list, from 1
-        std::string path;        // the entry's full device path
-        std::string title;       // the path below the searched folder
-        std::string subtitle;    // modification date and searched folder
-        std::string folder;      // the searched folder
+        int id = 0;           // position in the list, from 1
+        std::string path;     // the entry's full device path
+        std::string title;    // the path below the searched folder
+        std::string subtitle; // modification date and searched folder
+        std::string folder;   // the searched folder
         platform::EntryKind kind = platform::EntryKind::file;
         BackupKind content = BackupKind::none; // what the file holds
         bool usable() const { return content != BackupKind::none; }
@@ -48,8 +48,9 @@ class BackupOtherSelectfileScene : public BackupScene {
     // Searches one folder and adds a row for every match.
     void selectfile(const std::string& folder);
     // Every entry below a folder, depth first, with its full device path.
-    static void dirtree(const std::string& folder,
-                        const std::function<void(const std::string& path, const platform::FolderEntry& entry)>& yield);
+    static void
+    dirtree(const std::string& folder,
+            const std::function<void(const std::string& path, const platform::FolderEntry& entry)>& yield);
     // The folders searched, in order.
     static std::vector<std::string> searched_folders();
 

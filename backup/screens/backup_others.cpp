@@ -3,10 +3,9 @@
  */
 #include "backup/screens/backup_others.h"
 
-#include "backup/screens/look.h"
-
 #include "app/director.h"
 #include "app/state.h"
+#include "backup/screens/look.h"
 #include "core/backup_transport.h"
 #include "core/fileops.h"
 #include "core/text.h"
@@ -57,11 +56,12 @@ void BackupOthersScene::build(Group& view, const Json&) {
     look.font_size = 36 * font_resize();
     const auto slot_y = [&](int position) { return top + free * position / 4; };
 
-    m_slots[0] = action_button(view, lg("lg_p_backupwifi"), centre, slot_y(1), look, [this] { wifi_pressed(); });
+    m_slots[0] =
+        action_button(view, lg("lg_p_backupwifi"), centre, slot_y(1), look, [this] { wifi_pressed(); });
     m_slots[0]->name = "wifi";
     if (app::state().osxapp != 1) {
-        m_slots[1] =
-            action_button(view, lg("lg_p_backupemail"), centre, slot_y(2), look, [this] { sendemailbackup(); });
+        m_slots[1] = action_button(view, lg("lg_p_backupemail"), centre, slot_y(2), look,
+                                   [this] { sendemailbackup(); });
         m_slots[1]->name = "email";
     }
     if (is_android() || is_simulator()) {

@@ -116,8 +116,8 @@ void BackupPelunScene::build(Group& view, const Json&) {
 
     // The information text fills the room between the link and the actions;
     // a longer text in another language is made smaller to fit it.
-    TextPtr info =
-        add_text(view, lg("lg_bamy_info"), rtl ? right : left, top + 305, 24 * font_resize(), rtl ? 1 : 0, width);
+    TextPtr info = add_text(view, lg("lg_bamy_info"), rtl ? right : left, top + 305, 24 * font_resize(),
+                            rtl ? 1 : 0, width);
     info->anchorY = 0;
     info->name = "info";
     const double room = upload_y - 42 - 15 - info->y;
@@ -128,9 +128,8 @@ void BackupPelunScene::build(Group& view, const Json&) {
     action_button(view, lg("lg_badr_upload"), centre, upload_y, look, [this] { upload_pressed(); })->name =
         "upload";
     look.icon = "graphics/theme0/backup_tomobile.png";
-    action_button(view, lg("lg_badr_restore"), centre, restore_y, look, [this] {
-        restore_pressed();
-    })->name = "restore";
+    action_button(view, lg("lg_badr_restore"), centre, restore_y, look, [this] { restore_pressed(); })->name =
+        "restore";
 
     const std::string aus = core::db_getvaluepref(0, "!aus!", "0");
     const std::string aub_m = core::db_getvaluepref(0, "!aub_m!", "0");
@@ -142,9 +141,9 @@ void BackupPelunScene::build(Group& view, const Json&) {
     look.icon.clear();
     look.height = 100;
     look.font_size = 28 * font_resize();
-    action_button(view, lg("lg_badr_autoback") + "\n" + m_autobackup_state, centre, autobackup_y, look, [this] {
-        autobackup_pressed();
-    })->name = "autobackup";
+    action_button(view, lg("lg_badr_autoback") + "\n" + m_autobackup_state, centre, autobackup_y, look,
+                  [this] { autobackup_pressed(); })
+        ->name = "autobackup";
 
     // A tap on the background ends text entry.
     if (view.numChildren() > 0)
@@ -185,12 +184,12 @@ bool BackupPelunScene::checkfielddata(FieldMode mode, Purpose purpose) {
         // Leaving without an address is allowed.
     } else if (email.empty()) {
         refused = true;
-        native::showAlert(lg("lg_error"),
-                          purpose == Purpose::recovery
-                              ? text_or("lg_no_email_recovery",
-                                        "To recover your Backup-ID please enter an email address.")
-                              : text_or("lg_no_email", "Please enter a valid email address"),
-                          {lg("lg_ok")});
+        native::showAlert(
+            lg("lg_error"),
+            purpose == Purpose::recovery
+                ? text_or("lg_no_email_recovery", "To recover your Backup-ID please enter an email address.")
+                : text_or("lg_no_email", "Please enter a valid email address"),
+            {lg("lg_ok")});
     } else {
         refused = true;
         native::showAlert(lg("lg_pwr_notvalid"), lg("lg_pw_tryagain"), {lg("lg_ok")});
@@ -229,12 +228,13 @@ void BackupPelunScene::recovery_pressed() {
             return;
         network::RequestParams params;
         params.headers = {{"Content-Type", "text/plain"}, {"eMail", address}};
-        network::request(network::server_base_url() + k_recovery_path, "GET",
-                         [address](const Event& e) {
-                             if (e.text("phase") == "ended" || e.data.value("isError", false))
-                                 show_recovery_answer(address, e);
-                         },
-                         std::move(params));
+        network::request(
+            network::server_base_url() + k_recovery_path, "GET",
+            [address](const Event& e) {
+                if (e.text("phase") == "ended" || e.data.value("isError", false))
+                    show_recovery_answer(address, e);
+            },
+            std::move(params));
     });
 }
 

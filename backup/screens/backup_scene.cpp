@@ -61,7 +61,8 @@ void BackupScene::confirm_and_upload() {
                           {lg("lg_cancel")});
         return;
     }
-    native::showAlert(lg("lg_badr_upload"), lg("lg_res_sure") + replace_all(lg("lg_wzuploadconfirm"), "###", restore),
+    native::showAlert(lg("lg_badr_upload"),
+                      lg("lg_res_sure") + replace_all(lg("lg_wzuploadconfirm"), "###", restore),
                       {lg("lg_cancel"), lg("lg_badr_upload")}, guarded_listener([this](const Event& e) {
                           if (e.text("action") != "clicked" || e.number("index") != 2)
                               return;

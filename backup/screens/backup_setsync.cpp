@@ -3,10 +3,9 @@
  */
 #include "backup/screens/backup_setsync.h"
 
-#include "backup/screens/look.h"
-
 #include "app/director.h"
 #include "app/state.h"
+#include "backup/screens/look.h"
 #include "backup/screens/screens.h"
 #include "core/backup_transport.h"
 #include "core/db.h"
@@ -193,8 +192,9 @@ void BackupSetsyncScene::switch_on_server() {
     const bool other_on = (from == "pelun-backup-pelun" && p.autobackup_dropbox == 1) ||
                           (from == "pelun-backup-dropbox" && p.autobackup_pelun == 1);
     if (other_on) {
-        const std::string text = p.autobackup_pelun == 1 ? core::lgformat(lg("lg_ba_deactivate"), "Dropbox", "Pelun")
-                                                         : core::lgformat(lg("lg_ba_deactivate"), "Pelun", "Dropbox");
+        const std::string text = p.autobackup_pelun == 1
+                                     ? core::lgformat(lg("lg_ba_deactivate"), "Dropbox", "Pelun")
+                                     : core::lgformat(lg("lg_ba_deactivate"), "Pelun", "Dropbox");
         native::showAlert(lg("lg_autobackup"), text, {lg("lg_cancel"), lg("lg_ok")},
                           guarded_listener([this](const Event& e) {
                               if (e.text("action") == "clicked")

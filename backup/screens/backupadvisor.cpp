@@ -72,7 +72,8 @@ GroupPtr BackupAdvisorScene::new_panel() {
     panel->x = ui::min_vis_x() + ui::visible_width() / 2;
     panel->y = ui::min_vis_y() + ui::visible_height() / 2;
     // A panel takes every touch, so nothing of an earlier panel reacts.
-    auto frame = Display::newRoundedRect(panel.get(), -k_panel_w / 2, -k_panel_h / 2, k_panel_w, k_panel_h, 30);
+    auto frame =
+        Display::newRoundedRect(panel.get(), -k_panel_w / 2, -k_panel_h / 2, k_panel_w, k_panel_h, 30);
     frame->setFillColor(250, 250, 250);
     frame->setStrokeColor(0, 0, 0);
     frame->strokeWidth = 3;
@@ -170,10 +171,9 @@ void BackupAdvisorScene::setautobackup(Panel mode) {
     GroupPtr button = panel_button(*panel, upload ? lg("lg_badr_upload") : lg("lg_badr_restore"), 150, 100,
                                    [this] { action_pressed(); });
     button->name = upload ? "upload" : "restore";
-    auto icon = Display::newImageRect(button.get(),
-                                      upload ? "graphics/theme0/backup_tocloud.png"
-                                             : "graphics/theme0/backup_tomobile.png",
-                                      Folder::Resource, 70, 70);
+    auto icon = Display::newImageRect(
+        button.get(), upload ? "graphics/theme0/backup_tocloud.png" : "graphics/theme0/backup_tomobile.png",
+        Folder::Resource, 70, 70);
     icon->x = -200;
     icon->y = 0;
 }

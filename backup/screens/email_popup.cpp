@@ -127,8 +127,8 @@ void build(const std::string& address) {
 
     add_text(*s.view, lg("lg_subscribe_title"), cx, row(1), 36, 0.5, 0, true)->name = "title";
     const bool rtl = l10n::mirrored_layout();
-    TextPtr info = add_text(*s.view, lg("lg_subscribe_info1"), rtl ? left + w * 0.95 : left + w * 0.05, row(3), 28,
-                            rtl ? 1 : 0, w * 0.9, true);
+    TextPtr info = add_text(*s.view, lg("lg_subscribe_info1"), rtl ? left + w * 0.95 : left + w * 0.05,
+                            row(3), 28, rtl ? 1 : 0, w * 0.9, true);
     info->name = "info";
 
     const double field_w = w * 0.9;

@@ -41,13 +41,14 @@ GroupPtr action_button(Group& parent, const std::string& label, double x, double
     ObjectPtr face;
     Rgba text_colour;
     if (modern) {
-        auto rect = Display::newRect(button.get(), -look.width / 2, -look.height / 2, look.width, look.height);
+        auto rect =
+            Display::newRect(button.get(), -look.width / 2, -look.height / 2, look.width, look.height);
         ui::fill_with(*rect, ui::derir().confirmButton);
         text_colour = ui::rgba(ui::derir().confirmButtonText);
         face = rect;
     } else {
-        auto image =
-            Display::newImageRect(button.get(), core::theme().listbtn, Folder::Resource, look.width, look.height);
+        auto image = Display::newImageRect(button.get(), core::theme().listbtn, Folder::Resource, look.width,
+                                           look.height);
         image->x = 0;
         image->y = 0;
         text_colour = ui::rgba(core::theme().listtextcolor);
@@ -84,8 +85,8 @@ GroupPtr action_button(Group& parent, const std::string& label, double x, double
     return button;
 }
 
-TextPtr add_text(Group& parent, const std::string& text, double x, double y, double font_size, double anchor_x,
-                 double width, bool bold) {
+TextPtr add_text(Group& parent, const std::string& text, double x, double y, double font_size,
+                 double anchor_x, double width, bool bold) {
     TextOptions options;
     options.text = text;
     options.font = bold ? app::state().systemFontBold : app::state().systemFont;
@@ -94,8 +95,8 @@ TextPtr add_text(Group& parent, const std::string& text, double x, double y, dou
     options.align = anchor_x >= 1 ? TextAlign::right : anchor_x > 0 ? TextAlign::center : TextAlign::left;
     TextPtr label = Display::newText(&parent, options);
     const core::ThemeColours& th = core::theme();
-    const Rgba colour =
-        ui::is_theme50() ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor)) : ui::rgba(th.listtextcolor);
+    const Rgba colour = ui::is_theme50() ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor))
+                                         : ui::rgba(th.listtextcolor);
     label->setTextColor(colour.r, colour.g, colour.b, colour.a);
     label->anchorX = anchor_x;
     label->x = x;

@@ -112,7 +112,8 @@ void SubscribeScene::build(Group& view, const Json&) {
     const double switch_x = ui::min_vis_x() + ui::visible_width() * 0.8;
     m_switch = add_switch(view, false, switch_x, switch_y);
     on_release(*m_switch, [this] { switch_pressed(); });
-    TextPtr label = add_text(view, lg("lg_autobackupFromSub"), switch_x - 80, switch_y, 28 * font_resize(), 1, 0, true);
+    TextPtr label =
+        add_text(view, lg("lg_autobackupFromSub"), switch_x - 80, switch_y, 28 * font_resize(), 1, 0, true);
     label->name = "switch label";
     // A long label is made smaller rather than run off the screen.
     const double room = switch_x - 80 - left;
@@ -123,9 +124,9 @@ void SubscribeScene::build(Group& view, const Json&) {
     look.width = std::min(500.0, w);
     look.height = 90;
     look.font_size = 34 * font_resize();
-    action_button(view, lg("lg_confirm"), ui::min_vis_x() + ui::visible_width() / 2, switch_y + 130, look, [this] {
-        confirm_pressed();
-    })->name = "confirm";
+    action_button(view, lg("lg_confirm"), ui::min_vis_x() + ui::visible_width() / 2, switch_y + 130, look,
+                  [this] { confirm_pressed(); })
+        ->name = "confirm";
 }
 
 void SubscribeScene::on_remove(app::RemoveReason) {

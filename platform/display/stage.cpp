@@ -380,8 +380,8 @@ bool Display::touch(TouchPhase phase, double x, double y, std::uint64_t id, doub
     // A release that makes a tap taps what lay under the finger before the
     // release was handled: an alert or a pop-up that the release itself
     // opens at that point must not take the same tap as its answer.
-    const bool taps = phase == TouchPhase::ended && track &&
-                      std::hypot(x - track->xStart, y - track->yStart) <= tap_slop;
+    const bool taps =
+        phase == TouchPhase::ended && track && std::hypot(x - track->xStart, y - track->yStart) <= tap_slop;
     std::vector<ObjectPtr> tap_targets;
     if (taps)
         tap_targets = hit_test(x, y);

@@ -98,9 +98,9 @@ class RecogniseTest : public testsupport::CoreFixture {
 };
 
 TEST_F(RecogniseTest, AgreesWithTheModulesChecks) {
-    const std::string backup_file =
-        "<?xml version=\"1.0\"?>\n\n<pelunbackup>\n\n<bdate>2026-01-15 09:00:00</bdate>\n\n<data>\n</data>\n\n\n"
-        "<end>\n   <close>OK</close>\n</end>\n\n\n</pelunbackup>\n";
+    const std::string backup_file = "<?xml version=\"1.0\"?>\n\n<pelunbackup>\n\n<bdate>2026-01-15 "
+                                    "09:00:00</bdate>\n\n<data>\n</data>\n\n\n"
+                                    "<end>\n   <close>OK</close>\n</end>\n\n\n</pelunbackup>\n";
     const std::string legacy = "<data>/2013-01-01/!sp!/</data><cyclefixed 1/><cyclelength 28/>"
                                "<polength>5</polength><file filename=\"Ann_Lee.pel\"></file>";
     struct Case {

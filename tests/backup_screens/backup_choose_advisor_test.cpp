@@ -5,9 +5,9 @@
  */
 #include "screens_fixture.h"
 
+#include "app/state.h"
 #include "backup/screens/backup_choose.h"
 #include "backup/screens/backupadvisor.h"
-#include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "l10n/languages.h"
@@ -95,8 +95,8 @@ TEST_F(AdvisorTest, TheOfferLeadsToAPanelOrToTheCalendar) {
     BackupAdvisorScene* s = open_screen();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->panels(), 1);
-    for (const char* label : {"Let's do it. Sounds great.", "I have already a Backup-Id\nand like to restore my Data.",
-                              "Not interested"})
+    for (const char* label : {"Let's do it. Sounds great.",
+                              "I have already a Backup-Id\nand like to restore my Data.", "Not interested"})
         EXPECT_TRUE(find_text(label)) << label;
     EXPECT_TRUE(find_named("start picture"));
     s->offer_restore();
@@ -126,7 +126,12 @@ TEST_F(AdvisorTest, TheFieldTestsStoreWhatPasses) {
     const std::string notvalid = lg("lg_pwr_notvalid");
     const std::string bidshort = lg("lg_pwr_bidshort");
     const Case cases[] = {
-        {"a wrong e-mail and a right id", "ann@example", std::string(16, 'x'), {notvalid}, "<none>", "xxxxxxxxxxxxxxxx"},
+        {"a wrong e-mail and a right id",
+         "ann@example",
+         std::string(16, 'x'),
+         {notvalid},
+         "<none>",
+         "xxxxxxxxxxxxxxxx"},
         {"an id of 15", k_email, std::string(15, 'x'), {bidshort}, k_email, "<none>"},
         {"both empty", "", "", {notvalid, bidshort}, "<none>", "<none>"},
     };

@@ -53,7 +53,8 @@ class SelectfileTest : public ScreensFixture {
 
     // The backup text of a diary with one period start on the day given,
     // the language and, when given, a passcode.
-    std::string backup_of(const std::string& day, const std::string& language = "1", const std::string& pw = "") {
+    std::string backup_of(const std::string& day, const std::string& language = "1",
+                          const std::string& pw = "") {
         const std::vector<std::string> keep = diary_rows();
         core::db().exec("DELETE FROM data");
         core::db_insert(day, "!sp!", "");

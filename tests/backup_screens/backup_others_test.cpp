@@ -99,9 +99,10 @@ Message read_message(const std::string& path) {
         if (disposition.rfind("attachment", 0) == 0) {
             const auto bytes = testsupport::base64_decode(content);
             EXPECT_TRUE(bytes) << "the attachment is not Base64";
-            m.attachments.push_back({parameter(disposition, "filename"),
-                                     part_headers["content-type"].substr(0, part_headers["content-type"].find(';')),
-                                     bytes.value_or("")});
+            m.attachments.push_back(
+                {parameter(disposition, "filename"),
+                 part_headers["content-type"].substr(0, part_headers["content-type"].find(';')),
+                 bytes.value_or("")});
         } else {
             m.body = content;
         }
@@ -217,7 +218,8 @@ TEST_F(BackupOthersTest, ABackupThatCannotBeWrittenSendsNoOlderFile) {
     advance(20);
     const auto all = mails();
     ASSERT_EQ(all.size(), 2u);
-    EXPECT_TRUE(read_message(all[1].file).attachments.empty()) << "the earlier backup must not go as the new one";
+    EXPECT_TRUE(read_message(all[1].file).attachments.empty())
+        << "the earlier backup must not go as the new one";
 }
 
 TEST_F(BackupOthersTest, TheMenuDeletesOnlyTheBackupFileAndTheIncomingFile) {
@@ -264,7 +266,11 @@ TEST_F(BackupOthersTest, TheDeviceFilesNeedTheStoragePermission) {
     const Case cases[] = {
         {"held", {{"grantedPermissions", {"Storage"}}}, 0, "pelun-backup-other-selectfile", false},
         {"asked and granted", Json::object(), 1, "pelun-backup-other-selectfile", false},
-        {"asked and refused", {{"permissionAnswers", {{"Storage", "denied"}}}}, 1, "pelun-backup-others", true},
+        {"asked and refused",
+         {{"permissionAnswers", {{"Storage", "denied"}}}},
+         1,
+         "pelun-backup-others",
+         true},
         {"explanation cancelled", Json::object(), 2, "pelun-backup-others", true},
     };
     for (const Case& c : cases) {

@@ -12,8 +12,8 @@
 #include "backup/screens/backup_pelun.h"
 #include "core/dates.h"
 #include "core/db.h"
-#include "core/text.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "l10n/languages.h"
 #include "platform/device/files.h"
 #include "platform/net/http.h"
@@ -77,24 +77,81 @@ TEST_F(BackupPelunTest, FieldChecksAndTheirAlerts) {
     const std::string id15(15, 'q');
     const Case cases[] = {
         {"both right", k_email, id16, Mode::plain, Purpose::all, {}, k_email, id16.c_str(), true},
-        {"words around the address are stored whole", "mail: ann@example.org please", id16, Mode::plain,
-         Purpose::all, {}, "mail: ann@example.org please", id16.c_str(), true},
-        {"no dot after the at sign", "ann@example", id16, Mode::plain, Purpose::all, {notvalid}, "<none>",
-         id16.c_str(), false},
-        {"one letter after the dot", "ann@example.o", id16, Mode::plain, Purpose::all, {notvalid}, "<none>",
-         id16.c_str(), false},
+        {"words around the address are stored whole",
+         "mail: ann@example.org please",
+         id16,
+         Mode::plain,
+         Purpose::all,
+         {},
+         "mail: ann@example.org please",
+         id16.c_str(),
+         true},
+        {"no dot after the at sign",
+         "ann@example",
+         id16,
+         Mode::plain,
+         Purpose::all,
+         {notvalid},
+         "<none>",
+         id16.c_str(),
+         false},
+        {"one letter after the dot",
+         "ann@example.o",
+         id16,
+         Mode::plain,
+         Purpose::all,
+         {notvalid},
+         "<none>",
+         id16.c_str(),
+         false},
         {"empty e-mail", "", id16, Mode::plain, Purpose::all, {no_email}, "<none>", id16.c_str(), false},
         {"id of 15", k_email, id15, Mode::plain, Purpose::all, {bidshort}, k_email, "<none>", false},
-        {"both wrong: two alerts", "ann", id15, Mode::plain, Purpose::all, {notvalid, bidshort}, "<none>",
-         "<none>", false},
+        {"both wrong: two alerts",
+         "ann",
+         id15,
+         Mode::plain,
+         Purpose::all,
+         {notvalid, bidshort},
+         "<none>",
+         "<none>",
+         false},
         {"back with both empty", "", "", Mode::back, Purpose::all, {}, "<none>", "<none>", true},
-        {"back with an empty e-mail and an id", "", id16, Mode::back, Purpose::all, {}, "<none>",
-         id16.c_str(), true},
-        {"back with a wrong e-mail", "ann@", "", Mode::back, Purpose::all, {notvalid}, "<none>", "<none>", false},
+        {"back with an empty e-mail and an id",
+         "",
+         id16,
+         Mode::back,
+         Purpose::all,
+         {},
+         "<none>",
+         id16.c_str(),
+         true},
+        {"back with a wrong e-mail",
+         "ann@",
+         "",
+         Mode::back,
+         Purpose::all,
+         {notvalid},
+         "<none>",
+         "<none>",
+         false},
         {"back with a short id", "", id15, Mode::back, Purpose::all, {bidshort}, "<none>", "<none>", false},
-        {"recovery with an empty e-mail", "", id15, Mode::plain, Purpose::recovery, {no_email_recovery}, "<none>",
-         "<none>", false},
-        {"recovery ignores a short id", k_email, id15, Mode::plain, Purpose::recovery, {}, k_email, "<none>",
+        {"recovery with an empty e-mail",
+         "",
+         id15,
+         Mode::plain,
+         Purpose::recovery,
+         {no_email_recovery},
+         "<none>",
+         "<none>",
+         false},
+        {"recovery ignores a short id",
+         k_email,
+         id15,
+         Mode::plain,
+         Purpose::recovery,
+         {},
+         k_email,
+         "<none>",
          true},
     };
     for (const Case& c : cases) {
@@ -173,7 +230,8 @@ TEST_F(BackupPelunTest, UploadAsksForTheConsentFirst) {
         advance(20);
         EXPECT_TRUE(s->email_field()->isVisible);
         EXPECT_TRUE(s->id_field()->isVisible);
-        EXPECT_EQ(alert_titles(), given ? std::vector<std::string>{lg("lg_badr_upload")} : std::vector<std::string>{});
+        EXPECT_EQ(alert_titles(),
+                  given ? std::vector<std::string>{lg("lg_badr_upload")} : std::vector<std::string>{});
     }
     settle();
     EXPECT_TRUE(server->requests_to(testsupport::k_upload_path).empty());
@@ -257,8 +315,8 @@ TEST_F(BackupPelunTest, ADeclinedOrEmptyRestoreStaysAndTheScreenListensAgain) {
     };
     const Case cases[] = {
         {"declined", k_id, lg("lg_bawi_alert1") + ": " + lg("lg_bawi_alert2"), 1},
-        {"no backup for the account", "no-such-backup-id-here", lg("lg_bawi_alert1") + ": " + lg("lg_nobackupfound"),
-         1},
+        {"no backup for the account", "no-such-backup-id-here",
+         lg("lg_bawi_alert1") + ": " + lg("lg_nobackupfound"), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,14 +5,14 @@
  */
 #include "screens_fixture.h"
 
-#include "backup/screens/backup_setsync.h"
 #include "backup/backup.h"
+#include "backup/screens/backup_setsync.h"
 #include "core/db.h"
 #include "core/state.h"
-#include "platform/device/files.h"
 #include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
+#include "platform/device/files.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,8 @@ TEST_F(BackupSetsyncTest, ThePickerStartsAtTheStoredInterval) {
         const char* stored;
         int row;
     };
-    const Case cases[] = {{"10", 11}, {"0", 1},  {"29", 30}, {"7", 8},  {"-1", 1},
-                          {"45", 30}, {"abc", 11}, {"", 11},  {"6.6", 8}};
+    const Case cases[] = {{"10", 11}, {"0", 1},    {"29", 30}, {"7", 8},  {"-1", 1},
+                          {"45", 30}, {"abc", 11}, {"", 11},   {"6.6", 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         EXPECT_EQ(BackupSetsyncScene::start_row(c.stored), c.row);

@@ -76,7 +76,8 @@ void ScreensFixture::SetUp() {
     backup::screens::ScreenHooks& h = backup::screens::hooks();
     h = backup::screens::ScreenHooks{};
     h.termsPopupBackupCommunity_show = [this](const std::string&, std::function<void(bool)> answer,
-                                              std::optional<backup::screens::ConsentPanel> rect, bool manage) {
+                                              std::optional<backup::screens::ConsentPanel> rect,
+                                              bool manage) {
         ++consent.asked;
         consent.rect = rect;
         consent.manage_ui = manage;
@@ -149,7 +150,8 @@ void ScreensFixture::advance(double ms) {
 bool ScreensFixture::pump_until(const std::function<bool()>& done, double timeout_ms) {
     const auto start = std::chrono::steady_clock::now();
     while (!done()) {
-        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() > timeout_ms)
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >
+            timeout_ms)
             return false;
         Runtime::get().advance(5);
         std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -267,8 +269,8 @@ std::vector<std::string> ScreensFixture::diary_rows() {
         for (std::string& row : dump_table(table))
             rows.push_back(std::string(table) + ":" + row);
     // The times and flags that the backup and the restore write themselves.
-    const std::vector<std::string> own = {"!lb!", "!ln!", "!ac!", "!lbafile!", "!fst!", "!laulm!", "!abs!",
-                                          "!pelbem!", "!pelbid!", "!tm_bu!"};
+    const std::vector<std::string> own = {"!lb!",    "!ln!",  "!ac!",     "!lbafile!", "!fst!",
+                                          "!laulm!", "!abs!", "!pelbem!", "!pelbid!",  "!tm_bu!"};
     auto st = core::db().prepare("SELECT id, userid, pref, value FROM prefs ORDER BY id");
     while (st.step()) {
         if (std::find(own.begin(), own.end(), st.text(2)) != own.end())

@@ -33,8 +33,8 @@ inline constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 
 // The screens of other subsystems that the backup screens lead to.
 inline const std::vector<std::string> k_neighbours = {
-    "pelun",        "pelun-prefs",           "pelun-getpassword", "pelun-backup-wifi",
-    "pelun-blog",   "pelun-backup-dropbox",  "pelun-welcome"};
+    "pelun",      "pelun-prefs",          "pelun-getpassword", "pelun-backup-wifi",
+    "pelun-blog", "pelun-backup-dropbox", "pelun-welcome"};
 
 class ScreensFixture : public testsupport::CoreFixture {
   protected:

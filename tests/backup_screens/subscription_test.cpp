@@ -16,8 +16,8 @@
 #include "core/db.h"
 #include "core/services.h"
 #include "core/state.h"
-#include "platform/net/http.h"
 #include "l10n/languages.h"
+#include "platform/net/http.h"
 #include "ui/kit.h"
 #include "ui/touchblocker.h"
 
@@ -92,7 +92,8 @@ TEST_F(EmailPopupTest, TheDueRule) {
         ads::globals().emailRequestDaysInterval = c.I;
         set_pref("!askedem!", c.asked);
         if (c.asked_ago)
-            set_pref("!askedemt!", core::number_text(static_cast<long long>(core::now_seconds() - *c.asked_ago)));
+            set_pref("!askedemt!",
+                     core::number_text(static_cast<long long>(core::now_seconds() - *c.asked_ago)));
         else
             core::db_deletepref(0, "!askedemt!");
         set_pref("!subsc!", c.subscribed);
@@ -145,7 +146,8 @@ TEST_F(EmailPopupTest, WithTheSwitchOnTheBackupGoesFirstThenTheIdThenTheSubscrip
     EXPECT_EQ(sent[1], testsupport::k_backup_id_path);
     EXPECT_EQ(sent[2], testsupport::k_subscription_path);
     const auto subscription = server->requests_to(testsupport::k_subscription_path);
-    EXPECT_EQ(subscription[0].header("eMail"), address) << "the pop-up subscribes the text in lower case, whole";
+    EXPECT_EQ(subscription[0].header("eMail"), address)
+        << "the pop-up subscribes the text in lower case, whole";
     const auto id = pref("!pelbid!");
     EXPECT_EQ(id.size(), 20u);
     EXPECT_EQ(server->requests_to(testsupport::k_backup_id_path)[0].header("id"), id);

@@ -76,7 +76,8 @@ FakeResponse BackupServer::upload(const FakeRequest& r) {
     ++m_uploads;
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "2026-01-15 10:%02d:%02d", (m_uploads / 60) % 60, m_uploads % 60);
-    m_store[account(r.header("eMail"), r.header("BackupId"))].push_back({*bytes, stamp, r.header("BackupTime")});
+    m_store[account(r.header("eMail"), r.header("BackupId"))].push_back(
+        {*bytes, stamp, r.header("BackupTime")});
     return text(std::string("OK! Your backup is saved. <!") + stamp + "!>");
 }
 
@@ -98,7 +99,8 @@ void BackupServer::set_download_delay(double ms) {
     m_download_delay = ms;
 }
 
-std::vector<BackupServer::Stored> BackupServer::backups(const std::string& email, const std::string& id) const {
+std::vector<BackupServer::Stored> BackupServer::backups(const std::string& email,
+                                                        const std::string& id) const {
     std::lock_guard lock(m_mutex);
     auto it = m_store.find(account(email, id));
     return it == m_store.end() ? std::vector<Stored>{} : it->second;
