@@ -20,9 +20,13 @@ namespace app {
 
 using namespace platform;
 
-void change_scene_soon(const std::string& name, const Json& effect) {
-    Runtime::get().perform_with_delay(1,
-                                      [name, effect](const Event&) { director().changeScene(name, effect); });
+void change_scene_soon(const std::string& name) {
+    change_scene_soon(SceneChange{name});
+}
+
+void change_scene_soon(SceneChange change) {
+    Runtime::get().perform_with_delay(
+        1, [change = std::move(change)](const Event&) { director().changeScene(change); });
 }
 
 Scene::~Scene() {

@@ -52,6 +52,8 @@ class Scene : public SceneModule {
 
     // The entry operation: builds the screen and returns its group.
     platform::ObjectPtr create(const Json& params) final;
+    // The screen stands while its view and its system listener are there.
+    bool standing() const override { return m_view && m_system_listener != 0; }
 
     virtual void removeall(RemoveReason reason = RemoveReason::full);
     virtual void cleanGroups(const platform::GroupPtr& group);
@@ -123,7 +125,8 @@ class Scene : public SceneModule {
 };
 
 // Asks the scene manager for a scene after 1 ms, out of the current handler.
-void change_scene_soon(const std::string& name, const Json& effect = Json());
+void change_scene_soon(const std::string& name);
+void change_scene_soon(SceneChange change);
 
 // A plain screen that shows its name as title and a line of text; tests and
 // the app register it for screens that are not built yet.
