@@ -362,7 +362,10 @@ void BackupOtherSelectfileScene::on_remove(app::RemoveReason) {
 void BackupOtherSelectfileScene::backBtnRelease() {
     core::audiotap();
     removeall(app::RemoveReason::nocleanskip);
-    app::change_scene_soon("pelun-backup-others", "moveFromLeft");
+    app::SceneChange change;
+    change.scene = "pelun-backup-others";
+    change.effect = app::SceneEffect::moveFromLeft;
+    app::change_scene_soon(std::move(change));
 }
 
 bool BackupOtherSelectfileScene::onKeyEvent(const Event& event) {
