@@ -92,6 +92,10 @@ class Scene : public SceneModule {
     virtual std::string parent_scene() const { return "pelun"; }
     // Where the menu key leads.
     virtual std::string menu_scene() const { return "pelun-prefs"; }
+    // What a tap on the title bar does; the bar swallows the tap either way.
+    virtual void title_tapped() {}
+    // The back control's picture in the classic looks.
+    virtual std::string back_image() const;
     // The screen's own part of removeall: close its web views, cancel its list
     // views. The base cancels the timers made with after().
     virtual void on_remove(RemoveReason) {}

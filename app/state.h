@@ -127,8 +127,8 @@ struct RunState {
     int admobad_loading = 0;
     double myDayListScrollTo = 100;
     double myPrefListScrollTo = 100;
-    // When myPrefListScrollTo was kept (seconds since the epoch): the
-    // settings hub scrolls there only while it is less than 30 s old.
+    // When the settings list's position was last kept (seconds since the
+    // epoch); nothing until the first row tap.
     std::optional<double> myPrefListScrollToTime;
     int sortStatList = 0;
     int onoffvalue = 0;

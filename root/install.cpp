@@ -17,6 +17,7 @@
 #include "l10n/l10n.h"
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"
+#include "settings/settings.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@ void install() {
     calendar::install();
     day::install();
     backup::screens::install();
+    settings::install();
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");
     if (start && std::strcmp(start, "plain") == 0) {
