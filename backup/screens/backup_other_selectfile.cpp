@@ -393,20 +393,13 @@ void BackupOtherSelectfileScene::onSystemEvent(const Event& event) {
     if (type != "applicationResume")
         return;
     // The screen always leaves on a return: the files may have changed.
-    const bool restore = core::autorestore_due(core::UploadStateCheck::honour);
-    if (!restore)
+    // With automatic backup and sync on, the core's restore of a resume
+    // leads on (and keeps an unconfirmed upload from being replaced).
+    if (!core::autorestore_due(core::UploadStateCheck::honour))
         native::setActivityIndicator(native::Indicator::off);
     removeall(app::RemoveReason::nocleanskip);
-    if (restore) {
-        core::backup_globals().errorjumppelun = 0;
-        const double wait = core::autorestore_delay_ms();
-        if (wait > 0)
-            Runtime::get().perform_with_delay(
-                wait, [](const Event&) { app::call(app::services().loadautobackup); });
-        else
-            app::call(app::services().loadautobackup);
+    if (core::restore_on_resume(app::services().loadautobackup) == core::ResumeRestore::started)
         return;
-    }
     native::setActivityIndicator(native::Indicator::off);
     core::audiotap();
     const auto& rule = app::services().shouldShowPasswordScreen;

@@ -308,6 +308,19 @@ TEST_F(SelectfileTest, AReturnWithAutomaticSyncRestoresFromTheServer) {
     ASSERT_TRUE(pump_until([this] { return scene() == "pelun"; }));
     EXPECT_EQ(server->requests_to(testsupport::k_download_path).size(), 1u);
     EXPECT_EQ(core::db_ifset("2025-09-09", "!sp!"), 1);
+
+    // An automatic upload that the server has not confirmed is not replaced
+    // by the server's copy: the return leads to the settings hub.
+    core::db().exec("DELETE FROM data");
+    set_pref("!abs!", "1");
+    core::prefs().autobackup_pelun = 1;
+    core::prefs().autosync = 1;
+    open_screen();
+    system_event("applicationResume");
+    advance(600);
+    EXPECT_EQ(scene(), "pelun-prefs");
+    EXPECT_EQ(server->requests_to(testsupport::k_download_path).size(), 1u);
+    EXPECT_EQ(core::db_ifset("2025-09-09", "!sp!"), 0);
 }
 
 } // namespace
