@@ -21,11 +21,8 @@ bool has_child_with_text(const core::xml::XmlNode& node, std::string_view name) 
 
 BackupKind recognise_backup(std::string_view text) {
     const core::xml::XmlParser parser = core::xml::newParser();
-    if (const auto tree = parser.ParseXmlText(text)) {
-        for (const core::xml::XmlNode& child : tree->child)
-            if (child.name == "end" && !child.child.empty() && child.child.front().value == std::string("OK"))
-                return BackupKind::backup;
-    }
+    if (const auto tree = parser.ParseXmlText(text); tree && passes_backup_check(*tree))
+        return BackupKind::backup;
     const auto legacy = parser.ParseXmlText(core::xml::XmlParser::repair_legacy_backup(text));
     if (legacy && has_child_with_text(*legacy, "cyclefixed") && has_child_with_text(*legacy, "cyclelength"))
         return BackupKind::legacy;

@@ -7,6 +7,8 @@
  */
 #pragma once
 
+#include "core/xml.h"
+
 #include <string_view>
 
 namespace backup {
@@ -14,5 +16,9 @@ namespace backup {
 enum class BackupKind { none, backup, legacy };
 
 BackupKind recognise_backup(std::string_view text);
+
+// The test of check_imported on a parsed file: the end mark, and rows that
+// a restore can take with the active user among the file's users.
+bool passes_backup_check(const core::xml::XmlNode& root);
 
 } // namespace backup

@@ -98,9 +98,14 @@ class RecogniseTest : public testsupport::CoreFixture {
 };
 
 TEST_F(RecogniseTest, AgreesWithTheModulesChecks) {
-    const std::string backup_file = "<?xml version=\"1.0\"?>\n\n<pelunbackup>\n\n<bdate>2026-01-15 "
-                                    "09:00:00</bdate>\n\n<data>\n</data>\n\n\n"
-                                    "<end>\n   <close>OK</close>\n</end>\n\n\n</pelunbackup>\n";
+    const std::string head = "<?xml version=\"1.0\"?>\n\n<pelunbackup>\n\n<bdate>2026-01-15 "
+                             "09:00:00</bdate>\n\n<data>\n</data>\n\n\n";
+    const std::string prefs = "<prefs>\n  <id>1</id>\n  <userid>0</userid>\n  <pref>!au!</pref>\n  "
+                              "<value>1</value>\n\n</prefs>\n\n\n";
+    const std::string users =
+        "<user>\n  <id>1</id>\n  <username>Ann</username>\n  <other></other>\n\n</user>\n\n\n";
+    const std::string end = "<end>\n   <close>OK</close>\n</end>\n\n\n</pelunbackup>\n";
+    const std::string backup_file = head + prefs + users + end;
     const std::string legacy = "<data>/2013-01-01/!sp!/</data><cyclefixed 1/><cyclelength 28/>"
                                "<polength>5</polength><file filename=\"Ann_Lee.pel\"></file>";
     struct Case {
@@ -113,6 +118,8 @@ TEST_F(RecogniseTest, AgreesWithTheModulesChecks) {
         {"a backup with a mail header and trailer", "X-Header: 1\n" + backup_file + "\n--trailer--",
          backup::BackupKind::backup},
         {"a backup cut short", backup_file.substr(0, backup_file.size() / 2), backup::BackupKind::none},
+        {"a complete file without a user", head + prefs + end, backup::BackupKind::none},
+        {"a complete file without an active user", head + users + end, backup::BackupKind::none},
         {"close in lower case", std::string(backup_file).replace(backup_file.find("OK"), 2, "ok"),
          backup::BackupKind::none},
         {"an older Android backup", legacy, backup::BackupKind::legacy},

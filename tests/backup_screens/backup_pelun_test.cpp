@@ -9,6 +9,7 @@
 
 #include "app/state.h"
 #include "backup/backup.h"
+#include "backup/recognise.h"
 #include "backup/screens/backup_pelun.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -199,11 +200,14 @@ TEST_F(BackupPelunTest, UploadSendsTheWholeDiaryToTheAccount) {
     upload_from_screen();
     const auto kept = server->backups(k_email, k_id);
     ASSERT_EQ(kept.size(), 1u);
-    // The file as the backup module wrote it, byte for byte.
-    std::string written;
-    ASSERT_TRUE(platform::read_file("pelunbackup_email.pel", Folder::Documents, written).ok);
-    EXPECT_EQ(kept[0].bytes, written);
+    // The backup file of the diary, written at the time the upload names;
+    // the file itself goes once the upload has ended.
+    EXPECT_EQ(backup::recognise_backup(kept[0].bytes), backup::BackupKind::backup);
     EXPECT_EQ(kept[0].device_time, core::backup_globals().lastcreate_dbxml);
+    EXPECT_NE(kept[0].bytes.find("<bdate>" + kept[0].device_time + "</bdate>"), std::string::npos);
+    EXPECT_NE(kept[0].bytes.find("a&lt;b &amp; &quot;c&quot; it's&#xA;new line, caf&#xC3;&#xA9;"),
+              std::string::npos);
+    EXPECT_FALSE(platform::file_exists(platform::path_for_file("pelunbackup_email.pel", Folder::Documents)));
     const auto uploads = server->requests_to(testsupport::k_upload_path);
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].query, "al=1");
