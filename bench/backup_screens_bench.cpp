@@ -131,9 +131,11 @@ class App {
         }
         return s;
     }
-    std::size_t file_bytes() const {
-        auto size = file_size("pelunbackup_email.pel", Folder::Documents);
-        return size ? static_cast<std::size_t>(*size) : 0;
+    // The size of the newest backup the server keeps: the device's file is
+    // gone once the upload has ended.
+    std::size_t kept_bytes() const {
+        const auto kept = server->backups(k_email, k_id);
+        return kept.empty() ? 0 : kept.back().bytes.size();
     }
 
     std::unique_ptr<testsupport::BackupServer> server;
@@ -172,7 +174,7 @@ void BM_UploadThroughTheScreen(benchmark::State& state) {
             state.SkipWithError("no answer to the upload");
             break;
         }
-        bytes = a.file_bytes();
+        bytes = a.kept_bytes();
         native::answerAlert(1);
     }
     state.counters["data_rows"] = static_cast<double>(a.stats.data_rows);
