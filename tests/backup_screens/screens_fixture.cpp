@@ -34,26 +34,19 @@
 
 namespace backupscreenstest {
 
-void ScreensFixture::SetUp() {
-    CoreFixture::SetUp();
-    testsupport::use_virtual_clock(k_start);
-    set_device(*find_profile("android"));
-    Display::reset();
-    Display::configure(1080, 2160, 0);
-    Runtime::get().reset(std::make_unique<VirtualClock>(k_start));
-    ui::tableView::reset_module();
-    install_render_services();
-    native::reset();
-    native::install();
-    network::cancel_all();
-    network::clear_request_log();
-    server = std::make_unique<testsupport::BackupServer>();
-    network::set_server_base_url(server->base_url());
-    core::xml::set_log_sink([](const std::string&) {});
+testsupport::AppOptions ScreensFixture::options() const {
+    testsupport::AppOptions o{"android", 1080, 2160};
+    o.server = server->base_url();
+    o.placeholders = k_neighbours;
+    return o;
+}
 
-    app::reset_state();
-    app::services() = app::default_services();
-    root::install();
+void ScreensFixture::SetUp() {
+    // The server first: the app starts with its address.
+    server = std::make_unique<testsupport::BackupServer>();
+    network::cancel_all();
+    HeadlessApp::SetUp();
+    core::xml::set_log_sink([](const std::string&) {});
     root::install_services();
     backup::wzbackup().reset();
     core::reset_backup_transport();
@@ -61,12 +54,7 @@ void ScreensFixture::SetUp() {
     backup::screens::emailPopup::reset();
     day::storagePermissionChecker::reset();
     ads::globals() = ads::AdGlobals{};
-    open_database();
     app::state().androidbackbutton = 1;
-    l10n::clear_language_texts();
-    l10n::option_lists() = l10n::OptionLists{};
-    set_interface_language("en-US");
-    l10n::setlg_en();
     l10n::setlocallanguage();
     core::prefs().acttheme = "19";
     core::setglobalcolors("19");
@@ -91,8 +79,6 @@ void ScreensFixture::SetUp() {
     };
     h.termsPopupBackupCommunity_isVisible = [this] { return consent.visible; };
 
-    app::register_placeholders(k_neighbours);
-    app::load_director();
     if (!app::director().directorView->parent())
         Display::stage().insert(app::director().directorView);
     app::director().changeScene("pelun");
@@ -102,32 +88,18 @@ void ScreensFixture::SetUp() {
 void ScreensFixture::TearDown() {
     network::cancel_all();
     backup::screens::emailPopup::reset();
-    ui::touchBlocker::hide();
-    app::unload_director();
-    for (const std::string& name : k_neighbours)
-        app::unregister_module(name);
     backup::screens::hooks() = backup::screens::ScreenHooks{};
     backup::screens::reset_handover();
     day::storagePermissionChecker::reset();
-    native::reset();
-    Display::reset();
-    Runtime::get().reset(std::make_unique<VirtualClock>(0));
-    ui::tableView::reset_module();
-    ui::kit() = ui::KitGlobals{};
-    app::services() = app::default_services();
-    app::reset_state();
+    HeadlessApp::TearDown();
     ads::globals() = ads::AdGlobals{};
     core::reset_backup_transport();
     core::backup_hooks() = core::BackupHooks{};
     core::shell_link() = core::ShellLink{};
     backup::wzbackup().reset();
     core::xml::set_log_sink({});
-    set_interface_language("");
-    l10n::clear_language_texts();
-    l10n::option_lists() = l10n::OptionLists{};
     set_device(*find_profile("android"));
     server.reset();
-    CoreFixture::TearDown();
 }
 
 void ScreensFixture::open(const std::string& scene) {
@@ -162,14 +134,6 @@ bool ScreensFixture::pump_until(const std::function<bool()>& done, double timeou
 void ScreensFixture::settle() {
     EXPECT_TRUE(pump_until([] { return network::in_flight() == 0; })) << "a request is still in flight";
     advance(200);
-}
-
-void ScreensFixture::tap_on(const DisplayObject& object) {
-    const Bounds b = object.contentBounds();
-    const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
-    const double t = Runtime::get().getTimer();
-    Display::touch(TouchPhase::began, x, y, 1, t);
-    Display::touch(TouchPhase::ended, x, y, 1, t + 16);
 }
 
 namespace {
@@ -218,10 +182,6 @@ TextPtr ScreensFixture::find_text(const std::string& text) {
 void ScreensFixture::key(const std::string& name) {
     send_key(name, "down");
     send_key(name, "up");
-}
-
-void ScreensFixture::system_event(const std::string& type) {
-    send_system(type.c_str());
 }
 
 std::vector<std::string> ScreensFixture::alert_texts() {

@@ -1,10 +1,11 @@
 /*
- * A headless app for the backup screens: a real database in a temporary
- * documents folder, the scene manager on a virtual clock, the English
- * texts, the shell's services as the app wires them, the loopback stand-in
- * of the app's backup server, and plain stand-ins for the screens that
- * other parts of the app build (the calendar, the settings hub, the lock
- * screen, the Wi-Fi and Dropbox backup screens, the subscriber page).
+ * The backup screen tests' fixture: the shared headless app
+ * (tests/support/headless_app.h) in back-key mode, with the shell's
+ * services as the app wires them, the loopback stand-in of the app's backup
+ * server, a stand-in of the backup consent pop-up, theme 19, and plain
+ * stand-ins for the screens that other parts of the app build (the
+ * calendar, the settings hub, the lock screen, the Wi-Fi and Dropbox backup
+ * screens, the subscriber page).
  *
  * The network is real: the loop runs in short steps of the app's clock
  * with a little real time between them until the server has answered.
@@ -18,7 +19,7 @@
 #include "platform/native/native.h"
 #include "platform/runtime/event.h"
 #include "support/backup_server.h"
-#include "support/core_fixture.h"
+#include "support/headless_app.h"
 
 #include <functional>
 #include <memory>
@@ -29,17 +30,18 @@ namespace backupscreenstest {
 
 using namespace platform;
 
-inline constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
+inline constexpr double k_start = testsupport::k_app_start; // 2026-01-15 10:00 in Berlin
 
 // The screens of other subsystems that the backup screens lead to.
 inline const std::vector<std::string> k_neighbours = {
     "pelun",      "pelun-prefs",          "pelun-getpassword", "pelun-backup-wifi",
     "pelun-blog", "pelun-backup-dropbox", "pelun-welcome"};
 
-class ScreensFixture : public testsupport::CoreFixture {
+class ScreensFixture : public testsupport::HeadlessApp {
   protected:
     void SetUp() override;
     void TearDown() override;
+    testsupport::AppOptions options() const override;
 
     // Shows a screen and lets its change finish.
     void open(const std::string& scene);
@@ -55,16 +57,13 @@ class ScreensFixture : public testsupport::CoreFixture {
     // Runs until no request is in flight, then 200 ms more of the app's time.
     void settle();
 
-    // A touch that begins and ends at the centre of the object.
-    static void tap_on(const DisplayObject& object);
-    // The visible object on screen by name (as the driver's dump shows it),
-    // or by its text; null when there is none.
+    // The visible object anywhere on the stage (pop-ups over the screen
+    // included) by name (as the driver's dump shows it), or by its text;
+    // null when there is none.
     static ObjectPtr find_named(const std::string& name);
     static TextPtr find_text(const std::string& text);
     // A key down and up.
     static void key(const std::string& name);
-    // Suspends or resumes the app.
-    static void system_event(const std::string& type);
 
     // The open alerts, as "title: message".
     static std::vector<std::string> alert_texts();
