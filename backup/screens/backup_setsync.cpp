@@ -73,9 +73,19 @@ void BackupSetsyncScene::build(Group& view, const Json&) {
     const double label_x = rtl ? right - 150 : left;
     const double switch_x = rtl ? left + 60 : right - 60;
     const double label_anchor = rtl ? 1 : 0;
+    // A label longer than its room, as on a narrow phone or in a longer
+    // language, is made smaller rather than run off the screen or under
+    // its switch.
+    const auto fit = [](const TextPtr& text, double room) {
+        if (text->width() > room && text->width() > 0)
+            text->xScale = text->yScale = room / text->width();
+    };
+    const double switch_label_room = right - left - 150;
 
-    add_text(view, lg("lg_badr_autoback"), label_x, top + 40, size, label_anchor, 0, true)->name =
-        "server label";
+    TextPtr server_label =
+        add_text(view, lg("lg_badr_autoback"), label_x, top + 40, size, label_anchor, 0, true);
+    server_label->name = "server label";
+    fit(server_label, switch_label_room);
     m_server_switch = add_switch(view, m_server_on, switch_x, top + 40);
     on_release(*m_server_switch, [this] { confirm_bc(); });
 
@@ -85,6 +95,7 @@ void BackupSetsyncScene::build(Group& view, const Json&) {
     m_picker_label = add_text(*m_picker_row, lg("lg_badr_setdaysab"), rtl ? right : left, top + 130, size,
                               label_anchor, 0, true);
     m_picker_label->name = "picker label";
+    fit(m_picker_label, right - left);
     const std::vector<std::string> labels = picker_labels();
     const int start = start_row(core::db_getvaluepref(0, "!badays!", "10"));
     const double picker_w = 420;
@@ -108,8 +119,10 @@ void BackupSetsyncScene::build(Group& view, const Json&) {
     // The sync row and its information text.
     m_sync_row = Display::newGroup();
     view.insert(m_sync_row);
-    add_text(*m_sync_row, lg("lg_ab_setautosync"), label_x, top + 500, size, label_anchor, 0, true)->name =
-        "sync label";
+    TextPtr sync_label =
+        add_text(*m_sync_row, lg("lg_ab_setautosync"), label_x, top + 500, size, label_anchor, 0, true);
+    sync_label->name = "sync label";
+    fit(sync_label, switch_label_room);
     m_sync_switch = add_switch(*m_sync_row, m_sync_on, switch_x, top + 500);
     on_release(*m_sync_switch, [this] { confirm_bc_autosync(); });
     TextPtr info = add_text(*m_sync_row, lg("lg_ab_autosyncinfo"), rtl ? right : left, top + 560,
