@@ -17,6 +17,7 @@
 #include "app/state.h"
 #include "backup/backup.h"
 #include "backup/screens/email_popup.h"
+#include "backup/screens/screens.h"
 #include "calendar/opening.h"
 #include "community/firststart_old.h"
 #include "core/backup_transport.h"
@@ -24,6 +25,8 @@
 #include "core/shell_link.h"
 #include "core/status.h"
 #include "l10n/languages.h"
+#include "users/termspopup.h"
+#include "users/termspopup_backupcommunity.h"
 
 namespace root {
 
@@ -50,6 +53,7 @@ void install_services() {
     sv.load_plxconfig = [] {
         PlxConfigHooks hooks;
         hooks.hasShownPelunScene = [] { return state().hasShownPelunScene; };
+        hooks.showTermsPopup = [] { users::termsPopup::show(); };
         load_plxconfig(hooks);
     };
 
@@ -86,6 +90,13 @@ void install_services() {
     // derive their consent flag from the server configuration's version.
     ads::install_shell_services();
     ads::hooks().consent_version = []() -> std::optional<double> { return plxconfig().t_and_c.version; };
+    // The consent pop-ups: the calendar asks for the consent when it is
+    // outdated, and the banner waits while either pop-up shows.
+    calendar::opening_popups().termsPopup_show = [] { users::termsPopup::show(); };
+    ads::hooks().termsPopupVisible = [] { return users::termsPopup::isVisible(); };
+    ads::hooks().termsPopupBackupCommunityVisible = [] {
+        return users::termsPopupBackupCommunity::isVisible();
+    };
     // The information page that the calendar lays over itself.
     ads::hooks().fullscreenInfoURL = [] { return plxconfig().fullscreenInfoURL; };
 
@@ -108,6 +119,20 @@ void install_services() {
     // decides itself whether it is due.
     calendar::opening_popups().emailPopup_show = [] {
         backup::screens::emailPopup::show(backup::screens::emailPopup::Force::no);
+    };
+    // The backup screens ask for the consent to the server backup through
+    // the consent pop-up, and leave the back key to it while it shows.
+    backup::screens::ScreenHooks& backup_screens = backup::screens::hooks();
+    backup_screens.termsPopupBackupCommunity_show =
+        [](const std::string& kind, std::function<void(bool)> answer,
+           std::optional<backup::screens::ConsentPanel> rect, bool manage_ui) {
+            std::optional<users::termsPopupBackupCommunity::PanelRect> panel;
+            if (rect)
+                panel = users::termsPopupBackupCommunity::PanelRect{rect->x, rect->w, rect->h};
+            users::termsPopupBackupCommunity::show(kind, std::move(answer), panel, manage_ui);
+        };
+    backup_screens.termsPopupBackupCommunity_isVisible = [] {
+        return users::termsPopupBackupCommunity::isVisible();
     };
 
     core::ShellLink& link = core::shell_link();
