@@ -16,6 +16,8 @@
  */
 #include "backup/backup.h"
 
+#include "backup/recognise.h"
+
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/repairs.h"
@@ -343,6 +345,14 @@ class Restore {
 };
 
 } // namespace
+
+bool passes_backup_check(const core::xml::XmlNode& root) {
+    bool complete = false;
+    for (const core::xml::XmlNode& child : root.child)
+        if (child.name == "end" && !child.child.empty() && child.child.front().value == std::string("OK"))
+            complete = true;
+    return complete && !unfit_for_restore(root);
+}
 
 std::string backup_text(const std::string& write_time, PrivateData mode) {
     const bool leave_out = mode == PrivateData::leave_out;

@@ -10,6 +10,7 @@
 #include "app/director.h"
 #include "app/plain_start.h"
 #include "app/startup.h"
+#include "backup/screens/screens.h"
 #include "calendar/pelun.h"
 #include "community/community.h"
 #include "day/day.h"
@@ -34,6 +35,7 @@ void install() {
     community::install();
     calendar::install();
     day::install();
+    backup::screens::install();
     settings::install();
     stats::install();
     users::install();

@@ -16,6 +16,8 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "backup/backup.h"
+#include "backup/screens/email_popup.h"
+#include "backup/screens/screens.h"
 #include "calendar/opening.h"
 #include "community/firststart_old.h"
 #include "community/hooks.h"
@@ -120,6 +122,25 @@ void install_services() {
         core::downloadfilepelun("forceload");
     };
     sv.dowhenappexit = [] { core::dowhenappexit(); };
+    // The calendar's last start-up offer is the e-mail sign-up; the pop-up
+    // decides itself whether it is due.
+    calendar::opening_popups().emailPopup_show = [] {
+        backup::screens::emailPopup::show(backup::screens::emailPopup::Force::no);
+    };
+    // The backup screens ask for the consent to the server backup through
+    // the consent pop-up, and leave the back key to it while it shows.
+    backup::screens::ScreenHooks& backup_screens = backup::screens::hooks();
+    backup_screens.termsPopupBackupCommunity_show =
+        [](const std::string& kind, std::function<void(bool)> answer,
+           std::optional<backup::screens::ConsentPanel> rect, bool manage_ui) {
+            std::optional<users::termsPopupBackupCommunity::PanelRect> panel;
+            if (rect)
+                panel = users::termsPopupBackupCommunity::PanelRect{rect->x, rect->w, rect->h};
+            users::termsPopupBackupCommunity::show(kind, std::move(answer), panel, manage_ui);
+        };
+    backup_screens.termsPopupBackupCommunity_isVisible = [] {
+        return users::termsPopupBackupCommunity::isVisible();
+    };
 
     core::ShellLink& link = core::shell_link();
     link.language_text = [](std::string_view key) { return l10n::lg(key); };

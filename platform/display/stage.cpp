@@ -382,6 +382,15 @@ bool Display::touch(TouchPhase phase, double x, double y, std::uint64_t id, doub
     e.time = time;
     e.id = id;
 
+    // A release that makes a tap taps what lay under the finger before the
+    // release was handled: an alert or a pop-up that the release itself
+    // opens at that point must not take the same tap as its answer.
+    const bool taps =
+        phase == TouchPhase::ended && track && std::hypot(x - track->xStart, y - track->yStart) <= tap_slop;
+    std::vector<ObjectPtr> tap_targets;
+    if (taps)
+        tap_targets = hit_test(x, y);
+
     bool handled = false;
     if (auto held = focus(id)) {
         // A touch with a focus goes to that object alone, wherever it is.
@@ -407,14 +416,13 @@ bool Display::touch(TouchPhase phase, double x, double y, std::uint64_t id, doub
         // The touch is over: a focus that the listener did not release would
         // otherwise catch the next touch with the same id.
         s.focus.erase(id);
-        bool near = track && std::hypot(x - track->xStart, y - track->yStart) <= tap_slop;
-        if (phase == TouchPhase::ended && near) {
+        if (taps) {
             TapEvent tap;
             tap.x = x;
             tap.y = y;
             tap.time = time;
             bool tapped = false;
-            for (const auto& obj : hit_test(x, y)) {
+            for (const auto& obj : tap_targets) {
                 if (obj->removed())
                     continue;
                 tap.target = obj;

@@ -679,6 +679,37 @@ TEST_F(DisplayTest, TapListenersStopAtTheFirstTrue) {
     }
 }
 
+TEST_F(DisplayTest, ADialogThatAReleaseOpensIsNotTappedByIt) {
+    // A button opens a dialog at the end of its touch, right under the
+    // finger; the tap of that release belongs to the button, not to the
+    // dialog's own button, which would answer the dialog at once.
+    auto button = Display::newRect(nullptr, 0, 0, 200, 200);
+    std::vector<std::string> got;
+    ShapePtr dialog;
+    button->addTouchListener([&](const TouchEvent& e) {
+        if (e.phase == TouchPhase::ended) {
+            dialog = Display::newRect(nullptr, 0, 0, 200, 200);
+            dialog->addTapListener([&](const TapEvent&) {
+                got.push_back("dialog");
+                return true;
+            });
+        }
+        return true;
+    });
+    button->addTapListener([&](const TapEvent&) {
+        got.push_back("button");
+        return true;
+    });
+    touch(TouchPhase::began, 50, 50);
+    touch(TouchPhase::ended, 50, 50);
+    EXPECT_EQ(got, std::vector<std::string>{"button"});
+    ASSERT_TRUE(dialog);
+    // The next touch is the dialog's.
+    touch(TouchPhase::began, 50, 50);
+    touch(TouchPhase::ended, 50, 50);
+    EXPECT_EQ(got, (std::vector<std::string>{"button", "dialog"}));
+}
+
 TEST_F(DisplayTest, ListenersRemovedOrAddedWhileDelivering) {
     auto r = Display::newRect(nullptr, 0, 0, 100, 100);
     std::vector<std::string> got;

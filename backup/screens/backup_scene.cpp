@@ -1,0 +1,108 @@
+/*
+ * The base of the backup screens (see backup_scene.h).
+ */
+#include "backup/screens/backup_scene.h"
+
+#include "app/director.h"
+#include "core/backup_transport.h"
+#include "core/db.h"
+#include "core/fileops.h"
+#include "core/value.h"
+#include "l10n/languages.h"
+#include "platform/native/native.h"
+
+namespace backup::screens {
+
+using namespace platform;
+using l10n::lg;
+
+namespace {
+
+std::string replace_all(std::string text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+double count_rows(const char* sql) {
+    return core::to_number(core::db().scalar(sql).value_or("0")).value_or(0);
+}
+
+} // namespace
+
+Listener BackupScene::guarded_listener(std::function<void(const Event&)> fn) const {
+    return guarded([fn = std::move(fn)](const Event& e) {
+        fn(e);
+        return true;
+    });
+}
+
+bool BackupScene::onKeyEvent(const Event& event) {
+    if (m_restoring)
+        return false;
+    return Scene::onKeyEvent(event);
+}
+
+void BackupScene::onSystemEvent(const Event& event) {
+    if (m_restoring)
+        return;
+    if (lock_takes_over(event)) {
+        removeall();
+        app::director().changeScene("pelun-getpassword");
+        return;
+    }
+    Scene::onSystemEvent(event);
+}
+
+void BackupScene::confirm_and_upload() {
+    const std::string restore = lg("lg_badr_restore");
+    if (count_rows("SELECT COUNT(*) FROM data") + count_rows("SELECT COUNT(*) FROM multisex") == 0) {
+        native::showAlert(lg("lg_badr_upload"), replace_all(lg("lg_wzuploadconfirm_nod"), "###", restore),
+                          {lg("lg_cancel")});
+        return;
+    }
+    native::showAlert(lg("lg_badr_upload"),
+                      lg("lg_res_sure") + replace_all(lg("lg_wzuploadconfirm"), "###", restore),
+                      {lg("lg_cancel"), lg("lg_badr_upload")}, guarded_listener([this](const Event& e) {
+                          if (e.text("action") != "clicked" || e.number("index") != 2)
+                              return;
+                          after(1, [] {
+                              if (core::BackupFileModule* module = core::backup_hooks().wzbackup)
+                                  module->create_dbxml("");
+                              if (!core::fileexists(core::k_backup_mail_file))
+                                  return;
+                              core::backup_globals().withoutalertswz = 0;
+                              core::uploadPelunBackup(core::k_backup_mail_file,
+                                                      core::upload_path(core::UploadPath::backup));
+                          });
+                      }));
+}
+
+void BackupScene::start_server_restore() {
+    after(1, [this] {
+        core::BackupGlobals& g = core::backup_globals();
+        g.withoutalertswz = 0;
+        g.errorjumppelun = 0;
+        m_restoring = true;
+        m_quiet_polls = 0;
+        core::downloadfilepelun("forceload");
+        watch_restore();
+    });
+}
+
+// The restore has ended on this screen when nothing of it is left for a
+// while: no activity indicator, no open alert and no change of scene under
+// way (a restore that leaves changes scene 50 ms after its end).
+void BackupScene::watch_restore() {
+    after(100, [this] {
+        const bool busy =
+            native::activityIndicatorOn() || !native::alerts().empty() || app::director().changing();
+        m_quiet_polls = busy ? 0 : m_quiet_polls + 1;
+        if (m_quiet_polls >= 3)
+            m_restoring = false;
+        else
+            watch_restore();
+    });
+}
+
+} // namespace backup::screens

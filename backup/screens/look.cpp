@@ -1,0 +1,153 @@
+/*
+ * The shared controls of the backup screens (see look.h).
+ */
+#include "backup/screens/look.h"
+
+#include "app/state.h"
+#include "core/theme.h"
+#include "l10n/languages.h"
+#include "platform/native/native.h"
+#include "ui/kit.h"
+
+namespace backup::screens {
+
+using namespace platform;
+
+std::string text_or(const char* key, const char* wording) {
+    const std::string& text = l10n::lg(key);
+    return text.empty() ? std::string(wording) : text;
+}
+
+void subscription_refused_alert() {
+    // The two texts have no wording in the language tables yet.
+    native::showAlert(text_or("something_wrong", "Something went wrong"),
+                      text_or("no_server", "The server could not take your address. Please try again later."),
+                      {l10n::lg("lg_ok")});
+}
+
+void on_release(DisplayObject& object, std::function<void()> action) {
+    object.addTouchListener([action = std::move(action)](const TouchEvent& e) {
+        if (e.phase == TouchPhase::ended && action)
+            action();
+        return true;
+    });
+}
+
+GroupPtr action_button(Group& parent, const std::string& label, double x, double y, const ButtonLook& look,
+                       std::function<void()> action) {
+    GroupPtr button = Display::newGroup();
+    parent.insert(button);
+    const bool modern = ui::is_theme50();
+    ObjectPtr face;
+    Rgba text_colour;
+    if (modern) {
+        auto rect =
+            Display::newRect(button.get(), -look.width / 2, -look.height / 2, look.width, look.height);
+        ui::fill_with(*rect, ui::derir().confirmButton);
+        text_colour = ui::rgba(ui::derir().confirmButtonText);
+        face = rect;
+    } else {
+        auto image = Display::newImageRect(button.get(), core::theme().listbtn, Folder::Resource, look.width,
+                                           look.height);
+        image->x = 0;
+        image->y = 0;
+        text_colour = ui::rgba(core::theme().listtextcolor);
+        face = image;
+    }
+    face->name = "button";
+    const double icon_size = look.height * 0.7;
+    const double room_left = look.icon.empty() ? 0 : icon_size + 20;
+    TextOptions options;
+    options.text = label;
+    options.font = app::state().systemFontBold;
+    options.fontSize = look.font_size;
+    options.width = look.width - 80 - 2 * room_left;
+    options.align = TextAlign::center;
+    TextPtr text = Display::newText(button.get(), options);
+    text->setTextColor(text_colour.r, text_colour.g, text_colour.b, text_colour.a);
+    text->x = 0;
+    text->y = 0;
+    text->name = "label";
+    // A label that wraps beyond the button is shrunk to fit its height.
+    if (text->height() > look.height * 0.9 && text->height() > 0)
+        text->xScale = text->yScale = look.height * 0.9 / text->height();
+    if (!look.icon.empty()) {
+        auto icon = Display::newImageRect(button.get(), look.icon, Folder::Resource, icon_size, icon_size);
+        icon->x = -look.width / 2 + 20 + icon_size / 2;
+        icon->y = 0;
+        if (modern)
+            ui::fill_with(*icon, ui::derir().confirmButtonText);
+        icon->name = "icon";
+    }
+    button->x = x;
+    button->y = y;
+    on_release(*button, std::move(action));
+    return button;
+}
+
+TextPtr add_text(Group& parent, const std::string& text, double x, double y, double font_size,
+                 double anchor_x, double width, bool bold) {
+    TextOptions options;
+    options.text = text;
+    options.font = bold ? app::state().systemFontBold : app::state().systemFont;
+    options.fontSize = font_size;
+    options.width = width;
+    options.align = anchor_x >= 1 ? TextAlign::right : anchor_x > 0 ? TextAlign::center : TextAlign::left;
+    TextPtr label = Display::newText(&parent, options);
+    const core::ThemeColours& th = core::theme();
+    const Rgba colour = ui::is_theme50() ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor))
+                                         : ui::rgba(th.listtextcolor);
+    label->setTextColor(colour.r, colour.g, colour.b, colour.a);
+    label->anchorX = anchor_x;
+    label->x = x;
+    label->y = y;
+    return label;
+}
+
+std::string switch_image(bool on) {
+    const std::string folder = ui::is_theme50() ? ui::theme50_folder() : std::string("graphics/theme0/");
+    return folder + (on ? "switch_on.png" : "switch_off.png");
+}
+
+GroupPtr add_switch(Group& parent, bool on, double x, double y) {
+    GroupPtr button = Display::newGroup();
+    parent.insert(button);
+    button->x = x;
+    button->y = y;
+    set_switch(*button, on);
+    return button;
+}
+
+void set_switch(Group& button, bool on) {
+    while (button.numChildren() > 0)
+        button.child(button.numChildren())->removeSelf();
+    ImagePtr image = Display::newImageRect(&button, switch_image(on), Folder::Resource, 120, 72);
+    image->x = 0;
+    image->y = 0;
+    // The flat pictures of theme 50 are white and take the colours of the
+    // list's on and off states.
+    if (ui::is_theme50())
+        ui::fill_with(*image, on ? ui::derir().listItemOn : ui::derir().listItemOff);
+    image->name = on ? "switch on" : "switch off";
+    button.name = on ? "switch on" : "switch off";
+}
+
+native::TextFieldPtr add_field(double left, double top, double width, double height, const std::string& text,
+                               double font_size) {
+    native::TextFieldPtr field = native::newTextField(left, top, width, height);
+    field->fontSize = font_size;
+    field->inputType = native::InputType::standard;
+    field->setText(text);
+    return field;
+}
+
+void drop_field(native::TextFieldPtr& field) {
+    if (!field)
+        return;
+    if (native::keyboardFocus() == field)
+        native::setKeyboardFocus(nullptr);
+    field->removeSelf();
+    field.reset();
+}
+
+} // namespace backup::screens
