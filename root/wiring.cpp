@@ -21,6 +21,7 @@
 #include "calendar/opening.h"
 #include "community/firststart_old.h"
 #include "community/hooks.h"
+#include "community/loginmanager.h"
 #include "core/backup_transport.h"
 #include "core/passcode.h"
 #include "core/shell_link.h"
@@ -28,6 +29,7 @@
 #include "l10n/languages.h"
 #include "users/termspopup.h"
 #include "users/termspopup_backupcommunity.h"
+#include "users/users.h"
 
 namespace root {
 
@@ -141,6 +143,11 @@ void install_services() {
     backup_screens.termsPopupBackupCommunity_isVisible = [] {
         return users::termsPopupBackupCommunity::isVisible();
     };
+    // The community account's address, for the backup screens and the
+    // privacy requests; the about slides close the e-mail pop-up.
+    backup_screens.getUserEmail = [] { return community::loginManager::getUserEmail(); };
+    users::hooks().getUserEmail = [] { return community::loginManager::getUserEmail(); };
+    community::hooks().emailPopup_hide = [] { backup::screens::emailPopup::hide(); };
 
     core::ShellLink& link = core::shell_link();
     link.language_text = [](std::string_view key) { return l10n::lg(key); };
