@@ -16,6 +16,7 @@
 #include "l10n/l10n.h"
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"
+#include "reminders/reminders.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@ void install() {
     community::install();
     calendar::install();
     day::install();
+    reminders::install();
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");
     if (start && std::strcmp(start, "plain") == 0) {

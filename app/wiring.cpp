@@ -16,12 +16,16 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "backup/backup.h"
+#include "calendar/opening.h"
 #include "community/firststart_old.h"
 #include "core/backup_transport.h"
 #include "core/passcode.h"
 #include "core/shell_link.h"
 #include "core/status.h"
 #include "l10n/languages.h"
+#include "reminders/derir_hookpopup.h"
+#include "reminders/derir_manager.h"
+#include "reminders/derir_valueintroductionpopup.h"
 
 namespace app {
 
@@ -106,6 +110,27 @@ void install_services() {
         core::downloadfilepelun("forceload");
     };
     sv.dowhenappexit = [] { core::dowhenappexit(); };
+
+    // The partner reminder layer: a fresh one for each run of the start-up,
+    // the core library's planner and the calendar asking it, and the
+    // pop-ups and tags of the calendar's opening chain and the location
+    // pop-up going to it.
+    sv.load_derirManager = [] {
+        reminders::reset_derirManager();
+        reminders::install_derirManager();
+        reminders::derirManager().start();
+    };
+    calendar::OpeningPopups& popups = calendar::opening_popups();
+    popups.derirHookPopup_show = [](const std::string& kind) { reminders::derirHookPopup::show(kind); };
+    popups.derirIntroductionPopup_show = [](std::function<void(const std::string&)> leave) {
+        reminders::derirValueIntroductionPopup::show(std::move(leave));
+    };
+    popups.tagEngagement = [](const std::string& feature, const std::string& action) {
+        reminders::derirManager().tagEngagement(feature, action);
+    };
+    ads::hooks().canOpenSettings = [] { return reminders::derirManager().canOpenSettings(); };
+    ads::hooks().openSettings = [] { reminders::derirManager().openSettings(); };
+    ads::hooks().tagEngagement = popups.tagEngagement;
 
     core::ShellLink& link = core::shell_link();
     link.language_text = [](std::string_view key) { return l10n::lg(key); };
