@@ -26,6 +26,7 @@
 #include "reminders/derir_hookpopup.h"
 #include "reminders/derir_manager.h"
 #include "reminders/derir_valueintroductionpopup.h"
+#include "reminders/reminders.h"
 
 namespace app {
 
@@ -116,6 +117,7 @@ void install_services() {
     // pop-ups and tags of the calendar's opening chain and the location
     // pop-up going to it.
     sv.load_derirManager = [] {
+        reminders::reset_popups();
         reminders::reset_derirManager();
         reminders::install_derirManager();
         reminders::derirManager().start();

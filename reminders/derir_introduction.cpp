@@ -54,13 +54,13 @@ void DerirIntroductionScene::build(Group& view, const Json&) {
     Rgba colour = ui::rgba(th.listcattext);
     colour.a = 190;
 
-    double y = 125;
+    double y = 118;
     ImagePtr picture = Display::newImageRect(&view, "graphics/theme0/value_introduction_visual.png",
-                                             Folder::Resource, w * 0.5, w * 0.5 * 2 / 3 * us);
+                                             Folder::Resource, w * 0.38, w * 0.38 * 2 / 3 * us);
     picture->x = cx;
     picture->y = y + picture->height() / 2;
     picture->name = "sign-up picture";
-    y += picture->height() + 20;
+    y += picture->height() + 12;
 
     auto line = [&](const std::string& text, double size, bool bold, const char* name, double gap) {
         TextPtr t = add_text(view, text, left + w * 0.08, y, w * 0.84, size, colour, TextAlign::center, bold);

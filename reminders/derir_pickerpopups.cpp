@@ -168,7 +168,7 @@ void show(std::function<void()> callback) {
     if (modern_look())
         build_wheels(p, box, {hours, minutes}, {h + 1, m + 1}, {0.5, 0.5});
     else
-        build_wheels(p, box, {hours, minutes, {lg("lg_not_hour")}}, {h + 1, m + 1, 1}, {0.3, 0.3, 0.4});
+        build_wheels(p, box, {hours, minutes, {lg("lg_not_hour")}}, {h + 1, m + 1, 1}, {0.25, 0.25, 0.5});
 }
 
 void hide() {
@@ -294,5 +294,13 @@ void ok() {
 }
 
 } // namespace derirBadgePickerPopup
+
+void reset_pickers() {
+    derirTimePickerPopup::hide();
+    derirBadgePickerPopup::hide();
+    time_picker().callback = {};
+    badge_picker().callback = {};
+    badge_pregnant() = 0;
+}
 
 } // namespace reminders

@@ -46,4 +46,7 @@ void ok();
 int start_entry(const std::string& stored, int isPregnant);
 } // namespace derirBadgePickerPopup
 
+// Closes both pickers and forgets their callbacks (a new run of the app).
+void reset_pickers();
+
 } // namespace reminders

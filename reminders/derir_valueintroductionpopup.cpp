@@ -103,4 +103,9 @@ bool is_open() {
     return intro().frame.is_open();
 }
 
+void reset() {
+    hide();
+    intro().callback = {};
+}
+
 } // namespace reminders::derirValueIntroductionPopup

@@ -23,6 +23,8 @@ platform::GroupPtr show(ContinueCallback callback = {});
 // Closes the pop-up; safe when it is closed.
 void hide();
 bool is_open();
+// Closes the pop-up and forgets its callback (a new run of the app).
+void reset();
 
 // The pop-up's buttons take touches this long after it was built.
 inline constexpr double k_buttons_after_ms = 200;

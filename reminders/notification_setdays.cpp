@@ -26,15 +26,14 @@ std::string NotificationSetDaysScene::bar_title() const {
 }
 
 void NotificationSetDaysScene::build_content(Group& view) {
-    const double us = ui::unstretch_scale();
     const double left = ui::min_vis_x(), w = ui::visible_width();
-    add_text(view, lg("lg_not_daysbefore"), left + 40, 140 * us, w - 80, 28, text_colour(), TextAlign::center)
+    add_text(view, lg("lg_not_daysbefore"), left + 40, 130, w - 80, 28, text_colour(), TextAlign::center)
         ->name = "days before";
     native::PickerOptions o;
     o.left = left + w * 0.3;
-    o.top = 230 * us;
+    o.top = 210;
     o.width = w * 0.4;
-    o.height = 300 * us;
+    o.height = 330;
     o.fontSize = 36;
     o.rowHeight = 50;
     native::PickerColumn c;

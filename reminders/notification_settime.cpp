@@ -28,15 +28,14 @@ std::string NotificationSetTimeScene::bar_title() const {
 }
 
 void NotificationSetTimeScene::build_content(Group& view) {
-    const double us = ui::unstretch_scale();
     const double left = ui::min_vis_x(), w = ui::visible_width();
-    add_text(view, lg("lg_not_setnottime"), left + 40, 140 * us, w - 80, 28, text_colour(), TextAlign::center)
+    add_text(view, lg("lg_not_setnottime"), left + 40, 130, w - 80, 28, text_colour(), TextAlign::center)
         ->name = "set time";
     native::PickerOptions o;
     o.left = left + w * 0.1;
-    o.top = 230 * us;
+    o.top = 210;
     o.width = w * 0.8;
-    o.height = 300 * us;
+    o.height = 330;
     o.fontSize = 36;
     o.rowHeight = 50;
     native::PickerColumn hours, minutes, word;

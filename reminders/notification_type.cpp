@@ -56,8 +56,8 @@ void NotificationTypeScene::build_content(Group& view) {
     }
     add(6);
     std::weak_ptr<int> alive = m_alive;
-    const double us = ui::unstretch_scale();
-    const double cover_top = 520 * us;
+    // The page covers the list below its rows (100 units each, from 90).
+    const double cover_top = 90 + 100.0 * static_cast<double>(rows.size()) + 10;
     build_list(
         view, rows, false,
         [this, alive](int digit) {
@@ -74,9 +74,11 @@ void NotificationTypeScene::build_content(Group& view) {
     cover->name = "lower page";
     cover->addTouchListener([](const TouchEvent&) { return true; });
     const Rgba colour = text_colour();
+    // The label takes the colour that stands out on the button picture.
+    const bool light_button = core::theme().listlnkbtn.find("white") != std::string::npos;
+    const Rgba label_colour = light_button ? Rgba{60, 60, 60, 255} : Rgba{255, 255, 255, 255};
     auto button = [&](const std::string& label, double y, const std::string& scene, const char* name) {
-        ImagePtr img =
-            Display::newImageRect(&view, core::theme().listlnkbtn, Folder::Resource, w * 0.8, 80 * us);
+        ImagePtr img = Display::newImageRect(&view, core::theme().listlnkbtn, Folder::Resource, w * 0.8, 70);
         img->x = left + w / 2;
         img->y = y;
         img->name = name;
@@ -89,25 +91,25 @@ void NotificationTypeScene::build_content(Group& view) {
         o.fontSize = 28;
         o.font = app::state().systemFontBold;
         TextPtr t = Display::newText(&view, o);
-        t->setTextColor(colour.r, colour.g, colour.b, colour.a);
+        t->setTextColor(label_colour.r, label_colour.g, label_colour.b, label_colour.a);
         if (t->width() > w * 0.76 && t->width() > 0)
             t->xScale = t->yScale = w * 0.76 / t->width();
         t->x = left + w / 2;
         t->y = y;
     };
-    double y = cover_top + 60 * us;
+    double y = cover_top + 55;
     if (app::state().whatplatform != "Android") {
         button(core::lgformat(lg("lg_not_iconbadge"), badge_name(p.actbadge, preg)), y,
                "pelun-notification-badge", "badge button");
-        y += 100 * us;
+        y += 90;
     }
     TextPtr info =
-        add_text(view, lg("lg_not_info"), left + 40, y - 30 * us, w - 80, 24, colour, TextAlign::center);
+        add_text(view, lg("lg_not_info"), left + 40, y - 35, w - 80, 24, colour, TextAlign::center);
     info->name = "info";
-    y = std::max(y + 100 * us, info->y + info->height() / 2 + 70 * us);
+    y = info->y + info->height() / 2 + 60;
     button(core::numbersToLang(core::lgformat(lg("lg_not_startdays"), p.NfDays)), y,
            "pelun-notification-setdays", "days button");
-    y += 100 * us;
+    y += 90;
     button(
         core::numbersToLang(core::lgformat(lg("lg_not_starttime"), p.NfHour, core::makeprezero(p.NfMinute))),
         y, "pelun-notification-settime", "time button");

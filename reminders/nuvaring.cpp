@@ -137,7 +137,6 @@ void NuvaringScene::build(Group& view, const Json&) {
     const std::vector<int> starts = {y - m_years.front() + 1, std::clamp(m, 1, 12), std::clamp(d, 1, 31),
                                      w.in_days + 1,           w.in_years + 2,       w.free_days + 2};
 
-    const double us = ui::unstretch_scale();
     const double left = ui::min_vis_x(), width = ui::visible_width();
     const bool rtl = l10n::mirrored_layout();
     const core::ThemeColours& th = core::theme();
@@ -151,7 +150,7 @@ void NuvaringScene::build(Group& view, const Json&) {
     };
 
     // The switch row.
-    const double switch_y = 160 * us;
+    const double switch_y = 165;
     TextPtr label = text(lg("lg_nr_usenuva"), switch_y - 20, 32, true, "use ring");
     label->anchorY = 0.5;
     label->y = switch_y;
@@ -162,10 +161,10 @@ void NuvaringScene::build(Group& view, const Json&) {
 
     // The headings and the wheels.
     const std::vector<std::vector<std::string>> c = columns();
-    const double date_top = 250 * us, wheel_h = 230 * us;
+    const double date_top = 250, wheel_h = 230;
     text(lg("lg_nr_linsert"), date_top - 10, 28, false, "last insertion");
-    const double dates_y = date_top + 40 * us;
-    const double second_top = dates_y + wheel_h + 30 * us;
+    const double dates_y = date_top + 40;
+    const double second_top = dates_y + wheel_h + 30;
     const double in_w = width * 0.58, free_w = width - in_w;
     TextPtr removal = add_text(view, lg("lg_nr_removeafter2"), left + 30, second_top - 10, in_w - 40, 26,
                                colour, rtl ? TextAlign::right : TextAlign::left);

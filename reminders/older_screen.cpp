@@ -19,7 +19,12 @@ namespace reminders {
 using namespace platform;
 
 Rgba OlderReminderScene::text_colour() const {
-    return ui::rgba(core::theme().listtextcolor);
+    // The modern theme's row text colour is white, as its own screens draw
+    // rows on its coloured cells; on these light classic cells its dark
+    // text colour keeps the rows readable.
+    const core::ThemeColours& th = core::theme();
+    return ui::is_theme50() ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor))
+                            : ui::rgba(th.listtextcolor);
 }
 
 void OlderReminderScene::build(Group& view, const Json&) {

@@ -12,4 +12,8 @@ namespace reminders {
 // core library's. Calling it again changes nothing.
 void install();
 
+// Closes every pop-up of the reminders and forgets what they keep between
+// calls; a new run of the app starts with none.
+void reset_popups();
+
 } // namespace reminders

@@ -31,6 +31,16 @@ double now() {
     return Runtime::get().clock().epoch_seconds();
 }
 
+// The same local time of day on the next day (a day of 23 or 25 hours
+// when the clocks change in between).
+double next_day(double due) {
+    LocalTime t = local_time(due);
+    t.day += 1;
+    t.isdst = -1;
+    const double next = make_time(t);
+    return std::isfinite(next) && next > due ? next : due + k_day_seconds;
+}
+
 } // namespace
 
 DerirSdk::~DerirSdk() {
@@ -220,7 +230,7 @@ void DerirSdk::plan(const std::string& type) {
         return;
     int& left = m_days_left[type];
     while (due <= t && left != 0) {
-        due += k_day_seconds;
+        due = next_day(due);
         if (left > 0)
             --left;
     }
@@ -245,7 +255,7 @@ void DerirSdk::arm(const std::string& type, double due) {
             int& left = m_days_left[type];
             if (left > 0)
                 --left;
-            arm(type, due + k_day_seconds);
+            arm(type, next_day(due));
         });
 }
 
