@@ -103,13 +103,14 @@ void FullscreenAdScene::build(platform::Group& view, const Json&) {
     m_popup = platform::native::showWebPopup(0, 90, 768, 934, url, options);
     // The scene asks for the page itself to tell the user about a network error.
     std::weak_ptr<platform::native::WebView> weak = m_popup;
-    platform::network::request(url, "GET", [weak](const Event& e) {
-        if (!e.data.value("isError", false) || weak.expired())
-            return;
-        platform::native::showAlert(lg("lg_chat_network", "Network error"),
-                                    lg("lg_chat_network2", "Please check your internet connection."),
-                                    {lg("lg_ok", "OK")});
-    });
+    platform::network::request(url, "GET", guarded([weak](const Event& e) {
+                                   if (!e.data.value("isError", false) || weak.expired())
+                                       return;
+                                   platform::native::showAlert(
+                                       lg("lg_chat_network", "Network error"),
+                                       lg("lg_chat_network2", "Please check your internet connection."),
+                                       {lg("lg_ok", "OK")});
+                               }));
 }
 
 bool FullscreenAdScene::on_navigation(const Event& e) {
@@ -204,7 +205,8 @@ bool AdPhpFullScene::on_navigation(const Event& e) {
 void AdPhpFullScene::backBtnRelease() {
     globals().applovin_removewebview = "1";
     removeall();
-    Runtime::get().perform_with_delay(100, [](const Event&) { app::director().changeScene("pelun"); });
+    Runtime::get().perform_with_delay(100,
+                                      guarded([](const Event&) { app::director().changeScene("pelun"); }));
 }
 
 void AdPhpFullScene::on_remove(app::RemoveReason) {
@@ -247,7 +249,8 @@ void ApplovinFullScene::backBtnRelease() {
     globals().applovin_gotopelun = "1";
     globals().applovin_removewebview = "1";
     removeall();
-    Runtime::get().perform_with_delay(100, [](const Event&) { app::director().changeScene("pelun"); });
+    Runtime::get().perform_with_delay(100,
+                                      guarded([](const Event&) { app::director().changeScene("pelun"); }));
 }
 
 void ApplovinFullScene::on_remove(app::RemoveReason) {

@@ -5,8 +5,8 @@
  * managers exchange with the app shell, the build switches and keys of the
  * ad SDKs, and the hooks through which the ad code reaches the app shell
  * (current scene, consent pop-ups, the server configuration's consent
- * version). The app shell installs the hooks at start-up; until then the
- * defaults below stand.
+ * version). The composition root (root/) installs the hooks at start-up;
+ * until then the defaults below stand.
  *
  * Keys and ids that a phone build compiles in are plain settings here with
  * their default values; "ads-settings.json" in the documents folder may

@@ -34,11 +34,7 @@ Scene::~Scene() {
 }
 
 TimerId Scene::after(double ms, std::function<void()> fn) {
-    std::weak_ptr<int> alive = m_alive;
-    TimerId id = Runtime::get().perform_with_delay(ms, [alive, fn = std::move(fn)](const Event&) {
-        if (!alive.expired())
-            fn();
-    });
+    TimerId id = Runtime::get().perform_with_delay(ms, guarded([fn = std::move(fn)](const Event&) { fn(); }));
     m_timers.push_back(id);
     return id;
 }
@@ -64,16 +60,14 @@ ObjectPtr Scene::create(const Json& params) {
     m_font_resize = static_cast<double>(m.pixelHeight) / m.pixelWidth / 1.5;
 
     // 3. Size changes rebuild the screen.
-    std::weak_ptr<int> alive = m_alive;
     if (m_resize_listener)
         Runtime::get().remove_listener(m_resize_listener);
     m_resize_listener = 0;
     if (listens_for_resize())
-        m_resize_listener = Runtime::get().add_listener("resize", [this, alive](const Event& e) {
-            if (!alive.expired())
-                onResize(e);
-            return false;
-        });
+        m_resize_listener = Runtime::get().add_listener("resize", guarded([this](const Event& e) {
+                                                            onResize(e);
+                                                            return false;
+                                                        }));
 
     // 4. The page background.
     auto background = Display::newRect(m_view.get(), 0, 0, m.contentWidth, m.contentHeight - m.screenOriginY);
@@ -91,15 +85,14 @@ ObjectPtr Scene::create(const Json& params) {
         Runtime::get().remove_listener(m_key_listener);
     m_key_listener = 0;
     if (state().androidbackbutton == 1)
-        m_key_listener = Runtime::get().add_listener(
-            "key", [this, alive](const Event& e) { return !alive.expired() && onKeyEvent(e); });
+        m_key_listener =
+            Runtime::get().add_listener("key", guarded([this](const Event& e) { return onKeyEvent(e); }));
     if (m_system_listener)
         Runtime::get().remove_listener(m_system_listener);
-    m_system_listener = Runtime::get().add_listener("system", [this, alive](const Event& e) {
-        if (!alive.expired())
-            onSystemEvent(e);
-        return false;
-    });
+    m_system_listener = Runtime::get().add_listener("system", guarded([this](const Event& e) {
+                                                        onSystemEvent(e);
+                                                        return false;
+                                                    }));
     return m_view;
 }
 
@@ -237,16 +230,13 @@ void Scene::onResize(const Event&) {
         Runtime::get().remove_listener(m_resize_listener);
     m_resize_listener = 0;
     // The rebuild timer is the screen's own, but removeall must not cancel
-    // it from inside; it is therefore a plain runtime timer guarded by the
-    // screen's token.
-    std::weak_ptr<int> alive = m_alive;
-    Runtime::get().perform_with_delay(50, [this, alive](const Event&) {
-        if (alive.expired())
-            return;
-        const std::string name = scene_name();
-        removeall(RemoveReason::nocleanskip);
-        director().changeScene(name);
-    });
+    // it from inside; it is therefore a plain runtime timer with the
+    // screen's guard.
+    Runtime::get().perform_with_delay(50, guarded([this](const Event&) {
+                                          const std::string name = scene_name();
+                                          removeall(RemoveReason::nocleanskip);
+                                          director().changeScene(name);
+                                      }));
 }
 
 void Scene::backBtnRelease() {

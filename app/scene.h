@@ -20,6 +20,7 @@
 #pragma once
 
 #include "app/director.h"
+#include "app/guard.h"
 #include "platform/display/display.h"
 #include "platform/runtime/event.h"
 
@@ -41,6 +42,13 @@ enum class RemoveReason {
 class Scene : public SceneModule {
   public:
     ~Scene() override;
+
+    // The guard of this screen: alive as long as its module is loaded. The
+    // parts a screen is built from keep a copy for their late callbacks.
+    Guard guard() const { return m_alive.guard(); }
+    // fn wrapped so that it runs only while this screen's module is alive;
+    // every alert answer, network answer and timer of a screen goes through it.
+    template <typename Fn> auto guarded(Fn fn) const { return guard()(std::move(fn)); }
 
     // The entry operation: builds the screen and returns its group.
     platform::ObjectPtr create(const Json& params) final;
@@ -92,8 +100,8 @@ class Scene : public SceneModule {
     // A few screens register no size handler at all.
     virtual bool listens_for_resize() const { return true; }
 
-    // A one-shot timer of the screen, cancelled by removeall; it never
-    // reaches a screen that is gone.
+    // A one-shot timer of the screen, cancelled by removeall and guarded:
+    // it never reaches a screen that is gone.
     platform::TimerId after(double ms, std::function<void()> fn);
     // Removes the key, size-change and system listeners.
     void remove_listeners();
@@ -111,7 +119,7 @@ class Scene : public SceneModule {
     platform::ListenerId m_system_listener = 0;
     std::vector<platform::TimerId> m_timers;
     int m_builds = 0;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    Liveness m_alive;
 };
 
 // Asks the scene manager for a scene after 1 ms, out of the current handler.

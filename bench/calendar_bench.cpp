@@ -8,7 +8,6 @@
  * and the year overview of landscape, its description of twelve months and
  * the whole scene build.
  */
-#include "app/app.h"
 #include "app/director.h"
 #include "app/state.h"
 #include "calendar/landscape.h"
@@ -25,6 +24,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "root/root.h"
 #include "support/diary_generator.h"
 
 #include <benchmark/benchmark.h>
@@ -59,7 +59,7 @@ class CalendarWorld {
         native::install();
         network::set_server_base_url("http://127.0.0.1:9");
         app::reset_state();
-        app::install();
+        root::install();
         core::store() = core::Store{};
         core::prefs() = core::Prefs{};
         core::newdb("0");

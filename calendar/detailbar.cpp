@@ -360,7 +360,7 @@ void DetailBar::showDetailBar(const std::string& mode) {
         m_group->removeSelf();
         m_group.reset();
     }
-    m_token = std::make_shared<int>(0);
+    m_shown.renew();
     m_mode = mode;
     m_items.clear();
     m_group = Display::newGroup(m_host.view);
@@ -399,7 +399,7 @@ void DetailBar::removeDetailBar() {
     }
     m_background.reset();
     m_items.clear();
-    m_token = std::make_shared<int>(0);
+    m_shown.renew();
     if (!m_host.theme50 && m_host.attach_info_touch)
         m_host.attach_info_touch();
 }
@@ -432,24 +432,21 @@ bool DetailBar::detailBarTap(const TouchEvent& e) {
             // or a store link is followed (the news module decides).
             const community::news::LinkTarget target = community::news::classify_news_link(link);
             std::function<void()> removeall = m_host.removeall;
-            Runtime::get().perform_with_delay(
-                1, [target, removeall, alive = std::weak_ptr<int>(m_alive)](const Event&) {
-                    using community::news::LinkKind;
-                    if (target.kind == LinkKind::browser) {
-                        native::openURL(target.target);
-                        return;
-                    }
-                    if (target.kind == LinkKind::ignored)
-                        return;
-                    // The calendar may have been left within the millisecond;
-                    // the link then no longer belongs to the screen in view.
-                    if (alive.expired())
-                        return;
-                    if (removeall)
-                        removeall();
-                    app::director().changeScene(target.kind == LinkKind::scene ? target.target
-                                                                               : "pelun-infobarlink");
-                });
+            // The calendar may have been left within the millisecond; the
+            // link then no longer belongs to the screen in view.
+            auto follow = m_alive.guard()([target, removeall] {
+                if (removeall)
+                    removeall();
+                app::director().changeScene(
+                    target.kind == community::news::LinkKind::scene ? target.target : "pelun-infobarlink");
+            });
+            Runtime::get().perform_with_delay(1, [target, follow](const Event&) mutable {
+                using community::news::LinkKind;
+                if (target.kind == LinkKind::browser)
+                    native::openURL(target.target);
+                else if (target.kind != LinkKind::ignored)
+                    follow();
+            });
         }
     }
     removeDetailBar();
@@ -718,11 +715,15 @@ ObjectPtr DetailBar::add_close_button(double top) {
     button->name = "detail bar close";
     button->isHitTestable = true;
     std::function<void()> removeall = m_host.removeall;
-    button->addTouchListener([removeall](const TouchEvent& e) {
+    button->addTouchListener([removeall, guard = m_host.guard](const TouchEvent& e) {
         if (e.phase == TouchPhase::ended) {
-            if (removeall)
-                removeall();
-            Runtime::get().perform_with_delay(1, [](const Event&) { app::director().changeScene("pelun"); });
+            // The scene's removal takes this bar and this listener with it:
+            // what runs afterwards is copied out first.
+            auto back = guard([](const Event&) { app::director().changeScene("pelun"); });
+            const std::function<void()> remove = removeall;
+            if (remove)
+                remove();
+            Runtime::get().perform_with_delay(1, std::move(back));
         }
         return true;
     });
@@ -766,14 +767,9 @@ void DetailBar::build_news() {
             m_host.set_news_text(text);
         network::RequestParams params;
         params.response_file = network::FileRef{k_news_image, Folder::Temporary};
-        network::request(
-            text, "GET",
-            [this, alive = std::weak_ptr<int>(m_token)](const Event& e) {
-                if (alive.expired())
-                    return; // the bar was removed meanwhile
-                news_image_arrived(e);
-            },
-            params);
+        network::request(text, "GET",
+                         // An answer after the bar was removed or rebuilt reaches nothing.
+                         m_shown.guard()([this](const Event& e) { news_image_arrived(e); }), params);
         return;
     }
     const ObjectPtr close = add_close_button(m_host.top + 4);

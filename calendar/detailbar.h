@@ -15,6 +15,7 @@
  */
 #pragma once
 
+#include "app/guard.h"
 #include "platform/display/display.h"
 
 #include <functional>
@@ -83,8 +84,10 @@ struct DetailBarHost {
     // Takes the info bar's own touch handler (the legend) off and back on.
     std::function<void()> detach_info_touch;
     std::function<void()> attach_info_touch;
-    // The scene's removeall, before a scene change that the bar starts.
+    // The scene's removeall, before a scene change that the bar starts, and
+    // the scene's guard for the change that follows.
     std::function<void()> removeall;
+    app::Guard guard;
     // The news of this build (filled by the news answer).
     std::function<std::string()> news_text;
     std::function<void(const std::string&)> set_news_text;
@@ -130,10 +133,11 @@ class DetailBar {
     platform::ObjectPtr m_background; // `infofield_lg1`
     std::string m_mode;
     std::vector<DetailItem> m_items;
-    // Late answers (the news image) check this token; every bar gets a new one.
-    std::shared_ptr<int> m_token = std::make_shared<int>(0);
-    // Timers of a tap check this one, which lives as long as the object.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Late answers (the news image) go through this guard; every bar gets
+    // a new one.
+    app::Liveness m_shown;
+    // Timers of a tap go through this one, which lives as long as the object.
+    app::Liveness m_alive;
 };
 
 } // namespace calendar

@@ -351,29 +351,28 @@ void LandscapeScene::build(Group& view, const Json&) {
     // adds the resize (ignored), key and system listeners.
     m_touch_listener =
         Display::stage().addTouchListener([this](const TouchEvent& e) { return screen_touch(e); });
-    std::weak_ptr<int> alive = m_token;
-    m_orientation_listener = Runtime::get().add_listener("orientation", [this, alive](const Event& e) {
-        if (alive.expired())
+    m_orientation_listener = Runtime::get().add_listener(
+        "orientation", guarded([this](const Event& e) {
+            auto& st = app::state();
+            if (st.orientationTimer) {
+                Runtime::get().cancel_timer(*st.orientationTimer);
+                st.orientationTimer.reset();
+            }
+            const std::string type = e.text("type");
+            if (type == "portrait" || type == "portraitUpsideDown") {
+                auto back = guarded([this] {
+                    // resumeAds: the banner shows again on the way back.
+                    app::call(app::services().showBannerAd);
+                    removeall();
+                    app::director().changeScene("pelun");
+                });
+                st.orientationTimer = Runtime::get().perform_with_delay(1, [back](const Event&) mutable {
+                    app::state().orientationTimer.reset();
+                    back();
+                });
+            }
             return false;
-        auto& st = app::state();
-        if (st.orientationTimer) {
-            Runtime::get().cancel_timer(*st.orientationTimer);
-            st.orientationTimer.reset();
-        }
-        const std::string type = e.text("type");
-        if (type == "portrait" || type == "portraitUpsideDown") {
-            st.orientationTimer = Runtime::get().perform_with_delay(1, [this, alive](const Event&) {
-                app::state().orientationTimer.reset();
-                if (alive.expired())
-                    return;
-                // resumeAds: the banner shows again on the way back.
-                app::call(app::services().showBannerAd);
-                removeall();
-                app::director().changeScene("pelun");
-            });
-        }
-        return false;
-    });
+        }));
 }
 
 void LandscapeScene::turn_view(Group& view) {
@@ -601,7 +600,7 @@ void LandscapeScene::change_year(int by) {
     app::state().showyear_land = m_year + by;
     removeall();
     Runtime::get().perform_with_delay(
-        1, [](const Event&) { app::director().changeScene("pelun-landscape", ""); });
+        1, guarded([](const Event&) { app::director().changeScene("pelun-landscape", ""); }));
 }
 
 void LandscapeScene::on_remove(app::RemoveReason) {
@@ -618,7 +617,7 @@ bool LandscapeScene::onKeyEvent(const Event& event) {
         return true;
     }
     if (key == "back") {
-        ask_before_leaving(m_token, [this] { leave_app(); });
+        ask_before_leaving(guarded([this] { leave_app(); }));
         return true;
     }
     return false;

@@ -110,7 +110,6 @@ class LandscapeScene : public app::Scene {
     std::vector<YearMonth> m_months;
     platform::ListenerId m_touch_listener = 0;
     platform::ListenerId m_orientation_listener = 0;
-    std::shared_ptr<int> m_token = std::make_shared<int>(0);
 };
 
 } // namespace calendar

@@ -335,7 +335,7 @@ void CalendarScene::build(Group& view, const Json&) {
     // The news is asked for before the first start ends, so the build that
     // ends it never asks.
     m_news = std::make_shared<community::news::NewsTarget>();
-    m_news->showDetailBar = [this](const std::string& mode) { showDetailBar(mode); };
+    m_news->showDetailBar = guarded([this](const std::string& mode) { showDetailBar(mode); });
     m_detail_bar_mode.clear();
     community::news::request_infobar_news(m_news);
     // The first start ends with the first calendar build.
@@ -403,10 +403,7 @@ void CalendarScene::build(Group& view, const Json&) {
     draw_buttons(view);
     crumb("plx NEW11");
     opening::opening_decision(
-        [this, alive = std::weak_ptr<int>(m_token)](double ms, std::function<void()> fn) {
-            if (!alive.expired())
-                after(ms, std::move(fn));
-        });
+        guarded([this](double ms, std::function<void()> fn) { after(ms, std::move(fn)); }));
     s.hasShownPelunScene = true;
     crumb("plx NEW12");
     if (screenshot_mode) {
@@ -416,7 +413,7 @@ void CalendarScene::build(Group& view, const Json&) {
             app::state().dothemescreenshot = "2";
             removeall();
             Runtime::get().perform_with_delay(
-                100, [](const Event&) { app::director().changeScene("pelun-themes"); });
+                100, guarded([](const Event&) { app::director().changeScene("pelun-themes"); }));
         });
     }
     m_preview = !screenshot_mode && s.showpreview != "0";
@@ -1417,10 +1414,10 @@ void CalendarScene::tap_day(const TouchEvent& e, int rday) {
     s.lasttouch_y = e.y;
     if (leave) {
         removeall();
-        Runtime::get().perform_with_delay(1, [](const Event&) {
-            app::console("go to day");
-            app::director().changeScene("pelun-chday");
-        });
+        Runtime::get().perform_with_delay(1, guarded([](const Event&) {
+                                              app::console("go to day");
+                                              app::director().changeScene("pelun-chday");
+                                          }));
     } else {
         // A short press in short-press mode shows the day's details.
         after(1, [this] { show_day_details(); });
@@ -1447,6 +1444,7 @@ void CalendarScene::make_detail_bar(Group& view) {
             m_bar_touch = m_bar->addTouchListener([this](const TouchEvent& e) { return legend_touch(e); });
     };
     host.removeall = [this] { removeall(); };
+    host.guard = guard();
     host.news_text = [this] { return m_news ? m_news->infobarnews_text : std::string(); };
     host.set_news_text = [this](const std::string& text) {
         if (m_news)
@@ -1533,7 +1531,7 @@ bool CalendarScene::onKeyEvent(const Event& event) {
         return true;
     }
     if (key == "back") {
-        ask_before_leaving(m_token, [this] { leave_app(); });
+        ask_before_leaving(guarded([this] { leave_app(); }));
         return true;
     }
     return false;
@@ -1545,15 +1543,15 @@ void CalendarScene::leave_app() {
     exit_app();
 }
 
-void ask_before_leaving(std::weak_ptr<int> alive, std::function<void()> leave) {
+void ask_before_leaving(std::function<void()> leave) {
     if (core::prefs().android_exityn != "1") {
         leave();
         return;
     }
     using l10n::lg;
     native::showAlert(lg("lg_askexitandroid"), lg("lg_askexitandroid2"), {lg("lg_cancel"), lg("lg_ok")},
-                      [alive = std::move(alive), leave = std::move(leave)](const Event& e) {
-                          if (!alive.expired() && e.number("index") == 2)
+                      [leave = std::move(leave)](const Event& e) {
+                          if (e.number("index") == 2)
                               leave();
                           return true;
                       });

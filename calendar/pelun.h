@@ -177,9 +177,6 @@ class CalendarScene : public app::Scene {
     std::shared_ptr<community::news::NewsTarget> m_news;
     std::string m_detail_bar_mode;
 
-    // Answers of alerts and other late callbacks check this token.
-    std::shared_ptr<int> m_token = std::make_shared<int>(0);
-
     static bool s_fully_loaded;
 };
 
@@ -189,9 +186,9 @@ extern std::string community_site;
 bool gift_button_shown();
 
 // The back key on the calendar's screens: leaves at once, or after the
-// user confirmed it when she asked to be asked. `leave` runs only while
-// `alive` still stands, so a late answer finds no removed scene.
-void ask_before_leaving(std::weak_ptr<int> alive, std::function<void()> leave);
+// user confirmed it when she asked to be asked. The screens pass `leave`
+// with their guard (Scene::guarded), so a late answer finds no removed scene.
+void ask_before_leaving(std::function<void()> leave);
 // Ends the app from the calendar's screens: the exit work runs, and a
 // backup that is due gets a second before the app ends.
 void exit_app();

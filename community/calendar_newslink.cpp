@@ -55,14 +55,13 @@ void InfoBarLinkScene::build(Group&, const Json&) {
     m_web->request(m_link);
 
     // The connectivity check tells the user when the server is out of reach.
-    std::weak_ptr<int> alive = m_check_alive;
-    m_check = network::request(network::server_base_url() + k_redirect_path, "GET", [alive](const Event& e) {
-        if (alive.expired())
-            return;
-        const auto error = e.data.find("isError");
-        if (error != e.data.end() && error->is_boolean() && error->get<bool>())
-            native::showAlert(l10n::lg("lg_chat_network"), l10n::lg("lg_chat_network2"), {l10n::lg("lg_ok")});
-    });
+    m_check = network::request(network::server_base_url() + k_redirect_path, "GET",
+                               m_shown.guard()([](const Event& e) {
+                                   const auto error = e.data.find("isError");
+                                   if (error != e.data.end() && error->is_boolean() && error->get<bool>())
+                                       native::showAlert(l10n::lg("lg_chat_network"),
+                                                         l10n::lg("lg_chat_network2"), {l10n::lg("lg_ok")});
+                               }));
 }
 
 void InfoBarLinkScene::back_to_calendar_soon() {
@@ -89,7 +88,7 @@ void InfoBarLinkScene::on_remove(app::RemoveReason) {
     if (m_check)
         network::cancel(m_check);
     m_check = 0;
-    m_check_alive = std::make_shared<int>(0);
+    m_shown.renew();
 }
 
 void InfoBarLinkScene::onSystemEvent(const Event& event) {

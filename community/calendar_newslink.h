@@ -36,8 +36,8 @@ class InfoBarLinkScene : public app::Scene {
     std::string m_link;
     platform::native::WebViewPtr m_web;
     platform::network::RequestId m_check = 0;
-    // Guards the connectivity answer: replaced when the page is removed.
-    std::shared_ptr<int> m_check_alive = std::make_shared<int>(0);
+    // Guards the connectivity answer: renewed when the page is removed.
+    app::Liveness m_shown;
 };
 
 } // namespace community

@@ -867,11 +867,10 @@ void ChDayScene::act(const Row& row) {
             gotocalendar("pelun");
         } else {
             native::showAlert(lg("lg_pregtest"), "", {lg("lg_pregtest_negative"), lg("lg_pregtest_positive")},
-                              [this, alive = view()](const Event& e) {
-                                  if (view())
-                                      onCompleteProtPT(e);
+                              guarded([this](const Event& e) {
+                                  onCompleteProtPT(e);
                                   return true;
-                              });
+                              }));
         }
         return;
     case task_ovulation:
@@ -956,11 +955,10 @@ void ChDayScene::ask_ovulation(bool writes_change) {
     }
     native::showAlert(lg("lg_d_setovman"), "",
                       {lg("lg_hfertile"), lg("lg_ovulation"), lg("lg_d_opk_negativ")},
-                      [this, writes_change](const Event& e) {
-                          if (view())
-                              onCompleteProtO(e, writes_change);
+                      guarded([this, writes_change](const Event& e) {
+                          onCompleteProtO(e, writes_change);
                           return true;
-                      });
+                      }));
 }
 
 void ChDayScene::toggle_pregnancy(bool writes_change) {
@@ -1034,11 +1032,10 @@ void ChDayScene::showanotherday(Direction direction) {
 void ChDayScene::trashBtnRelease() {
     core::audiotap();
     native::showAlert(lg("lg_delday"), lg("lg_delday2"), {lg("lg_cancel"), lg("lg_confirm")},
-                      [this](const Event& e) {
-                          if (view())
-                              onComplete(e);
+                      guarded([this](const Event& e) {
+                          onComplete(e);
                           return true;
-                      });
+                      }));
 }
 
 std::vector<std::string> ChDayScene::deleted_kinds() const {

@@ -155,11 +155,10 @@ void ChDayCopyScene::act(const Row& row) {
             gotocalendar("pelun");
         } else if (core::prefs().protectedsex == "1") {
             native::showAlert(lg("lg_d_withprot"), "", {lg("lg_d_protected"), lg("lg_d_unprotected")},
-                              [this](const Event& e) {
-                                  if (view())
-                                      onCompleteProt(e);
+                              guarded([this](const Event& e) {
+                                  onCompleteProt(e);
                                   return true;
-                              });
+                              }));
         } else {
             core::db_insert(m_day, "!hs!", "u");
             gotocalendar("pelun");

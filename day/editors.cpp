@@ -482,11 +482,10 @@ void NoteScene::backBtnRelease() {
 void NoteScene::trashBtnRelease() {
     core::audiotap();
     native::showAlert(lg("lg_no_delnote"), lg("lg_res_sure"), {lg("lg_cancel"), lg("lg_confirm")},
-                      [this](const Event& e) {
-                          if (view())
-                              onComplete(e);
+                      guarded([this](const Event& e) {
+                          onComplete(e);
                           return true;
-                      });
+                      }));
 }
 
 void NoteScene::onComplete(const Event& event) {
@@ -2182,9 +2181,7 @@ void MultisexScene::choose_row(int position) {
         return;
     }
     native::showAlert(lg("lg_um_delete") + " '" + row.title + "'", lg("lg_um_delete2"),
-                      {lg("lg_cancel"), lg("lg_confirm")}, [this, id = row.id](const Event& e) {
-                          if (!view())
-                              return true;
+                      {lg("lg_cancel"), lg("lg_confirm")}, guarded([this, id = row.id](const Event& e) {
                           if (e.text("action") == "clicked" && e.data.value("index", 0) == 2) {
                               core::db_deletemultisex(fordate(), id);
                               core::saveanychange("1");
@@ -2194,7 +2191,7 @@ void MultisexScene::choose_row(int position) {
                               m_mode = Mode::choose;
                           }
                           return true;
-                      });
+                      }));
 }
 
 void MultisexScene::add_entry() {

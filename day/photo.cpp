@@ -79,7 +79,6 @@ std::string PhotoScene::title_icon() const {
 
 void PhotoScene::build_editor(Group& view) {
     app::state().photosuspend = 0;
-    m_built = std::make_shared<int>(0);
     m_photo.reset();
     m_notice.reset();
     if (core::fileexists(photo_file()))
@@ -173,11 +172,11 @@ void PhotoScene::choose_library() {
         open_library();
         return;
     }
-    std::weak_ptr<int> built = m_built;
-    storagePermissionChecker::showPhotoPopup([this, built] {
-        if (!built.expired())
+    // The answer counts only for the build that asked, while it stands.
+    storagePermissionChecker::showPhotoPopup(guarded([this, build = builds()] {
+        if (view() && builds() == build)
             open_library();
-    });
+    }));
 }
 
 void PhotoScene::open_library() {
@@ -201,16 +200,15 @@ void PhotoScene::take_photo() {
 }
 
 void PhotoScene::open_picker(PhotoSource source) {
-    auto token = std::make_shared<int>(0);
-    std::weak_ptr<int> pending = token;
     app::state().photosuspend = 1;
-    const bool opened = show_photo_picker(source, [this, pending](const Event& e) {
-        if (!pending.expired())
-            photo_arrived(e);
-        return true;
-    });
+    const int picker = ++m_pickers;
+    const bool opened = show_photo_picker(source, guarded([this, picker](const Event& e) {
+                                              if (m_pending == picker)
+                                                  photo_arrived(e);
+                                              return true;
+                                          }));
     if (opened) {
-        m_pending = std::move(token);
+        m_pending = picker;
     } else {
         app::state().photosuspend = 0;
         log_line("photo", "the photo picker could not be opened");
@@ -218,7 +216,7 @@ void PhotoScene::open_picker(PhotoSource source) {
 }
 
 void PhotoScene::photo_arrived(const Event& event) {
-    m_pending.reset();
+    m_pending = 0;
     auto it = event.data.find("completed");
     if (it == event.data.end() || !it->is_boolean() || !it->get<bool>())
         return; // cancelled: the flag is cleared at the next resume or when the screen is left
@@ -235,7 +233,8 @@ void PhotoScene::photo_arrived(const Event& event) {
         return;
     }
     removeall();
-    Runtime::get().perform_with_delay(100, [](const Event&) { app::director().changeScene("pelun-photo"); });
+    Runtime::get().perform_with_delay(
+        100, guarded([](const Event&) { app::director().changeScene("pelun-photo"); }));
 }
 
 bool PhotoScene::save_photo(const std::string& picked, double w, double h) {
@@ -306,7 +305,7 @@ void PhotoScene::onSystemEvent(const Event& event) {
     app::state().photosuspend = 0;
     if (step == ResumeStep::lock) {
         // A photo that the picker hands back behind the lock is not taken.
-        m_pending.reset();
+        m_pending = 0;
         remove_listeners();
         app::director().changeScene("pelun-getpassword");
     } else if (step == ResumeStep::rebuild) {
@@ -316,7 +315,6 @@ void PhotoScene::onSystemEvent(const Event& event) {
 }
 
 void PhotoScene::on_remove(app::RemoveReason reason) {
-    m_built.reset();
     if (reason != app::RemoveReason::comefromsuspend) {
         app::state().photosuspend = 0;
     }

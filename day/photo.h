@@ -63,7 +63,7 @@ class PhotoScene : public EditorScene {
     void onSystemEvent(const platform::Event& event) override;
 
     // True while a picker opened by this screen may still hand its photo here.
-    bool result_pending() const { return m_pending != nullptr; }
+    bool result_pending() const { return m_pending != 0; }
 
   protected:
     void build_editor(platform::Group& view) override;
@@ -85,12 +85,11 @@ class PhotoScene : public EditorScene {
 
     platform::ImagePtr m_photo;
     platform::TextPtr m_notice;
-    // Held while this build of the screen stands; steps that wait for an
-    // answer (the storage permission) run only while it is held.
-    std::shared_ptr<int> m_built;
-    // The token of the picker this screen opened; the picker's answer finds
-    // the screen only while it is held.
-    std::shared_ptr<int> m_pending;
+    // The number of the picker whose answer the screen waits for (0: none);
+    // an answer of an earlier picker, or one that comes behind the lock, is
+    // not taken.
+    int m_pending = 0;
+    int m_pickers = 0;
     // Between a suspend the screen heard and the next resume.
     bool m_away = false;
     // A photo was saved while the app was away: the resume shows it.

@@ -291,5 +291,42 @@ TEST_F(SceneTest, APendingRebuildOfALeftScreenReachesNothing) {
     EXPECT_EQ(director().getCurrScene(), "pelun");
 }
 
+TEST_F(SceneTest, GuardedCallbacksRunOnlyWhileTheScreenIsLoaded) {
+    enter("pelun-chday");
+    int runs = 0;
+    auto answer = scene().guarded([&runs](const Event&) {
+        ++runs;
+        return true;
+    });
+    auto timer = scene().guarded([&runs] { ++runs; });
+    Event e{"completion"};
+    EXPECT_TRUE(answer(e));
+    timer();
+    EXPECT_EQ(runs, 2);
+    // A rebuild of the same screen keeps its module, and so its guard.
+    director().changeScene("pelun-chday");
+    advance(120);
+    EXPECT_TRUE(answer(e));
+    EXPECT_EQ(runs, 3);
+    // Left for another screen, the module is dropped: nothing runs, and an
+    // answer that returns a value gets the default one.
+    enter("pelun");
+    EXPECT_FALSE(answer(e));
+    timer();
+    EXPECT_EQ(runs, 3);
+}
+
+TEST_F(SceneTest, ARenewedLivenessDisownsTheAnswersOnTheirWay) {
+    app::Liveness owner;
+    int runs = 0;
+    auto early = owner.guard()([&runs] { ++runs; });
+    owner.renew();
+    auto late = owner.guard()([&runs] { ++runs; });
+    early();
+    late();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(app::Guard().alive()) << "a guard without an owner guards nothing alive";
+}
+
 } // namespace
 } // namespace shelltest

@@ -6,7 +6,6 @@
  * run the test reads the run-time state, the crash reporter's breadcrumbs
  * and the database the run left behind.
  */
-#include "app/app.h"
 #include "app/director.h"
 #include "app/scene.h"
 #include "app/services.h"
@@ -25,6 +24,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/analytics.h"
 #include "platform/sdk/crash_reporters.h"
+#include "root/root.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
 
@@ -113,7 +113,7 @@ class StartupTest : public ::testing::Test {
         sdk::reset_analytics();
         platform::reset_notifications();
         network::clear_request_log();
-        app::install();
+        root::install();
         std::vector<std::string> args = {
             "pelun",     "--headless", "--script",         file,       "--docs",           m_docs, "--device",
             device_name, "--now",      "2026-01-15 10:00", "--server", m_server.base_url()};
@@ -293,7 +293,7 @@ TEST_F(StartupTest, ADamagedDiaryIsKeptAsideAndTheUserIsToldOnce) {
 }
 
 TEST_F(StartupTest, AMissingScreenShowsTheErrorAlert) {
-    // app::install registers the built screens at every launch; the lock
+    // root::install registers the built screens at every launch; the lock
     // screen is only a placeholder of this fixture, so without it a set
     // passcode leads to the missing module.
     prepare([] {

@@ -9,7 +9,6 @@
 #include "ads/ads.h"
 #include "ads/globals.h"
 #include "ads/popups.h"
-#include "app/app.h"
 #include "app/config.h"
 #include "app/director.h"
 #include "app/services.h"
@@ -31,6 +30,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "root/root.h"
 #include "support/core_fixture.h"
 #include "ui/tableview.h"
 
@@ -69,7 +69,7 @@ class CalendarTest : public testsupport::CoreFixture {
         // Tests replace services with lambdas on their own locals: each test
         // starts from the shell's stand-ins again.
         app::services() = app::default_services();
-        app::install();
+        root::install();
         open_database();
         l10n::clear_language_texts();
         l10n::option_lists() = l10n::OptionLists{};

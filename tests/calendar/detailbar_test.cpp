@@ -5,7 +5,6 @@
  * taps on the bar, the news and survey modes, and screenshots of the bar in
  * both looks on a phone and a tablet.
  */
-#include "app/app.h"
 #include "app/director.h"
 #include "app/state.h"
 #include "calendar/detailbar.h"
@@ -23,6 +22,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "root/root.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
 #include "ui/tableview.h"
@@ -58,7 +58,7 @@ class DetailBarTest : public testsupport::CoreFixture {
         native::install();
         network::set_server_base_url("http://127.0.0.1:9");
         app::reset_state();
-        app::install();
+        root::install();
         open_database();
         l10n::clear_language_texts();
         l10n::option_lists() = l10n::OptionLists{};

@@ -9,7 +9,6 @@
 #include "ads/globals.h"
 #include "ads/ironsource_manager.h"
 #include "ads/popups.h"
-#include "app/app.h"
 #include "app/config.h"
 #include "app/director.h"
 #include "app/scene.h"
@@ -31,6 +30,7 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/ads_sdk.h"
+#include "root/root.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
 #include "ui/tableview.h"
@@ -75,7 +75,7 @@ class OpeningTest : public testsupport::CoreFixture {
         day::reset_handover();
         calendar::opening_popups() = {};
         calendar::opening::reset();
-        app::install();
+        root::install();
         app::register_placeholders({"pelun-other", "pelun-backup-setsync", "pelun-getpassword",
                                     "pelun-colorparts", "pelun-colorpicker"});
         open_database();

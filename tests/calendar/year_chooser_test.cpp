@@ -7,7 +7,6 @@
  * does to the shown month, and the follow pointer. Screenshots of both
  * looks on a phone and a tablet go to calendar-screens/.
  */
-#include "app/app.h"
 #include "app/director.h"
 #include "app/services.h"
 #include "app/state.h"
@@ -29,6 +28,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "root/root.h"
 #include "support/core_fixture.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
@@ -64,7 +64,7 @@ class YearChooserTest : public testsupport::CoreFixture {
         native::install();
         network::set_server_base_url("http://127.0.0.1:9");
         app::reset_state();
-        app::install();
+        root::install();
         open_database();
         l10n::clear_language_texts();
         l10n::option_lists() = l10n::OptionLists{};

@@ -3,7 +3,6 @@
  */
 #include "community/community_fixture.h"
 
-#include "app/app.h"
 #include "app/services.h"
 #include "app/state.h"
 #include "core/db.h"
@@ -16,6 +15,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "root/root.h"
 #include "ui/kit.h"
 
 #include <functional>
@@ -41,7 +41,7 @@ void ScreenFixture::SetUp() {
     network::clear_request_log();
     app::reset_state();
     app::services() = app::default_services();
-    app::install();
+    root::install();
     open_database();
     core::globals().derirUIAvailable = true;
     l10n::clear_language_texts();

@@ -6,7 +6,6 @@
  */
 #pragma once
 
-#include "app/app.h"
 #include "app/director.h"
 #include "app/scene.h"
 #include "app/state.h"
@@ -25,6 +24,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "root/root.h"
 #include "support/core_fixture.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
@@ -55,7 +55,7 @@ class DayFixture : public testsupport::CoreFixture {
         network::set_server_base_url("http://127.0.0.1:9");
         app::reset_state();
         day::reset_handover();
-        app::install();
+        root::install();
         open_database();
         l10n::clear_language_texts();
         l10n::option_lists() = l10n::OptionLists{};

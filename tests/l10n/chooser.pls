@@ -16,7 +16,7 @@ tap "ar  : العربيه"
 wait 600
 expect scene pelun-prefs
 expect text "الإعدادات"
-expect text "٢٨ أيام"
+expect text "٢٨ يوم"
 shot $OUT/prefs-arabic.png
 
 # Back in the chooser the rows keep their left-to-right layout; the title
@@ -24,7 +24,7 @@ shot $OUT/prefs-arabic.png
 tap "ar  : العربيه"
 wait 600
 expect scene pelun-chooselang
-expect text "اختر اللغة"
+expect text "اختاري اللغة"
 expect text "اللغات"
 shot $OUT/chooser-arabic.png
 
@@ -35,7 +35,7 @@ drag 384 900 384 100 400
 wait 1500
 drag 384 900 384 100 400
 wait 1500
-tap "ساعد في الترجمة"
+tap "ساعدي في الترجمة"
 wait 600
 expect scene pelun-translate
 wait 3000

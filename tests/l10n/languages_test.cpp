@@ -202,6 +202,11 @@ TEST_F(LanguageTest, LanguageIndependentTextsShowInEveryLanguage) {
     core::db_insertpref("1", "!la!", "2");
     start();
     EXPECT_EQ(lg("lg_lang_fr"), "fr  : French");
+    EXPECT_EQ(lg("lg_sharecambridge"), "Cambridge University");
+    // A table that defines one of these texts shows its own wording.
+    EXPECT_EQ(lg("lg_pregtest"), "Schwangerschaftstest");
+
+    choose(1);
     EXPECT_EQ(lg("lg_pregtest"), "Pregnancy Test");
     std::string upload = lg("lg_wzuploadconfirm");
     for (auto pos = upload.find("###"); pos != std::string::npos; pos = upload.find("###"))
@@ -226,7 +231,7 @@ TEST_F(LanguageTest, TextsAreFilledWithTheirValuesInAnyOrder) {
     start();
     EXPECT_EQ(core::lgformat(lg("lg_his_shortlong"), 21, 35), "Kürzester: 21 Tage, längster: 35 Tage");
     EXPECT_EQ(core::lgformat(lg("lg_tddayweekpreg"), 40, 5, 4),
-              "- Heute ist Tag 40 (5 Wochen+4) deiner Schwangerschaft");
+              "- Heute ist Tag 40 (SSW 5+4) deiner Schwangerschaft");
     EXPECT_EQ(core::lgformat(lg("lg_tdincycle")), "- Heute ist Tag %1 in diesem Zyklus");
     EXPECT_EQ(core::lgformat("%2 vor %1", "a", "b"), "b vor a");
 }
@@ -287,15 +292,15 @@ TEST_F(LanguageTest, OptionListsAreRebuiltOnEveryLoad) {
     EXPECT_EQ(o.myMucus.at(1).rfind("D  : ", 0), 0u);
     EXPECT_EQ(o.myMucus.at(5), "E  : Eiweißartig");
     EXPECT_EQ(o.myThemes.at(50), "White 2018");
-    EXPECT_EQ(o.myThemes.at(19), "Pelun Sunrise");
+    EXPECT_EQ(o.myThemes.at(19), "Pelun Sonnenaufgang");
     EXPECT_EQ(o.myBadges.at(7), o.myNotifications.at(3));
     EXPECT_EQ(o.myNotifications.at(3), "Ring (Ring einsetzen/Ring entfernen)");
-    EXPECT_EQ(o.myItems.at(15), "Pregnancy Test");
+    EXPECT_EQ(o.myItems.at(15), "Schwangerschaftstest");
     EXPECT_EQ(o.myItems.at(16), "Foto");
-    EXPECT_EQ(o.myOnOff.at(11), "Show Moon Phases");
+    EXPECT_EQ(o.myOnOff.at(11), "Mondphasen anzeigen");
     EXPECT_TRUE(o.colorPart.count(0));
     EXPECT_FALSE(o.colorPart.count(11));
-    EXPECT_EQ(o.colorPart.at(10), "Alpha Chart/Pref Icons");
+    EXPECT_EQ(o.colorPart.at(10), "Alpha-Symbole (Kurven/Einstellungen)");
     for (int id = 20; id < 50; ++id)
         EXPECT_FALSE(o.myThemes.count(id)) << id;
     EXPECT_EQ(o.myThemes.size(), 20u);

@@ -34,7 +34,7 @@ tap "بداية الدورة"
 wait 300
 settle
 expect scene pelun
-expect text "١٩ أيام حتى الدورة القادمة -"
-expect text "٥ أيام حتى الإباضة القادمة -"
+expect text "عدد الأيام حتى الدورة القادمة: ١٩ -"
+expect text "عدد الأيام حتى الإباضة القادمة: ٥ -"
 expect text "اليوم هو اليوم ١٠ من هذه الدورة -"
 shot scenario-screens/lang_ar_status.png

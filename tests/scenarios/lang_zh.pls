@@ -9,7 +9,7 @@
 wait 3100
 expect scene pelun-welcome
 expect text "欢迎"
-tap "我是 Pelun X 新用户,"
+tap "我是 Pelun X 新用户，"
 wait 600
 expect scene pelun-firststart
 tap "确定"

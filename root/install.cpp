@@ -1,15 +1,15 @@
 /*
- * The app above the platform: the start hook that runs the start-up
- * sequence, and the queries of the headless driver (the scene on screen,
- * the requests made). With PELUN_START=plain in the environment a plain
- * start screen stands in for the app, for trying the backends alone.
+ * Scene registration: every subsystem registers its scenes here, and the
+ * app hands the platform its start hook, which runs the start-up sequence,
+ * and the queries of the headless driver (the scene on screen, the requests
+ * made). With PELUN_START=plain in the environment a plain start screen
+ * stands in for the app, for trying the backends alone.
  */
-#include "app/app.h"
+#include "root/root.h"
 
 #include "app/director.h"
 #include "app/plain_start.h"
 #include "app/startup.h"
-#include "app/wiring.h"
 #include "calendar/pelun.h"
 #include "community/community.h"
 #include "day/day.h"
@@ -21,9 +21,13 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace app {
+namespace root {
+
+using app::director;
+using app::director_loaded;
 
 void install() {
+    // A new subsystem registers its scenes here.
     l10n::install();
     community::install();
     calendar::install();
@@ -32,10 +36,10 @@ void install() {
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");
     if (start && std::strcmp(start, "plain") == 0) {
-        hooks.start = show_plain_start_screen;
+        hooks.start = app::show_plain_start_screen;
         return;
     }
-    hooks.start = [](const platform::LaunchOptions& options) { start_up(options); };
+    hooks.start = [](const platform::LaunchOptions& options) { app::start_up(options); };
     hooks.current_scene = [] { return director_loaded() ? director().getCurrScene() : std::string("main"); };
     hooks.print = [](const std::string& what, std::string& out) {
         if (what != "requests")
@@ -49,4 +53,4 @@ void install() {
     };
 }
 
-} // namespace app
+} // namespace root

@@ -5,7 +5,7 @@
  * the shell's globals and the language texts through its own link. Both are
  * filled here, once, before the start-up runs.
  */
-#include "app/wiring.h"
+#include "root/root.h"
 
 #include "ads/globals.h"
 #include "ads/shell_link.h"
@@ -28,7 +28,9 @@
 #include "reminders/derir_valueintroductionpopup.h"
 #include "reminders/reminders.h"
 
-namespace app {
+namespace root {
+
+using namespace app;
 
 namespace {
 
@@ -49,6 +51,7 @@ void route_console_to_log(bool on) {
 
 } // namespace
 
+// A new subsystem fills the hooks that others call here.
 void install_services() {
     ShellServices& sv = services();
 
@@ -144,4 +147,4 @@ void install_services() {
     link.notf_options = &state().notf_options;
 }
 
-} // namespace app
+} // namespace root

@@ -1,0 +1,22 @@
+/*
+ * The composition root: the one place that knows every subsystem of the
+ * app. It registers their scenes with the scene manager, hands the app's
+ * start and query hooks to the platform, and fills the hook and service
+ * tables through which the lower libraries reach the modules above them.
+ * Nothing below it includes it; the pelun program and the tests call it
+ * once before anything runs.
+ */
+#pragma once
+
+namespace root {
+
+// Registers every subsystem's scenes (each subsystem's install()) and the
+// app's start and query hooks of the platform: the start-up sequence, the
+// scene on screen and the requests made.
+void install();
+
+// Fills the shell's service table, the core library's link to the shell and
+// the hooks between the subsystems with the modules of this build.
+void install_services();
+
+} // namespace root
