@@ -83,14 +83,8 @@ void DerirIntroductionScene::build(Group& view, const Json&) {
     y += field_h + 25;
 
     const double bh = 80;
-    std::weak_ptr<int> alive = m_alive;
-    GroupPtr button = add_wide_button(
-        view, lg("lg_enable_int_remind"), cx, y + bh / 2, w * 0.8, bh, 28,
-        [this, alive] {
-            if (!alive.expired())
-                enable();
-        },
-        "sign-up enable");
+    GroupPtr button = add_wide_button(view, lg("lg_enable_int_remind"), cx, y + bh / 2, w * 0.8, bh, 28,
+                                      guarded([this] { enable(); }), "sign-up enable");
     const std::string symbol = white_list_theme() ? "graphics/theme0/derir_symbol_black_small.png"
                                                   : "graphics/theme0/derir_symbol_white_small.png";
     ImagePtr mark = Display::newImageRect(button.get(), symbol, Folder::Resource, 40, 40 * us);
@@ -110,10 +104,7 @@ void DerirIntroductionScene::build(Group& view, const Json&) {
     link->name = "sign-up terms";
     ShapePtr underline = Display::newRect(&view, link->x, y + link->height() + 1, link->width(), 2);
     underline->setFillColor(colour.r, colour.g, colour.b, colour.a);
-    on_release(*link, [this, alive] {
-        if (!alive.expired())
-            open_terms();
-    });
+    on_release(*link, guarded([this] { open_terms(); }));
 }
 
 void DerirIntroductionScene::enable() {
@@ -127,13 +118,12 @@ void DerirIntroductionScene::enable() {
     }
     send("EVENT_NAME_ENABLE_INTELLIGENT_REMINDERS_BUTTON_CLICKED_INTRO", 10);
     // The number goes to the partner service only; the app keeps no copy of it.
-    std::weak_ptr<int> alive = m_alive;
-    derirManager().authenticate(number, [this, alive](bool ok) {
-        if (alive.expired() || !ok || !view())
-            return;
-        removeall();
-        app::director().changeScene("derir-notification");
-    });
+    derirManager().authenticate(number, guarded([this](bool ok) {
+                                    if (!ok || !view())
+                                        return;
+                                    removeall();
+                                    app::director().changeScene("derir-notification");
+                                }));
 }
 
 void DerirIntroductionScene::open_terms() {

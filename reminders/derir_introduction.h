@@ -33,7 +33,6 @@ class DerirIntroductionScene : public app::Scene {
 
   private:
     platform::native::TextFieldPtr m_phone;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace reminders

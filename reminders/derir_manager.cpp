@@ -164,11 +164,8 @@ void DerirManager::connect() {
         }
     }
     const PartnerSettings& s = partner_settings();
-    std::weak_ptr<int> alive = m_alive;
-    auto handler = [this, alive](const json& event) {
-        if (!alive.expired())
-            on_connection_event(event);
-    };
+    // The SDK's events reach this layer only while it lives.
+    auto handler = m_liveness.guard()([this](const json& event) { on_connection_event(event); });
     if (!m_sdk_loaded || m_connect_called) {
         say(m_sdk_loaded ? "already connected" : "cannot connect without the plug-in");
         return;
@@ -199,12 +196,8 @@ void DerirManager::on_connection_event(const json& event) {
             logout();
             return;
         }
-        std::weak_ptr<int> alive = m_alive;
-        platform::Runtime::get().perform_with_delay(k_sign_in_delay_ms,
-                                                    [this, alive](const platform::Event&) {
-                                                        if (!alive.expired())
-                                                            authenticate();
-                                                    });
+        platform::Runtime::get().perform_with_delay(
+            k_sign_in_delay_ms, m_liveness.guard()([this](const platform::Event&) { authenticate(); }));
     } else if (name == "authenticate") {
         if (success)
             replay_queue();
@@ -265,11 +258,8 @@ void DerirManager::authenticate(std::optional<std::string> phoneNumber, SignInCa
         json request = json::object();
         if (phoneNumber)
             request["phone"] = *phoneNumber;
-        std::weak_ptr<int> alive = m_alive;
-        derir_sdk().authenticate(request, [this, alive](const json& result) {
-            if (!alive.expired())
-                on_sign_in_result(result);
-        });
+        derir_sdk().authenticate(
+            request, m_liveness.guard()([this](const json& result) { on_sign_in_result(result); }));
         return;
     }
     core::db_insertpref(active_user(), "!neurafail!", "1");
@@ -335,14 +325,11 @@ void DerirManager::replay_queue() {
 void DerirManager::logout(SignInCallback callback) {
     if (!offers("forgetMe"))
         return;
-    std::weak_ptr<int> alive = m_alive;
-    derir_sdk().forgetMe(false, [alive, callback](const json&) {
-        if (alive.expired())
-            return;
+    derir_sdk().forgetMe(false, m_liveness.guard()([callback](const json&) {
         platform::native::setActivityIndicator(platform::native::Indicator::off);
         if (callback)
             callback(true);
-    });
+    }));
 }
 
 bool DerirManager::isLoggedIn() {

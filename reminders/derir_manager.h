@@ -20,6 +20,7 @@
  */
 #pragma once
 
+#include "app/guard.h"
 #include "core/partner_reminders.h"
 
 #include <nlohmann/json.hpp>
@@ -114,7 +115,7 @@ class DerirManager final : public core::PartnerReminders {
     SignInCallback m_pending;
     std::optional<std::string> m_simulator_user;
     std::vector<std::pair<std::string, std::string>> m_queue;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    app::Liveness m_liveness;
 };
 
 // The layer of the app run, made at its first use. The app installs it as

@@ -176,11 +176,7 @@ void DerirNotificationScene::build(Group& view, const Json&) {
     o.width = ui::visible_width();
     o.height = ui::min_vis_y() + ui::visible_height() - k_list_top;
     o.hideBackground = true;
-    std::weak_ptr<int> alive = m_alive;
-    o.onRowRender = [this, alive](Group& row, const native::TableRowInfo& info) {
-        if (!alive.expired())
-            render_row(row, info);
-    };
+    o.onRowRender = guarded([this](Group& row, const native::TableRowInfo& info) { render_row(row, info); });
     m_table = native::newTableView(nullptr, o);
     // Below the title bar, which covers the rows scrolled up under it.
     view.insert(2, m_table);
@@ -246,11 +242,7 @@ void DerirNotificationScene::render_switch_row(Group& row, const std::string& id
     sw->x = rtl ? 80 : w - 80;
     sw->y = y;
     sw->name = id + " switch";
-    std::weak_ptr<int> alive = m_alive;
-    on_release(*sw, [this, alive, id] {
-        if (!alive.expired())
-            toggle(id);
-    });
+    on_release(*sw, guarded([this, id] { toggle(id); }));
     m_switches[id] = sw;
 }
 
@@ -262,17 +254,13 @@ void DerirNotificationScene::render_stepper(Group& row, const std::string& id, d
     TextPtr v = text(row, core::numbersToLang(value), cx, y, 90, true, TextAlign::center);
     v->name = id + " days";
     m_values[id] = v;
-    std::weak_ptr<int> alive = m_alive;
     auto button = [&](const char* file, double x, int by) {
         ImagePtr b = Display::newImageRect(&row, image_folder() + file, Folder::Resource, 80, 80 * us);
         b->x = x;
         b->y = y;
         if (modern_look())
             ui::fill_with(*b, ui::derir().listArrows);
-        on_release(*b, [this, alive, id, by] {
-            if (!alive.expired())
-                step(id, by);
-        });
+        on_release(*b, guarded([this, id, by] { step(id, by); }));
         return b;
     };
     ObjectPtr minus = button("reminder_control_minus.png", cx - 150, -1);
@@ -303,11 +291,7 @@ void DerirNotificationScene::render_pill(Group& row) {
     area->isVisible = false;
     area->isHitTestable = true;
     area->name = "reminder time";
-    std::weak_ptr<int> alive = m_alive;
-    on_release(*area, [this, alive] {
-        if (!alive.expired())
-            open_time_picker();
-    });
+    on_release(*area, guarded([this] { open_time_picker(); }));
 }
 
 void DerirNotificationScene::render_badge(Group& row) {
@@ -346,7 +330,6 @@ void DerirNotificationScene::render_header(Group& row, double h) {
     const double us = ui::unstretch_scale();
     const double w = ui::visible_width();
     DerirManager& derir = derirManager();
-    std::weak_ptr<int> alive = m_alive;
     ImagePtr badge =
         Display::newImageRect(&row, "graphics/theme0/derir_badge_large.png", Folder::Resource, 100, 100 * us);
     badge->x = 90;
@@ -362,13 +345,7 @@ void DerirNotificationScene::render_header(Group& row, double h) {
     if (derir.isLoggedIn() && !is_simulator()) {
         text(row, lg("lg_int_remind"), 160, 50, 34, true)->name = "header title";
         add_text(row, lg("lg_derir_new_remind"), 160, 80, w - 190, 24, m_colour)->name = "header text";
-        wide(
-            lg("lg_disable_int_remind"),
-            [this, alive] {
-                if (!alive.expired())
-                    turn_off();
-            },
-            "disable intelligent reminders");
+        wide(lg("lg_disable_int_remind"), guarded([this] { turn_off(); }), "disable intelligent reminders");
         return;
     }
     if (derir.getListViewShrunk()) {
@@ -377,25 +354,13 @@ void DerirNotificationScene::render_header(Group& row, double h) {
         sw->x = w - 80;
         sw->y = h / 2;
         sw->name = "header switch";
-        on_release(*sw, [this, alive] {
-            if (!alive.expired())
-                shrink_header(false);
-        });
+        on_release(*sw, guarded([this] { shrink_header(false); }));
         return;
     }
-    add_close_button(row, w - 45, 40, [this, alive] {
-        if (!alive.expired())
-            shrink_header(true);
-    });
+    add_close_button(row, w - 45, 40, guarded([this] { shrink_header(true); }));
     text(row, lg("lg_int_remind"), 160, 50, 34, true)->name = "header title";
     add_text(row, lg("lg_derir_new_remind"), 160, 80, w - 230, 24, m_colour)->name = "header text";
-    wide(
-        lg("lg_derir_enable_now"),
-        [this, alive] {
-            if (!alive.expired())
-                enable_now();
-        },
-        "enable now");
+    wide(lg("lg_derir_enable_now"), guarded([this] { enable_now(); }), "enable now");
 }
 
 void DerirNotificationScene::draw_switch(const std::string& row) {
@@ -410,11 +375,7 @@ void DerirNotificationScene::draw_switch(const std::string& row) {
     sw->x = old->x;
     sw->y = old->y;
     sw->name = old->name;
-    std::weak_ptr<int> alive = m_alive;
-    on_release(*sw, [this, alive, row] {
-        if (!alive.expired())
-            toggle(row);
-    });
+    on_release(*sw, guarded([this, row] { toggle(row); }));
     old->removeSelf();
     it->second = sw;
 }
@@ -455,11 +416,7 @@ void DerirNotificationScene::draw_badge() {
     area->isVisible = false;
     area->isHitTestable = true;
     area->name = "badge area";
-    std::weak_ptr<int> alive = m_alive;
-    on_release(*area, [this, alive] {
-        if (!alive.expired())
-            open_badge_picker();
-    });
+    on_release(*area, guarded([this] { open_badge_picker(); }));
 }
 
 void DerirNotificationScene::draw_stepper(const std::string& row) {
@@ -504,20 +461,12 @@ void DerirNotificationScene::step(const std::string& row, int by) {
 
 void DerirNotificationScene::open_time_picker() {
     core::audiotap();
-    std::weak_ptr<int> alive = m_alive;
-    derirTimePickerPopup::show([this, alive] {
-        if (!alive.expired())
-            draw_time();
-    });
+    derirTimePickerPopup::show(guarded([this] { draw_time(); }));
 }
 
 void DerirNotificationScene::open_badge_picker() {
     core::audiotap();
-    std::weak_ptr<int> alive = m_alive;
-    derirBadgePickerPopup::show(m_pregnant ? 1 : 0, [this, alive] {
-        if (!alive.expired())
-            draw_badge();
-    });
+    derirBadgePickerPopup::show(m_pregnant ? 1 : 0, guarded([this] { draw_badge(); }));
 }
 
 void DerirNotificationScene::shrink_header(bool shrunk) {
@@ -534,27 +483,25 @@ void DerirNotificationScene::enable_now() {
                       {"label", "EVENT_NAME_ENABLE_INTELLIGENT_REMINDERS_BUTTON_CLICKED_REMINDER_SCREEN"},
                       {"value", 0},
                       {"customDimension10", true}});
-    std::weak_ptr<int> alive = m_alive;
-    derirManager().authenticate(std::nullopt, [this, alive](bool ok) {
-        if (ok && !alive.expired() && view())
-            rebuild();
-    });
+    derirManager().authenticate(std::nullopt, guarded([this](bool ok) {
+                                    if (ok && view())
+                                        rebuild();
+                                }));
 }
 
 void DerirNotificationScene::turn_off() {
     core::audiotap();
-    std::weak_ptr<int> alive = m_alive;
     native::showAlert(lg("lg_neuralogout_title"), lg("lg_neuralogout_body"),
-                      {lg("lg_neuralogout_yes"), lg("lg_neuralogout_no")}, [this, alive](const Event& e) {
-                          if (alive.expired() || e.text("action") != "clicked" || e.number("index") != 2)
+                      {lg("lg_neuralogout_yes"), lg("lg_neuralogout_no")}, guarded([this](const Event& e) {
+                          if (e.text("action") != "clicked" || e.number("index") != 2)
                               return true;
                           native::setActivityIndicator(native::Indicator::on);
-                          derirManager().logout([this, alive](bool) {
-                              if (!alive.expired() && view())
+                          derirManager().logout(guarded([this](bool) {
+                              if (view())
                                   rebuild();
-                          });
+                          }));
                           return true;
-                      });
+                      }));
 }
 
 void DerirNotificationScene::rebuild() {

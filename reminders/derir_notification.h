@@ -98,7 +98,6 @@ class DerirNotificationScene : public app::Scene {
     std::map<std::string, platform::TextPtr> m_values;
     std::map<std::string, platform::ObjectPtr> m_plus, m_minus;
     platform::TextPtr m_hour, m_colon, m_minute, m_badge_label;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace reminders

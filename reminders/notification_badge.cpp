@@ -36,11 +36,7 @@ void NotificationBadgeScene::build_content(Group& view) {
     add(1);
     for (int digit : pregnant() ? std::vector<int>{5, 6} : std::vector<int>{2, 3, 4})
         add(digit);
-    std::weak_ptr<int> alive = m_alive;
-    build_list(view, rows, true, [this, alive](int digit) {
-        if (!alive.expired())
-            tap_badge(digit);
-    });
+    build_list(view, rows, true, guarded([this](int digit) { tap_badge(digit); }));
 }
 
 void NotificationBadgeScene::tap_badge(int digit) {

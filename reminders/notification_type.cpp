@@ -55,16 +55,10 @@ void NotificationTypeScene::build_content(Group& view) {
         add(5);
     }
     add(6);
-    std::weak_ptr<int> alive = m_alive;
     // The page covers the list below its rows (100 units each, from 90).
     const double cover_top = 90 + 100.0 * static_cast<double>(rows.size()) + 10;
-    build_list(
-        view, rows, false,
-        [this, alive](int digit) {
-            if (!alive.expired())
-                tap_kind(digit);
-        },
-        ui::min_vis_y() + ui::visible_height() - cover_top);
+    build_list(view, rows, false, guarded([this](int digit) { tap_kind(digit); }),
+               ui::min_vis_y() + ui::visible_height() - cover_top);
 
     // The page background over the lower part of the list, for the buttons.
     const double left = ui::min_vis_x(), w = ui::visible_width();
@@ -82,10 +76,7 @@ void NotificationTypeScene::build_content(Group& view) {
         img->x = left + w / 2;
         img->y = y;
         img->name = name;
-        on_release(*img, [this, alive, scene] {
-            if (!alive.expired())
-                open(scene);
-        });
+        on_release(*img, guarded([this, scene] { open(scene); }));
         TextOptions o;
         o.text = label;
         o.fontSize = 28;

@@ -231,11 +231,10 @@ void NuvaringScene::draw_switch() {
     m_switch->x = m_switch_x;
     m_switch->y = m_switch_y;
     m_switch->name = m_on ? "ring switch on" : "ring switch off";
-    std::weak_ptr<int> alive = m_alive;
-    on_release(*m_switch, [this, alive] {
-        if (!alive.expired() && view())
+    on_release(*m_switch, guarded([this] {
+        if (view())
             toggle();
-    });
+    }));
 }
 
 void NuvaringScene::toggle() {

@@ -68,7 +68,6 @@ class NuvaringScene : public app::Scene {
     double m_switch_x = 0, m_switch_y = 0;
     std::vector<ui::PickerPtr> m_wheels50;
     std::vector<platform::native::PickerWheelPtr> m_widgets;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace reminders

@@ -38,15 +38,13 @@ void OlderReminderScene::build(Group& view, const Json&) {
 
     // The classic bar in every theme, drawn over the list.
     const core::ThemeColours& th = core::theme();
-    std::weak_ptr<int> alive = m_alive;
     ui::ButtonOptions bar;
     bar.parent = &view;
     bar.defaultFile = th.listnavbarimg;
-    bar.onRelease = [this, alive](const TouchEvent&) {
-        if (!alive.expired())
-            bar_tapped();
+    bar.onRelease = guarded([this](const TouchEvent&) {
+        bar_tapped();
         return true;
-    };
+    });
     GroupPtr b = ui::newImageButton(bar);
     b->x = 384;
     b->y = ui::kit().movenavbarfromtop;
@@ -68,11 +66,10 @@ void OlderReminderScene::build(Group& view, const Json&) {
     ui::ButtonOptions back;
     back.parent = &view;
     back.defaultFile = th.listbackbtn;
-    back.onRelease = [this, alive](const TouchEvent&) {
-        if (!alive.expired())
-            backBtnRelease();
+    back.onRelease = guarded([this](const TouchEvent&) {
+        backBtnRelease();
         return true;
-    };
+    });
     GroupPtr arrow = ui::newImageButton(back);
     arrow->x = ui::min_vis_x() + 60;
     arrow->y = ui::kit().movenavbarfromtop;
@@ -139,9 +136,9 @@ void OlderReminderScene::build_list(Group& view, const std::vector<Row>& rows, b
     options.useDefaultCells = true;
     options.backgroundColor = ui::rgba(core::theme().listbackcolor);
     std::vector<Row> copy = rows;
-    std::weak_ptr<int> alive = m_alive;
-    options.onRelease = [alive, copy, on_tap](const TouchEvent& e) {
-        if (alive.expired() || !e.target)
+    const app::Guard guard = this->guard();
+    options.onRelease = [guard, copy, on_tap](const TouchEvent& e) {
+        if (!guard.alive() || !e.target)
             return true;
         auto it = e.target->tag.find("id");
         if (it == e.target->tag.end() || !it->is_number())
@@ -149,10 +146,7 @@ void OlderReminderScene::build_list(Group& view, const std::vector<Row>& rows, b
         const int id = it->get<int>();
         if (id >= 1 && id <= static_cast<int>(copy.size())) {
             const int digit = copy[static_cast<std::size_t>(id - 1)].digit;
-            Runtime::get().perform_with_delay(0, [alive, on_tap, digit](const Event&) {
-                if (!alive.expired())
-                    on_tap(digit);
-            });
+            Runtime::get().perform_with_delay(0, guard([on_tap, digit](const Event&) { on_tap(digit); }));
         }
         return true;
     };

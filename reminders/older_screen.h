@@ -57,7 +57,6 @@ class OlderReminderScene : public app::Scene {
                     std::function<void(int digit)> on_tap, double bottom = 48);
 
     ui::tableView::ListPtr m_list;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 
   private:
     bool m_pregnant = false;

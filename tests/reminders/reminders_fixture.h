@@ -9,12 +9,10 @@
 #pragma once
 
 #include "ads/globals.h"
-#include "app/app.h"
 #include "app/director.h"
 #include "app/scene.h"
 #include "app/services.h"
 #include "app/state.h"
-#include "app/wiring.h"
 #include "core/db.h"
 #include "core/partner_reminders.h"
 #include "core/prefs.h"
@@ -40,6 +38,7 @@
 #include "reminders/derir_pickerpopups.h"
 #include "reminders/derir_valueintroductionpopup.h"
 #include "reminders/reminders.h"
+#include "root/root.h"
 #include "support/core_fixture.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
@@ -90,8 +89,8 @@ class RemindersFixture : public testsupport::CoreFixture {
         sdk::derir_sdk().reset();
         reminders::reload_partner_settings();
         reminders::reset_derirManager();
-        app::install_services();
-        app::install();
+        root::install_services();
+        root::install();
         open_database();
         l10n::clear_language_texts();
         l10n::option_lists() = l10n::OptionLists{};
