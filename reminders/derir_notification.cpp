@@ -317,9 +317,13 @@ void DerirNotificationScene::render_footer(Group& row) {
     const double y = 140;
     TextPtr by = text(row, lg("lg_powered_by"), w / 2 - 20, y, 24, false, TextAlign::right);
     by->name = "powered by";
+    // The dark logo on a light page: the white list themes and the modern
+    // theme's white page; the white logo on the dark pages.
+    const core::Colour& page = core::theme().listpageback;
+    const bool light_page = white_list_theme() || (page.r + page.g + page.b) / 3 > 128;
     ImagePtr logo = Display::newImageRect(&row,
-                                          white_list_theme() ? "graphics/theme0/derir_logo_small.png"
-                                                             : "graphics/theme0/derir_logo_small_white.png",
+                                          light_page ? "graphics/theme0/derir_logo_small.png"
+                                                     : "graphics/theme0/derir_logo_small_white.png",
                                           Folder::Resource, 200, 60 * us);
     logo->x = w / 2 + 100;
     logo->y = y;

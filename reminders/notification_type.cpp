@@ -101,9 +101,10 @@ void NotificationTypeScene::build_content(Group& view) {
     button(core::numbersToLang(core::lgformat(lg("lg_not_startdays"), p.NfDays)), y,
            "pelun-notification-setdays", "days button");
     y += 90;
-    button(
-        core::numbersToLang(core::lgformat(lg("lg_not_starttime"), p.NfHour, core::makeprezero(p.NfMinute))),
-        y, "pelun-notification-settime", "time button");
+    button(core::numbersToLang(
+               core::lgformat(lg("lg_not_starttime"), p.NfHour,
+                              core::makeprezero(static_cast<int>(core::to_number(p.NfMinute).value_or(0))))),
+           y, "pelun-notification-settime", "time button");
 }
 
 void NotificationTypeScene::tap_kind(int digit) {

@@ -110,11 +110,18 @@ void DerirSdk::authenticate(const Json& request, SdkHandler result_handler) {
     const std::string phone = text_of(request, "phone");
     if (request.is_object() && request.contains("phone"))
         m_last_phone = phone;
-    record("authenticate", request, {{"phoneGiven", request.is_object() && request.contains("phone")}});
+    const bool given = request.is_object() && request.contains("phone");
+    record("authenticate", request, {{"phoneGiven", given}});
     const Outcome o = outcome("authenticate");
     if (o == Outcome::never)
         return;
-    const bool ok = o == Outcome::succeed;
+    // With "needsNumber" the service signs in without a number only a user
+    // whose number it has been given before.
+    const Json needs = setting("needsNumber");
+    const bool known = given || m_registered || !(needs.is_boolean() && needs.get<bool>());
+    const bool ok = o == Outcome::succeed && known;
+    if (ok && given)
+        m_registered = true;
     Json result = ok ? Json{{"name", "userAuthenticated"}, {"type", "Success"}}
                      : Json{{"name", "authenticate"}, {"type", "Failure"}, {"message", "sign-in refused"}};
     Json event = {{"name", "authenticate"}, {"type", ok ? "Success" : "Failure"}};
@@ -290,7 +297,7 @@ void DerirSdk::reset() {
     m_reminder_timers.clear();
     m_reminders.clear();
     m_days_left.clear();
-    m_logged_in = m_connected = false;
+    m_logged_in = m_connected = m_registered = false;
     m_last_phone.reset();
     m_connect_args = Json::object();
     m_own_alive = std::make_shared<int>(0);

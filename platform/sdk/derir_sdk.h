@@ -18,7 +18,9 @@
  * the ad SDK stand-ins: "present" false makes the plug-in fail to load;
  * "connect", "authenticate", "forgetMe" and "subscribeToEvent" are
  * "succeed" (the default), "fail" or "never"; "delayMs" is the answer time;
- * "without" lists operations the SDK does not offer (["openSettings"]).
+ * "without" lists operations the SDK does not offer (["openSettings"]);
+ * "needsNumber" true refuses a sign-in without a phone number until one
+ * with a number succeeded.
  * Calls go to the call log and "adsdk.log", except that the phone number
  * and the application secret are kept in memory only.
  */
@@ -83,6 +85,7 @@ class DerirSdk : public StandInSdk {
     void show(const std::string& type);
 
     bool m_logged_in = false;
+    bool m_registered = false;
     bool m_connected = false;
     std::optional<std::string> m_last_phone;
     Json m_connect_args = Json::object();

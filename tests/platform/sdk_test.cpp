@@ -281,6 +281,23 @@ TEST_F(SdkTest, DerirStandInAnswersAndShowsItsReminders) {
     derir.reset();
 }
 
+TEST_F(SdkTest, DerirStandInNeedsANumberFirstWhenSoSet) {
+    sdk::DerirSdk& derir = sdk::derir_sdk();
+    derir.reset();
+    derir.set_behaviour("needsNumber", true);
+    std::vector<std::string> answers;
+    auto sign_in = [&](const Json& request) {
+        derir.authenticate(request,
+                           [&](const Json& e) { answers.push_back(e.value("type", std::string())); });
+        advance(300);
+    };
+    sign_in(Json::object());
+    sign_in({{"phone", "+1 555"}});
+    sign_in(Json::object());
+    EXPECT_EQ(answers, (std::vector<std::string>{"Failure", "Success", "Success"}));
+    derir.reset();
+}
+
 TEST_F(SdkTest, DerirStandInFollowsItsSettings) {
     sdk::DerirSdk& derir = sdk::derir_sdk();
     derir.reset();

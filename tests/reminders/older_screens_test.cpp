@@ -203,5 +203,40 @@ TEST_F(OlderScreens, KeysLeaveWithoutStoring) {
     }
 }
 
+TEST_F(OlderScreens, TheButtonsNameTheSettings) {
+    struct Case {
+        const char* nft;
+        const char* nfd;
+        const char* time;
+        const char* days;
+    };
+    // The hour as the mirror holds it, the minute always with two digits.
+    const Case cases[] = {{"7:0", "5", "at 7:00", "5 days before"},
+                          {"07:00", "12", "at 07:00", "12 days before"},
+                          {"21:5", "1", "at 21:05", "1 days before"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nft);
+        set_pref("!nft!", c.nft);
+        set_pref("!nfd!", c.nfd);
+        core::loadbasicprefs();
+        open("pelun-notification-type");
+        bool time = false, days = false;
+        std::function<void(const Group&)> walk = [&](const Group& g) {
+            for (const auto& child : g.children()) {
+                if (child->kind() == DisplayObject::Kind::Text) {
+                    const std::string& t = std::static_pointer_cast<TextObject>(child)->text();
+                    time = time || t == c.time;
+                    days = days || t == c.days;
+                } else if (child->kind() == DisplayObject::Kind::Group) {
+                    walk(static_cast<const Group&>(*child));
+                }
+            }
+        };
+        walk(Display::stage());
+        EXPECT_TRUE(time) << c.time;
+        EXPECT_TRUE(days) << c.days;
+    }
+}
+
 } // namespace
 } // namespace remtest
