@@ -10,7 +10,6 @@
 #include "platform/runtime/runtime.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <exception>
 
@@ -30,41 +29,65 @@ std::unique_ptr<Director>& the_director() {
     return d;
 }
 
-// An effect argument counts as given unless it is none or false.
-bool effect_given(const Json& effect) {
-    return !effect.is_null() && !(effect.is_boolean() && !effect.get<bool>());
-}
+// The effects by name, as scripts and server links write them.
+struct NamedEffect {
+    SceneEffect effect;
+    std::string_view name;
+};
+constexpr NamedEffect k_effect_names[] = {
+    {SceneEffect::moveFromRight, "moveFromRight"},
+    {SceneEffect::overFromRight, "overFromRight"},
+    {SceneEffect::moveFromLeft, "moveFromLeft"},
+    {SceneEffect::overFromLeft, "overFromLeft"},
+    {SceneEffect::moveFromTop, "moveFromTop"},
+    {SceneEffect::overFromTop, "overFromTop"},
+    {SceneEffect::moveFromBottom, "moveFromBottom"},
+    {SceneEffect::overFromBottom, "overFromBottom"},
+    {SceneEffect::crossfade, "crossfade"},
+    {SceneEffect::fade, "fade"},
+    {SceneEffect::flip, "flip"},
+    {SceneEffect::downFlip, "downFlip"},
+    {SceneEffect::zoomout, "zoomout"},
+    {SceneEffect::zoomin, "zoomin"},
+};
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+// The slides: where the incoming screen starts, in screen widths and
+// heights, and whether the old screen moves out the other way. The
+// incoming screen ends at (0, 0).
+struct Slide {
+    SceneEffect effect;
+    double from_x, from_y;
+    bool pushes;
+};
+constexpr Slide k_slides[] = {
+    {SceneEffect::moveFromRight, 1, 0, true},  {SceneEffect::overFromRight, 1, 0, false},
+    {SceneEffect::moveFromLeft, -1, 0, true},  {SceneEffect::overFromLeft, -1, 0, false},
+    {SceneEffect::moveFromTop, 0, -1, true},   {SceneEffect::overFromTop, 0, -1, false},
+    {SceneEffect::moveFromBottom, 0, 1, true}, {SceneEffect::overFromBottom, 0, 1, false},
+};
 
-// The colour of the "fade" effect: a colour name, three numbers, else black.
-Rgba fade_colour(const Json& r, const Json& g, const Json& b) {
-    if (r.is_string()) {
-        const std::string name = lower(r.get<std::string>());
-        if (name == "red")
-            return {255, 0, 0, 255};
-        if (name == "green")
-            return {0, 255, 0, 255};
-        if (name == "blue")
-            return {0, 0, 255, 255};
-        if (name == "yellow")
-            return {255, 255, 0, 255};
-        if (name == "pink")
-            return {255, 0, 255, 255};
-        if (name == "white")
-            return {255, 255, 255, 255};
-        return {0, 0, 0, 255};
-    }
-    if (r.is_number() && g.is_number() && b.is_number())
-        return {r.get<double>(), g.get<double>(), b.get<double>(), 255};
-    return {0, 0, 0, 255};
+const Slide* slide_of(SceneEffect effect) {
+    for (const Slide& slide : k_slides)
+        if (slide.effect == effect)
+            return &slide;
+    return nullptr;
 }
 
 } // namespace
+
+std::optional<SceneEffect> scene_effect_named(std::string_view name) {
+    for (const NamedEffect& e : k_effect_names)
+        if (e.name == name)
+            return e.effect;
+    return std::nullopt;
+}
+
+std::string_view scene_effect_name(SceneEffect effect) {
+    for (const NamedEffect& e : k_effect_names)
+        if (e.effect == effect)
+            return e.name;
+    return {};
+}
 
 std::string text_form(const Json& value) {
     if (value.is_null())
@@ -187,38 +210,49 @@ SceneModule* Director::module(const std::string& name) const {
 
 // ---- Error alert ------------------------------------------------------------
 
-void Director::error_alert(const std::string& text) {
+void Director::error_alert(const std::string& text, AfterOk after_ok) {
     const std::string message = "Director ERROR: " + text;
-    native::showAlert("Director Class - ERROR", message, {"OK"}, [message](const Event&) {
+    native::showAlert("Director Class - ERROR", message, {"OK"}, [message, after_ok](const Event&) {
         const std::string dashes(60, '-');
         console(dashes);
         console(message);
         console(dashes);
-        Runtime::get().report_error(message, "director");
+        if (after_ok == AfterOk::report)
+            Runtime::get().report_error(message, "director");
         return true;
     });
 }
 
 // ---- Loading ------------------------------------------------------------------
 
-SceneModule* Director::load_module(const std::string& name) {
-    if (SceneModule* loaded = module(name))
-        return loaded;
+std::unique_ptr<SceneModule> Director::make_module(const std::string& name, const char* kind) {
     std::unique_ptr<SceneModule> made;
     auto it = registry().find(name);
     if (it != registry().end() && it->second) {
         try {
             made = it->second();
         } catch (const std::exception& e) {
-            dprnt("loading the module " + name + " failed: " + e.what());
+            dprnt(std::string("loading the ") + kind + " " + name + " failed: " + e.what());
         }
     }
     if (!made) {
+        // Told once: for a screen, the one that asked stays (see
+        // changeScene), so nothing more is raised.
         error_alert("Failed to load module '" + name +
-                    "' - Please check if the file exists and it is correct.");
+                        "' - Please check if the file exists and it is correct.",
+                    AfterOk::console_only);
         return nullptr;
     }
     made->m_module_name = name;
+    return made;
+}
+
+SceneModule* Director::load_module(const std::string& name) {
+    if (SceneModule* loaded = module(name))
+        return loaded;
+    std::unique_ptr<SceneModule> made = make_module(name, "module");
+    if (!made)
+        return nullptr;
     SceneModule* raw = made.get();
     m_modules[name] = std::move(made);
     return raw;
@@ -241,7 +275,7 @@ bool Director::load_into_incoming(const std::string& name, const Json& params) {
     if (!mod)
         return false;
     if (!mod->has_create()) {
-        error_alert("Module '" + name + "' must have a new() function.");
+        error_alert("Module '" + name + "' must have a new() function.", AfterOk::console_only);
         return false;
     }
     replace_layer(Layer::incoming)->x = m_w;
@@ -267,7 +301,7 @@ bool Director::load_into_incoming(const std::string& name, const Json& params) {
         }
     }
     if (!view || view->kind() != DisplayObject::Kind::Group) {
-        error_alert("Module '" + name + "' must return a display group.");
+        error_alert("Module '" + name + "' must return a display group.", AfterOk::console_only);
         return false;
     }
     layer(Layer::incoming).insert(view);
@@ -278,38 +312,32 @@ bool Director::load_into_incoming(const std::string& name, const Json& params) {
 
 // ---- Changes ------------------------------------------------------------------
 
-bool Director::changeScene(const Json& a1, const Json& a2, const Json& a3, const Json& a4, const Json& a5,
-                           const Json& a6) {
+bool Director::changeScene(const std::string& scene) {
+    return changeScene(SceneChange{scene});
+}
+
+bool Director::changeScene(const SceneChange& change) {
     if (m_changing)
         return true;
     m_changing = true;
+    // What a failed change gives back.
+    const std::optional<std::string> previous_before = m_previous_name;
+    const Json marker_before = state().isReloadingCurrentScene;
 
-    Json params, name, effect, r, g, b;
-    if (a1.is_object()) {
-        params = a1;
-        name = a2;
-        effect = a3;
-        r = a4;
-        g = a5;
-        b = a6;
-    } else {
-        params = Json::object();
-        name = a1;
-        effect = a2;
-        r = a3;
-        g = a4;
-        b = a5;
+    if (!change.params) {
         // The marker holds for the change that passes it: a screen that
         // rebuilds itself keeps the previous scene of the screen it was
-        // opened from, and the next ordinary change updates it again.
-        state().isReloadingCurrentScene = effect_given(effect) ? effect : Json();
+        // opened from, and the next ordinary change updates it again. Every
+        // effect marks a change as well, moveFromLeft excepted (below).
+        Json& marker = state().isReloadingCurrentScene;
+        if (change.effect != SceneEffect::none)
+            marker = std::string(scene_effect_name(change.effect));
+        else if (change.mark == SceneMark::reload)
+            marker = "";
+        else
+            marker = Json();
     }
 
-    if (!name.is_string()) {
-        m_changing = false;
-        error_alert("The scene name must be a string. scene = " + text_form(name));
-        return false;
-    }
     if (m_popup_name != "main") {
         m_changing = false;
         return true;
@@ -320,7 +348,7 @@ bool Director::changeScene(const Json& a1, const Json& a2, const Json& a3, const
     if (m_previous_name != m_current_name && (marker.is_null() || marker == "moveFromLeft"))
         m_previous_name = m_current_name;
 
-    const std::string scene = name.get<std::string>();
+    const std::string& scene = change.scene;
     m_entering_name = scene;
 
     if (core::AnalyticsClient* ga = core::services().googleAnalytics) {
@@ -331,11 +359,19 @@ bool Director::changeScene(const Json& a1, const Json& a2, const Json& a3, const
                 Json{{"hitType", "screenview"}, {"category", "Scene"}, {"screen", scene}, {"action", scene}});
     }
 
+    const Json params = change.params && change.params->is_object() ? *change.params : Json::object();
     if (!load_into_incoming(scene, params)) {
+        // The screen that asked stays as it was before the request: the
+        // previous-scene rule as it stood, and, when it took itself down
+        // for the change, built again with its module state.
         abandon();
+        m_previous_name = previous_before;
+        state().isReloadingCurrentScene = marker_before;
+        if (scene != m_current_name)
+            rebuild_current();
         return false;
     }
-    run_effect(effect, r, g, b);
+    run_effect(change);
     return true;
 }
 
@@ -348,6 +384,31 @@ void Director::abandon() {
     m_entering_name.reset();
     m_changing = false;
     m_shield->isVisible = false;
+}
+
+void Director::rebuild_current() {
+    SceneModule* mod = module(m_current_name);
+    if (!mod || mod->standing())
+        return;
+    ObjectPtr view;
+    try {
+        view = mod->create(Json::object());
+    } catch (const std::exception& e) {
+        Runtime::get().report_error(e.what(), "the entry operation of " + m_current_name);
+        return;
+    } catch (...) {
+        Runtime::get().report_error("unknown error", "the entry operation of " + m_current_name);
+        return;
+    }
+    if (!view || view->kind() != DisplayObject::Kind::Group)
+        return;
+    // The old view (kept for the manager or already emptied) goes with its layer.
+    replace_layer(Layer::current);
+    layer(Layer::current).insert(view);
+    m_current_view = view;
+    for (const auto& strip : {state().iPhoneXBG, state().iPhoneXBGMonthRect, state().iPhoneXBGBottom})
+        if (strip)
+            strip->toFront();
 }
 
 void Director::after(double ms, std::function<void()> fn) {
@@ -374,52 +435,26 @@ void Director::move(GroupPtr target, double ms, std::vector<std::pair<Prop, doub
     Runtime::get().transition_to(target, std::move(p));
 }
 
-void Director::run_effect(const Json& effect, const Json& r, const Json& g, const Json& b) {
+void Director::run_effect(const SceneChange& change) {
     const double T = m_fx_time;
     const double W = m_w, H = m_h;
     GroupPtr in = m_layers[1];
     GroupPtr out = m_layers[0];
     auto done = [this] { swap(); };
-    const std::string fx = effect.is_string() ? effect.get<std::string>() : std::string();
+    const SceneEffect fx = change.effect;
 
-    if (fx == "moveFromRight") {
-        in->x = W;
-        move(out, T, {{Prop::x, -W}});
-        move(in, T, {{Prop::x, 0}}, done);
-    } else if (fx == "overFromRight") {
-        in->x = W;
-        move(in, T, {{Prop::x, 0}}, done);
-    } else if (fx == "moveFromLeft") {
-        in->x = -W;
-        move(out, T, {{Prop::x, W}});
-        move(in, T, {{Prop::x, 0}}, done);
-    } else if (fx == "overFromLeft") {
-        in->x = -W;
-        move(in, T, {{Prop::x, 0}}, done);
-    } else if (fx == "moveFromTop") {
-        in->x = 0;
-        in->y = -H;
-        move(out, T, {{Prop::y, H}});
-        move(in, T, {{Prop::y, 0}}, done);
-    } else if (fx == "overFromTop") {
-        in->x = 0;
-        in->y = -H;
-        move(in, T, {{Prop::y, 0}}, done);
-    } else if (fx == "moveFromBottom") {
-        in->x = 0;
-        in->y = H;
-        move(out, T, {{Prop::y, -H}});
-        move(in, T, {{Prop::y, 0}}, done);
-    } else if (fx == "overFromBottom") {
-        in->x = 0;
-        in->y = H;
-        move(in, T, {{Prop::y, 0}}, done);
-    } else if (fx == "crossfade") {
+    if (const Slide* slide = slide_of(fx)) {
+        in->x = slide->from_x * W;
+        in->y = slide->from_y * H;
+        if (slide->pushes)
+            move(out, T, {{Prop::x, -slide->from_x * W}, {Prop::y, -slide->from_y * H}});
+        move(in, T, {{Prop::x, 0}, {Prop::y, 0}}, done);
+    } else if (fx == SceneEffect::crossfade) {
         in->x = 0;
         in->alpha = 0;
         move(in, 2 * T, {{Prop::alpha, 1}}, done);
-    } else if (fx == "fade") {
-        Rgba c = fade_colour(r, g, b);
+    } else if (fx == SceneEffect::fade) {
+        const Rgba c = change.fade_colour;
         ShapePtr cover = Display::newRect(m_layers[4].get(), -W, -H, 3 * W, 3 * H);
         cover->setFillColor(c.r, c.g, c.b);
         cover->alpha = 0;
@@ -450,13 +485,13 @@ void Director::run_effect(const Json& effect, const Json& r, const Json& g, cons
                 swap();
         };
         Runtime::get().transition_to(cover, std::move(rise));
-    } else if (fx == "flip") {
+    } else if (fx == SceneEffect::flip) {
         in->x = W / 2;
         in->xScale = 0.001;
         move(out, T, {{Prop::xScale, 0.001}, {Prop::x, W / 2}}, [this, in, T] {
             move(in, T, {{Prop::xScale, 1}, {Prop::x, 0}}, [this] { swap(); });
         });
-    } else if (fx == "downFlip") {
+    } else if (fx == SceneEffect::downFlip) {
         in->x = W / 2;
         in->y = 0.15 * H;
         in->xScale = 0.001;
@@ -470,12 +505,12 @@ void Director::run_effect(const Json& effect, const Json& r, const Json& g, cons
                      });
                  });
              });
-    } else if (fx == "zoomout") {
+    } else if (fx == SceneEffect::zoomout) {
         in->x = state().lasttouch_x;
         in->y = state().lasttouch_y;
         in->xScale = in->yScale = 0.1;
         move(in, 400, {{Prop::x, 0}, {Prop::y, 0}, {Prop::xScale, 1}, {Prop::yScale, 1}}, done);
-    } else if (fx == "zoomin") {
+    } else if (fx == SceneEffect::zoomin) {
         in->x = 0;
         in->y = 0;
         in->xScale = in->yScale = 0.1;
@@ -547,21 +582,9 @@ std::optional<bool> Director::openPopUp(const Json& params, const Json& name, st
     m_popup_module.reset();
     m_popup_view.reset();
 
-    std::unique_ptr<SceneModule> made;
-    auto it = registry().find(popup);
-    if (it != registry().end() && it->second) {
-        try {
-            made = it->second();
-        } catch (const std::exception& e) {
-            dprnt("loading the pop-up " + popup + " failed: " + e.what());
-        }
-    }
-    if (!made) {
-        error_alert("Failed to load module '" + popup +
-                    "' - Please check if the file exists and it is correct.");
+    std::unique_ptr<SceneModule> made = make_module(popup, "pop-up");
+    if (!made)
         return false;
-    }
-    made->m_module_name = popup;
     if (!made->has_create()) {
         error_alert("Module '" + popup + "' must have a new() function.");
         return false;

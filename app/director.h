@@ -17,10 +17,10 @@
  * and the effect layer. A change request that arrives while a change runs is
  * dropped. Effects run as transitions on the runtime's clock.
  *
- * Arguments follow the loose form the screens use: a scene name is any
- * value (a name that is no text is reported), an effect is absent (null),
- * false, true, the empty text or an effect name, and the fade colour is a
- * colour name or three numbers.
+ * A change is asked for by name alone, or with a SceneChange record: the
+ * effect, the reload mark of a screen that rebuilds itself, the fade colour
+ * and the params of the entry operation. Effect names as text (scripts,
+ * links from the server) become a SceneEffect through scene_effect_named.
  */
 #pragma once
 
@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -46,6 +47,10 @@ class SceneModule {
     // The entry operation `new(params)`: builds the view and returns it; it
     // must be a display group.
     virtual platform::ObjectPtr create(const Json& params) = 0;
+    // False once the screen has taken itself down (its view or its
+    // listeners) for a change; when that change fails, the manager builds
+    // the screen again so that it keeps working.
+    virtual bool standing() const { return true; }
     // The name the module was loaded under.
     const std::string& module_name() const { return m_module_name; }
 
@@ -55,6 +60,50 @@ class SceneModule {
 };
 
 using ModuleFactory = std::function<std::unique_ptr<SceneModule>()>;
+
+// The effects of a change. The slides move the incoming screen in from one
+// side, pushing the old one out ("move") or covering it ("over").
+enum class SceneEffect {
+    none, // the swap after the safe delay
+    moveFromRight,
+    overFromRight,
+    moveFromLeft,
+    overFromLeft,
+    moveFromTop,
+    overFromTop,
+    moveFromBottom,
+    overFromBottom,
+    crossfade,
+    fade,
+    flip,
+    downFlip,
+    zoomout,
+    zoomin,
+};
+
+// The effect of that name ("moveFromLeft", ...); nothing for any other text.
+std::optional<SceneEffect> scene_effect_named(std::string_view name);
+// The name of an effect; the empty text for none.
+std::string_view scene_effect_name(SceneEffect effect);
+
+// How a change treats the previous-scene name.
+enum class SceneMark {
+    plain,  // the previous scene becomes the one that was current
+    reload, // a screen rebuilding itself: the previous scene stays
+};
+
+// One change of screen.
+struct SceneChange {
+    std::string scene;
+    SceneEffect effect = SceneEffect::none;
+    // Any effect but moveFromLeft counts as a reload mark as well.
+    SceneMark mark = SceneMark::plain;
+    // The colour that "fade" goes through.
+    platform::Rgba fade_colour{0, 0, 0, 255};
+    // Handed to the entry operation; a change with params leaves the
+    // reload marker as it was.
+    std::optional<Json> params;
+};
 
 // The modules the app can load, by name. Registering a name again replaces
 // its factory. A factory that throws or returns nothing fails to load.
@@ -82,10 +131,10 @@ class Director {
     std::string getCurrScene() const;
     std::string getNextScene() const { return m_incoming_name; }
     std::optional<std::string> getPrevScene() const { return m_previous_name; }
-    // (scene, effect, r, g, b), or (params, scene, effect, r, g, b) when the
-    // first argument is a record.
-    bool changeScene(const Json& a1, const Json& a2 = Json(), const Json& a3 = Json(),
-                     const Json& a4 = Json(), const Json& a5 = Json(), const Json& a6 = Json());
+    // Changes to the named screen without effect, or as the record says.
+    // False when the change failed (told in the manager's error alert).
+    bool changeScene(const std::string& scene);
+    bool changeScene(const SceneChange& change);
     // (module name, close callback), or with params first. Nothing (no
     // result) when the name is the current or incoming scene or "main".
     std::optional<bool> openPopUp(const Json& name, std::function<void()> onClose = {});
@@ -108,17 +157,24 @@ class Director {
     double height() const { return m_h; }
 
   private:
+    // What the OK of an error alert does besides writing the console: raise
+    // the message as an unhandled error, or nothing more (a failed change,
+    // which leaves the previous screen working).
+    enum class AfterOk { report, console_only };
+
     void reinsert_layers();
     platform::GroupPtr replace_layer(Layer which);
-    void error_alert(const std::string& text);
+    void error_alert(const std::string& text, AfterOk after_ok = AfterOk::report);
     bool load_into_incoming(const std::string& name, const Json& params);
     SceneModule* load_module(const std::string& name);
-    void run_effect(const Json& effect, const Json& r, const Json& g, const Json& b);
+    std::unique_ptr<SceneModule> make_module(const std::string& name, const char* kind);
+    void run_effect(const SceneChange& change);
     void after(double ms, std::function<void()> fn);
     void move(platform::GroupPtr layer, double ms, std::vector<std::pair<platform::Prop, double>> to,
               std::function<void()> done = {});
     void swap();
     void abandon();
+    void rebuild_current();
     void drop_module(const std::string& name);
 
     double m_w = 768, m_h = 1024;

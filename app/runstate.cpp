@@ -110,6 +110,7 @@ void load_runtime_state() {
     s.admobad_loading = 0;
     s.myDayListScrollTo = 100;
     s.myPrefListScrollTo = 100;
+    s.myPrefListScrollToTime.reset();
     s.sortStatList = 0;
     s.onoffvalue = 0;
     s.orientationTimer.reset();

@@ -20,9 +20,13 @@ namespace app {
 
 using namespace platform;
 
-void change_scene_soon(const std::string& name, const Json& effect) {
-    Runtime::get().perform_with_delay(1,
-                                      [name, effect](const Event&) { director().changeScene(name, effect); });
+void change_scene_soon(const std::string& name) {
+    change_scene_soon(SceneChange{name});
+}
+
+void change_scene_soon(SceneChange change) {
+    Runtime::get().perform_with_delay(
+        1, [change = std::move(change)](const Event&) { director().changeScene(change); });
 }
 
 Scene::~Scene() {
@@ -102,11 +106,12 @@ void Scene::add_title(Group& view) {
         return;
     auto release = [this](const TouchEvent&) { backBtnRelease(); };
     const bool modern = core::prefs().acttheme == core::globals().derirThemeID;
-    ui::navbar::Bar bar = ui::navbar::create(view, modern ? std::string() : text);
+    ui::navbar::Bar bar = ui::navbar::create(view, modern ? std::string() : text,
+                                             guarded([this](const ui::NavTap&) { title_tapped(); }));
     if (!modern) {
         ui::ButtonOptions options;
         options.parent = &view;
-        options.defaultFile = core::theme().listbackbtn;
+        options.defaultFile = back_image();
         options.onRelease = [release](const TouchEvent& e) {
             release(e);
             return true;
@@ -149,6 +154,10 @@ void Scene::add_title(Group& view) {
         icon->name = "title icon";
     }
     ui::backButton::create(view, *block, release);
+}
+
+std::string Scene::back_image() const {
+    return core::theme().listbackbtn;
 }
 
 void Scene::cleanGroups(const GroupPtr& group) {

@@ -52,6 +52,8 @@ class Scene : public SceneModule {
 
     // The entry operation: builds the screen and returns its group.
     platform::ObjectPtr create(const Json& params) final;
+    // The screen stands while its view and its system listener are there.
+    bool standing() const override { return m_view && m_system_listener != 0; }
 
     virtual void removeall(RemoveReason reason = RemoveReason::full);
     virtual void cleanGroups(const platform::GroupPtr& group);
@@ -90,6 +92,10 @@ class Scene : public SceneModule {
     virtual std::string parent_scene() const { return "pelun"; }
     // Where the menu key leads.
     virtual std::string menu_scene() const { return "pelun-prefs"; }
+    // What a tap on the title bar does; the bar swallows the tap either way.
+    virtual void title_tapped() {}
+    // The back control's picture in the classic looks.
+    virtual std::string back_image() const;
     // The screen's own part of removeall: close its web views, cancel its list
     // views. The base cancels the timers made with after().
     virtual void on_remove(RemoveReason) {}
@@ -123,7 +129,8 @@ class Scene : public SceneModule {
 };
 
 // Asks the scene manager for a scene after 1 ms, out of the current handler.
-void change_scene_soon(const std::string& name, const Json& effect = Json());
+void change_scene_soon(const std::string& name);
+void change_scene_soon(SceneChange change);
 
 // A plain screen that shows its name as title and a line of text; tests and
 // the app register it for screens that are not built yet.

@@ -127,6 +127,9 @@ struct RunState {
     int admobad_loading = 0;
     double myDayListScrollTo = 100;
     double myPrefListScrollTo = 100;
+    // When the settings list's position was last kept (seconds since the
+    // epoch); nothing until the first row tap.
+    std::optional<double> myPrefListScrollToTime;
     int sortStatList = 0;
     int onoffvalue = 0;
     std::optional<platform::TimerId> orientationTimer;

@@ -600,7 +600,9 @@ void LandscapeScene::change_year(int by) {
     app::state().showyear_land = m_year + by;
     removeall();
     Runtime::get().perform_with_delay(
-        1, guarded([](const Event&) { app::director().changeScene("pelun-landscape", ""); }));
+        1, guarded([](const Event&) {
+            app::director().changeScene({"pelun-landscape", app::SceneEffect::none, app::SceneMark::reload});
+        }));
 }
 
 void LandscapeScene::on_remove(app::RemoveReason) {

@@ -152,6 +152,58 @@ void remove_database_files(const std::string& path) {
         fs::remove(path + suffix, ec);
 }
 
+// The four tables and, unless told otherwise, the active user and the first
+// user. Every statement runs, also after one failed; true when all ran.
+bool create_tables(const sql::Connection& c, bool defaults) {
+    bool ok = true;
+    auto step = [&ok](bool done) { ok = done && ok; };
+    step(c.exec(create_data));
+    step(c.exec(create_data_index));
+    step(c.exec(create_prefs));
+    step(c.exec(create_prefs_index));
+    if (defaults && !c.scalar("SELECT 1 FROM prefs WHERE userid = ? AND pref = ? LIMIT 1", {"0", "!au!"}))
+        step(c.run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {"0", "!au!", "1"}));
+    step(c.exec(create_users));
+    if (defaults && !c.scalar("SELECT 1 FROM users WHERE id >= 1 LIMIT 1"))
+        step(c.run("INSERT INTO users (username, other) VALUES (?, ?)", {"Default User", ""}));
+    step(c.exec(create_multisex));
+    step(c.exec(create_multisex_index));
+    return ok;
+}
+
+// Makes a new database beside "pelun.db" and lets it take the old file's
+// name. The old file goes only through that rename, which either happens
+// whole or not at all. False when the old file is still in place.
+bool replace_database(Store& s, const std::string& path, bool defaults) {
+    const std::string fresh = path + "-new";
+    remove_database_files(fresh);
+    bool made = false;
+    {
+        sql::Connection c;
+        made = c.open(fresh) && create_tables(c, defaults);
+        if (!made)
+            core_log("A new database could not be made: " + (c.is_open() ? c.error() : fresh));
+    }
+    if (!made) {
+        remove_database_files(fresh);
+        return false;
+    }
+    s.db.close();
+    std::error_code ec;
+    fs::rename(fresh, path, ec);
+    if (ec) {
+        core_log("The database " + path + " could not be replaced: " + ec.message());
+        remove_database_files(fresh);
+        return false;
+    }
+    // Journals of the old file must not be applied to the new one.
+    for (const char* suffix : companion_suffixes) {
+        std::error_code cec;
+        fs::remove(path + suffix, cec);
+    }
+    return true;
+}
+
 // The value of the first row of a per-user day entry of one kind.
 std::optional<std::string> data_value(const std::string& day, const std::string& kind) {
     return db().scalar("SELECT value FROM data WHERE userid = ? AND day = ? AND kind = ? ORDER BY id LIMIT 1",
@@ -203,28 +255,17 @@ void mark_user_data_changed() {
     store().anychangebeforeautobackup = 1;
 }
 
-void newdb(std::string_view deleteFirst, std::string_view noDefaults) {
+bool newdb(std::string_view deleteFirst, std::string_view noDefaults) {
     Store& s = store();
     const std::string path = database_path();
-    if (deleteFirst == "1") {
-        s.db.close();
-        remove_database_files(path);
-    }
+    const bool defaults = noDefaults != "yes";
+    bool replaced = true;
+    if (deleteFirst == "1")
+        replaced = replace_database(s, path, defaults);
     if (!s.db.is_open() || s.db.path() != path)
         open_checked(s, path);
-
-    const bool defaults = noDefaults != "yes";
-    s.db.exec(create_data);
-    s.db.exec(create_data_index);
-    s.db.exec(create_prefs);
-    s.db.exec(create_prefs_index);
-    if (defaults && !s.db.scalar("SELECT 1 FROM prefs WHERE userid = ? AND pref = ? LIMIT 1", {"0", "!au!"}))
-        s.db.run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {"0", "!au!", "1"});
-    s.db.exec(create_users);
-    if (defaults && !s.db.scalar("SELECT 1 FROM users WHERE id >= 1 LIMIT 1"))
-        s.db.run("INSERT INTO users (username, other) VALUES (?, ?)", {"Default User", ""});
-    s.db.exec(create_multisex);
-    s.db.exec(create_multisex_index);
+    create_tables(s.db, defaults);
+    return replaced && s.db.is_open();
 }
 
 void cleandb() {

@@ -58,11 +58,15 @@ std::string database_path();
 std::optional<DamagedDatabase> take_damaged_database_notice();
 
 // Database life cycle.
-// deleteFirst "1": closes and deletes "pelun.db" first. Then opens (creating
-// when missing) "pelun.db" and creates the missing tables; unless noDefaults
-// is "yes" it adds the device-wide active user "1" and the user "Default
-// User" when they are missing.
-void newdb(std::string_view deleteFirst = "0", std::string_view noDefaults = "");
+// Opens (creating when missing) "pelun.db" and creates the missing tables;
+// unless noDefaults is "yes" it adds the device-wide active user "1" and the
+// user "Default User" when they are missing.
+// deleteFirst "1" replaces "pelun.db" by a new, empty database instead. The
+// new file is made beside the old one and then takes its name in one step,
+// so the diary is never left without a database: when the old file cannot
+// be replaced (a read-only folder, a file the system protects), it stays as
+// it was and open, and the call returns false.
+bool newdb(std::string_view deleteFirst = "0", std::string_view noDefaults = "");
 // Deletes every day entry of every user.
 void cleandb();
 

@@ -1011,7 +1011,7 @@ void ChDayScene::backBtnRelease() {
     checkforbackup("pelun");
     const bool modern = look().modern;
     removeall(app::RemoveReason::nocleanskip);
-    app::change_scene_soon("pelun", modern ? Json() : Json("moveFromLeft"));
+    app::change_scene_soon({"pelun", modern ? app::SceneEffect::none : app::SceneEffect::moveFromLeft});
 }
 
 void ChDayScene::showanotherday(Direction direction) {
@@ -1026,7 +1026,7 @@ void ChDayScene::showanotherday(Direction direction) {
     core::audiotap();
     checkforbackup("pelun");
     removeall(app::RemoveReason::nocleanskip);
-    app::change_scene_soon("pelun-chday", Json(""));
+    app::change_scene_soon({"pelun-chday", app::SceneEffect::none, app::SceneMark::reload});
 }
 
 void ChDayScene::trashBtnRelease() {

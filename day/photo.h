@@ -15,7 +15,7 @@
  */
 #pragma once
 
-#include "day/editors.h"
+#include "day/editor_frame.h"
 #include "platform/device/photos.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
  */
 #pragma once
 
-#include "day/editors.h"
+#include "day/editor_frame.h"
 
 #include <string>
 

@@ -9,7 +9,7 @@
  */
 #pragma once
 
-#include "day/editors.h"
+#include "day/editor_frame.h"
 #include "platform/native/picker.h"
 
 #include <string>

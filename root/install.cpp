@@ -17,6 +17,7 @@
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"
 #include "reminders/reminders.h"
+#include "settings/settings.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,7 @@ void install() {
     community::install();
     calendar::install();
     day::install();
+    settings::install();
     reminders::install();
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");

@@ -63,33 +63,33 @@ TEST_F(DirectorTest, StartsOnMainWithoutPreviousScene) {
 
 TEST_F(DirectorTest, EveryEffectTakesItsTimeOnTheClock) {
     const double W = 768, H = 1024;
+    using E = app::SceneEffect;
     struct Case {
         const char* label;
-        Json effect;
+        E effect;
+        app::SceneMark mark;
         double lasts; // ms until the swap
         double start_x, start_y, start_xscale, start_alpha;
         int phases = 1; // transitions end on a frame, so each phase may end up to a frame late
     };
+    const auto plain = app::SceneMark::plain;
     const std::vector<Case> cases = {
-        {"no effect", Json(), 100, W, 0, 1, 1},
-        {"empty text", "", 100, W, 0, 1, 1},
-        {"true", true, 100, W, 0, 1, 1},
-        {"false", false, 100, W, 0, 1, 1},
-        {"unknown name", "spinAround", 100, W, 0, 1, 1},
-        {"moveFromRight", "moveFromRight", 200, W, 0, 1, 1},
-        {"overFromRight", "overFromRight", 200, W, 0, 1, 1},
-        {"moveFromLeft", "moveFromLeft", 200, -W, 0, 1, 1},
-        {"overFromLeft", "overFromLeft", 200, -W, 0, 1, 1},
-        {"moveFromTop", "moveFromTop", 200, 0, -H, 1, 1},
-        {"overFromTop", "overFromTop", 200, 0, -H, 1, 1},
-        {"moveFromBottom", "moveFromBottom", 200, 0, H, 1, 1},
-        {"overFromBottom", "overFromBottom", 200, 0, H, 1, 1},
-        {"crossfade", "crossfade", 400, 0, 0, 1, 0},
-        {"fade", "fade", 400, W, 0, 1, 1, 2},
-        {"flip", "flip", 400, W / 2, 0, 0.001, 1, 2},
-        {"downFlip", "downFlip", 800, W / 2, 0.15 * H, 0.001, 1, 4},
-        {"zoomout", "zoomout", 400, 0, 0, 0.1, 1},
-        {"zoomin", "zoomin", 1000, 0, 0, 0.1, 1},
+        {"no effect", E::none, plain, 100, W, 0, 1, 1},
+        {"a reload without effect", E::none, app::SceneMark::reload, 100, W, 0, 1, 1},
+        {"moveFromRight", E::moveFromRight, plain, 200, W, 0, 1, 1},
+        {"overFromRight", E::overFromRight, plain, 200, W, 0, 1, 1},
+        {"moveFromLeft", E::moveFromLeft, plain, 200, -W, 0, 1, 1},
+        {"overFromLeft", E::overFromLeft, plain, 200, -W, 0, 1, 1},
+        {"moveFromTop", E::moveFromTop, plain, 200, 0, -H, 1, 1},
+        {"overFromTop", E::overFromTop, plain, 200, 0, -H, 1, 1},
+        {"moveFromBottom", E::moveFromBottom, plain, 200, 0, H, 1, 1},
+        {"overFromBottom", E::overFromBottom, plain, 200, 0, H, 1, 1},
+        {"crossfade", E::crossfade, plain, 400, 0, 0, 1, 0},
+        {"fade", E::fade, plain, 400, W, 0, 1, 1, 2},
+        {"flip", E::flip, plain, 400, W / 2, 0, 0.001, 1, 2},
+        {"downFlip", E::downFlip, plain, 800, W / 2, 0.15 * H, 0.001, 1, 4},
+        {"zoomout", E::zoomout, plain, 400, 0, 0, 0.1, 1},
+        {"zoomin", E::zoomin, plain, 1000, 0, 0, 0.1, 1},
     };
     enter("a");
     std::string from = "a";
@@ -97,7 +97,7 @@ TEST_F(DirectorTest, EveryEffectTakesItsTimeOnTheClock) {
         SCOPED_TRACE(c.label);
         const std::string to = from == "a" ? "b" : "a";
         const double began = Runtime::get().getTimer();
-        ASSERT_TRUE(director().changeScene(to, c.effect));
+        ASSERT_TRUE(director().changeScene({to, c.effect, c.mark}));
         EXPECT_TRUE(director().changing());
         EXPECT_TRUE(director().shield()->isVisible);
         EXPECT_EQ(director().getCurrScene(), to) << "the entering screen is named during the change";
@@ -126,6 +126,51 @@ TEST_F(DirectorTest, EveryEffectTakesItsTimeOnTheClock) {
     }
 }
 
+TEST_F(DirectorTest, SlidesMoveTheOldScreenOutTheOtherWayOrLeaveIt) {
+    const double W = 768, H = 1024;
+    using E = app::SceneEffect;
+    struct Case {
+        E effect;
+        double out_x, out_y; // where the old screen stands halfway
+    };
+    const Case cases[] = {
+        {E::moveFromRight, -W / 2, 0},  {E::overFromRight, 0, 0},   {E::moveFromLeft, W / 2, 0},
+        {E::overFromLeft, 0, 0},        {E::moveFromTop, 0, H / 2}, {E::overFromTop, 0, 0},
+        {E::moveFromBottom, 0, -H / 2}, {E::overFromBottom, 0, 0},
+    };
+    enter("a");
+    std::string from = "a";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(app::scene_effect_name(c.effect)));
+        const std::string to = from == "a" ? "b" : "a";
+        director().changeScene({to, c.effect});
+        advance(100);
+        EXPECT_NEAR(current().x, c.out_x, 8);
+        EXPECT_NEAR(current().y, c.out_y, 8);
+        advance(200);
+        ASSERT_FALSE(director().changing());
+        from = to;
+    }
+}
+
+TEST_F(DirectorTest, EffectNamesAsScriptsAndLinksWriteThem) {
+    using E = app::SceneEffect;
+    for (E e : {E::moveFromRight, E::overFromRight, E::moveFromLeft, E::overFromLeft, E::moveFromTop,
+                E::overFromTop, E::moveFromBottom, E::overFromBottom, E::crossfade, E::fade, E::flip,
+                E::downFlip, E::zoomout, E::zoomin}) {
+        const std::string name(app::scene_effect_name(e));
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(app::scene_effect_named(name), std::optional<E>(e));
+    }
+    EXPECT_EQ(app::scene_effect_name(E::none), "");
+    EXPECT_EQ(app::scene_effect_named("moveFromLeft"), std::optional<E>(E::moveFromLeft));
+    for (const char* other : {"", "spinAround", "movefromleft", "true", " fade"}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(app::scene_effect_named(other), std::nullopt);
+    }
+}
+
 TEST_F(DirectorTest, EffectTimeAndSafeDelayCanBeChanged) {
     enter("a");
     director().changeFxTime(300);
@@ -134,7 +179,7 @@ TEST_F(DirectorTest, EffectTimeAndSafeDelayCanBeChanged) {
     director().changeSafeDelay(Json());
     EXPECT_DOUBLE_EQ(director().fx_time(), 300);
     EXPECT_DOUBLE_EQ(director().safe_delay(), 40);
-    director().changeScene("b", "moveFromRight");
+    director().changeScene({"b", app::SceneEffect::moveFromRight});
     advance(280);
     EXPECT_TRUE(director().changing());
     advance(40);
@@ -147,12 +192,12 @@ TEST_F(DirectorTest, EffectTimeAndSafeDelayCanBeChanged) {
 
 TEST_F(DirectorTest, HalfwayTheLayersStandHalfway) {
     enter("a");
-    director().changeScene("b", "moveFromRight");
+    director().changeScene({"b", app::SceneEffect::moveFromRight});
     advance(100);
     EXPECT_NEAR(incoming().x, 384, 8);
     EXPECT_NEAR(current().x, -384, 8);
     advance(150);
-    director().changeScene("a", "moveFromLeft");
+    director().changeScene({"a", app::SceneEffect::moveFromLeft});
     advance(100);
     EXPECT_NEAR(incoming().x, -384, 8);
     EXPECT_NEAR(current().x, 384, 8);
@@ -161,25 +206,24 @@ TEST_F(DirectorTest, HalfwayTheLayersStandHalfway) {
 TEST_F(DirectorTest, FadeGoesThroughItsColour) {
     struct Case {
         const char* label;
-        Json r, g, b;
+        std::optional<Rgba> given;
         Rgba colour;
     };
     const std::vector<Case> cases = {
-        {"white by name", "white", Json(), Json(), {255, 255, 255, 255}},
-        {"name in any case", "ReD", Json(), Json(), {255, 0, 0, 255}},
-        {"yellow", "yellow", Json(), Json(), {255, 255, 0, 255}},
-        {"pink", "pink", Json(), Json(), {255, 0, 255, 255}},
-        {"three numbers", 10, 20, 30, {10, 20, 30, 255}},
-        {"two numbers give black", 10, 20, Json(), {0, 0, 0, 255}},
-        {"an unknown name gives black", "mauve", Json(), Json(), {0, 0, 0, 255}},
-        {"no colour gives black", Json(), Json(), Json(), {0, 0, 0, 255}},
+        {"white", Rgba{255, 255, 255, 255}, {255, 255, 255, 255}},
+        {"pink", Rgba{255, 0, 255, 255}, {255, 0, 255, 255}},
+        {"any colour", Rgba{10, 20, 30, 255}, {10, 20, 30, 255}},
+        {"no colour gives black", std::nullopt, {0, 0, 0, 255}},
     };
     enter("a");
     std::string from = "a";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string to = from == "a" ? "b" : "a";
-        director().changeScene(to, "fade", c.r, c.g, c.b);
+        app::SceneChange change{to, app::SceneEffect::fade};
+        if (c.given)
+            change.fade_colour = *c.given;
+        director().changeScene(change);
         advance(100);
         Group& fx = director().layer(Director::Layer::effect);
         ASSERT_EQ(fx.numChildren(), 1);
@@ -201,10 +245,10 @@ TEST_F(DirectorTest, FadeGoesThroughItsColour) {
 
 TEST_F(DirectorTest, RequestsDuringAChangeAreDropped) {
     enter("a");
-    EXPECT_TRUE(director().changeScene("b", "moveFromRight"));
+    EXPECT_TRUE(director().changeScene({"b", app::SceneEffect::moveFromRight}));
     advance(50);
     EXPECT_TRUE(director().changeScene("c")) << "a dropped request still answers true";
-    EXPECT_TRUE(director().changeScene("a", "crossfade"));
+    EXPECT_TRUE(director().changeScene({"a", app::SceneEffect::crossfade}));
     EXPECT_EQ(director().getCurrScene(), "b");
     advance(200);
     EXPECT_EQ(director().getCurrScene(), "b");
@@ -224,29 +268,42 @@ TEST_F(DirectorTest, ADoubleTapGivesOneChange) {
 }
 
 TEST_F(DirectorTest, PreviousSceneFollowsTheReloadMarker) {
+    using E = app::SceneEffect;
+    enum class Ask { plain, reload, params };
     struct Step {
         std::string scene;
-        Json effect;
+        E effect;
+        Ask ask;
         std::optional<std::string> previous; // after the change
     };
     struct Case {
         const char* label;
         std::vector<Step> steps;
     };
+    const E none = E::none;
+    const Ask plain = Ask::plain, reload = Ask::reload;
     const std::vector<Case> cases = {
-        {"plain changes", {{"a", Json(), "main"}, {"b", Json(), "a"}, {"c", Json(), "b"}}},
+        {"plain changes", {{"a", none, plain, "main"}, {"b", none, plain, "a"}, {"c", none, plain, "b"}}},
         {"a screen that rebuilds itself keeps the screen it came from",
-         {{"a", Json(), "main"}, {"b", Json(), "a"}, {"b", "", "a"}, {"b", "", "a"}}},
+         {{"a", none, plain, "main"},
+          {"b", none, plain, "a"},
+          {"b", none, reload, "a"},
+          {"b", none, reload, "a"}}},
         {"the marker holds only for the change that passes it",
-         {{"a", Json(), "main"}, {"b", Json(), "a"}, {"b", "", "a"}, {"c", Json(), "b"}}},
-        {"true marks a reload as well", {{"a", Json(), "main"}, {"b", Json(), "a"}, {"c", true, "a"}}},
-        {"any effect name marks it", {{"a", Json(), "main"}, {"b", "crossfade", "main"}, {"c", Json(), "b"}}},
-        {"moveFromLeft updates it", {{"a", Json(), "main"}, {"b", Json(), "a"}, {"c", "moveFromLeft", "b"}}},
-        {"false is no effect", {{"a", Json(), "main"}, {"b", false, "a"}}},
+         {{"a", none, plain, "main"},
+          {"b", none, plain, "a"},
+          {"b", none, reload, "a"},
+          {"c", none, plain, "b"}}},
+        {"a reload to another screen keeps it too",
+         {{"a", none, plain, "main"}, {"b", none, plain, "a"}, {"c", none, reload, "a"}}},
+        {"any effect marks it",
+         {{"a", none, plain, "main"}, {"b", E::crossfade, plain, "main"}, {"c", none, plain, "b"}}},
+        {"moveFromLeft updates it",
+         {{"a", none, plain, "main"}, {"b", none, plain, "a"}, {"c", E::moveFromLeft, plain, "b"}}},
         {"a plain change to the same screen names itself",
-         {{"a", Json(), "main"}, {"b", Json(), "a"}, {"b", Json(), "b"}}},
+         {{"a", none, plain, "main"}, {"b", none, plain, "a"}, {"b", none, plain, "b"}}},
         {"params leave the marker as it was",
-         {{"a", Json(), "main"}, {"b", "", "main"}, {"c", Json::object(), "main"}}},
+         {{"a", none, plain, "main"}, {"b", none, reload, "main"}, {"c", none, Ask::params, "main"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -257,10 +314,12 @@ TEST_F(DirectorTest, PreviousSceneFollowsTheReloadMarker) {
         int n = 0;
         for (const auto& step : c.steps) {
             SCOPED_TRACE("step " + std::to_string(++n) + " to " + step.scene);
-            if (step.effect.is_object())
-                director().changeScene(step.effect, step.scene);
-            else
-                director().changeScene(step.scene, step.effect);
+            app::SceneChange change{step.scene, step.effect};
+            if (step.ask == Ask::reload)
+                change.mark = app::SceneMark::reload;
+            if (step.ask == Ask::params)
+                change.params = Json::object();
+            director().changeScene(change);
             advance(1100);
             ASSERT_EQ(director().getCurrScene(), step.scene);
             EXPECT_EQ(director().getPrevScene(), step.previous);
@@ -321,13 +380,11 @@ TEST_F(DirectorTest, FailuresShowTheErrorAlertAndLeaveTheScreenAsItWas) {
     });
     struct Case {
         const char* label;
-        Json scene;
+        std::string scene;
         bool result;
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"a name that is no text", 5, false, "Director ERROR: The scene name must be a string. scene = 5"},
-        {"none as name", Json(), false, "Director ERROR: The scene name must be a string. scene = nil"},
         {"an unknown screen", "pelun-missing", false,
          "Director ERROR: Failed to load module 'pelun-missing' - Please check if the file exists and it is "
          "correct."},
@@ -354,13 +411,21 @@ TEST_F(DirectorTest, FailuresShowTheErrorAlertAndLeaveTheScreenAsItWas) {
         auto shown = native::alerts().front();
         EXPECT_EQ(shown.title, "Director Class - ERROR");
         EXPECT_EQ(shown.buttons, std::vector<std::string>{"OK"});
-        const auto before = errors().size();
         ASSERT_TRUE(native::answerAlert(1));
         advance(20);
-        ASSERT_EQ(errors().size(), before + 1) << "OK raises the message as an unhandled error";
-        EXPECT_NE(errors().back().find(c.message), std::string::npos);
+        EXPECT_TRUE(errors().empty()) << "a failed change is told once, and no error report follows";
+        EXPECT_TRUE(native::alerts().empty());
     }
     enter("b");
+}
+
+TEST_F(DirectorTest, TheOkOfAPopUpErrorRaisesTheMessage) {
+    EXPECT_EQ(director().openPopUp(Json(3)), std::optional<bool>(false));
+    ASSERT_TRUE(native::answerAlert(1));
+    advance(20);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("Director ERROR: Module name must be a string. moduleName = 3"),
+              std::string::npos);
 }
 
 TEST_F(DirectorTest, AnErrorInsideAScreenGoesToTheUnhandledErrorHandling) {
@@ -430,7 +495,7 @@ TEST_F(DirectorTest, TheShieldTakesEveryTouchDuringAChange) {
     Display::touch(TouchPhase::began, 300, 300, 1, 0);
     Display::touch(TouchPhase::ended, 300, 300, 1, 0);
     EXPECT_EQ(touched, 2);
-    director().changeScene("b", "crossfade");
+    director().changeScene({"b", app::SceneEffect::crossfade});
     Display::touch(TouchPhase::began, 300, 300, 2, 0);
     Display::touch(TouchPhase::ended, 300, 300, 2, 0);
     EXPECT_EQ(touched, 2);

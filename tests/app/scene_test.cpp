@@ -11,9 +11,12 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/state.h"
+#include "platform/native/native.h"
 #include "platform/runtime/runtime.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace shelltest {
 namespace {
@@ -289,6 +292,73 @@ TEST_F(SceneTest, APendingRebuildOfALeftScreenReachesNothing) {
     EXPECT_EQ(counts("pelun-chday").destroyed, 1);
     advance(200);
     EXPECT_EQ(director().getCurrScene(), "pelun");
+}
+
+TEST_F(SceneTest, AFailedChangeLeavesTheScreenWorking) {
+    // A screen takes itself down before it asks for the next one; when
+    // that one cannot be loaded, the screen must come back as it was.
+    register_counting({"pelun-orphan"}, "pelun-missing");
+    struct Case {
+        const char* label;
+        std::string scene;
+        std::function<void(app::Scene&)> leave;
+    };
+    const std::vector<Case> cases = {
+        {"the back key to a missing parent", "pelun-orphan", [](app::Scene&) { key("back"); }},
+        {"the back arrow", "pelun-orphan", [](app::Scene& s) { s.backBtnRelease(); }},
+        {"a screen that keeps its view for the manager", "pelun-keeping",
+         [](app::Scene& s) {
+             s.removeall(RemoveReason::noclean);
+             director().changeScene("pelun-missing");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        enter(c.scene);
+        app::Scene* old = &scene();
+        const int builds = old->builds();
+        c.leave(*old);
+        advance(150);
+        ASSERT_EQ(native::alerts().size(), 1u);
+        EXPECT_EQ(native::alerts()[0].message,
+                  "Director ERROR: Failed to load module 'pelun-missing' - Please "
+                  "check if the file exists and it is correct.");
+        EXPECT_EQ(director().getCurrScene(), c.scene);
+        ASSERT_EQ(&scene(), old) << "the same module, with its state";
+        EXPECT_EQ(old->builds(), builds + 1);
+        EXPECT_TRUE(old->has_key_listener());
+        EXPECT_TRUE(old->has_system_listener());
+        EXPECT_TRUE(old->has_resize_listener());
+        ASSERT_NE(old->view(), nullptr);
+        EXPECT_EQ(director().current_view(), old->view());
+        EXPECT_FALSE(old->view()->removed());
+        EXPECT_FALSE(director().changing());
+        EXPECT_FALSE(director().shield()->isVisible);
+
+        native::answerAlert(1);
+        advance(20);
+        EXPECT_TRUE(native::alerts().empty()) << "no second alert";
+        EXPECT_TRUE(errors().empty()) << "no error report and no log upload";
+
+        // The passcode rule on resume works again: a stored passcode, and
+        // the app away for longer than the lock time.
+        core::db_insertpref(0, "!pw!", "1234");
+        app::state().suspendTime = core::now_seconds();
+        advance(61000);
+        send("system", {{"type", "applicationResume"}});
+        advance(150);
+        EXPECT_EQ(director().getCurrScene(), "pelun-getpassword");
+        core::db_deletepref(0, "!pw!");
+        app::state().suspendTime.reset();
+    }
+    // And so do the keys.
+    enter("pelun-orphan");
+    key("back");
+    advance(150);
+    native::answerAlert(1);
+    EXPECT_TRUE(key("menu"));
+    advance(150);
+    EXPECT_EQ(director().getCurrScene(), "pelun-prefs");
 }
 
 TEST_F(SceneTest, GuardedCallbacksRunOnlyWhileTheScreenIsLoaded) {

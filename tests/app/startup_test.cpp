@@ -303,7 +303,7 @@ TEST_F(StartupTest, AMissingScreenShowsTheErrorAlert) {
     app::unregister_module("pelun-getpassword");
     ASSERT_EQ(launch("wait 3200\nexpect scene main\nexpect alert \"Director Class - ERROR\"\nalert 1\n"), 0);
     EXPECT_TRUE(native::alerts().empty());
-    EXPECT_TRUE(has_breadcrumb("main unhandled error")) << "the error after OK reaches the start-up guard";
+    EXPECT_FALSE(has_breadcrumb("main unhandled error")) << "a failed change is told once, not raised";
 }
 
 TEST_F(StartupTest, BreadcrumbsMarkEveryStage) {

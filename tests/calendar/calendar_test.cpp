@@ -751,7 +751,10 @@ TEST_F(CalendarTest, ThemeScreenshotShowsTheThemeWithoutTheDiary) {
     fixture_diary();
     core::db_insert("2026-01-05", "!sp!", "1");
     app::state().dothemescreenshot = "1";
-    open_calendar();
+    // The cells of the build that the capture takes, before it leaves.
+    app::director().changeScene("pelun");
+    Runtime::get().advance(50);
+    ASSERT_NE(calendar(), nullptr);
     const auto* cells = calendar()->cells_of(2);
     ASSERT_NE(cells, nullptr);
     for (const auto& c : *cells) {
@@ -766,9 +769,14 @@ TEST_F(CalendarTest, ThemeScreenshotShowsTheThemeWithoutTheDiary) {
     Runtime::get().advance(300);
     EXPECT_EQ(app::state().dothemescreenshot, "2");
     EXPECT_TRUE(fs::exists(fs::path(documents()) / "Images" / "screenshot.jpg"));
-    // The themes screen is not part of this program: the manager's alert names it.
+    // The themes screen is not part of this program: the manager's alert
+    // names it, and the calendar comes back, now with the diary.
     ASSERT_FALSE(native::alerts().empty());
     EXPECT_NE(native::alerts().front().message.find("pelun-themes"), std::string::npos);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun");
+    ASSERT_NE(calendar(), nullptr);
+    ASSERT_NE(calendar()->view(), nullptr);
+    EXPECT_TRUE(cell_of_day(*calendar()->cells_of(2), 5).real_start);
 }
 
 TEST_F(CalendarTest, SuspendAndResume) {

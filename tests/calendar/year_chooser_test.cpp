@@ -433,7 +433,7 @@ TEST_F(YearChooserTest, WeekdayInitialsAreWholeCharacters) {
     // A language whose weekday names begin with characters of several bytes.
     l10n::language_texts().lists["lg_wkdays"] = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
     app::state().showyear_land = 2026;
-    app::director().changeScene("pelun-landscape", "");
+    app::director().changeScene({"pelun-landscape", app::SceneEffect::none, app::SceneMark::reload});
     Runtime::get().advance(600);
     GroupPtr g = month_group(overview()->view(), 1);
     ASSERT_NE(g, nullptr);

@@ -1166,6 +1166,7 @@ const std::map<std::string, Draw>& table() {
         m["list_pref_colors"] = glyph(palette_glyph);
         m["list_pref_password"] = glyph(padlock_glyph);
         m["list_pref_reset"] = glyph([](Pen& p, Rect r) { turn_arrow_glyph(p, r, classic::orange, true); });
+        m["reset"] = m["list_pref_reset"];
         m["list_pref_about"] = glyph([](Pen& p, Rect r) { info_glyph(p, r, classic::blue); });
         m["list_pref_voteapp"] = glyph([](Pen& p, Rect r) { star_glyph(p, r, classic::yellow); });
         m["list_shareanonym"] = glyph(share_glyph);

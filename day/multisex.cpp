@@ -1,0 +1,260 @@
+/*
+ * The intercourse entry list `pelun-multisex` (see multisex.h).
+ */
+#include "day/multisex.h"
+
+#include "app/services.h"
+#include "app/state.h"
+#include "core/dates.h"
+#include "core/db.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "core/theme.h"
+#include "core/value.h"
+#include "day/chday.h"
+#include "day/day.h"
+#include "l10n/languages.h"
+#include "l10n/optionlists.h"
+#include "platform/native/native.h"
+#include "platform/runtime/runtime.h"
+#include "ui/button.h"
+#include "ui/kit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace day {
+
+using namespace platform;
+using l10n::lg;
+
+std::string MultisexScene::title() const {
+    return label_or("lg_multisex", "Multi Intimate");
+}
+
+std::string MultisexScene::title_icon() const {
+    return ui::theme50_folder() + "action_heart.png";
+}
+
+void MultisexScene::build_editor(Group& view) {
+    handover().new_multisex = 0;
+    m_mode = Mode::choose;
+    m_data.clear();
+    const bool modern = ui::is_theme50();
+    const auto rows = core::db().query(
+        "SELECT id, comment, protected, orgasm FROM multisex WHERE userid = ? AND day = ? ORDER BY id",
+        {core::prefs().actuserid, fordate()});
+    for (const auto& r : rows) {
+        Row row;
+        row.id = r.count("id") ? r.at("id") : "0";
+        std::string comment = r.count("comment") ? r.at("comment") : "";
+        if (comment.size() > 24) {
+            // The cut keeps whole characters.
+            std::size_t cut = 24;
+            while (cut > 0 && (static_cast<unsigned char>(comment[cut]) & 0xC0) == 0x80)
+                --cut;
+            comment = comment.substr(0, cut) + "..";
+        }
+        row.title = comment;
+        row.orgasm = r.count("orgasm") ? r.at("orgasm") : "";
+        const std::string prot = r.count("protected") ? r.at("protected") : "";
+        if (modern)
+            row.image =
+                ui::theme50_folder() +
+                (prot == "0" ? (row.orgasm == "0" ? "action_heart.png" : "action_heart_o.png")
+                             : (row.orgasm == "0" ? "action_heart_prot.png" : "action_heart_prot_o.png"));
+        else
+            row.image = prot == "0" ? "graphics/theme0/sex.png" : "graphics/theme0/sex_prot.png";
+        m_data.push_back(std::move(row));
+    }
+    const std::string folder = modern ? ui::theme50_folder() : std::string("graphics/theme0/");
+    ui::tableView::ListOptions options;
+    for (std::size_t i = 0; i < m_data.size(); ++i)
+        options.data.push_back({{"id", static_cast<int>(i) + 1}});
+    options.defaultImage = folder + "listItemBg.png";
+    options.over = folder + "listItemBg_over.png";
+    options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
+    options.top = 100;
+    options.bottom = 100;
+    options.preventCategoryHeaders = true;
+    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
+    options.useDefaultCells = true;
+    options.callback = [this](const Json& row) { return build_row(row); };
+    m_list = ui::tableView::newList(std::move(options));
+    if (m_list && m_list->group())
+        view.insert(2, m_list->group());
+
+    const Rgba lc = ui::rgba(core::theme().listcattext);
+    if (!modern && !m_data.empty()) {
+        TextOptions o;
+        o.text = label_or("lg_multisex_edit_del", "          Edit            Delete");
+        o.font = app::state().systemFontBold;
+        o.fontSize = 18 * font_resize();
+        TextPtr header = Display::newText(&view, o);
+        header->setTextColor(lc.r, lc.g, lc.b, 190);
+        header->x = l10n::mirrored_layout() ? 100 : 550;
+        header->y = 100;
+        header->name = "header";
+    }
+    const double banner = app::state().bannerHeight;
+    const double w = ui::visible_width();
+    const double box_top = ui::min_vis_y() + ui::visible_height() - banner;
+    auto box = Display::newRect(&view, ui::min_vis_x(), box_top, w, banner);
+    ui::fill_with(*box, core::theme().listadbottombox);
+
+    // The add control at the right end of the title bar.
+    const double y = ui::kit().movenavbarfromtop;
+    const double x = ui::min_vis_x() + w - 60;
+    if (modern) {
+        TextOptions o;
+        o.text = "+";
+        o.font = app::state().systemFontBold;
+        o.fontSize = 80;
+        TextPtr plus = Display::newText(&view, o);
+        const Rgba c = ui::rgba(ui::derir().backButton);
+        plus->setTextColor(c.r, c.g, c.b, c.a);
+        plus->x = x;
+        plus->y = y;
+        plus->name = "add";
+        plus->addTouchListener([this](const TouchEvent& e) {
+            if (e.phase == TouchPhase::ended)
+                add_entry();
+            return true;
+        });
+    } else {
+        ui::ButtonOptions options;
+        options.parent = &view;
+        options.defaultFile = core::theme().listaddbtn;
+        options.onRelease = [this](const TouchEvent&) {
+            add_entry();
+            return true;
+        };
+        GroupPtr b = ui::newImageButton(options);
+        b->x = x;
+        b->y = y;
+        b->name = "add";
+    }
+}
+
+ObjectPtr MultisexScene::build_row(const Json& row) {
+    const int position = row.value("id", 0);
+    if (position < 1 || position > static_cast<int>(m_data.size()))
+        return Display::newGroup();
+    const Row& r = m_data[static_cast<std::size_t>(position - 1)];
+    const bool modern = ui::is_theme50();
+    const bool rtl = l10n::mirrored_layout();
+    const double w = ui::visible_width();
+    const double cw = Display::metrics().contentWidth;
+    auto mx = [&](double x) { return rtl ? cw - x : x; };
+    GroupPtr group = Display::newGroup();
+    ImagePtr icon =
+        Display::newImageRect(group.get(), r.image, Folder::Resource, modern ? 51.2 : 60, modern ? 51.2 : 60);
+    icon->x = mx(modern ? w * 0.1 : 60);
+    icon->y = 50;
+    if (modern)
+        ui::fill_with(*icon, ui::derir().listItemOn);
+    if (!modern && r.orgasm == "1") {
+        ImagePtr mark = Display::newImage(group.get(), "graphics/theme0/symptoms_c1.png", Folder::Resource);
+        mark->xScale = mark->yScale = 0.5;
+        mark->x = icon->x + (rtl ? -20 : 20);
+        mark->y = 70;
+    }
+    TextOptions o;
+    o.text = r.title;
+    o.font = app::state().systemFontBold;
+    o.fontSize = 28 * font_resize();
+    TextPtr t = Display::newText(group.get(), o);
+    const core::ThemeColours& th = core::theme();
+    const Rgba c =
+        modern ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor)) : ui::rgba(th.listtextcolor);
+    t->setTextColor(c.r, c.g, c.b, c.a);
+    t->anchorX = rtl ? 1 : 0;
+    t->x = mx(modern ? w * 0.1 + 50 : 120);
+    t->y = 50;
+    const double rename_x = modern ? w * 0.75 : 620;
+    auto zone = [&](const std::string& file, double x, Mode mode, const char* name) {
+        ImagePtr img = modern ? Display::newImageRect(group.get(), ui::theme50_folder() + file,
+                                                      Folder::Resource, 51.2, 50.8)
+                              : Display::newImage(group.get(), "graphics/theme0/" + file, Folder::Resource);
+        img->x = mx(x);
+        img->y = 50;
+        if (rtl)
+            img->xScale = -img->xScale;
+        if (modern)
+            ui::fill_with(*img, ui::derir().listArrows);
+        img->name = name;
+        img->addTouchListener([this, mode](const TouchEvent& e) {
+            if (e.phase == TouchPhase::began)
+                m_mode = mode;
+            return false; // the row gets the touch too
+        });
+        return img;
+    };
+    ImagePtr rename = zone(modern ? "edit_icon.png" : "rename_btn.png", rename_x, Mode::rename, "rename");
+    zone(modern ? "trash.png" : "delete_btn.png", modern ? w * 0.9 : 720, Mode::del, "delete");
+    // A title of 24 wide letters is wider than the room before the rename
+    // zone on a phone; it shrinks to keep clear of the zone's icon.
+    const double room =
+        rename_x - std::abs(rename->width() * rename->xScale) / 2 - 10 - (modern ? w * 0.1 + 50 : 120);
+    if (t->width() > room && room > 0)
+        t->xScale = t->yScale = room / t->width();
+    return group;
+}
+
+bool MultisexScene::listButtonRelease(const TouchEvent& event) {
+    if (!event.target)
+        return false;
+    auto it = event.target->tag.find("id");
+    if (it == event.target->tag.end() || !it->is_number())
+        return false;
+    const int position = it->get<int>();
+    after(1, [this, position] { choose_row(position); });
+    return true;
+}
+
+void MultisexScene::choose_row(int position) {
+    if (position < 1 || position > static_cast<int>(m_data.size()))
+        return;
+    const Row row = m_data[static_cast<std::size_t>(position - 1)];
+    if (m_mode != Mode::del) {
+        core::globals().dummywert = core::to_number(row.id).value_or(0);
+        leave_to("pelun-multisex-edit");
+        return;
+    }
+    native::showAlert(lg("lg_um_delete") + " '" + row.title + "'", lg("lg_um_delete2"),
+                      {lg("lg_cancel"), lg("lg_confirm")}, guarded([this, id = row.id](const Event& e) {
+                          if (e.text("action") == "clicked" && e.data.value("index", 0) == 2) {
+                              core::db_deletemultisex(fordate(), id);
+                              core::saveanychange("1");
+                              removeall();
+                              app::director().changeScene("pelun-multisex");
+                          } else {
+                              m_mode = Mode::choose;
+                          }
+                          return true;
+                      }));
+}
+
+void MultisexScene::add_entry() {
+    const long long before = core::db_count_multisex(fordate());
+    core::db_insert_multisex(fordate(), "", "0", "0", "0", "0");
+    const long long created = core::db_count_multisex(fordate());
+    // An insert that did not take place hands the editor no entry, so its
+    // back control cannot delete an older one.
+    if (created == 0 || created == before) {
+        core::globals().dummywert = 0;
+        handover().new_multisex = 0;
+    } else {
+        core::globals().dummywert = created;
+        handover().new_multisex = 1;
+    }
+    leave_to("pelun-multisex-edit");
+}
+
+void MultisexScene::on_remove(app::RemoveReason) {
+    if (m_list)
+        m_list->cleanUp();
+    m_list.reset();
+}
+
+} // namespace day

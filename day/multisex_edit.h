@@ -1,0 +1,50 @@
+/*
+ * The intercourse entry editor `pelun-multisex-edit`: one entry's comment
+ * and its protected and orgasm switches, written only by the save button.
+ */
+#pragma once
+
+#include "day/editor_frame.h"
+#include "platform/native/textfield.h"
+
+#include <string>
+
+namespace day {
+
+// One intercourse entry: a comment and the protected and orgasm switches,
+// written only by the save button. Going back drops an entry that was made
+// empty for this visit.
+class MultisexEditScene : public EditorScene {
+  public:
+    const std::string& protected_value() const { return m_protected; }
+    const std::string& orgasm_value() const { return m_orgasm; }
+    const platform::native::TextFieldPtr& field() const { return m_field; }
+    void toggle_protected();
+    void toggle_orgasm();
+    void save();
+    void backBtnRelease() override;
+    void trashBtnRelease() override;
+    bool onKeyEvent(const platform::Event& event) override;
+
+  protected:
+    void build_editor(platform::Group& view) override;
+    std::string title() const override;
+    std::string title_icon() const override;
+    double title_icon_width() const override { return 1.13; }
+    bool rebuilds_on_resize() const override { return false; }
+    void on_remove(app::RemoveReason reason) override;
+
+  private:
+    // Leaves to the list while the day holds an entry of the user, else to
+    // the calendar.
+    void leave_to_target();
+    void paint_switches();
+
+    std::string m_id;
+    std::string m_protected = "0", m_orgasm = "0";
+    platform::native::TextFieldPtr m_field;
+    platform::ImagePtr m_switch_protected, m_switch_orgasm;
+    platform::Group* m_view = nullptr;
+};
+
+} // namespace day

@@ -1,0 +1,124 @@
+/*
+ * The older units screen `pelun-measures copy` (see measures.h): two
+ * two-state toggles, Fahrenheit or Celsius and pounds or kilograms, each
+ * stored the moment it is touched. It has one look for every theme, on the
+ * older title bar, and keeps its layout on a resize. No screen opens it.
+ */
+#include "app/state.h"
+#include "core/db.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "core/theme.h"
+#include "l10n/languages.h"
+#include "settings/measures.h"
+#include "ui/button.h"
+#include "ui/kit.h"
+#include "ui/navbar.h"
+
+namespace settings {
+
+using namespace platform;
+using l10n::lg;
+
+namespace {
+
+constexpr double k_temperature_y = 300;
+constexpr double k_weight_y = 450;
+
+// Frame 1 for the first unit (Fahrenheit, pounds), frame 2 for any other.
+int frame_of(const std::string& unit) {
+    return unit == "0" ? 1 : 2;
+}
+
+} // namespace
+
+void MeasuresCopyScene::build(Group& view, const Json&) {
+    const core::ThemeColours& th = core::theme();
+    const double y = ui::kit().movenavbarfromtop;
+
+    // The older title bar: the theme's bar picture as an image button, the
+    // title on it and the back button at its left end.
+    ui::ButtonOptions bar;
+    bar.parent = &view;
+    bar.defaultFile = th.listnavbarimg;
+    bar.onRelease = [](const TouchEvent&) { return true; };
+    GroupPtr bar_button = ui::newImageButton(bar);
+    bar_button->x = 384;
+    bar_button->y = y;
+    bar_button->xScale = bar_button->yScale = 2.5;
+    bar_button->name = "title bar";
+    TextOptions o;
+    o.text = lg("lg_ms_measures");
+    o.font = app::state().systemFontBold;
+    o.fontSize = ui::navbar::title_size();
+    TextPtr title = Display::newText(&view, o);
+    ui::fill_with(*title, th.listpagetoptxt);
+    title->x = 384;
+    title->y = y;
+    title->name = "title";
+    ui::ButtonOptions back;
+    back.parent = &view;
+    back.defaultFile = th.listbackbtn;
+    back.onRelease = [this](const TouchEvent&) {
+        backBtnRelease();
+        return true;
+    };
+    GroupPtr back_button = ui::newImageButton(back);
+    back_button->x = ui::min_vis_x() + 60;
+    back_button->y = y;
+    back_button->name = "back";
+
+    const Rgba colour = ui::rgba(th.listtextcolor);
+    auto row = [&](const std::string& key, double row_y, const std::string& unit, auto on_touch) {
+        TextOptions label;
+        label.text = lg(key);
+        label.font = app::state().systemFontBold;
+        label.fontSize = 34 * font_resize();
+        TextPtr t = Display::newText(&view, label);
+        t->setTextColor(colour.r, colour.g, colour.b, colour.a);
+        t->anchorX = 0;
+        t->x = ui::min_vis_x() + 80;
+        t->y = row_y;
+        t->name = key;
+        FrameClipPtr clip =
+            FrameClip::create(&view, {"graphics/theme0/choose_left.png", "graphics/theme0/choose_right.png"},
+                              Folder::Resource, 160, 64);
+        clip->x = ui::min_vis_x() + ui::visible_width() - 160;
+        clip->y = row_y;
+        clip->stopAtFrame(frame_of(unit));
+        clip->name = key + " toggle";
+        clip->addTouchListener([on_touch](const TouchEvent& e) {
+            if (e.phase == TouchPhase::ended)
+                on_touch();
+            return true;
+        });
+        return clip;
+    };
+    const core::Prefs& p = core::prefs();
+    m_temperature = row("lg_ms_facel", k_temperature_y, p.temperature, [this] { toggle_temperature(); });
+    m_weight = row("lg_ms_pokil", k_weight_y, p.weight, [this] { toggle_weight(); });
+}
+
+void MeasuresCopyScene::toggle_temperature() {
+    core::Prefs& p = core::prefs();
+    p.temperature = p.temperature == "0" ? "1" : "0";
+    core::db_insertpref(p.actuserid, "!te!", p.temperature);
+    if (m_temperature)
+        m_temperature->stopAtFrame(frame_of(p.temperature));
+}
+
+void MeasuresCopyScene::toggle_weight() {
+    // Only pounds and kilograms: a stored stone becomes pounds.
+    core::Prefs& p = core::prefs();
+    p.weight = p.weight == "0" ? "1" : "0";
+    core::db_insertpref(p.actuserid, "!we!", p.weight);
+    if (m_weight)
+        m_weight->stopAtFrame(frame_of(p.weight));
+}
+
+void MeasuresCopyScene::on_remove(app::RemoveReason) {
+    m_temperature.reset();
+    m_weight.reset();
+}
+
+} // namespace settings

@@ -1,0 +1,1 @@
+SELECT value FROM prefs WHERE userid = '0' AND pref = '!tadstr!';
