@@ -511,10 +511,12 @@ void DerirNotificationScene::turn_off() {
 void DerirNotificationScene::rebuild() {
     core::setNotifications();
     removeall();
-    // The same screen again; the truthy effect keeps the previous-scene
-    // record, so the back button still leads where the user came from.
-    const std::string name = app::director().getCurrScene();
-    Runtime::get().perform_with_delay(1, [name](const Event&) { app::director().changeScene(name, true); });
+    // The same screen again, as a reload: the previous-scene record stays,
+    // so the back button still leads where the user came from.
+    app::SceneChange change;
+    change.scene = app::director().getCurrScene();
+    change.mark = app::SceneMark::reload;
+    app::change_scene_soon(change);
 }
 
 void DerirNotificationScene::leave(LeaveBy how) {

@@ -83,7 +83,11 @@ void OlderReminderScene::bar_tapped() {
 
 void OlderReminderScene::leave_for(const std::string& scene) {
     removeall();
-    app::change_scene_soon(scene, true);
+    // No animation, and the previous-scene record stays as it was.
+    app::SceneChange change;
+    change.scene = scene;
+    change.mark = app::SceneMark::reload;
+    app::change_scene_soon(change);
 }
 
 void OlderReminderScene::backBtnRelease() {
