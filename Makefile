@@ -7,20 +7,27 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: deps build run test format-check test-plain test-asan bench clean
+.PHONY: deps app build run test format-check test-plain test-asan bench clean
 
 deps:
 	@bash .ci/deps.sh $(PACKAGES)
+
+# The app alone (and the pictures and sounds it loads); the tests and
+# benchmarks are built by `make build` and `make test`.
+app: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target pelun
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: app
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "No display found. Run the app headless with a driver script, for example:"; \
-	  echo "  $(BUILD)/pelun --headless --script tests/scenarios/start.pls"; \
-	  echo "or start it under a virtual X server: xvfb-run -a $(BUILD)/pelun"; \
+	  echo "  $(BUILD)/pelun --headless --script tests/scenarios/start.pls --docs /tmp/pelun-try"; \
+	  echo "(--docs keeps the try-out's diary in /tmp/pelun-try, away from your own),"; \
+	  echo "or start it under a virtual X server: xvfb-run -a $(BUILD)/pelun --docs /tmp/pelun-try"; \
 	else $(BUILD)/pelun $(ARGS); fi
 
 test: deps format-check test-plain test-asan

@@ -17,6 +17,25 @@ using nlohmann::json;
 
 namespace {
 
+// The ranges within which the server's numbers are taken. The Parts give
+// the meaning of each field but no bounds: these are what a sane value can
+// be, and a value outside (a splash of days, a negative delay) takes the
+// field's default.
+struct Range {
+    double low;
+    double high;
+};
+bool within(double v, const Range& r) {
+    return std::isfinite(v) && v >= r.low && v <= r.high;
+}
+constexpr Range k_splash_ms{0, 10000};
+constexpr Range k_delay_ms{0, 60000};
+constexpr Range k_percent{0, 100};
+constexpr Range k_days{-36500, 36500};
+constexpr Range k_interval_days{0, 36500};
+constexpr Range k_banner_delay_s{0, 3600};
+constexpr Range k_any_number{-1e9, 1e9};
+
 // The cached defaults of the fields 1 to 27 (index 0 unused); fields 18 and
 // 19 have none and stay absent.
 const std::vector<std::optional<std::string>>& cached_defaults() {
@@ -39,6 +58,18 @@ struct Record {
     std::string text(std::size_t n) const { return at(n).value_or(""); }
     std::optional<double> number(std::size_t n) const { return has(n) ? text_number(*at(n)) : std::nullopt; }
     double number_or(std::size_t n, double fallback) const { return number(n).value_or(fallback); }
+    // The number of a field when it lies within its sane range, else the
+    // fallback: a server value can never stall or flood the app.
+    double number_in(std::size_t n, const Range& range, double fallback) const {
+        const std::optional<double> v = number(n);
+        return v && within(*v, range) ? *v : fallback;
+    }
+    // A field kept as text (the cached delays): the text when it is a number
+    // within its range, else the fallback.
+    std::string text_in(std::size_t n, const Range& range, const char* fallback) const {
+        const std::optional<double> v = number(n);
+        return v && within(*v, range) ? text(n) : std::string(fallback);
+    }
 };
 
 Record split(const std::string& text) {
@@ -78,7 +109,7 @@ std::optional<double> splash_from(const Record& r) {
         return std::nullopt;
     const std::size_t index = (ios() || platform::is_simulator()) ? 0 : 1;
     if (index < parsed.size()) {
-        if (std::optional<double> v = as_number(parsed[index]))
+        if (std::optional<double> v = as_number(parsed[index]); v && within(*v, k_splash_ms))
             return *v;
     }
     return 3000.0;
@@ -87,7 +118,7 @@ std::optional<double> splash_from(const Record& r) {
 std::optional<double> bidding_from(const Record& r) {
     if (!r.has(29))
         return std::nullopt;
-    return r.number(29).value_or(1);
+    return r.number_in(29, k_any_number, 1);
 }
 
 // Rewrites a text as the text of its numeric value ("05" becomes "5").
@@ -191,14 +222,14 @@ void apply_cache_at_start() {
     g.themedownupload = r.text(10);
     g.premiumBannerNetwork = r.text(12);
     g.premiumInterstitialNetwork = r.text(13);
-    g.interstitial_delay = r.text(ios() ? 14 : 15);
-    g.bannerDelay = r.text(ios() ? 25 : 26);
-    g.premBannerMin = r.number_or(16, 20);
-    g.premBannerMax = r.number_or(17, 80);
-    g.emailRequestDays = r.number_or(20, -1);
-    g.emailRequestDaysInterval = r.number_or(21, 7);
-    g.locationRequestInterval = r.number_or(22, 14);
-    g.canShowHelpButton = r.number_or(24, 0);
+    g.interstitial_delay = r.text_in(ios() ? 14 : 15, k_delay_ms, "3000");
+    g.bannerDelay = r.text_in(ios() ? 25 : 26, k_banner_delay_s, "15");
+    g.premBannerMin = r.number_in(16, k_percent, 20);
+    g.premBannerMax = r.number_in(17, k_percent, 80);
+    g.emailRequestDays = r.number_in(20, k_days, -1);
+    g.emailRequestDaysInterval = r.number_in(21, k_days, 7);
+    g.locationRequestInterval = r.number_in(22, k_interval_days, 14);
+    g.canShowHelpButton = r.number_in(24, k_any_number, 0);
 }
 
 bool apply_answer(const std::string& text) {
@@ -222,9 +253,9 @@ bool apply_answer(const std::string& text) {
     g.themedownupload = or_default(10, "0");
     g.premiumBannerNetwork = or_default(12, "0");
     g.premiumInterstitialNetwork = or_default(13, "10");
-    g.interstitial_delay = r.number_or(ios() ? 14 : 15, 3000);
-    g.premBannerMin = r.number_or(16, 20);
-    g.premBannerMax = r.number_or(17, 80);
+    g.interstitial_delay = r.number_in(ios() ? 14 : 15, k_delay_ms, 3000);
+    g.premBannerMin = r.number_in(16, k_percent, 20);
+    g.premBannerMax = r.number_in(17, k_percent, 80);
 
     if (r.has(18)) {
         if (std::optional<json> chosen = choose_schedule_row(r.text(18), days_since_install())) {
@@ -234,11 +265,11 @@ bool apply_answer(const std::string& text) {
     }
     if (std::optional<double> splash = splash_from(r))
         g.splashTime = *splash;
-    g.emailRequestDays = r.number_or(20, 0);
-    g.emailRequestDaysInterval = r.number_or(21, 7);
-    g.locationRequestInterval = r.number_or(22, 14);
-    g.canShowHelpButton = r.number_or(24, 0);
-    g.bannerDelay = r.number_or(ios() ? 25 : 26, 15);
+    g.emailRequestDays = r.number_in(20, k_days, 0);
+    g.emailRequestDaysInterval = r.number_in(21, k_days, 7);
+    g.locationRequestInterval = r.number_in(22, k_interval_days, 14);
+    g.canShowHelpButton = r.number_in(24, k_any_number, 0);
+    g.bannerDelay = r.number_in(ios() ? 25 : 26, k_banner_delay_s, 15);
     if (r.has(27))
         g.currCommCount = r.text(27);
     if (!r.has(28)) {
@@ -271,9 +302,9 @@ void apply_cache_again() {
     g.showcambridgeresearch = r.text(6);
     g.sendapplovinreport = r.text(9);
     g.themedownupload = r.text(10);
-    g.interstitial_delay = r.text(ios() ? 14 : 15);
-    g.premBannerMin = r.number_or(16, 20);
-    g.premBannerMax = r.number_or(17, 80);
+    g.interstitial_delay = r.text_in(ios() ? 14 : 15, k_delay_ms, "3000");
+    g.premBannerMin = r.number_in(16, k_percent, 20);
+    g.premBannerMax = r.number_in(17, k_percent, 80);
     g.interstitial2 = "0";
     if (r.has(18)) {
         if (std::optional<json> chosen = choose_schedule_row(r.text(18), days_since_install())) {
@@ -283,11 +314,11 @@ void apply_cache_again() {
     }
     if (std::optional<double> splash = splash_from(r))
         g.splashTime = *splash;
-    g.emailRequestDays = r.number_or(20, 0);
-    g.emailRequestDaysInterval = r.number_or(21, 7);
-    g.locationRequestInterval = r.number_or(22, 14);
-    g.canShowHelpButton = r.number_or(24, 0);
-    g.bannerDelay = r.number_or(ios() ? 25 : 26, 15);
+    g.emailRequestDays = r.number_in(20, k_days, 0);
+    g.emailRequestDaysInterval = r.number_in(21, k_days, 7);
+    g.locationRequestInterval = r.number_in(22, k_interval_days, 14);
+    g.canShowHelpButton = r.number_in(24, k_any_number, 0);
+    g.bannerDelay = r.number_in(ios() ? 25 : 26, k_banner_delay_s, 15);
     if (r.has(27))
         g.currCommCount = r.text(27);
     if (r.has(28)) {

@@ -175,8 +175,8 @@ bool on_banner_navigation(const platform::Event& event) {
     if (starts_with(url, "market://")) {
         if (b.view)
             b.view->alpha = 0;
-        // Store links are not http or https and stay inside the app.
-        platform::log_line("webbanner", "store link not opened: " + url);
+        // The store opens the app's page; the banner starts afresh.
+        platform::native::openURL(url);
         platform::Runtime::get().perform_with_delay(0, [](const platform::Event&) { initiatephpbanner(); });
         return false;
     }

@@ -122,8 +122,9 @@ bool FullscreenAdScene::on_navigation(const Event& e) {
         return false;
     }
     if (starts_with(url, "market://")) {
-        // A store link is not an http or https address: it stays in the app,
-        // and the scene returns to the calendar as it would after opening it.
+        // The store opens the app's page outside the app; the pop-up refuses
+        // the address and closes itself, and the scene returns to the calendar.
+        platform::native::openURL(url);
         m_popup_closed_itself = true;
         removeall(app::RemoveReason::full);
         app::change_scene_soon("pelun");
@@ -190,7 +191,7 @@ bool AdPhpFullScene::on_navigation(const Event& e) {
         stop();
         if (m_web)
             m_web->isVisible = false;
-        platform::log_line("adphp", "store link not opened: " + url);
+        platform::native::openURL(url);
         after(100, [this] { backBtnRelease(); });
         return false;
     }

@@ -77,7 +77,6 @@ void load_ad_settings() {
     PELUN_AD_SETTING(fullscreenInfoEmbedded);
     PELUN_AD_SETTING(usingAppoDeal);
     PELUN_AD_SETTING(sendGoogleAnalyticsForAds);
-    PELUN_AD_SETTING(isDebug);
     PELUN_AD_SETTING(ironsource_ios_key);
     PELUN_AD_SETTING(ironsource_android_key);
     PELUN_AD_SETTING(ironsource_placement);

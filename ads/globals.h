@@ -89,6 +89,8 @@ struct AdSettings {
     bool usingIronSource = true;
     bool usingAppoDeal = false;
     bool sendGoogleAnalyticsForAds = false;
+    // Set from the build type when the ad configuration loads (the app
+    // shell's `isDebug`); "ads-settings.json" does not change it.
     bool isDebug = false;
 
     std::string ironsource_ios_key = "1a2b3c4d5";

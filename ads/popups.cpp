@@ -14,6 +14,7 @@
 #include "core/theme.h"
 #include "platform/device/profile.h"
 #include "platform/native/native.h"
+#include "platform/render/unicode.h"
 #include "platform/runtime/runtime.h"
 #include "ui/kit.h"
 #include "ui/touchblocker.h"
@@ -204,10 +205,10 @@ LocationPopup& loc() {
     return p;
 }
 
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
+// Button labels in capitals, by the Unicode rules, so that every language's
+// letters change, not only the Latin ones.
+std::string upper(const std::string& s) {
+    return platform::upper_case(s);
 }
 
 void record(const char* action) {

@@ -72,6 +72,10 @@ void install_shell_services() {
     };
     s.load_ad_configuration = [] {
         load_ad_settings();
+        // Test ads, debug starts and logging of the ad networks follow the
+        // build, as the app shell tells it (the simulator and the builds
+        // named "debug"), not a setting that a release could ship with.
+        settings().isDebug = app::state().isDebug;
         apply_cache_at_start();
     };
     s.apply_ad_globals = [] { app::state().disablebanner = globals().disablebanner; };

@@ -5,6 +5,8 @@
  */
 #include "app/analytics.h"
 
+#include "app/state.h"
+
 #include <cstdlib>
 
 #include "core/db.h"
@@ -354,6 +356,95 @@ void AmplitudeManager::logEvent(const std::string& name, const json& params) {
 
 AmplitudeManager& amplitudeManager() {
     return clients().amplitude;
+}
+
+// ---- Fabric ---------------------------------------------------------------------------
+
+FabricManager::FabricManager() : m_usable(platform::is_ios() && !is_simulator() && !plugins_unavailable()) {}
+
+void FabricManager::init(BuildKind build, const std::string& appversion) {
+    if (!m_usable || m_init_ran)
+        return;
+    m_init_ran = true;
+    auto& fabric = platform::sdk::fabric();
+    fabric.init(build == BuildKind::debug ? platform::sdk::DebugMode::on : platform::sdk::DebugMode::off);
+    fabric.setStringValue("version", appversion);
+}
+
+void FabricManager::addLog(const std::string& text) {
+    if (m_usable)
+        platform::sdk::fabric().addLog(text);
+}
+
+FabricManager& fabricManager() {
+    static FabricManager manager;
+    return manager;
+}
+
+// ---- GameAnalytics ----------------------------------------------------------------------
+
+GameAnalyticsManager::GameAnalyticsManager(const std::string& appversion) {
+    if (is_simulator()) {
+        m_key = k_gameanalytics_placeholder_key;
+        m_secret = k_gameanalytics_placeholder_secret;
+    } else if (platform::is_android()) {
+        m_key = k_gameanalytics_android_key;
+        m_secret = k_gameanalytics_android_secret;
+    } else if (platform::is_ios()) {
+        m_key = k_gameanalytics_ios_key;
+        m_secret = k_gameanalytics_ios_secret;
+    }
+    m_supported = !m_key.empty();
+    if (m_supported)
+        platform::sdk::game_analytics().configureBuild(appversion);
+    else
+        log_call("configureBuild Non supported platform");
+}
+
+void GameAnalyticsManager::log_call(const std::string& what) {
+    console_print({"---gameanalytics---"});
+    console_print({what});
+    console_print({"------------------"});
+}
+
+void GameAnalyticsManager::init() {
+    if (m_supported)
+        platform::sdk::game_analytics().initialize(m_key, m_secret);
+    else
+        log_call("initialize");
+    m_initialised = true;
+}
+
+void GameAnalyticsManager::enable() {
+    if (!m_initialised)
+        return;
+    if (m_supported)
+        platform::sdk::game_analytics().setEnabledEventSubmission(platform::sdk::Submission::enabled);
+    else
+        log_call("setEnabledEventSubmission true");
+}
+
+void GameAnalyticsManager::disable() {
+    if (!m_initialised)
+        return;
+    if (m_supported)
+        platform::sdk::game_analytics().setEnabledEventSubmission(platform::sdk::Submission::disabled);
+    else
+        log_call("setEnabledEventSubmission false");
+}
+
+void GameAnalyticsManager::logEvent(const std::optional<DesignEvent>& record) {
+    if (!m_initialised || !record)
+        return;
+    if (m_supported)
+        platform::sdk::game_analytics().addDesignEvent(record->event, record->value);
+    else
+        log_call("addDesignEvent " + record->event + " " + core::number_text(record->value));
+}
+
+GameAnalyticsManager& gameanalyticsManager() {
+    static GameAnalyticsManager manager(state().appversion);
+    return manager;
 }
 
 // ---- Activity pings -------------------------------------------------------------------

@@ -12,6 +12,11 @@
  * - `plxAnalyticsManager`: activity pings to the app's server, at most one
  *   per calendar month and one per 24 hours (the daily one with the
  *   location-permission flag).
+ * - `fabricManager`: log lines and the app version to Fabric, on iOS only.
+ * - `gameanalyticsManager`: design events to GameAnalytics, with a switch
+ *   for their submission.
+ * The start-up loads the first four; nothing in the app loads the last two
+ * yet, but they stand ready on their SDKs' stand-ins.
  *
  * Every hit and ping is fire and forget: nothing is queued, retried or
  * reported to the caller.
@@ -147,6 +152,70 @@ class AmplitudeManager final : public core::EventLogger {
 };
 
 AmplitudeManager& amplitudeManager();
+
+// ---- Fabric -------------------------------------------------------------------
+
+class FabricManager {
+  public:
+    // Usable on iOS only, never in the simulator nor in an Xcode, desktop or
+    // web build.
+    FabricManager();
+    bool usable() const { return m_usable; }
+    // Acts once: starts Fabric with the debug flag of the build and sets the
+    // app version as the value "version".
+    void init(BuildKind build, const std::string& appversion);
+    // Hands a log line to Fabric.
+    void addLog(const std::string& text);
+
+  private:
+    bool m_usable = false;
+    bool m_init_ran = false;
+};
+
+FabricManager& fabricManager();
+
+// ---- GameAnalytics --------------------------------------------------------------
+
+// The game keys (32 hexadecimal digits) and secrets (40), one pair a
+// platform; the simulator takes placeholders.
+inline constexpr const char* k_gameanalytics_android_key = "5c0d8e2f7a1b3c4d6e8f0a2b4c6d8e0f";
+inline constexpr const char* k_gameanalytics_android_secret = "0f1e2d3c4b5a69788796a5b4c3d2e1f0a1b2c3d4";
+inline constexpr const char* k_gameanalytics_ios_key = "a7b6c5d4e3f20110fedcba9876543210";
+inline constexpr const char* k_gameanalytics_ios_secret = "9a8b7c6d5e4f3a2b1c0d9e8f7a6b5c4d3e2f1a0b";
+inline constexpr const char* k_gameanalytics_placeholder_key = "simulator-game-key";
+inline constexpr const char* k_gameanalytics_placeholder_secret = "simulator-game-secret";
+
+struct DesignEvent {
+    std::string event;
+    double value = 0;
+};
+
+class GameAnalyticsManager {
+  public:
+    // Chooses the key pair by platform. With one it configures the SDK's
+    // build with the app version; on any other platform a substitute writes
+    // each call to the log, and the build is "Non supported platform".
+    explicit GameAnalyticsManager(const std::string& appversion);
+    bool supported() const { return m_supported; }
+    void init();
+    // Event submission on or off, once init ran.
+    void enable();
+    void disable();
+    // One design event, once init ran and with a record.
+    void logEvent(const std::optional<DesignEvent>& record);
+    bool initialised() const { return m_initialised; }
+
+  private:
+    // The substitute's log block of one call.
+    static void log_call(const std::string& what);
+
+    bool m_supported = false;
+    bool m_initialised = false;
+    std::string m_key;
+    std::string m_secret;
+};
+
+GameAnalyticsManager& gameanalyticsManager();
 
 // ---- Activity pings -----------------------------------------------------------
 

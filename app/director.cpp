@@ -25,6 +25,9 @@ std::map<std::string, ModuleFactory>& registry() {
 }
 
 std::unique_ptr<Director>& the_director() {
+    // The screens hold timers and web views: the runtime they cancel them on
+    // is made first, so that it outlives them at the end of the process.
+    [[maybe_unused]] static platform::Runtime& runtime_first = platform::Runtime::get();
     static std::unique_ptr<Director> d;
     return d;
 }

@@ -27,6 +27,9 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace app {
 
 namespace fs = std::filesystem;
@@ -159,13 +162,40 @@ std::string redact_markers(std::string text) {
     return out;
 }
 
+// The keys whose stored values are secrets: the passcode, the community
+// password and login token, and the backup id that opens the server backup.
+constexpr const char* k_secret_keys[] = {"!pw!", "!dbpw!", "!dbtok!", "!pelbid!"};
+
+// A secret this long is masked wherever it appears, also inside a longer
+// word; a shorter one (a passcode of four digits) only where it stands as a
+// word of its own, so that years and counters in the lines stay readable.
+constexpr std::size_t k_masked_anywhere = 8;
+
+// The registered secrets and the values of the secret keys as the app
+// database holds them now, longest first so that no shorter secret leaves
+// part of a longer one behind.
+std::vector<std::string> known_secrets() {
+    std::set<std::string> all = switches().secrets;
+    const core::sql::Connection& db = core::db();
+    if (db.is_open())
+        for (const char* key : k_secret_keys)
+            for (const auto& row : db.query("SELECT value FROM prefs WHERE pref = ?", {key}))
+                if (auto it = row.find("value"); it != row.end() && !it->second.empty())
+                    all.insert(it->second);
+    std::vector<std::string> list(all.begin(), all.end());
+    std::sort(list.begin(), list.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    return list;
+}
+
 std::string redact_registered(std::string text) {
-    for (const auto& secret : switches().secrets) {
+    for (const auto& secret : known_secrets()) {
+        const bool anywhere = secret.size() >= k_masked_anywhere;
         std::size_t pos = 0;
         while ((pos = text.find(secret, pos)) != std::string::npos) {
-            const bool starts = pos == 0 || !is_word_char(text[pos - 1]);
+            const bool starts = anywhere || pos == 0 || !is_word_char(text[pos - 1]);
             const std::size_t end = pos + secret.size();
-            const bool ends = end >= text.size() || !is_word_char(text[end]);
+            const bool ends = anywhere || end >= text.size() || !is_word_char(text[end]);
             if (starts && ends) {
                 text.replace(pos, secret.size(), "***");
                 pos += 3;
@@ -340,8 +370,13 @@ void Logger::write_line(const std::string& message, const char* level, const std
 
     // Each line opens, appends and closes, so no file stays open between
     // lines; a file that cannot be opened loses this line only.
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(file_path(index).c_str(), "ab"),
+    // The files are the user's alone: they can hold what the app was doing
+    // with her diary.
+    const int fd = ::open(file_path(index).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(fd >= 0 ? ::fdopen(fd, "ab") : nullptr,
                                                          &std::fclose);
+    if (!f && fd >= 0)
+        ::close(fd);
     if (f)
         std::fwrite(line.data(), 1, line.size(), f.get());
 }
@@ -398,6 +433,8 @@ bool Logger::upload_current_file() {
         {"message", header_value(lastErrorMessage)},
     };
     params.body = platform::native::base64_encode(contents);
+    // The log and the account headers go to the app's server only.
+    params.redirects = platform::network::Redirects::none;
     platform::network::request(
         platform::network::server_base_url() + k_log_upload_path, "POST",
         [](const platform::Event& e) {
@@ -469,7 +506,9 @@ ConsoleRoute console_route() {
 }
 
 void releaseprint(const std::string& line) {
-    std::cout << line << '\n' << std::flush;
+    // The console is standard error: standard output carries only what a
+    // driver script asks for with "print", so that it can be read as it is.
+    std::cerr << line << '\n' << std::flush;
 }
 
 void console_print(LogArgs args, std::source_location where) {

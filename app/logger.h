@@ -11,8 +11,9 @@
  * that release builds route into the files once logging runs, and the
  * start-up error guard that takes unhandled errors while the logger does not.
  *
- * Passcodes and passwords never reach a file: every line, and the error
- * message that is uploaded, passes through redact_secrets first.
+ * Passcodes, passwords, tokens and the backup id never reach a file: every
+ * line, and the error message that is uploaded, passes through
+ * redact_secrets first.
  *
  * Nothing here raises an error to the app: a folder that cannot be written
  * loses the line, a missing database drops it with a console message.
@@ -157,7 +158,11 @@ LogContext& log_context();
 // Replaces the values of passcodes and passwords by "***": a value that
 // follows a word such as "password", "passcode", "pwd" or the key "!pw!"
 // behind ":", "=" or "," (blanks and quotes around them allowed), and every
-// whole-word occurrence of a registered secret.
+// occurrence of a whole secret value: a registered one, or the value that
+// the app database holds for the passcode "!pw!", the community password
+// "!dbpw!" and token "!dbtok!" or the backup id "!pelbid!". A secret of
+// eight characters or more is masked wherever it appears; a shorter one
+// where it stands as a word of its own.
 std::string redact_secrets(std::string_view text);
 // Registers a value that must never be written (the passcode once it is set
 // or checked); the empty text is ignored.

@@ -68,7 +68,7 @@ void button_tapped() {
         status->setText(status_text(screen.taps));
         status->setTextColor(k_rose.r, k_rose.g, k_rose.b);
     }
-    std::cout << "start screen: button tapped (" << screen.taps << ")" << std::endl;
+    std::cerr << "start screen: button tapped (" << screen.taps << ")" << std::endl;
 }
 
 // Builds the screen for the current canvas size, which turns with the device.

@@ -12,6 +12,7 @@
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/state.h"
+#include "core/backup_transport.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/prefs.h"
@@ -295,7 +296,7 @@ void goToFirstScene() {
         call(services().close_web_popups);
         if (restore) {
             Runtime::get().perform_with_delay(10, [](const Event&) {
-                state().errorjumppelun = 0;
+                core::backup_globals().errorjumppelun = 0;
                 if (!upload_unconfirmed() && services().loadautobackup) {
                     services().loadautobackup();
                 } else {
@@ -324,7 +325,7 @@ void goToFirstScene() {
     }
     if (restore) {
         breadcrumb("main GTFS BU1");
-        s.errorjumppelun = 0;
+        core::backup_globals().errorjumppelun = 0;
         if (!upload_unconfirmed() && services().loadautobackup) {
             services().loadautobackup();
             return;

@@ -15,6 +15,7 @@
 #include "ui/navbar.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 
@@ -117,8 +118,11 @@ void Scene::add_title(Group& view) {
             return true;
         };
         GroupPtr arrow = ui::newImageButton(options);
-        arrow->x = ui::min_vis_x() + 60;
-        arrow->y = ui::kit().movenavbarfromtop;
+        // Half its width plus its width less 95 from the left, 5 below the
+        // bar's middle, as every screen of the classic look places it.
+        const double w = arrow->width();
+        arrow->x = ui::min_vis_x() + std::floor(w / 2) + w - 95;
+        arrow->y = ui::kit().movenavbarfromtop + 5;
         arrow->name = "back";
         return;
     }
@@ -134,9 +138,10 @@ void Scene::add_title(Group& view) {
     TextOptions options;
     options.text = text;
     options.font = state().systemFontBold;
-    options.fontSize = 32;
+    // The title bar's own size and colour role, as on every other bar.
+    options.fontSize = ui::navbar::title_size();
     TextPtr label = Display::newText(&view, options);
-    label->setTextColor(255, 255, 255);
+    ui::fill_with(*label, ui::derir().navHeaderTitle);
     if (label->width() > block_w * 0.95 && label->width() > 0) {
         const double factor = block_w * 0.95 / label->width();
         label->xScale = label->yScale = factor;

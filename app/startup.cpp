@@ -200,6 +200,16 @@ void set_default_ad_units() {
 // the user hears of it once, with the name of the kept file, so that
 // nothing she recorded seems lost without a word.
 void tell_about_damaged_database() {
+    // A diary that cannot be opened at all (a folder in its place, no room,
+    // no permission) keeps nothing the user records: she hears of it at
+    // every start, rather than finding the welcome screen again each time.
+    if (!core::db().is_open()) {
+        native::showAlert("Pelun",
+                          "Your diary cannot be opened, so nothing you record can be kept: \"" +
+                              core::database_path() + "\" " + core::db().error() + ".",
+                          {"OK"}, {});
+        return;
+    }
     const auto notice = core::take_damaged_database_notice();
     if (!notice)
         return;
@@ -411,7 +421,9 @@ void start_up(const LaunchOptions& options) {
     s.usingAppoDeal = false;
     s.sendGoogleAnalyticsForAds = false;
     s.canUseDropbox = false;
-    s.releaseprint = [](const std::string& line) { std::cout << line << std::endl; };
+    // The console is standard error; standard output is for the results a
+    // driver script prints.
+    s.releaseprint = [](const std::string& line) { std::cerr << line << std::endl; };
 
     // 9. Output routing: release builds stay silent until file logging starts.
     if (s.isDebug) {

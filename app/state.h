@@ -155,7 +155,6 @@ struct RunState {
     bool splashHidden = false;
     std::string attStatus;
     std::string advertisingId;
-    int errorjumppelun = 0;
 
     // ---- System events and the small server calls ------------------------
     // Unix time of the last suspension; nothing until the first one.

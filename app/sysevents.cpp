@@ -59,6 +59,16 @@ bool on_system_event(const Event& event) {
     return false;
 }
 
+std::string trimmed(const std::string& text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t from = 0, to = text.size();
+    while (from < to && blank(text[from]))
+        ++from;
+    while (to > from && blank(text[to - 1]))
+        --to;
+    return text.substr(from, to - from);
+}
+
 // A GET of a path of the app's server without parameters.
 void get(const std::string& path, network::NetworkListener listener) {
     network::RequestParams params;
@@ -104,12 +114,35 @@ bool server_answer_failed(const Event& answer) {
     return answer.text("response") == "No input file specified.\n";
 }
 
+std::string log_status_value(const std::string& body) {
+    const auto fields = core::decodeCommunication(body, "*");
+    if (fields.size() < 2)
+        return "1";
+    // Only a clear "0" or "1" counts (a line break after it is no part of
+    // it); anything else keeps the default, file logging on.
+    const std::string value = trimmed(fields[1]);
+    return value == "0" || value == "1" ? value : "1";
+}
+
+std::optional<std::string> community_address(const std::string& body) {
+    // The community screen opens the address: it must be one https address,
+    // never a page of text that happens to mention "http".
+    const std::string text = trimmed(body);
+    if (text.size() <= 8 || text.compare(0, 8, "https://") != 0)
+        return std::nullopt;
+    for (unsigned char c : text)
+        if (c <= ' ' || c == 0x7f)
+            return std::nullopt;
+    if (text.find("://", 8) != std::string::npos)
+        return std::nullopt;
+    return text;
+}
+
 void request_log_status() {
     get("/!uploaduserdata/logErrorStatus.php", [](const Event& answer) {
         if (server_answer_failed(answer))
             return;
-        auto fields = core::decodeCommunication(answer.text("response"), "*");
-        std::string value = fields.size() >= 2 ? fields[1] : "1";
+        const std::string value = log_status_value(answer.text("response"));
         state().shouldLogToServer = value;
         core::db_insertpref(0, "!logerr!", value);
         if (value == "1")
@@ -133,14 +166,15 @@ void request_blog_version() {
 
 void request_community_url() {
     get("/!extras/getCommunityURL.php", [](const Event& answer) {
-        auto it = answer.data.find("isError");
-        if (it != answer.data.end() && it->is_boolean() && it->get<bool>())
+        // Only a real answer of the server counts: a failure, an error page
+        // or an empty answer leaves the address as it is.
+        if (server_answer_failed(answer))
             return;
         const std::string body = answer.text("response");
         if (body.empty())
             return;
-        if (body.find("http") != std::string::npos)
-            state().customCommunityURL = body;
+        if (auto address = community_address(body))
+            state().customCommunityURL = *address;
         else
             state().customCommunityURL.reset();
     });

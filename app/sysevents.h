@@ -8,6 +8,7 @@
 
 #include "platform/runtime/event.h"
 
+#include <optional>
 #include <string>
 
 namespace app {
@@ -29,6 +30,12 @@ std::string server_url(const std::string& path);
 bool server_answer_failed(const platform::Event& answer);
 
 void request_log_status();
+// The logging switch of a log-status answer: its second field when that is
+// exactly "0" or "1" (blanks and line breaks around it aside), else "1".
+std::string log_status_value(const std::string& body);
+// The community address of an answer: the answer when it is one https
+// address (blanks around it aside), else nothing.
+std::optional<std::string> community_address(const std::string& body);
 void request_blog_version();
 void request_community_url();
 // The three requests, in this order.

@@ -37,19 +37,28 @@ BackupState& state();
 class BackupModule final : public core::BackupFileModule {
   public:
     // Writes "pelunbackup_email.pel"; mode "noprivatedata" leaves out the
-    // notes and the account secrets, any other mode writes everything.
-    void create_dbxml(std::string_view mode = "") override;
+    // notes and the account secrets, any other mode writes everything. A
+    // write that fails (a full disk) removes the file of an earlier write,
+    // so that no caller sends that older copy in its place.
+    platform::FileResult create_dbxml(std::string_view mode = "") override;
     // 1 when "imported.xml" is a complete backup, else 0. Keeps its tree.
+    // Complete means: the end mark, every row readable (a whole-number id,
+    // not used twice in its table), at least one user and the device-wide
+    // active user "!au!" naming one of them. A file that fails any of these
+    // is refused whole, so a restore never installs a diary without a user
+    // or loses rows on the way.
     int check_imported() override;
-    // Replaces the database by the kept tree. True when the new database is
-    // in place; false (and the old database untouched) when there was no
-    // kept tree or the database refused the replacement.
+    // Replaces the database by the kept tree, only when the last check of
+    // an incoming file passed. True when the new database is in place; false
+    // (and the old database untouched) when no check passed just before, or
+    // the database refused the replacement.
     bool create_newdb() override;
 
     // 1 when "imported.xml" is an older Android backup; keeps its tree and
     // sets the user name.
     int check_androidpelun();
-    // Adds the kept older Android backup as a new user.
+    // Adds the kept older Android backup as a new user, only when the last
+    // check was an Android check that passed.
     void create_newdb_fromandroid();
     // Stores the colours of a theme text for the active user.
     void create_newtheme(std::string_view text);
@@ -65,8 +74,14 @@ class BackupModule final : public core::BackupFileModule {
     void reset();
 
   private:
+    // What the last check found the kept tree to be; a restore runs only for
+    // a tree that passed its own check, never for one refused later or a
+    // tree of the other form.
+    enum class Passed { nothing, backup, android };
+
     core::xml::XmlParser m_parser = core::xml::newParser();
     std::optional<core::xml::XmlNode> m_tree;
+    Passed m_passed = Passed::nothing;
     std::string m_username;
 };
 

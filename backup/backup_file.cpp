@@ -25,9 +25,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -171,6 +174,60 @@ const std::array<Section, 4>& sections() {
     return list;
 }
 
+// An id as the writer writes it: decimal digits, small enough for SQLite's
+// integer key.
+bool is_whole_number(const std::string& text) {
+    return !text.empty() && text.size() <= 18 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Reads the rows of the kept tree as the restore would, without storing
+// them, and tells what makes the file unfit for a restore: a row the
+// database would refuse (an id that is not a whole number, or one used twice
+// in its table), no user, or no active user "!au!" naming one of the users.
+// Nothing when every row can be restored and the diary has its user.
+std::optional<std::string> unfit_for_restore(const core::xml::XmlNode& root) {
+    std::array<std::set<long long>, 4> ids;
+    std::optional<std::pair<long long, std::string>> active; // the "!au!" row of the lowest id
+    std::size_t rows = 0;
+    for (const core::xml::XmlNode& child : root.child) {
+        for (std::size_t i = 0; i < sections().size(); ++i) {
+            const Section& section = sections()[i];
+            if (child.name != section.name)
+                continue;
+            std::vector<std::string> values(section.fields.size());
+            for (const core::xml::XmlNode& item : child.child) {
+                std::size_t f = 0;
+                while (f < section.fields.size() && section.fields[f] != item.name)
+                    ++f;
+                if (f == section.fields.size())
+                    continue;
+                values[f] = item.value.value_or(std::string());
+                if (f != section.closing)
+                    continue;
+                ++rows;
+                const std::string where = std::string(section.name) + " row " + std::to_string(rows);
+                if (!is_whole_number(values[0]))
+                    return where + ": the id \"" + values[0] + "\" is not a whole number";
+                const long long id = std::stoll(values[0]);
+                if (!ids[i].insert(id).second)
+                    return where + ": the id " + values[0] + " is used twice";
+                if (section.name == "prefs" && values[1] == "0" && values[2] == "!au!" &&
+                    (!active || id < active->first))
+                    active = std::make_pair(id, values[3]);
+            }
+        }
+    }
+    const std::set<long long>& users = ids[3];
+    if (users.empty())
+        return std::string("the file holds no user");
+    if (!active)
+        return std::string("the file names no active user");
+    if (!is_whole_number(active->second) || !users.count(std::stoll(active->second)))
+        return "the active user " + active->second + " is not among the users of the file";
+    return std::nullopt;
+}
+
 enum class Outcome { stored, refused, failed };
 
 // Runs a prepared insert with the texts bound in order.
@@ -245,14 +302,14 @@ class Restore {
                 const auto n = core::to_number(values[3]);
                 core::set_firststarttime(n ? nlohmann::json(*n) : nlohmann::json());
             }
-            const Outcome outcome = insert_row(insert, values);
-            if (outcome == Outcome::failed)
+            // The check refused every file with a row the database would
+            // not take; should one get here all the same, the whole restore
+            // is taken back rather than a row lost.
+            if (insert_row(insert, values) != Outcome::stored)
                 return false;
-            if (outcome == Outcome::stored) {
-                ++m_rows;
-                if (const auto& observe = restore_observer())
-                    observe(m_rows);
-            }
+            ++m_rows;
+            if (const auto& observe = restore_observer())
+                observe(m_rows);
         }
         return true;
     }
@@ -354,23 +411,29 @@ void set_restore_observer(std::function<void(std::size_t rows)> observer) {
 
 void BackupModule::reset() {
     m_tree.reset();
+    m_passed = Passed::nothing;
     m_username.clear();
     state() = BackupState{};
 }
 
-void BackupModule::create_dbxml(std::string_view mode) {
+platform::FileResult BackupModule::create_dbxml(std::string_view mode) {
     const std::string time = utc_time_text();
     core::backup_globals().lastcreate_dbxml = time;
     core::db_insertpref(0, "!lbafile!", time);
     const std::string text =
         backup_text(time, mode == "noprivatedata" ? PrivateData::leave_out : PrivateData::keep);
     const platform::FileResult written = platform::write_file(backup_file, platform::Folder::Documents, text);
-    if (!written)
+    if (!written) {
         core::core_log("Backup file not written: " + written.message);
+        // The file of an earlier write would pass for this one.
+        platform::remove_file(backup_file, platform::Folder::Documents);
+    }
+    return written;
 }
 
 int BackupModule::check_imported() {
     m_tree.reset();
+    m_passed = Passed::nothing;
     core::xml::Loaded loaded =
         m_parser.loadFile(imported_file, platform::Folder::Documents, core::xml::kLoadPlain);
     if (auto* node = std::get_if<core::xml::XmlNode>(&loaded))
@@ -384,15 +447,25 @@ int BackupModule::check_imported() {
             break;
         }
     }
+    bool complete = false;
     for (const core::xml::XmlNode& child : m_tree->child)
         if (child.name == "end" && !child.child.empty() && child.child.front().value == std::string("OK"))
-            return 1;
-    return 0;
+            complete = true;
+    if (!complete)
+        return 0;
+    if (const auto why = unfit_for_restore(*m_tree)) {
+        core::core_log("Backup check: the file is refused: " + *why);
+        return 0;
+    }
+    m_passed = Passed::backup;
+    return 1;
 }
 
 bool BackupModule::create_newdb() {
-    if (!m_tree)
+    if (!m_tree || m_passed != Passed::backup) {
+        core::core_log("Backup restore: no file passed the check just before; the diary is unchanged.");
         return false;
+    }
     core::sql::Connection& c = core::db();
     if (!c.is_open())
         core::newdb("0", "yes");

@@ -104,6 +104,7 @@ std::string BackupModule::celsius_to_fahrenheit(double celsius) {
 
 int BackupModule::check_androidpelun() {
     m_tree.reset();
+    m_passed = Passed::nothing;
     core::xml::Loaded loaded =
         m_parser.loadFile(imported_file, platform::Folder::Documents, core::xml::kLoadRepaired);
     if (auto* node = std::get_if<core::xml::XmlNode>(&loaded))
@@ -125,11 +126,12 @@ int BackupModule::check_androidpelun() {
     }
     m_username = name;
     state().androidusername = name;
+    m_passed = Passed::android;
     return 1;
 }
 
 void BackupModule::create_newdb_fromandroid() {
-    if (!m_tree)
+    if (!m_tree || m_passed != Passed::android)
         return;
     core::sql::Connection& c = core::db();
     if (!c.exec("BEGIN IMMEDIATE"))

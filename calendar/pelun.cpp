@@ -1329,6 +1329,7 @@ bool CalendarScene::dayCellTouch(const TouchEvent& e) {
     switch (e.phase) {
     case TouchPhase::began:
         Display::setFocus(e.target, e.id);
+        m_began_on = e.target.get();
         m_press_start = e.time;
         m_last_x = e.x;
         m_move_total = 0;
@@ -1360,7 +1361,9 @@ bool CalendarScene::dayCellTouch(const TouchEvent& e) {
         break;
     }
     Display::setFocus(nullptr, e.id);
+    const bool began_here = m_touching && m_began_on == e.target.get();
     m_touching = false;
+    m_began_on = nullptr;
     if (s.doubleclickneeded == 1 && !m_second_press)
         return true;
     core::audiotap();
@@ -1376,7 +1379,7 @@ bool CalendarScene::dayCellTouch(const TouchEvent& e) {
         return true;
     }
     snapPage();
-    if (m_move_total < 20)
+    if (m_move_total < 20 && began_here)
         tap_day(e, rday);
     return true;
 }
@@ -1588,20 +1591,12 @@ void CalendarScene::onSystemEvent(const Event& event) {
             s.inmobisuspend = 0;
             return;
         }
-        if (restore) {
-            s.errorjumppelun = 0;
-            // An upload that the server has not confirmed is not overwritten
-            // by the server's older copy.
-            if (core::db_getvaluepref(0, "!abs!", "0") != "1") {
-                const std::string last_key = p.autobackup_pelun == 1 ? "!laulm!" : "!lauld!";
-                if (platform::is_android() && core::db_getvaluepref(0, last_key, "").empty())
-                    Runtime::get().perform_with_delay(
-                        500, [](const Event&) { app::call(app::services().loadautobackup); });
-                else
-                    app::call(app::services().loadautobackup);
-                crumb("plx applicationResume complete");
-                return;
-            }
+        // An upload that the server has not confirmed is not overwritten by
+        // the server's older copy: the core's one rule for every screen.
+        if (restore &&
+            core::restore_on_resume(app::services().loadautobackup) == core::ResumeRestore::started) {
+            crumb("plx applicationResume complete");
+            return;
         }
         const auto& rule = app::services().shouldShowPasswordScreen;
         if (rule && rule(scene_name())) {

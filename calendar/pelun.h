@@ -166,6 +166,9 @@ class CalendarScene : public app::Scene {
     std::optional<double> m_last_x;
     double m_move_total = 0;
     int m_last_cday = 0;
+    // The cell the current touch began on; a release elsewhere, or of a
+    // touch that began off the cells (a blank cell, the info bar), is no tap.
+    const platform::DisplayObject* m_began_on = nullptr;
     double m_last_press = 0;
     bool m_second_press = false;
 

@@ -5,6 +5,7 @@
 
 #include "app/director.h"
 #include "app/state.h"
+#include "core/backup_transport.h"
 #include "core/db.h"
 #include "core/prefs.h"
 #include "core/services.h"
@@ -228,7 +229,7 @@ void FirstStartOldScene::backup_restore() {
         if (m_panel)
             m_panel->removeSelf();
         m_panel.reset();
-        app::state().errorjumppelun = 0;
+        core::backup_globals().errorjumppelun = 0;
         remove_listeners();
         // After a restore that finds nothing the core library stays on this
         // screen; the start picture then leads on to the theme step.

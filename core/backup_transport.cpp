@@ -43,6 +43,10 @@ const char* const cloud_picture = "graphics/cloudwork.jpg";
 struct TransportState {
     bool quitting = false;
     bool upload_error_shown = false;
+    // The file of the upload in flight, deleted once its answer came: the
+    // backup holds the whole diary and the passcode, and nothing reads it
+    // after the upload.
+    std::string uploaded_file;
 };
 
 TransportState& state() {
@@ -143,12 +147,36 @@ bool has_ended(const platform::Event& event) {
     return event.text("phase") == "ended";
 }
 
+// The text of a transfer failure: the automatic-backup text filled with the
+// provider, then " : " and what went wrong.
+std::string network_error_text(const std::string& detail) {
+    std::string text = lgformat(lg("lg_autobackup2"), "Pelun") + " : ";
+    text += detail;
+    return text;
+}
+
 // One upload failure, shown at most once per upload and never while quitting.
 void report_upload_failure(const std::string& detail) {
     if (state().upload_error_shown || state().quitting)
         return;
-    alert(lg("lg_autobackup"), lgformat(lg("lg_autobackup2"), "Pelun : " + detail), {lg("lg_ok")});
+    alert(lg("lg_autobackup"), network_error_text(detail), {lg("lg_ok")});
     state().upload_error_shown = true;
+}
+
+// The upload has ended, whatever its outcome: its file goes.
+void remove_uploaded_file() {
+    std::string& name = state().uploaded_file;
+    if (!name.empty())
+        platform::remove_file(name, platform::Folder::Documents);
+    name.clear();
+}
+
+// An automatic upload that could not be sent leaves the upload state
+// unconfirmed ("!abs!" "1") and the diary marked as changed, so that the next
+// suspend tries again and no automatic restore replaces it meanwhile.
+void upload_not_sent() {
+    db_insertpref(0, "!abs!", "1");
+    change_flag() = 1;
 }
 
 } // namespace
@@ -226,8 +254,19 @@ void doautobackup() {
     const std::string alert_text = autobackup_alert_text();
     if (prefs().autobackup_pelun == 1) {
         if (!device_pref("!pelbem!").empty() && !device_pref("!pelbid!").empty()) {
-            if (BackupFileModule* module = backup_hooks().wzbackup)
-                module->create_dbxml("");
+            BackupFileModule* module = backup_hooks().wzbackup;
+            const platform::FileResult written =
+                module ? module->create_dbxml("") : platform::FileResult::failure("no backup module");
+            if (!written) {
+                // A file from an earlier backup must not go out in its place.
+                platform::remove_file(backup_file, platform::Folder::Documents);
+                upload_not_sent();
+                core_log("Automatic backup: the backup file could not be written: " + written.message);
+                // This backup's own failure, whatever an earlier upload showed.
+                state().upload_error_shown = false;
+                report_upload_failure(written.message);
+                return;
+            }
             if (fileexists(backup_file)) {
                 backup_globals().withoutalertswz = 1;
                 indicator(platform::native::Indicator::on);
@@ -255,6 +294,8 @@ void uploadPelunBackup(const std::string& fileName, const std::string& path) {
     if (!read) {
         // Nothing can be sent: end the wait and say so, as for a failed request.
         indicator(platform::native::Indicator::off);
+        if (path.rfind(upload_backup_path, 0) == 0)
+            upload_not_sent();
         core_log("Backup upload: " + fileName + " cannot be read: " + read.message);
         report_upload_failure(fileName + ": " + read.message);
         return;
@@ -281,6 +322,10 @@ void uploadPelunBackup(const std::string& fileName, const std::string& path) {
         {"slang", p.actlanguage},
     };
     params.body = base64(bytes);
+    // The request carries the whole diary and the account: it goes to the
+    // server it names and nowhere a redirect points.
+    params.redirects = platform::network::Redirects::none;
+    state().uploaded_file = fileName;
     platform::network::request(platform::network::server_base_url() + path, "POST",
                                networkListenerPelunBackup, std::move(params));
 }
@@ -300,12 +345,14 @@ UploadAnswer split_upload_answer(const std::string& answer) {
 
 void networkListenerPelunBackup(const platform::Event& event) {
     if (is_error(event)) {
+        remove_uploaded_file();
         indicator(platform::native::Indicator::off);
         report_upload_failure(error_detail(event));
         return;
     }
     if (!has_ended(event))
         return;
+    remove_uploaded_file();
     indicator(platform::native::Indicator::off);
     const std::string response = event.text("response");
     const UploadAnswer answer = split_upload_answer(response);
@@ -335,6 +382,7 @@ void downloadfilepelun(std::string_view mode) {
     };
     params.response_file = platform::network::FileRef{imported_file, platform::Folder::Documents};
     params.progress = platform::network::Progress::download;
+    params.redirects = platform::network::Redirects::none;
     platform::network::request(platform::network::server_base_url() + download_path, "GET",
                                dbnetworkListenerPelunDownload, std::move(params));
 }
@@ -344,8 +392,8 @@ void dbnetworkListenerPelunDownload(const platform::Event& event) {
     if (is_error(event)) {
         globals().autoloadnetworkerror = 1;
         if (!state().quitting)
-            alert(lg("lg_autobackup"), lgformat(lg("lg_autobackup2"), "Pelun : " + error_detail(event)),
-                  {lg("lg_ok")}, g.errorjumppelun == 1 ? restore_alert_listener() : platform::Listener{});
+            alert(lg("lg_autobackup"), network_error_text(error_detail(event)), {lg("lg_ok")},
+                  g.errorjumppelun == 1 ? restore_alert_listener() : platform::Listener{});
         onCompletePelunDownload(2);
         return;
     }
@@ -382,6 +430,12 @@ void dbnetworkListenerPelunDownload(const platform::Event& event) {
 }
 
 void onCompletePelunDownload(const platform::Event& event) {
+    // A cancelled alert (the back key, or closed by the system) is answered
+    // as its cancel button: every answer ends the wait on the cloud picture.
+    if (event.text("action") == "cancelled") {
+        onCompletePelunDownload(1);
+        return;
+    }
     if (event.text("action") != "clicked")
         return;
     onCompletePelunDownload(static_cast<int>(event.number("index", 0)));
@@ -406,6 +460,9 @@ void onCompletePelunDownload(int index) {
                     set_firststarttime(first);
                     db_insertpref(0, "!fst!", first);
                 }
+                // The diary now is the server's copy: its upload state is
+                // confirmed, whatever the other device had stored in the file.
+                db_insertpref(0, "!abs!", "2");
                 savelastbackup();
                 savelastnotification();
                 saveanychange("1");
@@ -459,13 +516,31 @@ void loadautobackup(std::string_view mode) {
 
 bool autorestore_due(UploadStateCheck check) {
     const Prefs& p = prefs();
-    if (p.autobackup_pelun != 1 || p.autosync != 1)
+    const bool dropbox = p.autobackup_dropbox == 1 && backup_hooks().canUseDropbox;
+    if ((p.autobackup_pelun != 1 && !dropbox) || p.autosync != 1)
         return false;
     return check == UploadStateCheck::ignore || device_pref("!abs!", "0") != "1";
 }
 
 double autorestore_delay_ms() {
-    return platform::is_android() && device_pref("!laulm!", "").empty() ? 500 : 0;
+    const char* last_upload = prefs().autobackup_pelun == 1 ? "!laulm!" : "!lauld!";
+    return platform::is_android() && device_pref(last_upload, "").empty() ? 500 : 0;
+}
+
+ResumeRestore restore_on_resume(std::function<void()> restore) {
+    if (!autorestore_due(UploadStateCheck::ignore))
+        return ResumeRestore::off;
+    backup_globals().errorjumppelun = 0;
+    if (!autorestore_due(UploadStateCheck::honour))
+        return ResumeRestore::unconfirmed;
+    if (!restore)
+        restore = [] { loadautobackup(); };
+    const double wait = autorestore_delay_ms();
+    if (wait > 0)
+        platform::Runtime::get().perform_with_delay(wait, [restore](const platform::Event&) { restore(); });
+    else
+        restore();
+    return ResumeRestore::started;
 }
 
 } // namespace core

@@ -19,6 +19,7 @@
  */
 #pragma once
 
+#include "platform/device/files.h"
 #include "platform/display/display.h"
 #include "platform/runtime/event.h"
 
@@ -33,12 +34,14 @@ namespace core {
 class BackupFileModule {
   public:
     virtual ~BackupFileModule() = default;
-    // Writes "pelunbackup_email.pel" from the database; mode "" or "noprivatedata".
-    virtual void create_dbxml(std::string_view mode) = 0;
+    // Writes "pelunbackup_email.pel" from the database; mode "" or
+    // "noprivatedata". A write that fails leaves no backup file at all.
+    virtual platform::FileResult create_dbxml(std::string_view mode) = 0;
     // 1 when "imported.xml" is a complete backup (its tree is kept), else 0.
     virtual int check_imported() = 0;
-    // Replaces the database by the tree kept by the last check. True when
-    // the new database is in place; false when the old one was kept.
+    // Replaces the database by the tree of the last check, only when that
+    // check found a complete backup. True when the new database is in place;
+    // false when the old one was kept.
     virtual bool create_newdb() = 0;
 };
 
@@ -112,6 +115,17 @@ bool autorestore_due(UploadStateCheck check);
 // The wait before that restore: 500 ms on Android while an automatic upload
 // is still on its way ("!laulm!" is ""), else 0.
 double autorestore_delay_ms();
+
+// The automatic restore of a screen's resume, the one path of every screen
+// that restores on resume. With automatic backup and sync off it does
+// nothing (off). With the last automatic upload unconfirmed it restores
+// nothing either (unconfirmed): the diary's last change may not have reached
+// the server, and the server's older copy must not replace it. Otherwise it
+// runs restore (the automatic restore of the service table), after the
+// Android wait of autorestore_delay_ms(), and returns started; the restore
+// then leads to the next scene.
+enum class ResumeRestore { off, unconfirmed, started };
+ResumeRestore restore_on_resume(std::function<void()> restore);
 
 // The answer handlers, and the listener of the restore alerts.
 void networkListenerPelunBackup(const platform::Event& event);

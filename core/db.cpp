@@ -268,9 +268,10 @@ bool newdb(std::string_view deleteFirst, std::string_view noDefaults) {
     return replaced && s.db.is_open();
 }
 
-void cleandb() {
-    db().exec("DELETE FROM data");
+bool cleandb() {
+    const bool ok = db().exec("DELETE FROM data");
     mark_user_data_changed();
+    return ok;
 }
 
 std::string db_getusername(const TextValue& userId) {
@@ -283,15 +284,17 @@ std::string db_getactualuserid() {
         .value_or("");
 }
 
-void db_setactualuserid(const TextValue& userId) {
-    db().run("UPDATE prefs SET value = ? WHERE userid = ? AND pref = ?", {userId, "0", "!au!"});
+bool db_setactualuserid(const TextValue& userId) {
+    const bool ok =
+        db().run("UPDATE prefs SET value = ? WHERE userid = ? AND pref = ?", {userId, "0", "!au!"});
     mark_user_data_changed();
+    return ok;
 }
 
 long long db_insertUser(const std::string& name) {
-    db().run("INSERT INTO users (username, other) VALUES (?, ?)", {name, ""});
+    const bool ok = db().run("INSERT INTO users (username, other) VALUES (?, ?)", {name, ""});
     mark_user_data_changed();
-    return db_existsUsername(name);
+    return ok ? db_existsUsername(name) : 0;
 }
 
 long long db_existsUsername(const std::string& name) {
@@ -299,17 +302,19 @@ long long db_existsUsername(const std::string& name) {
     return id ? static_cast<long long>(to_number(*id).value_or(0)) : 0;
 }
 
-void db_renameUser(const TextValue& userId, const std::string& name) {
-    db().run("UPDATE users SET username = ? WHERE id = ?", {name, userId});
+bool db_renameUser(const TextValue& userId, const std::string& name) {
+    const bool ok = db().run("UPDATE users SET username = ? WHERE id = ?", {name, userId});
     mark_user_data_changed();
+    return ok;
 }
 
-void db_deleteUser(const TextValue& userId) {
-    db().run("DELETE FROM data WHERE userid = ?", {userId});
-    db().run("DELETE FROM multisex WHERE userid = ?", {userId});
-    db().run("DELETE FROM prefs WHERE userid = ?", {userId});
-    db().run("DELETE FROM users WHERE id = ?", {userId});
+bool db_deleteUser(const TextValue& userId) {
+    bool ok = db().run("DELETE FROM data WHERE userid = ?", {userId});
+    ok = db().run("DELETE FROM multisex WHERE userid = ?", {userId}) && ok;
+    ok = db().run("DELETE FROM prefs WHERE userid = ?", {userId}) && ok;
+    ok = db().run("DELETE FROM users WHERE id = ?", {userId}) && ok;
     mark_user_data_changed();
+    return ok;
 }
 
 int db_ifset(const TextValue& day, const TextValue& kind) {
@@ -331,19 +336,24 @@ std::string db_getvalue(const TextValue& day, const TextValue& kind, const TextV
     return data_value(day, kind).value_or(fallback.str());
 }
 
-void db_insert(const TextValue& day, const TextValue& kind, const TextValue& value) {
+bool db_insert(const TextValue& day, const TextValue& kind, const TextValue& value) {
     auto& c = db();
+    bool ok = false;
     if (c.scalar("SELECT 1 FROM data WHERE userid = ? AND day = ? AND kind = ? LIMIT 1", {user(), day, kind}))
-        c.run("UPDATE data SET value = ? WHERE userid = ? AND day = ? AND kind = ?",
-              {value, user(), day, kind});
+        ok = c.run("UPDATE data SET value = ? WHERE userid = ? AND day = ? AND kind = ?",
+                   {value, user(), day, kind});
     else
-        c.run("INSERT INTO data (userid, day, kind, value) VALUES (?, ?, ?, ?)", {user(), day, kind, value});
+        ok = c.run("INSERT INTO data (userid, day, kind, value) VALUES (?, ?, ?, ?)",
+                   {user(), day, kind, value});
     mark_user_data_changed();
+    return ok;
 }
 
-void db_delete(const TextValue& day, const TextValue& kind) {
-    db().run("DELETE FROM data WHERE userid = ? AND day = ? AND kind = ?", {user(), day, kind});
+bool db_delete(const TextValue& day, const TextValue& kind) {
+    const bool ok =
+        db().run("DELETE FROM data WHERE userid = ? AND day = ? AND kind = ?", {user(), day, kind});
     mark_user_data_changed();
+    return ok;
 }
 
 std::string db_getoldestdate(const TextValue& fallback) {
@@ -366,31 +376,36 @@ std::string db_weightlatest(const TextValue& day) {
     return latest_before("!we!", day);
 }
 
-void db_insert_multisex(const TextValue& day, const TextValue& comment, const TextValue& isProtected,
+bool db_insert_multisex(const TextValue& day, const TextValue& comment, const TextValue& isProtected,
                         const TextValue& orgasm, const TextValue& length, const TextValue& other,
                         int isUpdate, const TextValue& id) {
     auto& c = db();
+    bool ok = false;
     if (isUpdate == 1) {
         if (day.str().empty())
-            c.run("UPDATE multisex SET comment = ?, protected = ?, orgasm = ?, length = ?, other = ? WHERE "
-                  "id = ?",
-                  {comment, isProtected, orgasm, length, other, id});
+            ok = c.run(
+                "UPDATE multisex SET comment = ?, protected = ?, orgasm = ?, length = ?, other = ? WHERE "
+                "id = ?",
+                {comment, isProtected, orgasm, length, other, id});
         else
-            c.run(
+            ok = c.run(
                 "UPDATE multisex SET day = ?, comment = ?, protected = ?, orgasm = ?, length = ?, other = ? "
                 "WHERE id = ?",
                 {day, comment, isProtected, orgasm, length, other, id});
     } else {
-        c.run("INSERT INTO multisex (userid, day, comment, protected, orgasm, length, other) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?)",
-              {user(), day, comment, isProtected, orgasm, length, other});
+        ok = c.run("INSERT INTO multisex (userid, day, comment, protected, orgasm, length, other) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                   {user(), day, comment, isProtected, orgasm, length, other});
     }
     mark_user_data_changed();
+    return ok;
 }
 
-void db_deletemultisex(const TextValue& day, const TextValue& id) {
-    db().run("DELETE FROM multisex WHERE userid = ? AND day = ? AND id = ?", {user(), day, id});
+bool db_deletemultisex(const TextValue& day, const TextValue& id) {
+    const bool ok =
+        db().run("DELETE FROM multisex WHERE userid = ? AND day = ? AND id = ?", {user(), day, id});
     mark_user_data_changed();
+    return ok;
 }
 
 long long db_count_multisex(const TextValue& day) {
@@ -411,22 +426,25 @@ std::string db_getvaluepref(const TextValue& userId, const TextValue& key, const
     return db_getvaluepref(userId, key).value_or(fallback.str());
 }
 
-void db_insertpref(const TextValue& userId, const TextValue& key, const TextValue& value) {
+bool db_insertpref(const TextValue& userId, const TextValue& key, const TextValue& value) {
     auto& c = db();
+    bool ok = false;
     if (c.scalar("SELECT 1 FROM prefs WHERE userid = ? AND pref = ? LIMIT 1", {userId, key}))
-        c.run("UPDATE prefs SET value = ? WHERE userid = ? AND pref = ?", {value, userId, key});
+        ok = c.run("UPDATE prefs SET value = ? WHERE userid = ? AND pref = ?", {value, userId, key});
     else
-        c.run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {userId, key, value});
+        ok = c.run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {userId, key, value});
     // The ad timers are not user data: the backup need not run for them.
     if (key.str() != "!ri!" && key.str() != "!re!")
         mark_user_data_changed();
+    return ok;
 }
 
-void db_deletepref(const TextValue& userId, const TextValue& key) {
-    db().run("DELETE FROM prefs WHERE userid = ? AND pref = ?", {userId, key});
+bool db_deletepref(const TextValue& userId, const TextValue& key) {
+    const bool ok = db().run("DELETE FROM prefs WHERE userid = ? AND pref = ?", {userId, key});
     // The history list's temporary filter is not user data.
     if (key.str() != "!li!")
         mark_user_data_changed();
+    return ok;
 }
 
 } // namespace core

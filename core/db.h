@@ -6,10 +6,13 @@
  * so user ids ("0", "1") and day keys compare as the texts they are. Day and
  * intercourse operations work on the rows of the active user `actuserid`.
  *
- * The operations report no errors: a failed write returns as if it had
- * succeeded, a read that finds nothing returns its fallback. Every write
- * marks the change flag `anychangebeforeautobackup` that the automatic
- * backup looks at, except storing "!ri!" or "!re!" and deleting "!li!".
+ * Every write tells its caller whether it was stored: false when the
+ * database refused it (a read-only or full disk, a file that could not be
+ * opened), so that a screen can say so and keep what was typed instead of
+ * going on as if it had been saved. A read that finds nothing returns its
+ * fallback. Every write marks the change flag `anychangebeforeautobackup`
+ * that the automatic backup looks at, except storing "!ri!" or "!re!" and
+ * deleting "!li!".
  *
  * A "pelun.db" that is not a database, or is damaged, is never deleted or
  * overwritten: it is moved aside under a name with the time in it, a fresh
@@ -68,24 +71,25 @@ std::optional<DamagedDatabase> take_damaged_database_notice();
 // it was and open, and the call returns false.
 bool newdb(std::string_view deleteFirst = "0", std::string_view noDefaults = "");
 // Deletes every day entry of every user.
-void cleandb();
+bool cleandb();
 
 // Users.
 std::string db_getusername(const TextValue& userId);
 std::string db_getactualuserid();
-void db_setactualuserid(const TextValue& userId);
+bool db_setactualuserid(const TextValue& userId);
+// The id of the new user; 0 when it could not be stored.
 long long db_insertUser(const std::string& name);
 long long db_existsUsername(const std::string& name);
-void db_renameUser(const TextValue& userId, const std::string& name);
-void db_deleteUser(const TextValue& userId);
+bool db_renameUser(const TextValue& userId, const std::string& name);
+bool db_deleteUser(const TextValue& userId);
 
 // Day entries of the active user.
 int db_ifset(const TextValue& day, const TextValue& kind);
 int db_ifdaydata(const TextValue& day);
 std::optional<std::string> db_getvalue(const TextValue& day, const TextValue& kind);
 std::string db_getvalue(const TextValue& day, const TextValue& kind, const TextValue& fallback);
-void db_insert(const TextValue& day, const TextValue& kind, const TextValue& value);
-void db_delete(const TextValue& day, const TextValue& kind);
+bool db_insert(const TextValue& day, const TextValue& kind, const TextValue& value);
+bool db_delete(const TextValue& day, const TextValue& kind);
 std::string db_getoldestdate(const TextValue& fallback);
 std::string db_templowhigh(const TextValue& which);
 std::string db_weightlowhigh(const TextValue& which);
@@ -94,18 +98,18 @@ std::string db_weightlatest(const TextValue& day);
 
 // Intercourse entries. isUpdate 1: the row with that id gets the values (its
 // day too unless day is ""); otherwise a new row of the active user.
-void db_insert_multisex(const TextValue& day, const TextValue& comment, const TextValue& isProtected,
+bool db_insert_multisex(const TextValue& day, const TextValue& comment, const TextValue& isProtected,
                         const TextValue& orgasm, const TextValue& length, const TextValue& other,
                         int isUpdate = 0, const TextValue& id = 0);
-void db_deletemultisex(const TextValue& day, const TextValue& id);
+bool db_deletemultisex(const TextValue& day, const TextValue& id);
 long long db_count_multisex(const TextValue& day);
 
 // Preferences: userId 0 (or "0") for device-wide values, else a user id.
 int db_ifsetpref(const TextValue& userId, const TextValue& key);
 std::string db_getvaluepref(const TextValue& userId, const TextValue& key, const TextValue& fallback);
 std::optional<std::string> db_getvaluepref(const TextValue& userId, const TextValue& key);
-void db_insertpref(const TextValue& userId, const TextValue& key, const TextValue& value);
-void db_deletepref(const TextValue& userId, const TextValue& key);
+bool db_insertpref(const TextValue& userId, const TextValue& key, const TextValue& value);
+bool db_deletepref(const TextValue& userId, const TextValue& key);
 
 // Sets the change flag (every counted write does).
 void mark_user_data_changed();

@@ -77,7 +77,7 @@ bool write_all(int fd, std::string_view data) {
 // the target once it is complete and on disk.
 bool replace_file(const std::string& path, std::string_view text) {
     const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!fd.valid())
         return false;
     const bool written = write_all(fd.get(), text) && ::fsync(fd.get()) == 0;

@@ -21,6 +21,8 @@ void send_newsletter_request(const std::string& path, platform::network::Request
                              RequestCallback onSuccess, RequestCallback onFailure) {
     platform::native::setActivityIndicator(Indicator::on);
     params.body = "data=null";
+    // The account's e-mail goes to the app's server only.
+    params.redirects = platform::network::Redirects::none;
     platform::network::request(
         platform::network::server_base_url() + path, "POST",
         [onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)](const platform::Event& e) {
@@ -61,6 +63,7 @@ void sendAutoBackupID(const std::string& email, const std::string& backupId, Req
     platform::network::RequestParams params;
     params.headers = {{"Content-Type", "text/plain"}, {"eMail", email}, {"id", backupId}};
     params.body = "data=null";
+    params.redirects = platform::network::Redirects::none;
     platform::network::request(
         platform::network::server_base_url() + k_backup_id_path, "POST",
         [done = std::move(done)](const platform::Event& e) {

@@ -7,6 +7,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/services.h"
+#include "core/shell_link.h"
 #include "core/state.h"
 #include "core/theme.h"
 
@@ -19,9 +20,6 @@
 namespace core {
 
 namespace {
-
-constexpr int min_cycle_setting = 15;
-constexpr int max_cycle_setting = 99;
 
 // The day screen's hide keys with their mirrors. `setbasicprefs` writes all
 // of them but "!hpt!" and "!hte!".
@@ -105,12 +103,10 @@ std::string make_installation_id() {
 }
 
 int cyclelength_setting(const std::string& text) {
-    int v = number_or(text, 28);
-    if (v < min_cycle_setting)
-        return min_cycle_setting;
-    if (v > max_cycle_setting)
-        return max_cycle_setting;
-    return v;
+    const int v = number_or(text, 28);
+    // Every prediction takes a remainder by the cycle length: below one day
+    // it would divide by zero. Any other stored length is the user's.
+    return v < 1 ? 1 : v;
 }
 
 void setbasicprefs() {
@@ -209,11 +205,12 @@ void loadbasicprefs() {
     p.luteallength = text("!ll!", "4");
     p.showoldpredicts = text("!so!", "0");
     // Without a stored choice (a first start deletes it until the next
-    // start) the texts in force are the device language's, which the
-    // language module loaded; the mirror keeps that number, so the mirrored
-    // layout, the digits and the date forms agree with the texts.
-    if (db_ifsetpref(u, "!la!") != 0 || p.actlanguage.empty())
-        p.actlanguage = text("!la!", "1");
+    // start, a new user has none) the language is the one the language
+    // choice takes then: the device's, English for a language the app does
+    // not know. So the mirrored layout, the digits and the date forms agree
+    // with the texts in force, and a new user never inherits the language of
+    // the user before.
+    p.actlanguage = db_ifsetpref(u, "!la!") != 0 ? text("!la!", "1") : shell_device_language();
     p.actnotification = text("!nf!", "");
     p.actbadge = text("!bg!", "1");
     p.notificationSound = text("!notsnd!", "1");

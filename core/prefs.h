@@ -23,8 +23,9 @@ void resettempvars();
 std::string make_installation_id();
 
 // The cycle length setting as the computations may use it: a text that is
-// not a number gives the default 28, anything outside 15 to 99 days (such as a
-// damaged or restored "0") is brought into that range.
+// not a number gives the default 28, and a length below one day (a damaged or
+// restored "0"), which no prediction could divide by, gives 1. Every other
+// stored length is used as it is.
 int cyclelength_setting(const std::string& text);
 
 } // namespace core

@@ -4,6 +4,8 @@
  */
 #include "core/shell_link.h"
 
+#include "core/db.h"
+#include "core/value.h"
 #include "platform/device/profile.h"
 
 namespace core {
@@ -48,6 +50,20 @@ bool shell_use_mas() {
     if (!hook)
         return false;
     return hook().value_or(false);
+}
+
+std::string shell_device_language() {
+    const auto& hook = shell_link().device_language;
+    return hook ? hook() : std::string("1");
+}
+
+bool data_processing_consent() {
+    const auto& hook = shell_link().consent_version;
+    const std::optional<double> current = hook ? hook() : std::nullopt;
+    if (!current)
+        return false;
+    const std::optional<double> accepted = to_number(db_getvaluepref(0, "!tm_ver!", "0"));
+    return accepted && *accepted > 0 && *accepted >= *current;
 }
 
 platform::NotificationOptions default_notf_options() {

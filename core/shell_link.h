@@ -2,12 +2,13 @@
  * What the core library's services read of the layers above it: the language
  * texts of the active language, a few globals of the app shell (the time of
  * the last suspend, the simulator and debug switches, the app version, the
- * notification template) and the survey switch of the server configuration.
+ * notification template), the survey switch and the consent version of the
+ * server configuration.
  *
  * The app shell and the localisation install these at start-up. Until a hook
  * is installed the accessors below answer as the app would on its own: no
  * text, no suspend yet, the platform's environment and version, the default
- * notification template and the survey switched off.
+ * notification template, the survey switched off and no consent.
  */
 #pragma once
 
@@ -32,6 +33,13 @@ struct ShellLink {
     std::function<std::string()> appversion;
     // `plxconfig.use_mas`; nothing while the configuration does not hold it.
     std::function<std::optional<bool>()> use_mas;
+    // The number of the device's interface language, as the language choice
+    // takes it without a stored choice ("2" for de-CH, "1" for a language
+    // the app does not know).
+    std::function<std::string()> device_language;
+    // `plxconfig.t_and_c.version`, the version of the data-processing terms
+    // the user must have accepted; nothing while the configuration has none.
+    std::function<std::optional<double>()> consent_version;
     // The shell's notification template `notf_options`; the core's own copy when null.
     platform::NotificationOptions* notf_options = nullptr;
 };
@@ -45,6 +53,13 @@ bool shell_isSimulator();
 bool shell_isDebug();
 std::string shell_appversion();
 bool shell_use_mas();
+// The device language's number; "1" (English) without the hook.
+std::string shell_device_language();
+// Whether the user consented to the processing of her data: the accepted
+// version "!tm_ver!" (device-wide, read as a number) is above 0 and at least
+// the configuration's consent version. Without a configured version there is
+// no consent.
+bool data_processing_consent();
 platform::NotificationOptions& shell_notf_options();
 
 // The template as the start-up defines it: alert "Pelun is waiting for you.",

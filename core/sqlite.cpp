@@ -5,6 +5,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace core::sql {
 
 namespace {
@@ -148,10 +152,34 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     return *this;
 }
 
+namespace {
+
+// The app's databases hold the diary and the passcode: they are the user's
+// alone. A new file is made with owner-only access before SQLite opens it
+// (SQLite gives its journals the mode of the database file), and an older
+// file that others could read loses their access.
+void keep_private(const std::string& path) {
+    if (path.empty() || path == ":memory:")
+        return;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    if (S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+        ::chmod(path.c_str(), st.st_mode & 0700);
+}
+
+} // namespace
+
 bool Connection::open(const std::string& path, OpenMode mode) {
     close();
     m_path = path;
     m_open_error.clear();
+    if (mode == OpenMode::ReadWriteCreate)
+        keep_private(path);
     int flags =
         mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3* db = nullptr;

@@ -39,6 +39,13 @@ std::shared_ptr<MASResponse>& response_in_force() {
     return response;
 }
 
+bool is_https(const std::string& url) {
+    std::string scheme = url.substr(0, 8);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return scheme == "https://" && url.size() > 8;
+}
+
 SurveySettings read_settings_file() {
     SurveySettings settings;
     std::string text;
@@ -54,7 +61,10 @@ SurveySettings read_settings_file() {
         std::string server = it->get<std::string>();
         while (!server.empty() && server.back() == '/')
             server.pop_back();
-        settings.server = server;
+        if (is_https(server))
+            settings.server = server;
+        else
+            core_log("build settings: the survey server must be an https address; the built-in one stays");
     }
     if (auto it = j.find("surveyKey"); it != j.end()) {
         if (it->is_string() && valid_survey_key(it->get<std::string>()))
@@ -265,8 +275,14 @@ void generateMASData(std::optional<double> latitude, std::optional<double> longi
             return;
     if (!shell_use_mas())
         return;
+    if (!data_processing_consent())
+        return;
 
     const SurveySettings& settings = survey_settings();
+    if (!is_https(settings.server)) {
+        core_log("survey: the survey server is not an https address; nothing is sent");
+        return;
+    }
     const std::string plain =
         build_mas_record(latitude, longitude).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     const std::string message = encrypt_mas_message(plain, settings.key);
@@ -276,15 +292,20 @@ void generateMASData(std::optional<double> latitude, std::optional<double> longi
     }
     // The Base64 text holds "+", "/" and "="; escaped, a "+" is not read as a space.
     const std::string url = settings.server + k_survey_path + "?q=" + query_escape(message);
-    platform::network::request(url, "GET", [](const platform::Event& e) {
-        if (e.text("phase") != "ended")
-            return;
-        if (e.data.value("isError", false)) {
-            core_log("survey: network error: " + e.text("errorMessage"));
-            return;
-        }
-        handle_mas_answer(e.text("response"));
-    });
+    platform::network::RequestParams params;
+    params.redirects = platform::network::Redirects::none;
+    platform::network::request(
+        url, "GET",
+        [](const platform::Event& e) {
+            if (e.text("phase") != "ended")
+                return;
+            if (e.data.value("isError", false)) {
+                core_log("survey: network error: " + e.text("errorMessage"));
+                return;
+            }
+            handle_mas_answer(e.text("response"));
+        },
+        std::move(params));
 }
 
 } // namespace core

@@ -10,6 +10,11 @@
  * defaults; the file "build-settings.json" in the resource folder may
  * replace them ({"surveyServer": "...", "surveyKey": "..."}). The key is
  * never written to the log.
+ *
+ * The record describes the user's cycle and where she is: it leaves the
+ * device only over https (a server setting of another scheme is refused),
+ * follows no redirect, and only once she has consented to the processing of
+ * her data (the accepted consent version, see data_processing_consent()).
  */
 #pragma once
 
@@ -26,8 +31,8 @@ inline constexpr const char* k_survey_path = "/rec.php";
 inline constexpr double k_survey_defer_seconds = 7 * 86400;
 
 struct SurveySettings {
-    // The survey server's base address (plain HTTP), without a closing "/".
-    std::string server = "http://survey.pelun.example";
+    // The survey server's base address (https), without a closing "/".
+    std::string server = "https://survey.pelun.example";
     // The AES-256 key: 32 printable ASCII characters.
     std::string key = "Pln7:survey-record-key/2014#A9xQ";
 };
@@ -47,8 +52,9 @@ struct MASResponse {
     std::optional<std::string> link;
 };
 
-// Builds and sends the survey record when it is due; both arguments may be
-// absent. The answer arrives later and updates the survey state.
+// Builds and sends the survey record when it is due and the user has
+// consented to the processing of her data; both arguments may be absent.
+// The answer arrives later and updates the survey state.
 void generateMASData(std::optional<double> latitude = std::nullopt,
                      std::optional<double> longitude = std::nullopt);
 // The survey state record itself; an answer changes the record in force.

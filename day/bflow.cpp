@@ -56,10 +56,10 @@ void BflowScene::show() {
 
 void BflowScene::updatewert(const std::string& value) {
     if (value.empty()) {
-        core::db_delete(fordate(), "!bf!");
+        tell_if_not_stored(core::db_delete(fordate(), "!bf!"));
         return;
     }
-    core::db_insert(fordate(), "!bf!", value);
+    tell_if_not_stored(core::db_insert(fordate(), "!bf!", value));
     show();
 }
 

@@ -139,18 +139,20 @@ void CervixScene::tap_cell(int row, int cell) {
         paint_row(row - 1);
 }
 
-void CervixScene::segiall() {
+bool CervixScene::segiall() {
     const std::string text = std::to_string(m_sel[0]) + "*" + std::to_string(m_sel[1]) + "*" +
                              std::to_string(m_sel[2]) + "*" + std::to_string(m_sel[3]);
     if (text == "0*0*0*0")
-        core::db_delete(fordate(), "!ce!");
-    else
-        core::db_insert(fordate(), "!ce!", text);
+        return core::db_delete(fordate(), "!ce!");
+    return core::db_insert(fordate(), "!ce!", text);
 }
 
 void CervixScene::backBtnRelease() {
-    segiall();
     core::audiotap();
+    if (!segiall()) {
+        tell_not_saved();
+        return;
+    }
     leave();
 }
 

@@ -21,7 +21,8 @@ class CervixScene : public EditorScene {
     // A tap on the cell of a row, both counted from 1.
     void tap_cell(int row, int cell);
     // Builds the stored text from the four rows and writes or deletes the entry.
-    void segiall();
+    // Stores the choices; false when the database refused the write.
+    bool segiall();
     void backBtnRelease() override;
     bool onKeyEvent(const platform::Event& event) override;
     void onSystemEvent(const platform::Event& event) override;

@@ -6,6 +6,7 @@
 
 #include "app/services.h"
 #include "app/state.h"
+#include "core/backup_transport.h"
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -826,19 +827,32 @@ void ChDayScene::choose_row(int id) {
 
 void ChDayScene::toggle_flag(const std::string& kind, const std::string& other, bool writes_change,
                              std::optional<char> reminder) {
+    bool stored = true;
     if (core::db_ifset(m_day, kind) == 1) {
-        core::db_delete(m_day, kind);
+        stored = core::db_delete(m_day, kind);
     } else {
-        core::db_insert(m_day, kind, "");
+        stored = core::db_insert(m_day, kind, "");
         const std::string& active = core::prefs().actnotification;
-        if (reminder && !active.empty() && active.find(*reminder) == std::string::npos)
+        if (stored && reminder && !active.empty() && active.find(*reminder) == std::string::npos)
             handover().triggerDerirHook = *reminder == '1' ? "period" : "pill";
     }
     if (!other.empty())
-        core::db_delete(m_day, other);
+        stored = core::db_delete(m_day, other) && stored;
+    if (!stored_or_told(stored))
+        return;
     if (writes_change)
         core::saveanychange("1");
     gotocalendar("pelun");
+}
+
+bool ChDayScene::stored_or_told(bool stored) {
+    // A write the database refused: the day screen stays as it was and says
+    // so, instead of going back to the calendar as if it had been stored.
+    if (!stored) {
+        handover().specialAdShow = false;
+        tell_not_saved();
+    }
+    return stored;
 }
 
 void ChDayScene::act(const Row& row) {
@@ -863,8 +877,8 @@ void ChDayScene::act(const Row& row) {
         return;
     case task_pregtest:
         if (core::db_ifset(m_day, "!pt!") == 1) {
-            core::db_delete(m_day, "!pt!");
-            gotocalendar("pelun");
+            if (stored_or_told(core::db_delete(m_day, "!pt!")))
+                gotocalendar("pelun");
         } else {
             native::showAlert(lg("lg_pregtest"), "", {lg("lg_pregtest_negative"), lg("lg_pregtest_positive")},
                               guarded([this](const Event& e) {
@@ -888,7 +902,8 @@ void ChDayScene::act(const Row& row) {
             return;
         }
         const long long before = core::db_count_multisex(m_day);
-        core::db_insert_multisex(m_day, "", "0", "0", "0", "0");
+        if (!stored_or_told(core::db_insert_multisex(m_day, "", "0", "0", "0", "0")))
+            return;
         const long long created = core::db_count_multisex(m_day);
         // Only an insert that took place hands an entry to the editor; a
         // failed one leaves the editor nothing it could delete.
@@ -943,14 +958,14 @@ void ChDayScene::onCompleteProtPT(const Event& event) {
     const int index = event.data.value("index", 0);
     if (index != 1 && index != 2)
         return;
-    core::db_insert(m_day, "!pt!", index == 1 ? "1" : "2");
-    gotocalendar("pelun");
+    if (stored_or_told(core::db_insert(m_day, "!pt!", index == 1 ? "1" : "2")))
+        gotocalendar("pelun");
 }
 
 void ChDayScene::ask_ovulation(bool writes_change) {
     if (core::db_ifset(m_day, "!ov!") == 1) {
-        core::db_delete(m_day, "!ov!");
-        gotocalendar("pelun");
+        if (stored_or_told(core::db_delete(m_day, "!ov!")))
+            gotocalendar("pelun");
         return;
     }
     native::showAlert(lg("lg_d_setovman"), "",
@@ -962,14 +977,17 @@ void ChDayScene::ask_ovulation(bool writes_change) {
 }
 
 void ChDayScene::toggle_pregnancy(bool writes_change) {
+    bool stored = true;
     if (core::db_ifset(m_day, "!pe!") == 1)
-        core::db_delete(m_day, "!pe!");
+        stored = core::db_delete(m_day, "!pe!");
     else if (core::db_ifset(m_day, "!pr!") == 1)
-        core::db_delete(m_day, "!pr!");
+        stored = core::db_delete(m_day, "!pr!");
     else if (core::db_ifpregnant(m_day) == 1)
-        core::db_insert(m_day, "!pe!", "");
+        stored = core::db_insert(m_day, "!pe!", "");
     else
-        core::db_insert(m_day, "!pr!", "");
+        stored = core::db_insert(m_day, "!pr!", "");
+    if (!stored_or_told(stored))
+        return;
     if (writes_change)
         core::saveanychange("1");
     gotocalendar("pelun");
@@ -982,7 +1000,8 @@ void ChDayScene::onCompleteProtO(const Event& event, bool writes_change) {
     static const char* const k_values[] = {"1", "", "2"};
     if (index < 1 || index > 3)
         return;
-    core::db_insert(m_day, "!ov!", k_values[index - 1]);
+    if (!stored_or_told(core::db_insert(m_day, "!ov!", k_values[index - 1])))
+        return;
     if (writes_change)
         core::saveanychange("1");
     gotocalendar("pelun");
@@ -1049,15 +1068,17 @@ void ChDayScene::onComplete(const Event& event) {
     core::audiotap();
     if (event.data.value("index", 0) != 2)
         return;
+    bool stored = true;
     for (const std::string& kind : deleted_kinds())
-        core::db_delete(m_day, kind);
+        stored = core::db_delete(m_day, kind) && stored;
+    if (!stored_or_told(stored))
+        return;
     removeall();
     app::change_scene_soon("pelun");
 }
 
 void ChDayScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
-    const core::Prefs& p = core::prefs();
     auto& services = app::services();
     if (type == "applicationSuspend") {
         if (app::state().admobad_loading == 0)
@@ -1067,20 +1088,12 @@ void ChDayScene::onSystemEvent(const Event& event) {
     }
     if (type != "applicationResume")
         return;
-    const bool restore = p.autobackup_pelun == 1 && p.autosync == 1;
-    if (!restore)
-        native::setActivityIndicator(native::Indicator::off);
     removeall(app::RemoveReason::nocleanskip);
-    if (restore) {
-        const bool later =
-            app::state().whatplatform == "Android" && core::db_getvaluepref(0, "!laulm!", "").empty();
-        if (later)
-            Runtime::get().perform_with_delay(
-                500, [](const Event&) { app::call(app::services().loadautobackup); });
-        else
-            app::call(services.loadautobackup);
+    // The restore leads on to the next scene; it does not run while the
+    // entry just recorded may not have reached the server.
+    if (core::restore_on_resume(services.loadautobackup) == core::ResumeRestore::started)
         return;
-    }
+    native::setActivityIndicator(native::Indicator::off);
     const bool lock = services.shouldShowPasswordScreen && services.shouldShowPasswordScreen(scene_name());
     core::audiotap();
     app::change_scene_soon(lock ? "pelun-getpassword" : "pelun-chday");

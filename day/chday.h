@@ -177,6 +177,9 @@ class ChDayScene : public app::Scene {
     void ask_ovulation(bool writes_change);
     // Sets, ends or removes a pregnancy by the state of the day.
     void toggle_pregnancy(bool writes_change);
+    // True when the write was stored; else tells the user, and the screen
+    // stays as it was.
+    bool stored_or_told(bool stored);
     // The categories in the order of a day within a pregnancy.
     void use_pregnant_order();
     std::string image_path(const std::string& name) const;

@@ -4,12 +4,15 @@
 #include "day/day.h"
 
 #include "app/director.h"
+#include "core/db.h"
 #include "day/chday.h"
 #include "day/chday_copy.h"
 #include "day/editors.h"
 #include "day/photo.h"
 #include "day/showpregweek.h"
 #include "day/temp_pw.h"
+#include "l10n/languages.h"
+#include "platform/native/native.h"
 
 namespace day {
 
@@ -20,6 +23,15 @@ Handover& handover() {
 
 void reset_handover() {
     handover() = Handover{};
+}
+
+void tell_not_saved() {
+    const std::string ok = l10n::lg("lg_ok");
+    std::string detail = core::db().error();
+    if (detail.empty() || detail == "not an error")
+        detail = "the diary could not be written";
+    platform::native::showAlert("Pelun", "Your entry could not be saved : " + detail,
+                                {ok.empty() ? "OK" : ok}, {});
 }
 
 void install() {

@@ -29,6 +29,7 @@ using namespace platform;
 using l10n::lg;
 
 void EditorScene::build(Group& view, const Json&) {
+    m_told_not_stored = false;
     const app::RunState& s = app::state();
     m_day = core::create_fdate(s.showyear, s.showmonth, s.choosedday);
     build_editor(view);
@@ -88,8 +89,17 @@ void EditorScene::delete_entry(const std::string& kind) {
     // delete then takes the entry away for good.
     const std::string day = fordate();
     removeall();
-    core::db_delete(day, kind);
+    // A refused delete leaves the entry, which the day screen then shows.
+    if (!core::db_delete(day, kind))
+        tell_not_saved();
     app::change_scene_soon(parent_scene());
+}
+
+void EditorScene::tell_if_not_stored(bool stored) {
+    if (stored || m_told_not_stored)
+        return;
+    m_told_not_stored = true;
+    tell_not_saved();
 }
 
 // The part of the page below the title band, where the editors take touches.

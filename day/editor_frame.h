@@ -36,10 +36,14 @@ class EditorScene : public app::Scene {
     void leave_to(const std::string& scene);
     // The trash control: deletes this day's entry of that kind and goes back.
     void delete_entry(const std::string& kind);
+    // For the editors that store every change at once: tells the user when
+    // the database refused such a write, once while the editor is open.
+    void tell_if_not_stored(bool stored);
 
   private:
     void add_trash(platform::Group& view);
     std::string m_day;
+    bool m_told_not_stored = false;
 };
 
 // The part of the page below the title band, where the editors take touches.

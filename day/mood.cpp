@@ -86,11 +86,11 @@ void MoodScene::show() {
 
 void MoodScene::updatewert(const std::string& value) {
     if (value.empty()) {
-        core::db_delete(fordate(), "!mo!");
+        tell_if_not_stored(core::db_delete(fordate(), "!mo!"));
         return;
     }
     show();
-    core::db_insert(fordate(), "!mo!", value);
+    tell_if_not_stored(core::db_insert(fordate(), "!mo!", value));
 }
 
 void MoodScene::build_editor(Group& view) {

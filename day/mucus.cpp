@@ -106,7 +106,10 @@ void MucusScene::choose_row(int id) {
     if (id < 1 || id > 5)
         return;
     core::audiotap();
-    core::db_insert(fordate(), "!cm!", id);
+    if (!core::db_insert(fordate(), "!cm!", id)) {
+        tell_not_saved();
+        return;
+    }
     leave();
 }
 

@@ -169,7 +169,11 @@ void MultisexEditScene::leave_to_target() {
 
 void MultisexEditScene::save() {
     const std::string comment = m_field ? m_field->text() : std::string();
-    core::db_insert_multisex(fordate(), comment, m_protected, m_orgasm, "0", "0", 1, m_id);
+    // A write the database refuses keeps the editor, and what was typed.
+    if (!core::db_insert_multisex(fordate(), comment, m_protected, m_orgasm, "0", "0", 1, m_id)) {
+        tell_not_saved();
+        return;
+    }
     leave_to_target();
 }
 

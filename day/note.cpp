@@ -36,11 +36,10 @@ std::string NoteScene::title_icon() const {
     return ui::theme50_folder() + "note.png";
 }
 
-void NoteScene::updatewert(const std::string& text) {
+bool NoteScene::updatewert(const std::string& text) {
     if (text.empty())
-        core::db_delete(fordate(), "!no!");
-    else
-        core::db_insert(fordate(), "!no!", text);
+        return core::db_delete(fordate(), "!no!");
+    return core::db_insert(fordate(), "!no!", text);
 }
 
 void NoteScene::build_editor(Group& view) {
@@ -77,6 +76,12 @@ void NoteScene::on_remove(app::RemoveReason) {
 }
 
 void NoteScene::backBtnRelease() {
+    // The note is stored before the editor goes: a write the database
+    // refuses keeps the editor, and what was typed, on screen.
+    if (m_box && !updatewert(m_box->text())) {
+        tell_not_saved();
+        return;
+    }
     leave();
 }
 

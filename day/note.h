@@ -16,7 +16,8 @@ namespace day {
 // the editor is left, deleted when it is left empty.
 class NoteScene : public EditorScene {
   public:
-    void updatewert(const std::string& text);
+    // False when the database refused the write.
+    bool updatewert(const std::string& text);
     void trashBtnRelease() override;
     void backBtnRelease() override;
     void onSystemEvent(const platform::Event& event) override;

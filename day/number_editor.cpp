@@ -10,6 +10,7 @@
 #include "core/theme.h"
 #include "core/value.h"
 #include "day/chday.h"
+#include "day/day.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
 #include "ui/kit.h"
@@ -51,11 +52,11 @@ void NumberEditor::show(const std::string& held) {
         m_field->setText(field_text(held));
 }
 
-void NumberEditor::save(const std::string& held) {
+bool NumberEditor::save(const std::string& held) {
     const std::string kept = normalised(held);
     if (!kept.empty())
         show(kept);
-    store(kept);
+    return store(kept);
 }
 
 void NumberEditor::build_editor(Group& view) {
@@ -269,6 +270,15 @@ void NumberEditor::backBtnRelease() {
         return;
     }
     core::audiotap();
+    // The value is stored before the editor goes: a write the database
+    // refuses keeps the editor, and the typed value, on screen.
+    const std::string typed_text = m_field ? m_field->text() : std::string();
+    const auto typed = typed_value(typed_text);
+    const bool stored = typed ? save(held_from_typed(typed_text, *typed)) : m_held.empty() || save(m_held);
+    if (!stored) {
+        tell_not_saved();
+        return;
+    }
     leave();
 }
 

@@ -82,7 +82,8 @@ class NumberEditor : public EditorScene {
     virtual std::string held_from_typed(const std::string& text, double value) const;
     // How a held value is kept once it is saved, and its one write.
     virtual std::string normalised(const std::string& held) const { return held; }
-    virtual void store(const std::string& held) = 0;
+    // False when the database refused the write.
+    virtual bool store(const std::string& held) = 0;
 
     void build_editor(platform::Group& view) final;
     std::string parent_scene() const override { return m_back; }
@@ -90,7 +91,7 @@ class NumberEditor : public EditorScene {
 
     // Shows a held value; save also stores it.
     void show(const std::string& held);
-    void save(const std::string& held);
+    bool save(const std::string& held);
     double number() const;
     const std::string& held() const { return m_held; }
     // Where the back arrow leads: the chart the editor was opened from, or

@@ -221,8 +221,13 @@ void PhotoScene::photo_arrived(const Event& event) {
     if (it == event.data.end() || !it->is_boolean() || !it->get<bool>())
         return; // cancelled: the flag is cleared at the next resume or when the screen is left
     const std::string picked = event.text("file");
-    if (!save_photo(picked, event.number("width"), event.number("height")))
+    if (!save_photo(picked, event.number("width"), event.number("height"))) {
+        // A damaged or unreadable picture, or one that could not be stored:
+        // the user hears of it instead of finding the choice again unexplained.
         log_line("photo", "the photo could not be saved");
+        native::showAlert(lg("lg_cp_pelun"),
+                          "The photo could not be read or saved. Please choose another one.", {"OK"});
+    }
     std::error_code ec;
     std::filesystem::remove(picked, ec);
     app::state().photosuspend = 0;

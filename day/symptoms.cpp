@@ -273,9 +273,10 @@ void SymptomsScene::choose_row(int id) {
     level = (level + 1) % 4;
     changeimg(id, level);
     const std::string text = symptoms_text(m_levels);
-    core::db_insert(fordate(), "!sy!", text);
+    bool stored = core::db_insert(fordate(), "!sy!", text);
     if (text.empty())
-        core::db_delete(fordate(), "!sy!");
+        stored = core::db_delete(fordate(), "!sy!") && stored;
+    tell_if_not_stored(stored);
 }
 
 void SymptomsScene::trashBtnRelease() {

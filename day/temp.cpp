@@ -83,9 +83,9 @@ std::string TempScene::normalised(const std::string& held) const {
     return held_of(core::to_number(held).value_or(0));
 }
 
-void TempScene::store(const std::string& held) {
+bool TempScene::store(const std::string& held) {
     const double value = core::to_number(held).value_or(0);
-    core::db_insert(fordate(), "!ba!", m_celsius ? add_zeros(c_to_f(value), 2) : held);
+    return core::db_insert(fordate(), "!ba!", m_celsius ? add_zeros(c_to_f(value), 2) : held);
 }
 
 } // namespace day

@@ -18,7 +18,7 @@ class TempScene : public NumberEditor {
     std::string shown_text(const std::string& held) const override;
     std::string held_of(double value) const override;
     std::string normalised(const std::string& held) const override;
-    void store(const std::string& held) override;
+    bool store(const std::string& held) override;
 
     std::string title() const override;
     std::string title_icon() const override;

@@ -126,15 +126,13 @@ std::string WeightScene::held_from_typed(const std::string& text, double value) 
     return m_unit == Unit::stone ? core::number_text(value) : text;
 }
 
-void WeightScene::store(const std::string& held) {
-    if (held.empty()) {
-        core::db_delete(fordate(), "!we!");
-        return;
-    }
+bool WeightScene::store(const std::string& held) {
+    if (held.empty())
+        return core::db_delete(fordate(), "!we!");
     if (m_unit == Unit::kilograms)
-        core::db_insert(fordate(), "!we!", add_zeros(core::to_number(held).value_or(0) / 0.45359237, 1));
-    else
-        core::db_insert(fordate(), "!we!", held);
+        return core::db_insert(fordate(), "!we!",
+                               add_zeros(core::to_number(held).value_or(0) / 0.45359237, 1));
+    return core::db_insert(fordate(), "!we!", held);
 }
 
 } // namespace day

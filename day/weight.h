@@ -26,7 +26,7 @@ class WeightScene : public NumberEditor {
     std::string held_of(double value) const override;
     std::optional<double> typed_value(const std::string& text) const override;
     std::string held_from_typed(const std::string& text, double value) const override;
-    void store(const std::string& held) override;
+    bool store(const std::string& held) override;
 
     std::string title() const override;
     std::string title_icon() const override;

@@ -34,19 +34,14 @@ using namespace app;
 
 namespace {
 
-// Release builds write their console output into the log files while file
-// logging runs, and nowhere otherwise.
-void route_console_to_log(bool on) {
+// Release builds write their console output into the log files once file
+// logging has run.
+void route_console_to_log() {
     RunState& s = state();
     if (s.isDebug)
         return;
-    if (on) {
-        s.print = [](const std::string& line) { console_print({line}); };
-        s.dprnt = s.print;
-    } else {
-        s.print = [](const std::string&) {};
-        s.dprnt = s.print;
-    }
+    s.print = [](const std::string& line) { console_print({line}); };
+    s.dprnt = s.print;
 }
 
 } // namespace
@@ -67,14 +62,12 @@ void install_services() {
         if (console_route() != ConsoleRoute::platform_and_files)
             set_console_route(s.isDebug ? ConsoleRoute::platform : ConsoleRoute::silent);
         startFileLogging();
-        route_console_to_log(true);
+        route_console_to_log();
     };
-    sv.stopFileLogging = [] {
-        stopFileLogging();
-        if (!state().isDebug)
-            set_console_route(ConsoleRoute::silent);
-        route_console_to_log(false);
-    };
+    // Stopping file logging only hands unhandled errors back to the start-up
+    // guard: the console output of a release build keeps going into the log
+    // files, as the logger's switch says.
+    sv.stopFileLogging = [] { stopFileLogging(); };
 
     sv.googleAnalytics_new = [](const AnalyticsSetup& setup) {
         GoogleAnalytics& ga = create_googleAnalytics(setup.propertyId, setup.protocolVersion, setup.host,
@@ -144,6 +137,7 @@ void install_services() {
     link.isDebug = [] { return state().isDebug; };
     link.appversion = [] { return state().appversion; };
     link.use_mas = []() -> std::optional<bool> { return plxconfig().use_mas; };
+    link.consent_version = []() -> std::optional<double> { return plxconfig().t_and_c.version; };
     link.notf_options = &state().notf_options;
 }
 

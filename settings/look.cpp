@@ -59,21 +59,4 @@ void shorten_to_fit(TextObject& text, double room) {
     }
 }
 
-bool restore_due_on_resume() {
-    const core::Prefs& p = core::prefs();
-    const bool channel = p.autobackup_pelun == 1 || (app::state().canUseDropbox && p.autobackup_dropbox == 1);
-    return channel && p.autosync == 1;
-}
-
-void start_resume_restore() {
-    const core::Prefs& p = core::prefs();
-    app::state().errorjumppelun = 0;
-    const std::string last_key = p.autobackup_pelun == 1 ? "!laulm!" : "!lauld!";
-    if (app::state().whatplatform == "Android" && core::db_getvaluepref(0, last_key, "").empty())
-        Runtime::get().perform_with_delay(500,
-                                          [](const Event&) { app::call(app::services().loadautobackup); });
-    else
-        app::call(app::services().loadautobackup);
-}
-
 } // namespace settings

@@ -28,13 +28,4 @@ void add_banner_strip(platform::Group& view);
 // wider than room, and then ends it in "...". A text that fits stays whole.
 void shorten_to_fit(platform::TextObject& text, double room);
 
-// True when an automatic restore from the app's server is due on resume:
-// automatic backup to the server (or to Dropbox, where Dropbox is built in)
-// and automatic sync are both on.
-bool restore_due_on_resume();
-// Starts that restore: at once, or on Android 500 ms later while the last
-// confirmed upload of the channel is unknown. It ends on the lock screen or
-// the calendar.
-void start_resume_restore();
-
 } // namespace settings

@@ -8,6 +8,7 @@
 #include "app/buildconfig.h"
 #include "app/services.h"
 #include "app/state.h"
+#include "core/backup_transport.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
@@ -441,10 +442,10 @@ void PrefsScene::onSystemEvent(const Event& event) {
     // The hub is built anew after every resume, so that it shows what a
     // restore or the time away changed.
     removeall();
-    if (restore_due_on_resume()) {
-        start_resume_restore();
+    // The core library's one rule for every screen: no restore while the last
+    // change may not have reached the server.
+    if (core::restore_on_resume(app::services().loadautobackup) == core::ResumeRestore::started)
         return;
-    }
     native::setActivityIndicator(native::Indicator::off);
     const auto& rule = app::services().shouldShowPasswordScreen;
     app::change_scene_soon(rule && rule(scene_name()) ? "pelun-getpassword" : "pelun-prefs");

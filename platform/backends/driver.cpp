@@ -404,13 +404,15 @@ class Driver {
         Runtime::get().advance(Runtime::frame_ms);
         handled = send_key(key_name, "up") || handled;
         if (!handled && key_leaves_app(key_name)) {
-            std::cout << "pelun: the " << key_name << " key was not handled, so the app leaves" << std::endl;
+            std::cerr << "pelun: the " << key_name << " key was not handled, so the app leaves" << std::endl;
             send_system("applicationExit");
             return Outcome::left;
         }
         return Outcome::next;
     }
 
+    // Runs a command of a service. Only the results of "print" go to
+    // standard output; what other commands report goes to standard error.
     Outcome service(const std::string& name, const std::vector<std::string>& args) {
         auto it = registry().find(name);
         if (it == registry().end() || !it->second)
@@ -421,10 +423,11 @@ class Driver {
         if (!handler(args, out))
             return fail(out.empty() ? "the command could not act" : out);
         if (!out.empty()) {
-            std::cout << out;
+            std::ostream& to = name.rfind("print ", 0) == 0 ? std::cout : std::cerr;
+            to << out;
             if (out.back() != '\n')
-                std::cout << '\n';
-            std::cout.flush();
+                to << '\n';
+            to.flush();
         }
         return Outcome::next;
     }
@@ -585,7 +588,7 @@ int run_script(const std::vector<ScriptCommand>& commands, const std::string& sc
         if (outcome == Outcome::left)
             return 0;
         if (rt.exit_requested()) {
-            std::cout << "pelun: the app asked to exit at " << script_name << ":" << command.line
+            std::cerr << "pelun: the app asked to exit at " << script_name << ":" << command.line
                       << std::endl;
             send_system("applicationExit");
             return 0;

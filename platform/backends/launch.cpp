@@ -16,6 +16,7 @@
 #include "platform/runtime/runtime.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -55,22 +56,33 @@ std::string known_devices() {
     return out;
 }
 
-// Removes a temporary folder that belongs to this process alone when the run ends.
-class OwnedFolder {
-  public:
-    explicit OwnedFolder(std::string path) : m_path(std::move(path)) {}
-    OwnedFolder(const OwnedFolder&) = delete;
-    OwnedFolder& operator=(const OwnedFolder&) = delete;
-    ~OwnedFolder() {
-        if (!m_path.empty()) {
-            std::error_code ec;
-            fs::remove_all(m_path, ec);
-        }
-    }
+// The temporary folder that belongs to this process alone. It goes on every
+// way out: when the run ends, and when something ends the process with
+// exit() on the way, as the X library does when its server goes away under
+// a window.
+std::string& owned_temporary() {
+    static std::string path;
+    return path;
+}
 
-  private:
-    std::string m_path;
-};
+void remove_owned_temporary() {
+    std::string& path = owned_temporary();
+    if (path.empty())
+        return;
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    path.clear();
+}
+
+void own_temporary(const std::string& path) {
+    // The path is made before the handler is registered, so that it is still
+    // there when the handler runs at exit.
+    owned_temporary();
+    static const bool registered = std::atexit(remove_owned_temporary) == 0;
+    if (!registered)
+        std::cerr << "pelun: the temporary folder " << path << " may stay behind\n";
+    owned_temporary() = path;
+}
 
 // The documents folder as an absolute path without a trailing separator.
 fs::path documents_path(const LaunchOptions& options) {
@@ -196,6 +208,9 @@ const LaunchOptions& launch_options() {
 }
 
 int launch(int argc, char** argv) {
+    // The runtime first: everything made later that holds a timer is gone
+    // before it at the end of the process.
+    Runtime::get();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -240,13 +255,12 @@ int launch(int argc, char** argv) {
     // Folders. The temporary folder sits beside the documents folder that
     // was asked for; without one, it is a folder of this process alone.
     fs::path docs = documents_path(options);
-    std::optional<OwnedFolder> owned_temporary;
     std::string temporary;
     if (!options.docs.empty()) {
         temporary = (docs.parent_path() / (docs.filename().string() + "-tmp")).string();
     } else {
         temporary = (fs::temp_directory_path() / ("pelun-" + std::to_string(::getpid()))).string();
-        owned_temporary.emplace(temporary);
+        own_temporary(temporary);
     }
     set_folders(default_resource_dir(), docs.string(), temporary);
 

@@ -133,8 +133,20 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
         return argc == 3 && all_numbers(w, 1) && is_duration(w[3]) ? "" : "usage: press X Y MS";
     if (name == "drag")
         return argc == 5 && all_numbers(w, 1) && is_duration(w[5]) ? "" : "usage: drag X1 Y1 X2 Y2 MS";
-    if (name == "key")
-        return argc == 1 && !w[1].text.empty() ? "" : "usage: key NAME";
+    if (name == "key") {
+        // The keys of the devices and of the simulator that the app listens
+        // to; any other name is a mistake in the script, not a key.
+        static const char* const k_keys[] = {"back", "menu", "end", "insert", "f13", "enter", "deleteBack"};
+        if (argc != 1 || w[1].text.empty())
+            return "usage: key NAME";
+        for (const char* key : k_keys)
+            if (w[1].text == key)
+                return "";
+        std::string known;
+        for (const char* key : k_keys)
+            known += (known.empty() ? "" : ", ") + std::string(key);
+        return "unknown key \"" + w[1].text + "\" (known: " + known + ")";
+    }
     if (name == "rotate") {
         static const std::set<std::string> k_orientations = {"portrait", "portraitUpsideDown",
                                                              "landscapeLeft", "landscapeRight"};

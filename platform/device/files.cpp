@@ -24,14 +24,39 @@ Folders& folders() {
     return f;
 }
 
+namespace {
+
+bool create_private_folders(const fs::path& path, std::error_code& ec);
+
+// The documents and temporary folders hold the diary, its backups and the
+// photos: only the user may enter them, whatever the umask. A folder that is
+// made here is made so; the app's own default documents folder, left open by
+// an earlier version, is closed. A folder that someone named with --docs and
+// that exists already keeps its mode: it may be anything.
+void make_private_folder(const std::string& path) {
+    if (path.empty())
+        return;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        create_private_folders(path, ec);
+        return;
+    }
+    if (path != default_documents_dir() || !fs::is_directory(path, ec))
+        return;
+    const fs::perms mode = fs::status(path, ec).permissions();
+    if (!ec && (mode & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none)
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
+}
+
+} // namespace
+
 void set_folders(const std::string& resource, const std::string& documents, const std::string& temporary) {
     auto& f = folders();
     f.resource = resource;
     f.documents = documents;
     f.temporary = temporary;
-    std::error_code ec;
-    fs::create_directories(documents, ec);
-    fs::create_directories(temporary, ec);
+    make_private_folder(documents);
+    make_private_folder(temporary);
 }
 
 std::string default_documents_dir() {
@@ -145,13 +170,28 @@ bool write_all(int fd, const std::string& data) {
     return true;
 }
 
+// Creates a folder and its missing parents, each new one for the user alone.
+bool create_private_folders(const fs::path& path, std::error_code& ec) {
+    ec.clear();
+    if (path.empty() || fs::is_directory(path, ec))
+        return true;
+    if (path.has_parent_path() && path.parent_path() != path)
+        if (!create_private_folders(path.parent_path(), ec))
+            return false;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        ec = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    ec.clear();
+    return true;
+}
+
 FileResult make_parent(const std::string& path) {
     fs::path parent = fs::path(path).parent_path();
     if (parent.empty())
         return FileResult::success();
     std::error_code ec;
-    fs::create_directories(parent, ec);
-    if (ec)
+    if (!create_private_folders(parent, ec))
         return fail("cannot create the folder of", path, ec.value());
     return FileResult::success();
 }
@@ -249,7 +289,7 @@ FileResult append_file(const std::string& name, Folder folder, const std::string
         return refused(name);
     if (auto r = make_parent(path); !r)
         return r;
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
     if (!fd.valid())
         return fail("cannot append to", path, errno);
     struct stat before {};
@@ -317,8 +357,7 @@ FileResult make_folder(const std::string& name, Folder folder) {
     if (path.empty())
         return refused(name);
     std::error_code ec;
-    fs::create_directories(path, ec);
-    if (ec)
+    if (!create_private_folders(path, ec))
         return fail("cannot create the folder", path, ec.value());
     if (!fs::is_directory(path, ec))
         return fail("cannot create the folder", path, EEXIST);

@@ -11,6 +11,10 @@
  * (and a log line), never by throwing; a write goes to a temporary file first
  * and replaces the old file only once the new one is complete, so a full disk
  * never leaves a half-written file in place of the user's data.
+ *
+ * The documents and temporary folders are for the user alone (mode 0700),
+ * and so is every file and folder written into them (0600 and 0700),
+ * whatever the process's umask: they hold the diary and its passcode.
  */
 #pragma once
 
@@ -76,8 +80,10 @@ FileResult remove_file(const std::string& name, Folder folder);
 FileResult rename_file(const std::string& from, const std::string& to, Folder folder);
 
 // The same writes on a full path that the caller has already resolved (the
-// services of the platform that keep their own files use these).
-FileResult write_file_at(const std::string& path, const std::string& contents, unsigned mode = 0644);
+// services of the platform that keep their own files use these). Files are
+// the user's alone (0600) unless a mode says otherwise; folders made on the
+// way are 0700.
+FileResult write_file_at(const std::string& path, const std::string& contents, unsigned mode = 0600);
 FileResult read_file_at(const std::string& path, std::string& contents);
 
 // One line to standard error, prefixed with the service's name.

@@ -6,6 +6,7 @@
  */
 #include "platform/device/files.h"
 #include "platform/display/display.h"
+#include "platform/runtime/runtime.h"
 
 #include <cmath>
 #include <iostream>
@@ -54,6 +55,10 @@ struct DisplayState {
 };
 
 DisplayState& state() {
+    // The runtime is made before the stage, so that it is destroyed after
+    // it: the objects on the stage (web views, images in a transition) cancel
+    // their timers and transitions on the runtime when the process ends.
+    [[maybe_unused]] static Runtime& runtime_first = Runtime::get();
     static DisplayState s;
     return s;
 }

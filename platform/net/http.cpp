@@ -21,6 +21,9 @@
 #include <map>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace platform::network {
@@ -267,6 +270,7 @@ class Client {
     void clear_log() { m_log.clear(); }
 
     std::string base_url = "https://pelun.example";
+    std::string trusted_certificates;
 
   private:
     // Checks the request and sets up its curl handle. Returns the reason
@@ -295,12 +299,17 @@ class Client {
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        // What went out encrypted never continues in the clear.
+        const bool secure = lower(t.url.substr(0, 8)) == "https://";
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        const bool follow = t.params.redirects == Redirects::follow;
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
         // Peers are verified against the system's certificate authorities.
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!trusted_certificates.empty())
+            curl_easy_setopt(e, CURLOPT_CAINFO, trusted_certificates.c_str());
 
         double seconds = t.params.timeout;
         if (!std::isfinite(seconds) || seconds <= 0)
@@ -372,7 +381,11 @@ class Client {
             t.tmp_path =
                 (target.parent_path() / ("." + target.filename().string() + ".part" + std::to_string(t.id)))
                     .string();
-            t.out_fp.reset(std::fopen(t.tmp_path.c_str(), "wb"));
+            // A download (a backup) is the user's alone, whatever the umask.
+            const int fd = ::open(t.tmp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            t.out_fp.reset(fd >= 0 ? ::fdopen(fd, "wb") : nullptr);
+            if (!t.out_fp && fd >= 0)
+                ::close(fd);
             if (!t.out_fp) {
                 t.tmp_path.clear();
                 return "response file cannot be written";
@@ -581,6 +594,10 @@ void set_server_base_url(const std::string& url) {
 
 const std::string& server_base_url() {
     return client().base_url;
+}
+
+void set_trusted_certificates(const std::string& pem_file) {
+    client().trusted_certificates = pem_file;
 }
 
 } // namespace platform::network

@@ -46,6 +46,13 @@ using NetworkListener = std::function<void(const Event&)>;
 
 enum class Progress { none, download, upload };
 
+// Whether the client follows the server's redirects. A request that carries
+// the user's data or account (a backup, its account headers) follows none:
+// its answer is the redirect itself, so nothing of it reaches the address a
+// redirect names. Whatever is chosen, a request to an https address is never
+// redirected to plain http.
+enum class Redirects { follow, none };
+
 // A file named relative to one of the app's folders.
 struct FileRef {
     std::string filename;
@@ -66,6 +73,7 @@ struct RequestParams {
     // Seconds the whole request may take.
     double timeout = 30;
     Progress progress = Progress::none;
+    Redirects redirects = Redirects::follow;
     // Largest answer body accepted; 0 takes the default for the target
     // (in memory or to a file). A larger answer ends as an error.
     std::size_t max_response_bytes = 0;
@@ -98,5 +106,10 @@ void clear_request_log();
 // The base address of the app's server ("https://host"), from --server.
 void set_server_base_url(const std::string& url);
 const std::string& server_base_url();
+
+// The certificate authorities that https peers are verified against, as a
+// PEM file, in place of the system's; "" (the default) takes the system's.
+// Tests hand the certificate of their own loopback server here.
+void set_trusted_certificates(const std::string& pem_file);
 
 } // namespace platform::network

@@ -131,6 +131,50 @@ TEST_F(AdConfig, SplashTimeByPlatform) {
     }
 }
 
+TEST_F(AdConfig, ServerNumbersOutsideASaneRangeTakeTheirDefaults) {
+    platform::set_device(*platform::find_profile("android"));
+    struct Case {
+        const char* name;
+        std::string splash;
+        std::string delay;
+        std::string banner;
+        std::string percent;
+        std::string interval;
+        double splash_ms;
+        double delay_ms;
+        double banner_s;
+        double percent_min;
+        double interval_days;
+    };
+    const Case cases[] = {
+        {"sane values", "[1, 2500]", "1500", "20", "30", "10", 2500, 1500, 20, 30, 10},
+        {"a splash of days keeps no start on the splash", "[1, 1e9]", "1500", "20", "30", "10", 3000, 1500,
+         20, 30, 10},
+        {"negative values", "[1, -5]", "-1", "-3", "-10", "-2", 3000, 3000, 15, 20, 14},
+        {"huge values", "[1, 99999]", "1e12", "1e9", "500", "1e9", 3000, 3000, 15, 20, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string record = "5*90*0*600*5*0*0*0*0*0*0*0*10*" + c.delay + "*" + c.delay + "*" +
+                                   c.percent + "*80**" + c.splash + "*0*7*" + c.interval + "*0*0*" +
+                                   c.banner + "*" + c.banner;
+        ASSERT_TRUE(ads::apply_answer(record));
+        const ads::AdGlobals& g = ads::globals();
+        EXPECT_EQ(g.splashTime, c.splash_ms);
+        EXPECT_EQ(g.interstitial_delay, json(c.delay_ms));
+        EXPECT_EQ(g.bannerDelay, json(c.banner_s));
+        EXPECT_EQ(g.premBannerMin, c.percent_min);
+        EXPECT_EQ(g.locationRequestInterval, c.interval_days);
+        // The next start reads the same record from the cache.
+        ads::apply_cache_at_start();
+        EXPECT_EQ(g.splashTime, c.splash_ms);
+        // The cache keeps the delay as its text.
+        EXPECT_EQ(g.interstitial_delay, json(c.delay_ms == 3000 ? std::string("3000") : c.delay));
+        EXPECT_EQ(g.premBannerMin, c.percent_min);
+        EXPECT_EQ(g.locationRequestInterval, c.interval_days);
+    }
+}
+
 TEST_F(AdConfig, FiveFieldAnswerIsValid) {
     ads::globals().currCommCount = "9";
     ads::globals().splashTime = 2000;

@@ -20,6 +20,7 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "core/passcode.h"
+#include "platform/device/files.h"
 #include "platform/device/permissions.h"
 #include "platform/device/settings.h"
 #include "platform/native/webview.h"
@@ -119,6 +120,17 @@ class Loopback : public testsupport::AdsFixture {
     testsupport::FakeServer server;
     int small_calls = 0;
 };
+
+TEST_F(Loopback, TheDebugSwitchOfTheAdsFollowsTheBuild) {
+    // A settings file cannot make a release build show test ads.
+    platform::write_file(ads::k_ad_settings_file, platform::Folder::Documents, "{\"isDebug\": true}");
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug build" : "release build");
+        app::state().isDebug = debug;
+        app::services().load_ad_configuration();
+        EXPECT_EQ(ads::settings().isDebug, debug);
+    }
+}
 
 TEST_F(Loopback, ConfigurationRequestWithItsPingAndSwitchList) {
     struct Case {

@@ -219,12 +219,19 @@ TEST_F(WebBanner, TapsOpenOnlyAfterASecondAndOnlyHttp) {
     ads::phpbanner_view()->navigate("javascript:alert(1)");
     pump(50);
     EXPECT_EQ(platform::native::openedURLs().size(), 1u);
-    advance(2000);
+    // A store link goes to the system's opener, which opens the store, also
+    // within the same second; the banner is reloaded.
     auto before = ads::phpbanner_view();
     before->navigate("market://details?id=x");
     pump(50);
-    EXPECT_EQ(platform::native::openedURLs().size(), 1u);
-    EXPECT_NE(ads::phpbanner_view(), before); // the banner is reloaded all the same
+    ASSERT_EQ(platform::native::openedURLs().size(), 2u);
+    EXPECT_EQ(platform::native::openedURLs()[1], "market://details?id=x");
+    EXPECT_NE(ads::phpbanner_view(), before);
+    // The app stores of the other platform are not opened by the app.
+    advance(2000);
+    ads::phpbanner_view()->navigate("itms-apps://itunes.example/app/x");
+    pump(50);
+    EXPECT_EQ(platform::native::openedURLs().size(), 2u);
 }
 
 TEST_F(WebBanner, OnlyHttpAndHttpsLeaveTheApp) {

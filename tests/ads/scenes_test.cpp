@@ -139,12 +139,32 @@ TEST_F(AdScenes, HouseAdShowsThePopupAndItsKeysLeadToTheCalendar) {
     }
 }
 
-TEST_F(AdScenes, HouseAdStoreLinkReturnsWithoutLeavingTheApp) {
-    enter("pelun-fullscreenad");
-    platform::native::webPopup()->navigate("market://details?id=x");
-    advance(400);
-    EXPECT_EQ(app::director().getCurrScene(), "pelun");
-    EXPECT_TRUE(platform::native::openedURLs().empty());
+TEST_F(AdScenes, StoreLinksOfTheFullScreenAdsOpenTheStoreAndReturn) {
+    struct Case {
+        const char* scene;
+        const char* link;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"pelun-fullscreenad", "market://details?id=x", true},
+        {"pelun-fullscreenad", "itms-apps://itunes.example/app/x", false},
+        {"pelun-adphp-full", "market://details?id=y", true},
+        {"pelun-adphp-full", "itmss://itunes.example/app/y", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + c.link);
+        platform::native::reset();
+        platform::native::install();
+        enter(c.scene);
+        if (std::string(c.scene) == "pelun-fullscreenad")
+            platform::native::webPopup()->navigate(c.link);
+        else
+            current<ads::AdPhpFullScene>()->web_view()->navigate(c.link);
+        advance(400);
+        EXPECT_EQ(app::director().getCurrScene(), "pelun");
+        EXPECT_EQ(platform::native::openedURLs(),
+                  c.opened ? std::vector<std::string>{c.link} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(AdScenes, ServerAdCountdownHidesTheBackButton) {
@@ -359,6 +379,33 @@ TEST_F(AdScenes, LocationPopupTextsFitTheirBandsOnATallPhone) {
         EXPECT_LE(button->contentBounds().yMax, panel.yMax);
         ads::locationRequestPopup::hide();
     }
+}
+
+TEST_F(AdScenes, LocationPopupButtonsAreInCapitalsInEveryScript) {
+    struct Case {
+        const char* label;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Enable Now", "ENABLE NOW"},
+        {"\xD0\x92\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87\xD0\xB8\xD1\x82\xD1\x8C",
+         "\xD0\x92\xD0\x9A\xD0\x9B\xD0\xAE\xD0\xA7\xD0\x98\xD0\xA2\xD0\xAC"}, // Cyrillic
+        {"\xCE\xB5\xCE\xBD\xCE\xB5\xCF\x81\xCE\xB3\xCE\xBF\xCF\x80\xCE\xBF\xCE\xAF\xCE\xB7\xCF\x83\xCE"
+         "\xB7",
+         "\xCE\x95\xCE\x9D\xCE\x95\xCE\xA1\xCE\x93\xCE\x9F\xCE\xA0\xCE\x9F\xCE\x8A\xCE\x97\xCE\xA3\xCE"
+         "\x97"}, // Greek
+        {"Aktivieren \xC3\xBC", "AKTIVIEREN \xC3\x9C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ads::hooks().text = [&](const std::string& key, const std::string& fallback) {
+            return key == "lg_derir_enable_now" ? std::string(c.label) : fallback;
+        };
+        auto group = ads::locationRequestPopup::show(1);
+        EXPECT_TRUE(text_bounds(*group, c.shown).has_value());
+        ads::locationRequestPopup::hide();
+    }
+    ads::hooks().text = nullptr;
 }
 
 TEST_F(AdScenes, LocationPopupTypeTwoVariants) {

@@ -363,9 +363,9 @@ TEST_F(AnalyticsTest, SimulatorWritesTheHitToTheLogInsteadOfSendingIt) {
     use_profile("iphone", "simulator");
     app::set_console_route(app::ConsoleRoute::platform);
     auto& ga = make_client();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ga.logEvent({{"category", "Calendar"}, {"action", "today"}});
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     ASSERT_EQ(out.rfind("Google Analytics: ", 0), 0u) << out;
     const json record = json::parse(out.substr(std::string("Google Analytics: ").size()));
     EXPECT_EQ(record["ec"], "Calendar");
@@ -429,9 +429,9 @@ TEST_F(AnalyticsTest, FirebaseIsSilentWithoutItsPluginAndLogsInTheSimulator) {
     use_profile("iphone", "simulator");
     app::set_console_route(app::ConsoleRoute::platform);
     app::firebaseAnalyticsManager().init();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     app::firebaseAnalyticsManager().logEvent("infobar_remote_notification", {{"network", "plx_news"}});
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("infobar_remote_notification"), std::string::npos);
     EXPECT_NE(out.find("\"platform\":\"ios\""), std::string::npos);
     EXPECT_TRUE(platform::sdk::analytics_records().empty());
@@ -482,6 +482,82 @@ TEST_F(AnalyticsTest, AmplitudeWhenSwitchedOnUsesTheKeyOfTheBuild) {
         }
     }
     EXPECT_TRUE(found);
+}
+
+TEST_F(AnalyticsTest, FabricTakesLogLinesOnIosDevicesOnly) {
+    struct Case {
+        const char* profile;
+        const char* environment;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"iphone", "device", true},
+        {"ipad", "device", true},
+        {"iphone", "simulator", false},
+        {"android", "device", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " " + c.environment);
+        platform::sdk::reset_analytics();
+        use_profile(c.profile, c.environment);
+        app::FabricManager fabric;
+        EXPECT_EQ(fabric.usable(), c.usable);
+        fabric.init(app::BuildKind::debug, "3.312");
+        fabric.init(app::BuildKind::release, "9.9"); // acts once
+        fabric.addLog("calendar shown");
+        std::vector<std::string> seen;
+        for (const auto& r : platform::sdk::analytics_records())
+            if (r.sdk == "fabric")
+                seen.push_back(r.kind + " " + r.name + " " + r.params.dump());
+        const std::vector<std::string> expected =
+            c.usable
+                ? std::vector<std::string>{"init  {\"debug\":true}", "value version {\"value\":\"3.312\"}",
+                                           "log  {\"text\":\"calendar shown\"}"}
+                : std::vector<std::string>{};
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+TEST_F(AnalyticsTest, GameAnalyticsSendsDesignEventsOnceStartedAndSwitchedOn) {
+    use_profile("android");
+    app::GameAnalyticsManager ga("3.312");
+    EXPECT_TRUE(ga.supported());
+    EXPECT_EQ(platform::sdk::game_analytics().build(), "3.312");
+    ga.logEvent(app::DesignEvent{"early", 1}); // before init: dropped
+    ga.enable();
+    ga.init();
+    EXPECT_TRUE(platform::sdk::game_analytics().initialised());
+    ga.logEvent(app::DesignEvent{"calendar:open", 2});
+    ga.logEvent(std::nullopt); // no record: nothing
+    ga.disable();
+    ga.logEvent(app::DesignEvent{"while off", 3});
+    ga.enable();
+    ga.logEvent(app::DesignEvent{"on again", 4});
+    std::vector<std::string> events;
+    for (const auto& r : platform::sdk::analytics_records())
+        if (r.sdk == "gameanalytics")
+            events.push_back(r.name);
+    EXPECT_EQ(events, (std::vector<std::string>{"calendar:open", "on again"}));
+
+    // A platform without a key pair: a substitute writes each call to the log.
+    platform::sdk::reset_analytics();
+    use_profile("android");
+    auto desktop = platform::device();
+    desktop.platform = "macos";
+    desktop.name = "desktop";
+    platform::set_device(desktop);
+    app::set_console_route(app::ConsoleRoute::platform);
+    testing::internal::CaptureStderr();
+    app::GameAnalyticsManager other("3.312");
+    other.init();
+    other.logEvent(app::DesignEvent{"x", 1});
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(other.supported());
+    EXPECT_NE(out.find("---gameanalytics---\nconfigureBuild Non supported platform\n------------------"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("addDesignEvent x 1"), std::string::npos) << out;
+    EXPECT_TRUE(platform::sdk::analytics_records().empty());
 }
 
 // ---- Activity pings ---------------------------------------------------------------

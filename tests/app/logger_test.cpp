@@ -6,6 +6,12 @@
  */
 #include "app/logger.h"
 
+#include "app/services.h"
+#include "app/state.h"
+#include "core/backup_transport.h"
+#include "core/shell_link.h"
+#include "root/root.h"
+
 #include "core/db.h"
 #include "core/sqlite.h"
 #include "core/state.h"
@@ -26,6 +32,8 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using app::logger;
@@ -241,9 +249,9 @@ TEST_F(LoggerTest, DamagedIndexFallsBackToTheFirstFile) {
 }
 
 TEST_F(LoggerTest, WithoutDatabaseLinesAreDroppedWithAConsoleMessage) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     logger().log({"lost"});
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("ADVANCED LOGGING MODULE - internal error - no referece to database set"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(file(1)));
@@ -303,6 +311,47 @@ TEST_F(LoggerTest, RegisteredPasscodeIsRedactedAsAWholeWord) {
     const std::string text = read_text(file(1));
     EXPECT_NE(text.find("INFO - entered, ***\n"), std::string::npos) << text;
     EXPECT_NE(text.find("year 124689 stays"), std::string::npos);
+}
+
+TEST_F(LoggerTest, StoredSecretValuesAreRedactedWhereverTheyAppear) {
+    set_up_logger();
+    logger().debugCalls = false;
+    // Values stored after logging started, in phrasings no marker word names.
+    core::db_insertpref(0, "!pw!", "1357");
+    core::db_insertpref(0, "!pelbid!", "7f3a9c2e5b1d4e8f");
+    core::db_insertpref(0, "!dbtok!", "tok-abcdef123456");
+    core::db_insertpref(0, "!dbpw!", "my secret phrase");
+    struct Case {
+        const char* message;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Passcode set to 1357 for everyone", "Passcode set to *** for everyone"},
+        {"UPDATE prefs SET value = '1357' WHERE pref = '!pw!'",
+         "UPDATE prefs SET value = '***' WHERE pref = '!pw!'"},
+        {"download for id7f3a9c2e5b1d4e8f done", "download for id*** done"},
+        {"headers {BackupId 7f3a9c2e5b1d4e8f}", "headers {BackupId ***}"},
+        {"login answer token=tok-abcdef123456&ok", "login answer token=***&ok"},
+        {"community login with my secret phrase ok", "community login with *** ok"},
+        {"counter 13579 and year 1357x stay", "counter 13579 and year 1357x stay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        fs::remove(file(1));
+        logger().log({c.message});
+        EXPECT_EQ(read_text(file(1)), std::string("15.01.2026. 10:00:00 - 0 - INFO - ") + c.expected + "\n");
+    }
+    // The uploaded error message too.
+    EXPECT_TRUE(logger().handle_unhandled_error("failed for 7f3a9c2e5b1d4e8f", ""));
+    EXPECT_EQ(logger().lastErrorMessage, "failed for ***");
+}
+
+TEST_F(LoggerTest, LogFilesAreTheUsersAlone) {
+    const mode_t old_umask = ::umask(0);
+    set_up_logger();
+    logger().log({"a line"});
+    ::umask(old_umask);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(file(1)).permissions()), 0600u);
 }
 
 TEST_F(LoggerTest, StoredPasscodeIsKnownOnceFileLoggingStarts) {
@@ -484,9 +533,9 @@ TEST_F(LoggerTest, SwitchesHandUnhandledErrorsBetweenLoggerAndGuard) {
     EXPECT_EQ(logger().debugCallDepth, 3);
     EXPECT_EQ(logger().alertEmail, app::k_support_address);
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     app::console_print({"console", "line"});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "console\tline\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "console\tline\n");
     EXPECT_NE(read_text(file(1)).find("INFO - console, line"), std::string::npos);
 
     platform::Runtime::get().report_error("while logging", "test");
@@ -496,9 +545,9 @@ TEST_F(LoggerTest, SwitchesHandUnhandledErrorsBetweenLoggerAndGuard) {
     app::stopFileLogging();
     EXPECT_FALSE(app::file_logging_on());
     EXPECT_TRUE(app::startup_error_guard_registered());
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     platform::Runtime::get().report_error("after stop", "test");
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_TRUE(platform::native::alerts().empty());
     // The guard's debug line reaches the files as console output does, but
     // no ERROR line is written.
@@ -506,9 +555,9 @@ TEST_F(LoggerTest, SwitchesHandUnhandledErrorsBetweenLoggerAndGuard) {
     EXPECT_NE(read_text(file(1)).find("INFO - unhandled error, after stop"), std::string::npos);
 
     // Console output of a release build still reaches the files.
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     app::console_print({"still", "logged"});
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_NE(read_text(file(1)).find("INFO - still, logged"), std::string::npos);
 
     // Starting again takes over from the guard once more.
@@ -518,14 +567,32 @@ TEST_F(LoggerTest, SwitchesHandUnhandledErrorsBetweenLoggerAndGuard) {
     EXPECT_EQ(platform::native::alerts().size(), 1u);
 }
 
+TEST_F(LoggerTest, TheServerSwitchLeavesTheReleaseConsoleInTheFiles) {
+    // The app's own switches, as the start-up wires them.
+    const app::ShellServices saved = app::services();
+    root::install_services();
+    app::state().isDebug = false;
+    app::services().startFileLogging();
+    app::state().print("while logging runs");
+    app::services().stopFileLogging();
+    EXPECT_FALSE(app::file_logging_on());
+    app::state().print("after the server switched logging off");
+    const std::string text = read_text(file(1));
+    EXPECT_NE(text.find("INFO - while logging runs"), std::string::npos) << text;
+    EXPECT_NE(text.find("INFO - after the server switched logging off"), std::string::npos) << text;
+    app::services() = saved;
+    core::shell_link() = core::ShellLink{};
+    core::backup_hooks() = core::BackupHooks{};
+}
+
 TEST_F(LoggerTest, DebugBuildKeepsItsConsoleWhenLoggingStarts) {
     app::log_context().build = app::BuildKind::debug;
     app::set_console_route(app::ConsoleRoute::platform);
     app::startFileLogging();
     EXPECT_EQ(app::console_route(), app::ConsoleRoute::platform);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     app::console_print({"debug only"});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "debug only\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "debug only\n");
     EXPECT_EQ(read_text(file(1)).find("debug only"), std::string::npos);
 }
 

@@ -11,11 +11,15 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/state.h"
+#include "core/theme.h"
 #include "platform/native/native.h"
 #include "platform/runtime/runtime.h"
+#include "ui/kit.h"
+#include "ui/navbar.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace shelltest {
@@ -115,6 +119,41 @@ TEST_F(SceneTest, TheTitleBarFollowsTheTheme) {
         }
         EXPECT_EQ(titles, 1) << "the title shows once";
     }
+}
+
+TEST_F(SceneTest, TitleAndBackArrowSitWhereEveryBarHasThem) {
+    // The classic look: the screen's own arrow half its width plus its
+    // width less 95 from the left, 5 below the bar's middle at 40.
+    core::prefs().acttheme = "19";
+    core::setglobalcolors("19");
+    enter("pelun-prefs");
+    ObjectPtr arrow;
+    for (const auto& child : scene().view()->children())
+        if (child->name == "back")
+            arrow = child;
+    ASSERT_TRUE(arrow);
+    const double w = arrow->width();
+    ASSERT_GT(w, 0);
+    EXPECT_DOUBLE_EQ(arrow->x, std::floor(w / 2) + w - 95);
+    EXPECT_DOUBLE_EQ(arrow->y, 45);
+
+    // The modern look: the title in the title bar's size and colour role.
+    core::prefs().acttheme = "50";
+    core::setglobalcolors("50");
+    enter("pelun-chday");
+    TextPtr title;
+    for (const auto& child : scene().view()->children())
+        if (child->kind() == DisplayObject::Kind::Text &&
+            std::static_pointer_cast<TextObject>(child)->text() == "Title pelun-chday")
+            title = std::static_pointer_cast<TextObject>(child);
+    ASSERT_TRUE(title);
+    EXPECT_NEAR(title->size(), 32 * 1.333 / 1.5, 0.01);
+    EXPECT_DOUBLE_EQ(title->size(), ui::navbar::title_size());
+    const Rgba role = ui::rgba(ui::derir().navHeaderTitle);
+    EXPECT_EQ(title->fill.top.r, role.r);
+    EXPECT_EQ(title->fill.top.g, role.g);
+    EXPECT_EQ(title->fill.top.b, role.b);
+    EXPECT_FALSE(role.r == 255 && role.g == 255 && role.b == 255) << "the role is not plain white";
 }
 
 TEST_F(SceneTest, KeysAreHeardOnlyInBackKeyMode) {

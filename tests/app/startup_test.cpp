@@ -292,6 +292,20 @@ TEST_F(StartupTest, ADamagedDiaryIsKeptAsideAndTheUserIsToldOnce) {
         EXPECT_NE(a.title, "Pelun") << "told once only";
 }
 
+TEST_F(StartupTest, ADiaryThatCannotBeOpenedIsToldAtEveryStart) {
+    // A folder where the diary file belongs: nothing can be stored.
+    fs::create_directories(m_docs + "/pelun.db");
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        app::reset_app();
+        ASSERT_EQ(launch("wait 100\nexpect alert \"Pelun\"\n"), 0);
+        ASSERT_FALSE(native::alerts().empty());
+        EXPECT_NE(native::alerts().front().message.find("cannot be opened"), std::string::npos)
+            << native::alerts().front().message;
+        EXPECT_NE(native::alerts().front().message.find("pelun.db"), std::string::npos);
+    }
+}
+
 TEST_F(StartupTest, AMissingScreenShowsTheErrorAlert) {
     // root::install registers the built screens at every launch; the lock
     // screen is only a placeholder of this fixture, so without it a set

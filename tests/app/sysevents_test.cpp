@@ -149,6 +149,12 @@ TEST_F(ServerCallsTest, TheLogStatusSwitchesFileLogging) {
         {"two fields 1 and 0 switch it off", answer(200, "1*0"), "0", "0", {"stop"}},
         {"one field switches it on", answer(200, "1"), "1", "1", {"start"}},
         {"1 and 1", answer(200, "x*1"), "1", "1", {"start"}},
+        // The switch is read strictly: a line break after it is no part of
+        // it, and a value that is neither 0 nor 1 keeps logging on.
+        {"a line break after the switch", answer(200, "1*1\n"), "1", "1", {"start"}},
+        {"off with a line break", answer(200, "1*0\r\n"), "0", "0", {"stop"}},
+        {"an unknown value", answer(200, "1*yes"), "1", "1", {"start"}},
+        {"an empty second field", answer(200, "1*"), "1", "1", {"start"}},
         {"a status other than 200 changes nothing", answer(500, "1*0"), "keep", "<none>", {}},
         {"the PHP error page changes nothing",
          answer(200, "No input file specified.\n"),
@@ -208,7 +214,13 @@ TEST_F(ServerCallsTest, TheCommunityAddress) {
     };
     const std::vector<Case> cases = {
         {"an address", answer(200, "https://community.example/x"), "https://community.example/x"},
-        {"the status is not tested", answer(500, "see http://a.example"), "see http://a.example"},
+        {"an address with a line break", answer(200, "https://community.example/x\n"),
+         "https://community.example/x"},
+        {"an error page keeps it", answer(500, "see http://a.example"), "old"},
+        {"a page that mentions an address clears it", answer(200, "see https://a.example today"),
+         std::nullopt},
+        {"plain http clears it", answer(200, "http://community.example/x"), std::nullopt},
+        {"two addresses clear it", answer(200, "https://a.example/https://b.example"), std::nullopt},
         {"no address clears it", answer(200, "closed"), std::nullopt},
         {"an empty answer keeps it", answer(200, ""), "old"},
     };

@@ -8,6 +8,7 @@
 
 #include "core/cycle.h"
 #include "core/text.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST_F(BackupFileTest, WritesTheGoldenFileByteForByte) {
     EXPECT_EQ(core::store().anychangebeforeautobackup, 1);
 }
 
-TEST_F(BackupFileTest, EmptyTablesGiveEmptySectionsAndTheFileStillValidates) {
+TEST_F(BackupFileTest, EmptyTablesGiveEmptySectionsAndSuchAFileIsRefused) {
     core::db().exec("DELETE FROM data");
     core::db().exec("DELETE FROM users");
     core::db().exec("DELETE FROM multisex");
@@ -69,14 +70,65 @@ TEST_F(BackupFileTest, EmptyTablesGiveEmptySectionsAndTheFileStillValidates) {
     EXPECT_NE(text.find("<data>\n</data>\n\n\n<msex>\n</msex>\n\n\n<prefs>\n"), std::string::npos);
     EXPECT_NE(text.find("<user>\n</user>\n\n\n<end>"), std::string::npos);
     EXPECT_NE(text.find("<pref>!lbafile!</pref>"), std::string::npos);
-    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
-    ASSERT_TRUE(backup::wzbackup().create_newdb());
-    EXPECT_EQ(dump_table("data").size(), 0u);
-    EXPECT_EQ(dump_table("users").size(), 0u);
-    EXPECT_EQ(pref("0", "!lbafile!"), "2014-01-01 09:05:00");
-    EXPECT_EQ(pref("0", "!fst!"), core::number_text(kWriteTime - 5000000));
-    EXPECT_EQ(core::backup_globals().firststarttime, nlohmann::json(kWriteTime - 5000000));
-    EXPECT_EQ(dump_table("prefs").size(), 2u);
+    // A diary without a user cannot be used: restoring it would leave no one
+    // to record for. The diary in place stays.
+    core::newdb();
+    fill_small_diary();
+    const auto before = all_rows();
+    EXPECT_EQ(backup::wzbackup().check_imported(), 0);
+    EXPECT_FALSE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(all_rows(), before);
+}
+
+TEST_F(BackupFileTest, OnlyAFileWithItsUsersAndReadableRowsPasses) {
+    const std::string user = "<user><id>1</id><username>Ann</username><other></other></user>";
+    const std::string au = "<id>1</id><userid>0</userid><pref>!au!</pref><value>1</value>";
+    const std::string end = "<end><close>OK</close></end>";
+    auto file = [&](const std::string& body) { return "<pelunbackup>" + body + end + "</pelunbackup>"; };
+    const std::string row = "<userid>1</userid><day>2014-04-01</day><kind>!sp!</kind><value></value>";
+    struct Case {
+        const char* name;
+        std::string text;
+        int expected;
+    };
+    const Case cases[] = {
+        {"user and active user", file("<prefs>" + au + "</prefs>" + user), 1},
+        {"only the end mark", file(""), 0},
+        {"rows but no user", file("<data><id>1</id>" + row + "</data><prefs>" + au + "</prefs>"), 0},
+        {"no active user", file(user), 0},
+        {"the active user is not among the users",
+         file("<prefs><id>1</id><userid>0</userid><pref>!au!</pref><value>2</value></prefs>" + user), 0},
+        {"the active user is not a number",
+         file("<prefs><id>1</id><userid>0</userid><pref>!au!</pref><value>x</value></prefs>" + user), 0},
+        {"an active user of another user's preferences",
+         file("<prefs><id>1</id><userid>1</userid><pref>!au!</pref><value>1</value></prefs>" + user), 0},
+        {"an id that is not a whole number",
+         file("<data><id>x</id>" + row + "</data><prefs>" + au + "</prefs>" + user), 0},
+        {"a fractional id", file("<data><id>3.5</id>" + row + "</data><prefs>" + au + "</prefs>" + user), 0},
+        {"a negative id", file("<data><id>-3</id>" + row + "</data><prefs>" + au + "</prefs>" + user), 0},
+        {"an id used twice",
+         file("<data><id>2</id>" + row + "<id>2</id>" + row + "</data><prefs>" + au + "</prefs>" + user), 0},
+        {"a row without its own id takes the one before",
+         file("<data><id>2</id>" + row + row + "</data><prefs>" + au + "</prefs>" + user), 0},
+        {"a row without any id", file("<data>" + row + "</data><prefs>" + au + "</prefs>" + user), 0},
+        {"the same id in two tables",
+         file("<data><id>1</id>" + row + "</data><prefs>" + au + "</prefs>" + user), 1},
+        {"a user section twice", file("<prefs>" + au + "</prefs>" + user + user), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::newdb("1");
+        fill_small_diary();
+        const auto before = all_rows();
+        write_imported(c.text);
+        EXPECT_EQ(backup::wzbackup().check_imported(), c.expected);
+        EXPECT_EQ(backup::wzbackup().create_newdb(), c.expected == 1);
+        if (c.expected == 0) {
+            EXPECT_EQ(all_rows(), before);
+        } else {
+            EXPECT_EQ(core::db_getusername(1), "Ann");
+        }
+    }
 }
 
 TEST_F(BackupFileTest, EscapedFieldsAreReadBackByteForByte) {
@@ -103,6 +155,7 @@ TEST_F(BackupFileTest, EscapedFieldsAreReadBackByteForByte) {
         core::db().exec("DELETE FROM users");
         core::db_insert("2014-02-01", "!no!", c.text);
         core::db().run("INSERT INTO users (id, username, other) VALUES (?, ?, ?)", {"7", c.text, ""});
+        core::db_setactualuserid(7);
         core::db_insertpref(1, "!xx!", c.text);
         const std::string file = backup_as_imported();
         EXPECT_NE(file.find("  <value>" + c.written + "</value>\n"), std::string::npos);
@@ -180,7 +233,12 @@ TEST_F(BackupFileTest, ValidationOfIncomingFiles) {
         {"another root name",
          replace_text(replace_text(good, "<pelunbackup>", "<other>"), "</pelunbackup>", "</other>"), 1,
          Tree::kept},
-        {"sections only", "<x><end><a>OK</a></end></x>", 1, Tree::kept},
+        {"sections only",
+         "<x><prefs><id>1</id><userid>0</userid><pref>!au!</pref><value>1</value></prefs>"
+         "<user><id>1</id><username>A</username><other></other></user><end><a>OK</a></end></x>",
+         1, Tree::kept},
+        {"the end mark alone", "<x><end><a>OK</a></end></x>", 0, Tree::kept},
+        {"an html error page", "<html><body><h1>502 Bad Gateway</h1></body></html>", 0, Tree::kept},
         {"closing tag that does not match", replace_text(good, "</data>", "</date>"), 0, Tree::none},
         {"server answer", "!already_i!", 0, Tree::none},
         {"empty", "", 0, Tree::none},
@@ -201,8 +259,12 @@ TEST_F(BackupFileTest, ValidationOfIncomingFiles) {
     EXPECT_FALSE(backup::wzbackup().kept_tree().has_value());
 }
 
+// The rows that make a diary usable: its one user, active.
+const std::string kUserRows = "<prefs><id>1</id><userid>0</userid><pref>!au!</pref><value>1</value></prefs>"
+                              "<user><id>1</id><username>Ann</username><other></other></user>";
+
 TEST_F(BackupFileTest, ValidationSetsTheDateOfTheReadBackup) {
-    write_imported("<b><bdate>2013-05-06 07:08:09</bdate><end><close>OK</close></end></b>");
+    write_imported("<b><bdate>2013-05-06 07:08:09</bdate>" + kUserRows + "<end><close>OK</close></end></b>");
     EXPECT_EQ(backup::wzbackup().check_imported(), 1);
     EXPECT_EQ(backup::state().lastreadbackup_date, "2013-05-06 07:08:09");
 }
@@ -280,19 +342,33 @@ TEST_F(BackupFileTest, SectionsInAnotherOrderAndRepeatedSectionsAreRead) {
     EXPECT_EQ(core::db_getactualuserid(), "3");
 }
 
-TEST_F(BackupFileTest, RefusedRowsAreSkippedAndTheRestoreGoesOn) {
+TEST_F(BackupFileTest, AFileWithRowsThatCannotBeReadIsRefusedWhole) {
+    fill_small_diary();
+    const auto before = all_rows();
     write_imported("<b><data>"
                    "<id>x</id><userid>1</userid><day>2014-04-01</day><kind>!sp!</kind><value></value>"
                    "<id>2</id><userid>1</userid><day>2014-04-02</day><kind>!sp!</kind><value></value>"
                    "<id>2</id><userid>1</userid><day>2014-04-03</day><kind>!sp!</kind><value></value>"
                    "<id>3.5</id><value>half</value>"
                    "<id>4</id><value>fields of the row before</value>"
-                   "</data><end><close>OK</close></end></b>");
+                   "</data>" +
+                   kUserRows + "<end><close>OK</close></end></b>");
+    EXPECT_EQ(backup::wzbackup().check_imported(), 0);
+    EXPECT_FALSE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(all_rows(), before);
+}
+
+TEST_F(BackupFileTest, ARowOfTheFileFieldsOfTheRowBeforeFillIn) {
+    write_imported("<b><data>"
+                   "<id>2</id><userid>1</userid><day>2014-04-03</day><kind>!sp!</kind><value></value>"
+                   "<id>4</id><value>fields of the row before</value>"
+                   "</data>" +
+                   kUserRows + "<end><close>OK</close></end></b>");
     ASSERT_EQ(backup::wzbackup().check_imported(), 1);
     ASSERT_TRUE(backup::wzbackup().create_newdb());
     EXPECT_EQ(
         dump_table("data"),
-        (std::vector<std::string>{"id=2|userid=1|day=2014-04-02|kind=!sp!|value=",
+        (std::vector<std::string>{"id=2|userid=1|day=2014-04-03|kind=!sp!|value=",
                                   "id=4|userid=1|day=2014-04-03|kind=!sp!|value=fields of the row before"}));
 }
 
@@ -300,7 +376,8 @@ TEST_F(BackupFileTest, RestoreRunsTheRepairsForTheActiveUser) {
     write_imported("<b><data>"
                    "<id>1</id><userid>1</userid><day>2014-04-00</day><kind>!sp!</kind><value></value>"
                    "<id>2</id><userid>1</userid><day>2014-04-05</day><kind>!hs!</kind><value>p</value>"
-                   "</data><end><close>OK</close></end></b>");
+                   "</data>" +
+                   kUserRows + "<end><close>OK</close></end></b>");
     ASSERT_EQ(backup::wzbackup().check_imported(), 1);
     ASSERT_TRUE(backup::wzbackup().create_newdb());
     EXPECT_EQ(core::db_ifset("2014-04-01", "!sp!"), 1);
@@ -334,6 +411,24 @@ TEST_F(BackupFileTest, RestoreWithoutACheckChangesNothing) {
     EXPECT_EQ(all_rows(), before);
 }
 
+TEST_F(BackupFileTest, OnlyTheFileThatPassedTheCheckJustBeforeIsRestored) {
+    fill_small_diary();
+    // A good backup passes; then a server error page arrives and is checked
+    // (a second download while the first one's question is still open).
+    backup_as_imported();
+    const auto before = all_rows();
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    write_imported("<html><head><title>Error</title></head><body>Service unavailable</body></html>");
+    ASSERT_EQ(backup::wzbackup().check_imported(), 0);
+    EXPECT_FALSE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(all_rows(), before);
+    // An older Android file that passed its own check is no backup either.
+    write_imported("<data>*2013-01-06*!sp!*</data>\n<cyclefixed 1/>\n<cyclelength 30/>\n");
+    ASSERT_EQ(backup::wzbackup().check_androidpelun(), 1);
+    EXPECT_FALSE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(all_rows(), before);
+}
+
 // A big incoming backup for the restores that must fail.
 std::string big_backup(int rows) {
     std::string text = "<?xml version=\"1.0\"?>\n\n<pelunbackup>\n\n<data>\n";
@@ -342,7 +437,7 @@ std::string big_backup(int rows) {
                 "</id>\n  <userid>1</userid>\n  <day>2010-01-01</day>\n"
                 "  <kind>!no!</kind>\n  <value>" +
                 std::string(200, 'n') + std::to_string(i) + "</value>\n\n";
-    text += "</data>\n\n\n<end>\n   <close>OK</close>\n</end>\n\n\n</pelunbackup>\n";
+    text += "</data>\n\n\n" + kUserRows + "<end>\n   <close>OK</close>\n</end>\n\n\n</pelunbackup>\n";
     return text;
 }
 
@@ -366,7 +461,26 @@ TEST_F(BackupFileTest, AFullDiskLeavesTheOldDiary) {
 
 TEST_F(BackupFileTest, AnUnwritableBackupFileIsNotWritten) {
     platform::make_folder("pelunbackup_email.pel", platform::Folder::Documents);
-    backup::wzbackup().create_dbxml();
+    EXPECT_FALSE(backup::wzbackup().create_dbxml());
+    EXPECT_FALSE(core::fileexists("pelunbackup_email.pel"));
+}
+
+TEST_F(BackupFileTest, AWriteThatFailsLeavesNoOlderBackupFileBehind) {
+    fill_small_diary();
+    ASSERT_TRUE(backup::wzbackup().create_dbxml());
+    ASSERT_TRUE(core::fileexists("pelunbackup_email.pel"));
+    // Notes of letters outside ASCII take six bytes each in the file: the
+    // file outgrows the limit while the database stays below it.
+    std::string note;
+    for (int i = 0; i < 20000; ++i)
+        note += "\xC3\xA9";
+    core::db_insert("2014-01-05", "!no!", note);
+    const auto size = platform::file_size("pelun.db", platform::Folder::Documents).value_or(0);
+    {
+        test_support::FileSizeLimit limit(size + 16384);
+        ASSERT_TRUE(limit.active());
+        EXPECT_FALSE(backup::wzbackup().create_dbxml());
+    }
     EXPECT_FALSE(core::fileexists("pelunbackup_email.pel"));
 }
 

@@ -23,7 +23,9 @@ std::string big_backup(int rows) {
                 "  <kind>!no!</kind>\n  <value>replacement " +
                 std::to_string(i) + "</value>\n\n";
     text +=
-        "</data>\n\n\n<user>\n  <id>1</id>\n  <username>Other</username>\n  <other></other>\n\n</user>\n\n\n"
+        "</data>\n\n\n<prefs>\n  <id>1</id>\n  <userid>0</userid>\n  <pref>!au!</pref>\n  "
+        "<value>1</value>\n\n"
+        "</prefs>\n\n\n<user>\n  <id>1</id>\n  <username>Other</username>\n  <other></other>\n\n</user>\n\n\n"
         "<end>\n   <close>OK</close>\n</end>\n\n\n</pelunbackup>\n";
     return text;
 }

@@ -16,6 +16,7 @@
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -57,14 +58,14 @@ std::string autobackup_text(const std::string& provider) {
     return core::lgformat(kEnglish.at("lg_autobackup2"), provider);
 }
 
-// True when the message is the automatic-backup text for "Pelun : " and a
-// failure detail that is not empty.
+// The network-error alert: the automatic-backup text filled with "Pelun",
+// then " : " and the failure detail behind it.
+const std::string kNetworkErrorHead =
+    "Something went wrong with your AutoBackup! Is your Pelun login entered correctly? : ";
+
+// True when the message is that text with a detail that is not empty.
 bool is_network_error_text(const std::string& message) {
-    const std::string text = kEnglish.at("lg_autobackup2");
-    const std::string head = text.substr(0, text.find("%1")) + "Pelun : ";
-    const std::string tail = text.substr(text.find("%1") + 2);
-    return message.size() > head.size() + tail.size() && message.rfind(head, 0) == 0 &&
-           message.compare(message.size() - tail.size(), tail.size(), tail) == 0;
+    return message.size() > kNetworkErrorHead.size() && message.rfind(kNetworkErrorHead, 0) == 0;
 }
 
 // A backup of another device: one period start, the language 2 and its own user.
@@ -234,6 +235,7 @@ TEST_F(TransportTest, AutomaticRestoreRuleAtStartAndResume) {
         EXPECT_EQ(core::autorestore_due(core::UploadStateCheck::ignore), c.ignoring);
     }
     // On Android the restore waits while an automatic upload is on its way.
+    core::prefs().autobackup_pelun = 1;
     core::db_insertpref(0, "!laulm!", "");
     EXPECT_EQ(core::autorestore_delay_ms(), 500);
     core::db_insertpref(0, "!laulm!", "2014-01-01 08:00:00");
@@ -249,6 +251,7 @@ TEST_F(TransportTest, SuspendUploadsTheBackupSilently) {
     EXPECT_EQ(pref("!abs!"), "1");
     EXPECT_EQ(pref("!laulm!"), "");
     EXPECT_TRUE(activityIndicatorOn());
+    const std::string file = read_documents_file("pelunbackup_email.pel");
     settle();
 
     const auto requests = server->requests();
@@ -277,11 +280,12 @@ TEST_F(TransportTest, SuspendUploadsTheBackupSilently) {
         EXPECT_TRUE(r.has_header(name));
         EXPECT_EQ(r.header(name), value);
     }
-    // The body is the file in Base64, without line breaks.
-    const std::string file = read_documents_file("pelunbackup_email.pel");
+    // The body is the file in Base64, without line breaks; once the answer
+    // came, the file with the whole diary is gone from the documents folder.
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(r.body.find('\n'), std::string::npos);
     EXPECT_EQ(r.body, platform::native::base64_encode(file));
+    EXPECT_FALSE(core::fileexists("pelunbackup_email.pel"));
 
     EXPECT_EQ(pref("!laulm!"), "2014-01-01 10:00:00");
     EXPECT_EQ(pref("!abs!"), "2");
@@ -367,10 +371,10 @@ TEST_F(TransportTest, UploadAnswersAndTheirAlerts) {
 TEST_F(TransportTest, PlatformHeaderFollowsTheDevice) {
     const platform::DeviceProfile before = platform::device();
     answer_uploads(reply(200, "OK!"));
-    platform::write_file("pelunbackup_email.pel", platform::Folder::Documents, "<x/>");
     const std::pair<const char*, const char*> cases[] = {{"android", "1"}, {"ipad", "2"}, {"iphone", "3"}};
     for (const auto& [device, code] : cases) {
         SCOPED_TRACE(device);
+        platform::write_file("pelunbackup_email.pel", platform::Folder::Documents, "<x/>");
         const platform::DeviceProfile* profile = platform::find_profile(device);
         ASSERT_NE(profile, nullptr);
         platform::set_device(*profile);
@@ -418,10 +422,60 @@ TEST_F(TransportTest, NetworkErrorOfTheUploadIsShownOnce) {
     ASSERT_EQ(alerts().size(), 1u);
     EXPECT_EQ(alerts()[0].title, "Auto Backup");
     EXPECT_TRUE(is_network_error_text(alerts()[0].message)) << alerts()[0].message;
+    EXPECT_NE(alerts()[0].message.find("Couldn't connect"), std::string::npos) << alerts()[0].message;
     EXPECT_FALSE(activityIndicatorOn());
     // Not confirmed: the next start must not restore over this device's data.
     EXPECT_EQ(pref("!abs!"), "1");
     EXPECT_EQ(core::store().anychangebeforeautobackup, 1);
+    EXPECT_FALSE(core::fileexists("pelunbackup_email.pel"));
+}
+
+TEST_F(TransportTest, AFailedWriteOfTheBackupFileStopsTheUpload) {
+    answer_uploads(reply(200, "OK! <!2014-01-01 10:00:00!>"));
+    // An earlier backup file lies in the documents folder.
+    backup::wzbackup().create_dbxml();
+    ASSERT_TRUE(core::fileexists("pelunbackup_email.pel"));
+    core::db_insertpref(0, "!abs!", "2");
+    // Notes of letters outside ASCII take six bytes each in the file: it
+    // outgrows a limit that the database stays below, as on a full disk.
+    std::string note;
+    for (int i = 0; i < 20000; ++i)
+        note += "\xC3\xA9";
+    core::db_insert("2014-01-01", "!no!", note);
+    const auto size = platform::file_size("pelun.db", platform::Folder::Documents).value_or(0);
+    {
+        test_support::FileSizeLimit limit(size + 16384);
+        ASSERT_TRUE(limit.active());
+        core::store().anychangebeforeautobackup = 1;
+        core::dowhenappexit();
+    }
+    settle();
+    EXPECT_EQ(server->request_count(), 0u);
+    EXPECT_FALSE(core::fileexists("pelunbackup_email.pel"));
+    EXPECT_EQ(pref("!abs!"), "1");
+    EXPECT_EQ(core::store().anychangebeforeautobackup, 1);
+    EXPECT_EQ(pref("!lb!"), "<none>");
+    EXPECT_FALSE(activityIndicatorOn());
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_TRUE(is_network_error_text(alerts()[0].message)) << alerts()[0].message;
+}
+
+TEST_F(TransportTest, TheUploadFollowsNoRedirect) {
+    testsupport::FakeServer elsewhere;
+    elsewhere.route("*", "*", reply(200, "OK! <!2014-01-01 10:00:00!>"));
+    FakeResponse moved = reply(307, "moved");
+    moved.headers = {{"Location", elsewhere.base_url() + "/collect"}};
+    answer_uploads(moved);
+    answer_downloads(moved);
+    core::store().anychangebeforeautobackup = 1;
+    core::dowhenappexit();
+    settle();
+    core::backup_globals().withoutalertswz = 1;
+    core::downloadfilepelun();
+    settle();
+    EXPECT_EQ(server->request_count(), 2u);
+    EXPECT_EQ(elsewhere.request_count(), 0u);
+    EXPECT_EQ(pref("!abs!"), "1");
 }
 
 TEST_F(TransportTest, AnUploadWhoseFileCannotBeReadIsReportedAsAFailure) {
@@ -431,7 +485,8 @@ TEST_F(TransportTest, AnUploadWhoseFileCannotBeReadIsReportedAsAFailure) {
     EXPECT_EQ(server->request_count(), 0u);
     ASSERT_EQ(alerts().size(), 1u);
     EXPECT_EQ(alerts()[0].title, "Auto Backup");
-    EXPECT_NE(alerts()[0].message.find("Pelun : missing.pel"), std::string::npos);
+    EXPECT_TRUE(is_network_error_text(alerts()[0].message)) << alerts()[0].message;
+    EXPECT_NE(alerts()[0].message.find(" : missing.pel"), std::string::npos);
 }
 
 TEST_F(TransportTest, IncompleteAccountShowsTheAlertAndMarksThePlanning) {
@@ -683,7 +738,8 @@ TEST_F(TransportTest, ARestoreTheDatabaseRefusesKeepsTheDiaryAndItsBookkeeping) 
         big += "<id>" + std::to_string(i) +
                "</id><userid>1</userid><day>2010-01-01</day><kind>!no!</kind><value>" +
                std::string(200, 'x') + "</value>";
-    big += "</data><end><close>OK</close></end></b>";
+    big += "</data><prefs><id>1</id><userid>0</userid><pref>!au!</pref><value>1</value></prefs>"
+           "<user><id>1</id><username>Big</username><other></other></user><end><close>OK</close></end></b>";
     answer_downloads(reply(200, big));
     const auto before = all_rows();
     const std::string pages = core::db().scalar("PRAGMA page_count").value_or("0");
@@ -697,6 +753,105 @@ TEST_F(TransportTest, ARestoreTheDatabaseRefusesKeepsTheDiaryAndItsBookkeeping) 
     EXPECT_EQ(language_loads, 0);
     EXPECT_EQ(scenes, std::vector<std::string>{"pelun"});
     EXPECT_EQ(core::db().scalar("PRAGMA integrity_check").value_or(""), "ok");
+}
+
+TEST_F(TransportTest, EveryAnswerOfARestoreAlertEndsTheWait) {
+    enum class Answer { button, cancelled };
+    for (const Answer answer : {Answer::button, Answer::cancelled}) {
+        SCOPED_TRACE(answer == Answer::button ? "button" : "cancelled");
+        platform::native::reset();
+        scenes.clear();
+        answer_downloads(reply(502, "<html><body>Bad gateway</body></html>"));
+        core::prefs().autobackup_pelun = 1;
+        core::loadautobackup();
+        settle();
+        ASSERT_EQ(alerts().size(), 1u);
+        EXPECT_TRUE(core::backup_globals().loadbackupimg != nullptr);
+        if (answer == Answer::button)
+            ASSERT_TRUE(answerAlert(1));
+        else
+            ASSERT_TRUE(platform::native::cancelShownAlert()); // the back key
+        pump_for(100);
+        EXPECT_EQ(core::backup_globals().loadbackupimg, nullptr);
+        EXPECT_FALSE(activityIndicatorOn());
+        EXPECT_EQ(scenes, std::vector<std::string>{"pelun"});
+    }
+}
+
+TEST_F(TransportTest, ARestoreLeavesTheUploadStateConfirmed) {
+    // The other device's file carries its own unconfirmed upload state.
+    std::string backup = kServerBackup;
+    backup.replace(backup.find("</prefs>"), 0,
+                   "  <id>9</id>\n  <userid>0</userid>\n  <pref>!abs!</pref>\n  <value>1</value>\n\n");
+    answer_downloads(reply(200, backup));
+    core::db_insertpref(0, "!abs!", "0");
+    core::prefs().autobackup_pelun = 1;
+    core::loadautobackup();
+    settle();
+    ASSERT_EQ(core::db_getusername(1), "Server User");
+    EXPECT_EQ(pref("!abs!"), "2");
+    core::prefs().autosync = 1;
+    EXPECT_TRUE(core::autorestore_due(core::UploadStateCheck::honour));
+}
+
+TEST_F(TransportTest, AConfirmationAfterALaterRefusedDownloadInstallsNothing) {
+    // The user asks for the server's copy; its question waits for her answer.
+    answer_downloads(reply(200, kServerBackup));
+    core::backup_globals().withoutalertswz = 0;
+    core::backup_globals().errorjumppelun = 0;
+    core::downloadfilepelun("forceload");
+    settle();
+    ASSERT_EQ(alerts().size(), 1u);
+    // Meanwhile an automatic restore gets the server's error page.
+    answer_downloads(reply(500, "<html><body><h1>Internal Server Error</h1></body></html>"));
+    core::prefs().autobackup_pelun = 1;
+    core::loadautobackup();
+    settle();
+    ASSERT_EQ(alerts().size(), 2u);
+    const auto before = all_rows();
+    ASSERT_TRUE(answerAlert(2)); // confirms the first question
+    pump_for(100);
+    EXPECT_EQ(all_rows(), before);
+    EXPECT_EQ(core::db_getusername(1), "Default User");
+    EXPECT_EQ(core::store().anychangebeforeautobackup, 1);
+}
+
+TEST_F(TransportTest, ResumeRestoresOnlyWhenTheLastUploadWasConfirmed) {
+    struct Case {
+        const char* name;
+        int server_backup;
+        int sync;
+        const char* upload_state;
+        core::ResumeRestore expected;
+    };
+    const Case cases[] = {
+        {"switches off", 0, 0, "2", core::ResumeRestore::off},
+        {"sync off", 1, 0, "2", core::ResumeRestore::off},
+        {"upload unconfirmed", 1, 1, "1", core::ResumeRestore::unconfirmed},
+        {"upload confirmed", 1, 1, "2", core::ResumeRestore::started},
+        {"no upload yet", 1, 1, "0", core::ResumeRestore::started},
+    };
+    core::db_insertpref(0, "!laulm!", "2014-01-01 08:00:00");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int restores = 0;
+        core::prefs().autobackup_pelun = c.server_backup;
+        core::prefs().autosync = c.sync;
+        core::db_insertpref(0, "!abs!", c.upload_state);
+        core::backup_globals().errorjumppelun = 1;
+        EXPECT_EQ(core::restore_on_resume([&] { ++restores; }), c.expected);
+        EXPECT_EQ(restores, c.expected == core::ResumeRestore::started ? 1 : 0);
+    }
+    // On Android, while the automatic upload is on its way, half a second later.
+    core::db_insertpref(0, "!abs!", "2");
+    core::db_insertpref(0, "!laulm!", "");
+    int restores = 0;
+    EXPECT_EQ(core::restore_on_resume([&] { ++restores; }), core::ResumeRestore::started);
+    EXPECT_EQ(restores, 0);
+    platform::Runtime::get().advance(499);
+    EXPECT_EQ(restores, 0);
+    platform::Runtime::get().advance(2);
+    EXPECT_EQ(restores, 1);
 }
 
 TEST_F(TransportTest, AutomaticRestoreWithoutServerBackupTellsAndMovesOn) {

@@ -14,6 +14,7 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "calendar/pelun.h"
+#include "core/backup_transport.h"
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -544,6 +545,26 @@ TEST_F(CalendarTest, FlicksAndDragsTurnTheMonthAndAddPages) {
     EXPECT_EQ(cal->monthPages().at(-2).year, 2025);
 }
 
+TEST_F(CalendarTest, ASwipeFromABlankCellOntoADayIsNoTap) {
+    open_calendar();
+    // January 2026 begins on a Thursday: the first cells of the first row
+    // are blank. A finger that lands there and is lifted over the 1st.
+    const Point blank = cell_point(3);
+    const Point first = cell_point(4);
+    const double t = Runtime::get().getTimer();
+    Display::touch(TouchPhase::began, blank.x, blank.y, 1, t);
+    Display::touch(TouchPhase::moved, first.x, first.y, 1, t + 16);
+    Display::touch(TouchPhase::ended, first.x, first.y, 1, t + 32);
+    Runtime::get().advance(500);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun");
+    // A tap on the day itself still opens it.
+    const double t2 = Runtime::get().getTimer();
+    Display::touch(TouchPhase::began, first.x, first.y, 2, t2);
+    Display::touch(TouchPhase::ended, first.x, first.y, 2, t2 + 50);
+    Runtime::get().advance(500);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-chday");
+}
+
 TEST_F(CalendarTest, TapsOnDaysAndBlankCells) {
     open_calendar();
     // A blank cell: nothing happens.
@@ -993,12 +1014,12 @@ TEST_F(CalendarTest, ResumeWithAutoSyncRestoresUnlessTheUploadIsUnconfirmed) {
         ASSERT_NE(calendar(), nullptr);
         core::prefs().autobackup_pelun = 1;
         core::prefs().autosync = 1;
-        app::state().errorjumppelun = 1;
+        core::backup_globals().errorjumppelun = 1;
         native::reset();
         Runtime::get().dispatch(Event{"system", Json{{"type", "applicationResume"}}});
         Runtime::get().advance(600);
         EXPECT_EQ(restores, c.restores);
-        EXPECT_EQ(app::state().errorjumppelun, 0);
+        EXPECT_EQ(core::backup_globals().errorjumppelun, 0);
         // The lock screen is not part of this program: the manager's alert names it.
         const bool lock = !native::alerts().empty() &&
                           native::alerts().front().message.find("pelun-getpassword") != std::string::npos;

@@ -16,6 +16,7 @@
 #include "app/state.h"
 #include "calendar/opening.h"
 #include "calendar/pelun.h"
+#include "core/backup_transport.h"
 #include "core/db.h"
 #include "core/prefs.h"
 #include "core/state.h"
@@ -624,14 +625,14 @@ TEST_F(OpeningTest, AResumeWithAutomaticSyncRestoresUnlessTheLastUploadIsUnconfi
         open_calendar();
         core::prefs().autobackup_pelun = 1;
         core::prefs().autosync = 1;
-        app::state().errorjumppelun = 1;
+        core::backup_globals().errorjumppelun = 1;
         system("applicationResume");
         if (c.restore_after > 0) {
             EXPECT_EQ(restores, 0);
             Runtime::get().advance(c.restore_after + 10);
         }
         EXPECT_EQ(restores, c.restore_after < 0 ? 0 : 1);
-        EXPECT_EQ(app::state().errorjumppelun, 0);
+        EXPECT_EQ(core::backup_globals().errorjumppelun, 0);
         Runtime::get().advance(600);
         EXPECT_EQ(app::director().getCurrScene(), c.scene);
     }

@@ -8,6 +8,7 @@
 #include "community/firststart.h"
 #include "community/firststart_old.h"
 #include "community/welcome.h"
+#include "core/backup_transport.h"
 #include "core/db.h"
 #include "core/state.h"
 #include "l10n/languages.h"
@@ -248,7 +249,7 @@ TEST_F(OnboardingTest, TheOlderFlowStoresEachValidFieldAndAlertsForEachWrongOne)
 TEST_F(OnboardingTest, TheOlderFlowsRestoreRunsSilentlyThroughTheBackupModule) {
     int restores = 0;
     community::onboarding_hooks().silent_forceload_restore = [&] { ++restores; };
-    app::state().errorjumppelun = 1;
+    core::backup_globals().errorjumppelun = 1;
     open("pelun-firststart_old");
     auto* flow = screen<community::FirstStartOldScene>("pelun-firststart_old");
     ASSERT_NE(flow, nullptr);
@@ -259,7 +260,7 @@ TEST_F(OnboardingTest, TheOlderFlowsRestoreRunsSilentlyThroughTheBackupModule) {
     advance(5);
     community::onboarding_hooks() = {};
     EXPECT_EQ(restores, 1);
-    EXPECT_EQ(app::state().errorjumppelun, 0);
+    EXPECT_EQ(core::backup_globals().errorjumppelun, 0);
     EXPECT_EQ(flow->step(), community::FirstStartOldScene::Step::restoring);
     EXPECT_FALSE(flow->panel());
     EXPECT_FALSE(flow->has_system_listener());

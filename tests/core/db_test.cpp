@@ -14,6 +14,9 @@
 #include <functional>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using namespace core;
 
@@ -268,6 +271,75 @@ TEST_F(DbTest, AFailedWriteStillCountsAsAChange) {
     db_insert("2014-01-01", "!sp!", "");
     EXPECT_EQ(store().anychangebeforeautobackup, 1);
     EXPECT_EQ(db_getvalue("2014-01-01", "!sp!", "none"), "none");
+}
+
+TEST_F(DbTest, EveryWriteTellsWhetherItWasStored) {
+    struct Write {
+        const char* name;
+        std::function<bool()> run;
+    };
+    ASSERT_EQ(db_insertUser("Two"), 2);
+    db_insert_multisex("2014-01-02", "", 0, 0, 0, 0);
+    const Write writes[] = {
+        {"db_insert", [] { return db_insert("2014-01-01", "!sp!", ""); }},
+        {"db_delete", [] { return db_delete("2014-01-01", "!sp!"); }},
+        {"db_insertpref", [] { return db_insertpref(1, "!cl!", "30"); }},
+        {"db_deletepref", [] { return db_deletepref(1, "!cl!"); }},
+        {"db_insert_multisex", [] { return db_insert_multisex("2014-01-03", "x", 1, 0, 0, 0); }},
+        {"db_insert_multisex update", [] { return db_insert_multisex("", "y", 1, 0, 0, 0, 1, 1); }},
+        {"db_deletemultisex", [] { return db_deletemultisex("2014-01-02", 1); }},
+        {"db_setactualuserid", [] { return db_setactualuserid(1); }},
+        {"db_renameUser", [] { return db_renameUser(2, "Second"); }},
+        {"db_deleteUser", [] { return db_deleteUser(2); }},
+        {"cleandb", [] { return cleandb(); }},
+    };
+    // A database the app may read but not change (a read-only file, a
+    // full disk): every write says so.
+    db().exec("PRAGMA query_only = 1");
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        EXPECT_FALSE(w.run());
+    }
+    EXPECT_EQ(db_insertUser("Three"), 0);
+    // Closed, as when "pelun.db" cannot be opened at all.
+    store().db.close();
+    for (const Write& w : writes) {
+        SCOPED_TRACE(std::string(w.name) + ", closed");
+        EXPECT_FALSE(w.run());
+    }
+    open_database();
+    for (const Write& w : writes) {
+        SCOPED_TRACE(std::string(w.name) + ", writable");
+        EXPECT_TRUE(w.run());
+    }
+}
+
+TEST_F(DbTest, AReadOnlyFileRefusesTheWrite) {
+    store().db.close();
+    fs::permissions(db_path(), fs::perms::owner_read, fs::perm_options::replace);
+    if (::access(db_path().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "this user can write to any file";
+    open_database();
+    EXPECT_FALSE(db_insert("2014-01-01", "!sp!", ""));
+    EXPECT_EQ(db_ifset("2014-01-01", "!sp!"), 0);
+    fs::permissions(db_path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+}
+
+TEST_F(DbTest, TheDatabaseFileIsTheUsersAlone) {
+    auto mode = [this] { return static_cast<unsigned>(fs::status(db_path()).permissions()); };
+    const mode_t old_umask = ::umask(0);
+    store().db.close();
+    fs::remove(db_path());
+    open_database();
+    EXPECT_EQ(mode(), 0600u);
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
+    // A file an earlier version left readable for everyone.
+    store().db.close();
+    fs::permissions(db_path(), fs::perms(0644), fs::perm_options::replace);
+    open_database();
+    EXPECT_EQ(mode(), 0600u);
+    EXPECT_EQ(db_ifset("2014-01-01", "!sp!"), 1);
+    ::umask(old_umask);
 }
 
 TEST_F(DbTest, DeletingAUserRemovesOnlyThatUsersRows) {

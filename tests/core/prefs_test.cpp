@@ -8,6 +8,7 @@
 #include "core/db.h"
 #include "core/prefs.h"
 #include "core/services.h"
+#include "core/shell_link.h"
 #include "core/state.h"
 #include "core/theme.h"
 #include "support/core_fixture.h"
@@ -94,18 +95,37 @@ TEST_F(PrefsTest, FirstStartValuesAreWrittenInOrder) {
     EXPECT_EQ(globals().lastinfobarnewsrequest, 0);
 }
 
-TEST_F(PrefsTest, WithoutAStoredLanguageTheLanguageInForceStays) {
-    // The language module chose Arabic from the device; the first-start
-    // defaults then delete the stored choice before the calendar reloads
-    // the mirrors.
-    prefs().actlanguage = "3";
-    setbasicprefs();
-    loadbasicprefs();
-    EXPECT_EQ(prefs().actlanguage, "3");
-
+TEST_F(PrefsTest, WithoutAStoredLanguageTheDeviceLanguageCounts) {
+    struct Case {
+        const char* name;
+        const char* device; // nullptr: no language module installed
+        const char* before; // the number in force before the load
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The first-start defaults delete the stored choice before the
+        // calendar reloads the mirrors; the texts are the device's.
+        {"an Arabic device after the first start", "3", "3", "3"},
+        {"an English device", "1", "1", "1"},
+        // A new user after a user who read Romanian.
+        {"a new user on an English device", "1", "4", "1"},
+        {"a new user on a German device", "2", "4", "2"},
+        {"without the language module", nullptr, "4", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell_link().device_language =
+            c.device ? std::function<std::string()>([d = std::string(c.device)] { return d; }) : nullptr;
+        prefs().actlanguage = c.before;
+        setbasicprefs();
+        loadbasicprefs();
+        EXPECT_EQ(prefs().actlanguage, c.expected);
+    }
+    // A stored choice wins.
     db_insertpref(1, "!la!", "7");
     loadbasicprefs();
     EXPECT_EQ(prefs().actlanguage, "7");
+    shell_link() = ShellLink{};
 }
 
 TEST_F(PrefsTest, EachFirstStartGetsANewInstallationId) {
@@ -250,8 +270,10 @@ TEST_F(PrefsTest, CycleAndPeriodLengthFromSettingsOrAverages) {
     const Case cases[] = {
         {"28", "1", "5", "1", 30, 3}, // the averages
         {"32", "0", "6", "0", 32, 6}, // the settings even with periods recorded
-        {"0", "0", "5", "0", 15, 5},  // a damaged "0" is brought into the setting's range
-        {"150", "0", "5", "0", 99, 5},
+        {"0", "0", "5", "0", 1, 5},   // a damaged "0" would divide by zero
+        {"-3", "0", "5", "0", 1, 5},
+        {"12", "0", "5", "0", 12, 5}, // a short or long fixed cycle is the user's own
+        {"150", "0", "5", "0", 150, 5},
         {"abc", "0", "x", "0", 28, 5}, // texts that are not numbers give the defaults
     };
     for (const auto& c : cases) {

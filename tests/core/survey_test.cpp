@@ -65,8 +65,15 @@ class SurveyTest : public testsupport::CoreFixture {
         open_database();
         shell_link() = ShellLink{};
         shell_link().use_mas = [this] { return use_mas; };
+        // The user accepted the data-processing terms of version 2.
+        shell_link().consent_version = [this] { return consent_version; };
+        db_insertpref(0, "!tm_ver!", "2");
         m_settings = survey_settings();
         survey_settings().server = m_server.base_url();
+        // The survey server speaks https with a certificate the client trusts.
+        m_certificate = fs::path(documents()) / "survey-server.pem";
+        platform::write_file_at(m_certificate.string(), m_server.certificate_pem());
+        platform::network::set_trusted_certificates(m_certificate.string());
         clearMASResponse();
         m_server.route("GET", k_survey_path, [this](const FakeRequest&) {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -79,6 +86,7 @@ class SurveyTest : public testsupport::CoreFixture {
 
     void TearDown() override {
         platform::network::cancel_all();
+        platform::network::set_trusted_certificates("");
         survey_settings() = m_settings;
         clearMASResponse();
         shell_link() = ShellLink{};
@@ -112,10 +120,12 @@ class SurveyTest : public testsupport::CoreFixture {
     }
 
     std::optional<bool> use_mas = true;
+    std::optional<double> consent_version = 2;
     double m_now = 0;
 
   private:
-    FakeServer m_server;
+    FakeServer m_server{FakeServer::Tls::self_signed};
+    fs::path m_certificate;
     std::mutex m_mutex;
     std::string m_answer = "defer";
     int m_status = 200;
@@ -156,6 +166,38 @@ TEST_F(SurveyTest, WhenTheRequestIsDue) {
     // Without the configuration's hook the survey is off.
     shell_link().use_mas = nullptr;
     EXPECT_TRUE(send().empty());
+}
+
+TEST_F(SurveyTest, NothingLeavesWithoutConsentOrInTheClear) {
+    answer_with("ok");
+    struct Case {
+        const char* name;
+        const char* accepted; // nullptr: no row
+        std::optional<double> version;
+        std::string server;
+        bool sent;
+    };
+    const std::string https = survey_settings().server;
+    const std::string http = "http" + https.substr(5);
+    const Case cases[] = {
+        {"consent to the current terms", "2", 2, https, true},
+        {"consent to newer terms", "3", 2, https, true},
+        {"consent to older terms only", "1", 2, https, false},
+        {"consent withdrawn", "0", 2, https, false},
+        {"never asked", nullptr, 2, https, false},
+        {"no terms in the configuration", "2", std::nullopt, https, false},
+        {"a plain http server", "2", 2, http, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_deletepref(0, "!tm_ver!");
+        if (c.accepted)
+            db_insertpref(0, "!tm_ver!", c.accepted);
+        consent_version = c.version;
+        survey_settings().server = c.server;
+        EXPECT_EQ(send().size(), c.sent ? 1u : 0u);
+    }
+    EXPECT_EQ(SurveySettings{}.server.rfind("https://", 0), 0u);
 }
 
 TEST_F(SurveyTest, TheRecordAndItsWindows) {
@@ -293,7 +335,7 @@ TEST_F(SurveyTest, Answers) {
 }
 
 TEST_F(SurveyTest, ANetworkErrorChangesNothing) {
-    survey_settings().server = "http://127.0.0.1:" + std::to_string(closed_port());
+    survey_settings().server = "https://127.0.0.1:" + std::to_string(closed_port());
     db_insertpref(0, "!masdef!", number_text(static_cast<long long>(m_now) - 700000));
     answer_with("defer");
     send();
@@ -331,8 +373,10 @@ TEST_F(SurveyTest, SettingsFileAndTheKeyNeverLogged) {
     const SurveySettings defaults;
     const Case cases[] = {
         {nullptr, defaults.server, defaults.key},
-        {R"({"surveyServer": "http://survey.test:8080/", "surveyKey": "0123456789abcdef0123456789ABCDEF"})",
-         "http://survey.test:8080", "0123456789abcdef0123456789ABCDEF"},
+        {R"({"surveyServer": "https://survey.test:8080/", "surveyKey": "0123456789abcdef0123456789ABCDEF"})",
+         "https://survey.test:8080", "0123456789abcdef0123456789ABCDEF"},
+        // The record never goes out in the clear: a plain http address is refused.
+        {R"({"surveyServer": "http://survey.test:8080/"})", defaults.server, defaults.key},
         {R"({"surveyKey": "too short"})", defaults.server, defaults.key},
         {R"({"surveyKey": 12})", defaults.server, defaults.key},
         {"not json", defaults.server, defaults.key},
@@ -351,7 +395,7 @@ TEST_F(SurveyTest, SettingsFileAndTheKeyNeverLogged) {
     reload_survey_settings();
 
     // A full request and answer write no line that holds the key.
-    survey_settings().server = "http://127.0.0.1:" + std::to_string(closed_port());
+    survey_settings().server = "https://127.0.0.1:" + std::to_string(closed_port());
     send();
     for (const auto& line : lines)
         EXPECT_EQ(line.find(survey_settings().key), std::string::npos) << line;

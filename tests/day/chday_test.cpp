@@ -302,7 +302,7 @@ TEST_F(ChDayTest, NewIntercourseEntryIsCreatedAndHandedToTheEditor) {
     EXPECT_EQ(dump_table("multisex").size(), 1u);
 }
 
-TEST_F(ChDayTest, AFailedInsertHandsNoOlderEntryToTheEditor) {
+TEST_F(ChDayTest, AFailedInsertOpensNoEditorAndSaysSo) {
     core::db_insert_multisex("2026-01-10", "kept", "1", "1", "0", "0");
     core::db_deletemultisex("2026-01-10", core::db_count_multisex("2026-01-10"));
     core::globals().dummywert = 0;
@@ -313,7 +313,10 @@ TEST_F(ChDayTest, AFailedInsertHandsNoOlderEntryToTheEditor) {
     chday()->choose_row(row_of(4));
     settle();
     core::db().exec("DROP TRIGGER no_insert");
-    EXPECT_EQ(scene(), "pelun-multisex-edit");
+    // No older entry is handed to an editor: the day screen stays and tells.
+    EXPECT_EQ(scene(), "pelun-chday");
+    ASSERT_EQ(native::alerts().size(), 1u);
+    EXPECT_NE(native::alerts()[0].message.find("could not be saved"), std::string::npos);
     EXPECT_EQ(day::handover().new_multisex, 0);
     EXPECT_EQ(core::globals().dummywert, 0);
 }

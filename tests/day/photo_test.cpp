@@ -389,6 +389,10 @@ TEST_F(PhotoTest, AnUnreadablePictureLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(file() + ".part"));
     EXPECT_EQ(scene(), "pelun-photo");
     EXPECT_FALSE(photo()->photo_shown()) << "the rebuilt screen shows the choice again";
+    // And the user is told why.
+    ASSERT_EQ(native::alerts().size(), 1u);
+    EXPECT_EQ(native::alerts()[0].title, l10n::lg("lg_cp_pelun"));
+    EXPECT_NE(native::alerts()[0].message.find("could not be read"), std::string::npos);
 }
 
 TEST_F(PhotoTest, ResumeAfterThePickerLocksOnlyAfterALongAbsence) {

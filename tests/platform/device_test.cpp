@@ -187,6 +187,46 @@ TEST_F(FilesTest, AReadOnlyOrBlockedTargetIsReportedAsFailure) {
     }
 }
 
+TEST_F(FilesTest, FilesAndFoldersAreTheUsersAloneWhateverTheUmask) {
+    auto mode = [](const fs::path& p) { return static_cast<unsigned>(fs::status(p).permissions()); };
+    const mode_t old_umask = ::umask(0);
+    const char* old_xdg = std::getenv("XDG_DATA_HOME");
+    const std::string saved_xdg = old_xdg ? old_xdg : "";
+
+    ASSERT_TRUE(write_file("Images/2014/photo.jpg", Folder::Documents, "jpeg"));
+    EXPECT_EQ(mode(docs() / "Images/2014/photo.jpg"), 0600u);
+    EXPECT_EQ(mode(docs() / "Images"), 0700u);
+    EXPECT_EQ(mode(docs() / "Images/2014"), 0700u);
+    ASSERT_TRUE(append_file("log_1.txt", Folder::Documents, "line\n"));
+    EXPECT_EQ(mode(docs() / "log_1.txt"), 0600u);
+    ASSERT_TRUE(make_folder("Outbox", Folder::Documents));
+    EXPECT_EQ(mode(docs() / "Outbox"), 0700u);
+    ASSERT_TRUE(write_file_at((root() / "own.json").string(), "{}"));
+    EXPECT_EQ(mode(root() / "own.json"), 0600u);
+
+    // New documents and temporary folders, and the app's own default folder
+    // that an earlier version left open.
+    set_folders(PELUN_SOURCE_DIR "/resources", (root() / "new/docs").string(), (root() / "new/tmp").string());
+    EXPECT_EQ(mode(root() / "new/docs"), 0700u);
+    EXPECT_EQ(mode(root() / "new/tmp"), 0700u);
+    fs::create_directories(root() / "xdg/pelun");
+    fs::permissions(root() / "xdg/pelun", fs::perms(0755), fs::perm_options::replace);
+    ::setenv("XDG_DATA_HOME", (root() / "xdg").c_str(), 1);
+    set_folders(PELUN_SOURCE_DIR "/resources", default_documents_dir(), (root() / "new/tmp").string());
+    EXPECT_EQ(mode(root() / "xdg/pelun"), 0700u);
+    // A folder named on the command line that exists already keeps its mode.
+    fs::create_directories(root() / "given");
+    fs::permissions(root() / "given", fs::perms(0755), fs::perm_options::replace);
+    set_folders(PELUN_SOURCE_DIR "/resources", (root() / "given").string(), (root() / "new/tmp").string());
+    EXPECT_EQ(mode(root() / "given"), 0755u);
+
+    if (old_xdg)
+        ::setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    ::umask(old_umask);
+}
+
 // ---- device information -------------------------------------------------------
 
 class DeviceInfoTest : public DeviceFixture {};

@@ -66,9 +66,13 @@ struct RunResult {
     std::string err;
 };
 
+// What pelun starts: the plain start screen or the whole app.
+enum class Start { plain, app };
+
 // Runs pelun with the given arguments; the script goes in as a file, or on
 // standard input when the arguments say "--script -".
-RunResult run_pelun(const TempDir& dir, const std::string& script, std::vector<std::string> args) {
+RunResult run_pelun(const TempDir& dir, const std::string& script, std::vector<std::string> args,
+                    Start start = Start::plain) {
     const fs::path script_file = dir.path() / "script.pls";
     const fs::path out_file = dir.path() / "stdout.txt";
     const fs::path err_file = dir.path() / "stderr.txt";
@@ -86,8 +90,11 @@ RunResult run_pelun(const TempDir& dir, const std::string& script, std::vector<s
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    // These cases drive the plain start screen, not the app.
-    setenv("PELUN_START", "plain", 1);
+    // Most cases drive the plain start screen, not the app.
+    if (start == Start::plain)
+        setenv("PELUN_START", "plain", 1);
+    else
+        unsetenv("PELUN_START");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, script_file.c_str(), O_RDONLY, 0);
@@ -174,8 +181,8 @@ TEST(DriverBinary, ScriptsOnTheStartScreen) {
          "tap \"Tap here\"\nexpect text \"Tapped once\"\nexpect no text \"Nothing tapped yet\"\n",
          {},
          0,
-         "start screen: button tapped (1)",
-         ""},
+         "",
+         "start screen: button tapped (1)"},
         {"tap on a text that is not there", "tap \"Go\"\n", {}, 1, "", "no visible text on screen is \"Go\""},
         {"tap beside the button", "tap 60 594\nexpect text \"Nothing tapped yet\"\n", {}, 0, "", ""},
         {"a drag off the button is no tap",
@@ -195,15 +202,15 @@ TEST(DriverBinary, ScriptsOnTheStartScreen) {
          "key back\nexpect text \"not reached\"\n",
          {},
          0,
-         "the back key was not handled",
-         ""},
+         "",
+         "the back key was not handled"},
         {"phones without a back key stay",
          "key back\nexpect text \"not reached\"\n",
          {"--device", "iphone"},
          1,
          "",
          "expect text \"not reached\""},
-        {"other keys pass", "key menu\nkey volumeUp\nexpect text \"Pelun\"\n", {}, 0, "", ""},
+        {"other keys pass", "key menu\nkey end\nexpect text \"Pelun\"\n", {}, 0, "", ""},
         {"system events and turns",
          "suspend\nwait 100\nresume\nrotate landscapeRight\nrotate portrait\nsettle\n",
          {},
@@ -279,6 +286,22 @@ TEST(DriverBinary, ScriptsOnTheStartScreen) {
     }
 }
 
+// A run of the whole app: its standard output holds the results of "print"
+// and nothing else, so that a script's caller can read them as they are;
+// the app's own lines go to standard error and the log files.
+TEST(DriverBinary, StandardOutputCarriesOnlyWhatIsPrinted) {
+    TempDir dir;
+    setenv("PELUN_ANALYTICS_URL", "http://127.0.0.1:9/collect", 1);
+    RunResult r = run_pelun(dir,
+                            "wait 3100\nprint scene\ntap \"I'm new to Pelun X,\\nor I would like to restore "
+                            "my backup data later.\"\nwait 600\ntap \"OK\"\nwait 600\nsettle\nprint scene\n"
+                            "drag 600 300 100 300 300\nwait 600\nsuspend\nresume\nwait 3500\nprint alerts\n",
+                            headless(dir, {"--server", "http://127.0.0.1:9"}), Start::app);
+    unsetenv("PELUN_ANALYTICS_URL");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "pelun-welcome\npelun\nno alerts\n") << "stderr:\n" << r.err;
+}
+
 // Bad command lines and malformed scripts start nothing and exit with 2.
 TEST(DriverBinary, BadCommandLinesAndScripts) {
     struct Case {
@@ -316,6 +339,16 @@ TEST(DriverBinary, BadCommandLinesAndScripts) {
          {"--headless", "--script", "SCRIPT"},
          "script.pls:2: jump 3\n  unknown command \"jump\""},
         {"unclosed quote", "tap \"Tap here\n", {"--headless", "--script", "SCRIPT"}, "not closed"},
+        {"a key of no device",
+         "key menu\nkey volumeUp\n",
+         {"--headless", "--script", "SCRIPT"},
+         "script.pls:2: key volumeUp\n  unknown key \"volumeUp\" (known: back, menu, end, insert, f13, "
+         "enter, "
+         "deleteBack)"},
+        {"a key name in another case",
+         "key Back\n",
+         {"--headless", "--script", "SCRIPT"},
+         "unknown key \"Back\""},
         {"unknown escape",
          "expect text \"a\\tb\"\n",
          {"--headless", "--script", "SCRIPT"},
@@ -738,8 +771,7 @@ TEST_F(DriverInProcess, AThrowingHandlerFailsTheCommand) {
 // A request to exit from the app ends the script there with status 0.
 TEST_F(DriverInProcess, ExitRequestEndsTheScript) {
     Runtime::get().perform_with_delay(100, [](const Event&) { Runtime::get().request_exit(); });
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(run("wait 200\nexpect text \"not reached\"\n"), 0);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out;
+    EXPECT_EQ(run("wait 200\nexpect text \"not reached\"\n", &out), 0);
     EXPECT_NE(out.find("asked to exit at t.pls:1"), std::string::npos) << out;
 }

@@ -396,6 +396,72 @@ TEST_F(HttpTest, SelfSignedServerFailsVerification) {
     EXPECT_EQ(tls_server.request_count(), 0u);
 }
 
+// A server with its own certificate that the client is told to trust, as
+// the system's authorities vouch for a real server.
+class TrustedTlsServer {
+  public:
+    explicit TrustedTlsServer(const fs::path& folder) : m_file(folder / "trusted.pem") {
+        write_file(m_file, server.certificate_pem());
+        network::set_trusted_certificates(m_file.string());
+    }
+    ~TrustedTlsServer() { network::set_trusted_certificates(""); }
+    TrustedTlsServer(const TrustedTlsServer&) = delete;
+    TrustedTlsServer& operator=(const TrustedTlsServer&) = delete;
+    FakeServer server{FakeServer::Tls::self_signed};
+
+  private:
+    fs::path m_file;
+};
+
+TEST_F(HttpTest, RedirectsAreFollowedOnlyWhereTheyMay) {
+    TrustedTlsServer tls(m_root);
+    ASSERT_FALSE(tls.server.certificate_pem().empty());
+    m_server.route("*", "/target", FakeResponse{200, "arrived", {}, 0, "", false});
+    tls.server.route("*", "/target", FakeResponse{200, "arrived securely", {}, 0, "", false});
+    auto moved_to = [](const std::string& url) {
+        return FakeResponse{302, "moved", {{"Location", url}}, 0, "", false};
+    };
+    m_server.route("*", "/moved", moved_to(m_server.base_url() + "/target"));
+    tls.server.route("*", "/moved-secure", moved_to(tls.server.base_url() + "/target"));
+    tls.server.route("*", "/moved-down", moved_to(m_server.base_url() + "/target"));
+    struct Case {
+        const char* name;
+        std::string url;
+        network::Redirects redirects;
+        bool error;
+        int status;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"followed", m_server.base_url() + "/moved", network::Redirects::follow, false, 200, "arrived"},
+        {"https to https", tls.server.base_url() + "/moved-secure", network::Redirects::follow, false, 200,
+         "arrived securely"},
+        {"not followed when the request says so", m_server.base_url() + "/moved", network::Redirects::none,
+         false, 302, "moved"},
+        {"never from https down to http", tls.server.base_url() + "/moved-down", network::Redirects::follow,
+         true, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.clear_requests();
+        network::RequestParams params;
+        params.redirects = c.redirects;
+        params.headers = {{"eMail", "ann@example.org"}};
+        auto events = run(c.url, "POST", params);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].data["isError"].get<bool>(), c.error) << events[0].text("response");
+        EXPECT_EQ(events[0].number("status"), c.status);
+        if (!c.error) {
+            EXPECT_EQ(events[0].text("response"), c.body);
+        }
+        if (c.status == 302 || c.error) {
+            // Nothing of the request reached the address of the redirect.
+            for (const auto& r : m_server.requests())
+                EXPECT_NE(r.path, "/target");
+        }
+    }
+}
+
 TEST_F(HttpTest, RefusedConnectionIsANetworkError) {
     auto events = run("http://127.0.0.1:" + std::to_string(closed_port()) + "/", "GET");
     ASSERT_EQ(events.size(), 1u);

@@ -1127,3 +1127,25 @@ TEST_F(NativeTest, DriverScriptDrivesAlertFieldPickerAndMail) {
     EXPECT_EQ(parsed["subject"], "Note for March");
     EXPECT_EQ(parsed["parts"][0]["hex"], hex_of("Cramps, tired\r\n"));
 }
+
+// A web view still open when the process ends goes before the loop its
+// timers run on. The check runs in a fresh process (the death-test child),
+// where the stage is made before anything else, as in a run of the app that
+// configures the screen first.
+TEST(WebViewAtExit, AnOpenWebViewEndsBeforeTheRuntime) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::Display::configure(1080, 2160, 0);
+            platform::native::install();
+            {
+                platform::native::WebViewPtr view = platform::native::newWebView(0, 90, 768, 900);
+                view->request("pages/help.html", platform::Folder::Resource);
+            }
+            // Timers of the runtime and of the web view are pending.
+            platform::Runtime::get().perform_with_delay(100000, [](const platform::Event&) {});
+            platform::Runtime::get().perform_with_delay(200000, [](const platform::Event&) {});
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -11,6 +11,7 @@
 #include "platform/device/files.h"
 #include "platform/display/display.h"
 #include "platform/render/render.h"
+#include "platform/render/unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -984,3 +985,34 @@ TEST_F(RenderTest, TestSceneMatchesTheGoldenPicture) {
 }
 
 } // namespace
+
+TEST(UnicodeText, UpperCaseFollowsTheUnicodeRules) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string upper;
+    };
+    const Case cases[] = {
+        {"ASCII", "Enable now 42", "ENABLE NOW 42"},
+        {"accented Latin", "\xC3\xA9t\xC3\xA9 \xC4\x9F", "\xC3\x89T\xC3\x89 \xC4\x9E"},
+        {"sharp s",
+         "stra\xC3\x9F"
+         "e",
+         "STRASSE"},
+        {"Cyrillic", "\xD0\xB4\xD0\xB0", "\xD0\x94\xD0\x90"},
+        {"Greek", "\xCE\xB1\xCE\xB2", "\xCE\x91\xCE\x92"},
+        {"Arabic has no case", "\xD9\x86\xD8\xB9\xD9\x85", "\xD9\x86\xD8\xB9\xD9\x85"},
+        {"not UTF-8",
+         std::string("ab\xFF"
+                     "c",
+                     4),
+         std::string("AB\xFF"
+                     "C",
+                     4)},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::upper_case(c.text), c.upper);
+    }
+}

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -118,6 +119,8 @@ class Child {
             m_pid = -1;
         return m_pid > 0;
     }
+
+    pid_t pid() const { return m_pid; }
 
     // Waits for the child to end; its exit status, or -1 on a timeout or a signal.
     int wait_for(std::chrono::milliseconds timeout) {
@@ -273,7 +276,7 @@ TEST(Window, TakesAClickAndLeavesOnEscape) {
     for (int attempt = 0; attempt < 3 && !tapped; ++attempt) {
         output_of(x + "xdotool mousemove --window " + window + " " + std::to_string(cx) + " " +
                   std::to_string(cy) + " click 1");
-        tapped = wait_for_text(out, "start screen: button tapped (", 5s);
+        tapped = wait_for_text(err, "start screen: button tapped (", 5s);
     }
     EXPECT_TRUE(tapped) << "stdout:\n" << read_file(out) << "stderr:\n" << read_file(err);
 
@@ -283,6 +286,45 @@ TEST(Window, TakesAClickAndLeavesOnEscape) {
     output_of(x + "xdotool key Escape");
     int status = pelun.wait_for(10s);
     EXPECT_EQ(status, 0) << "pelun did not leave on Esc; stderr:\n" << read_file(err);
+}
+
+// A window run that ends because its X server went away takes its own
+// temporary folder with it, as every other way out does.
+TEST(Window, AVanishedXServerLeavesNoTemporaryFolder) {
+    if (!on_path("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed, so no virtual X server can run";
+    ASSERT_TRUE(on_path("xdotool")) << "xdotool is missing; `make deps` installs it";
+    TempDir dir;
+    const fs::path out = dir.path() / "stdout.txt";
+    const fs::path err = dir.path() / "stderr.txt";
+    fs::create_directories(dir.path() / "tmp");
+    auto display = std::make_unique<VirtualDisplay>();
+    std::string error;
+    ASSERT_TRUE(display->start(error)) << error;
+    const std::string x = "DISPLAY=" + display->name() + " ";
+    // No documents folder named: the app takes the default one below its
+    // own data folder here, and a temporary folder of its own.
+    Child pelun;
+    ASSERT_TRUE(pelun.start({PELUN_BINARY},
+                            environment_with({{"DISPLAY", display->name()},
+                                              {"WAYLAND_DISPLAY", ""},
+                                              {"XDG_DATA_HOME", (dir.path() / "data").string()},
+                                              {"TMPDIR", (dir.path() / "tmp").string()},
+                                              {"SDL_RENDER_DRIVER", "software"},
+                                              {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                                              {"SDL_AUDIODRIVER", "dummy"},
+                                              {"PELUN_START", "plain"}}),
+                            out, err));
+    const fs::path temporary = dir.path() / "tmp" / ("pelun-" + std::to_string(pelun.pid()));
+    std::string window =
+        output_of(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Pelun$' 2>/dev/null");
+    ASSERT_FALSE(window.empty()) << "no pelun window appeared; stderr:\n" << read_file(err);
+    EXPECT_TRUE(fs::is_directory(temporary)) << temporary;
+
+    display.reset(); // the X server goes away
+    const int status = pelun.wait_for(20s);
+    EXPECT_NE(status, -1) << "pelun did not end with its X server; stderr:\n" << read_file(err);
+    EXPECT_FALSE(fs::exists(temporary)) << temporary << " is left behind; stderr:\n" << read_file(err);
 }
 
 // Without any display the desktop app says how to run headless.

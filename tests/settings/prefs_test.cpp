@@ -457,17 +457,20 @@ TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
         bool automatic;   // automatic backup and sync on
         std::string last; // the last confirmed upload
         bool passcode;
+        const char* upload_state; // "!abs!": "1" while the last upload is unconfirmed
         int restores_at_once;
         int restores_later;
         const char* to;
     };
     const Case cases[] = {
-        {"restore at once", "iPhone OS", true, "", false, 1, 1, "pelun-prefs"},
-        {"restore on Android after a confirmed upload", "Android", true, "1768460000", false, 1, 1,
+        {"restore at once", "iPhone OS", true, "", false, "2", 1, 1, "pelun-prefs"},
+        {"restore on Android after a confirmed upload", "Android", true, "1768460000", false, "2", 1, 1,
          "pelun-prefs"},
-        {"restore on Android 500 ms later without one", "Android", true, "", false, 0, 1, "pelun-prefs"},
-        {"lock", "Android", false, "", true, 0, 0, "pelun-getpassword"},
-        {"the hub again", "Android", false, "", false, 0, 0, "pelun-prefs"},
+        {"restore on Android 500 ms later without one", "Android", true, "", false, "2", 0, 1, "pelun-prefs"},
+        // The last change may not have reached the server: nothing replaces it.
+        {"no restore over an unconfirmed upload", "Android", true, "", false, "1", 0, 0, "pelun-prefs"},
+        {"lock", "Android", false, "", true, "2", 0, 0, "pelun-getpassword"},
+        {"the hub again", "Android", false, "", false, "2", 0, 0, "pelun-prefs"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -475,6 +478,9 @@ TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
         app::services().loadautobackup = [&restores] { ++restores; };
         app::services().shouldShowPasswordScreen = [&c](const std::string&) { return c.passcode; };
         app::state().whatplatform = c.platform;
+        platform::set_device(
+            *platform::find_profile(std::string(c.platform) == "Android" ? "android" : "iphone"));
+        set_pref("!abs!", c.upload_state, "0");
         set_pref("!aub_m!", c.automatic ? "1" : "0", "0");
         set_pref("!aus!", c.automatic ? "1" : "0", "0");
         set_pref("!laulm!", c.last, "0");
@@ -486,7 +492,7 @@ TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
         EXPECT_EQ(restores, c.restores_at_once);
         settle();
         EXPECT_EQ(restores, c.restores_later);
-        if (!c.automatic) {
+        if (!c.automatic || c.restores_later == 0) {
             EXPECT_EQ(scene(), c.to);
             EXPECT_FALSE(native::activityIndicatorOn());
             if (std::string(c.to) == "pelun-prefs") {
@@ -498,6 +504,7 @@ TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
         settle();
     }
     app::state().whatplatform = "Android";
+    platform::set_device(*platform::find_profile("android"));
 }
 
 TEST_F(PrefsTest, ALongUserNameIsCutToTheRoomOfTheRow) {

@@ -17,8 +17,10 @@
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -125,6 +127,7 @@ struct SslApi {
 
 struct SslContext {
     SSL_CTX* ctx = nullptr;
+    std::string certificate_pem;
 
     SslContext() {
         const auto& api = SslApi::get();
@@ -141,8 +144,27 @@ struct SslContext {
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                    reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
         X509_set_issuer_name(cert.get(), name);
+        // The address it serves, so that a client that trusts the
+        // certificate also accepts it for 127.0.0.1.
+        X509V3_CTX v3;
+        X509V3_set_ctx_nodb(&v3);
+        X509V3_set_ctx(&v3, cert.get(), cert.get(), nullptr, nullptr, 0);
+        for (const auto& [nid, value] : {std::pair<int, const char*>{NID_subject_alt_name, "IP:127.0.0.1"},
+                                         {NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &v3, nid, value);
+            if (!ext)
+                throw std::runtime_error("fake server: no certificate extension");
+            X509_add_ext(cert.get(), ext, -1);
+            X509_EXTENSION_free(ext);
+        }
         if (X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0)
             throw std::runtime_error("fake server: cannot sign");
+        std::unique_ptr<BIO, decltype(&BIO_free)> pem(BIO_new(BIO_s_mem()), BIO_free);
+        if (pem && PEM_write_bio_X509(pem.get(), cert.get()) == 1) {
+            char* data = nullptr;
+            const long size = BIO_get_mem_data(pem.get(), &data);
+            certificate_pem.assign(data, static_cast<std::size_t>(size));
+        }
         ctx = api.ctx_new(api.server_method());
         if (!ctx || api.use_certificate(ctx, cert.get()) != 1 || api.use_private_key(ctx, key.get()) != 1)
             throw std::runtime_error("fake server: TLS set-up failed");
@@ -424,6 +446,10 @@ FakeServer::~FakeServer() {
     for (auto& w : workers)
         w.join();
     ::close(m_impl->listen_fd);
+}
+
+std::string FakeServer::certificate_pem() const {
+    return m_impl->tls ? m_impl->tls->certificate_pem : std::string();
 }
 
 std::string FakeServer::base_url() const {

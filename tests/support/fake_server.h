@@ -4,7 +4,8 @@
  * routes (status, body, headers, a delay, a file to send) and read back a
  * log of every request it got. With Tls::self_signed it speaks HTTPS with a
  * certificate made at start that no one trusts, to show that peers are
- * verified.
+ * verified; a test that hands that certificate to the HTTP client as a
+ * trusted one (see certificate_pem) talks HTTPS to it.
  *
  * Also here: a loop helper that runs the real runtime until a condition
  * holds, for tests that talk to real sockets.
@@ -56,6 +57,8 @@ class FakeServer {
     int port() const { return m_port; }
     // "http://127.0.0.1:PORT" (or https in TLS mode), without a closing "/".
     std::string base_url() const;
+    // The server's certificate in PEM form (TLS mode), "" otherwise.
+    std::string certificate_pem() const;
 
     // Answers requests with this method ("*" for any) and path (without the
     // query; "*" for any path not routed otherwise). A later route for the

@@ -1,0 +1,127 @@
+/*
+ * The day screen and the entry editors on a diary that refuses every write
+ * (a full disk, a file that may only be read): nothing seems saved that is
+ * not. The screen tells the user once, in an alert that names what went
+ * wrong, and keeps what she entered on screen; once the diary takes writes
+ * again, the same control stores it.
+ */
+#include "day_fixture.h"
+
+#include "app/services.h"
+
+#include <gtest/gtest.h>
+
+using namespace daytest;
+
+namespace {
+
+class WriteFailureTest : public DayFixture {
+  protected:
+    // The database answers reads and refuses every write, as a read-only
+    // file or a full disk does.
+    static void refuse_writes(bool refuse) {
+        core::db().exec(refuse ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0");
+    }
+
+    static std::vector<std::string> alert_messages() {
+        std::vector<std::string> out;
+        for (const auto& a : native::alerts())
+            out.push_back(a.message);
+        return out;
+    }
+    static bool told_not_saved() {
+        const auto messages = alert_messages();
+        return messages.size() == 1 && messages[0].find("could not be saved") != std::string::npos &&
+               messages[0].find("readonly") != std::string::npos;
+    }
+};
+
+} // namespace
+
+TEST_F(WriteFailureTest, TheDayScreenStaysAndSaysSo) {
+    struct Case {
+        const char* name;
+        int task;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"period start", 1, "!sp!"},
+        {"period end", 2, "!ep!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        native::reset();
+        native::install();
+        open("pelun-chday", 2026, 1, 10);
+        ASSERT_NE(chday(), nullptr);
+        refuse_writes(true);
+        chday()->choose_row(row_of(c.task));
+        settle();
+        refuse_writes(false);
+        EXPECT_EQ(scene(), "pelun-chday") << "no return to the calendar as if stored";
+        EXPECT_TRUE(told_not_saved()) << testing::PrintToString(alert_messages());
+        EXPECT_EQ(core::db_ifset("2026-01-10", c.kind), 0);
+        // The screen still works: the same tap stores it now.
+        native::answerAlert(1);
+        chday()->choose_row(row_of(c.task));
+        settle();
+        EXPECT_EQ(scene(), "pelun");
+        EXPECT_EQ(core::db_ifset("2026-01-10", c.kind), 1);
+        core::db_delete("2026-01-10", c.kind);
+    }
+}
+
+TEST_F(WriteFailureTest, TheNoteEditorKeepsWhatWasTyped) {
+    open("pelun-note", 2026, 1, 10);
+    auto* note = module<day::NoteScene>("pelun-note");
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(note->box());
+    note->box()->setText("headache since the morning");
+    refuse_writes(true);
+    note->backBtnRelease();
+    settle();
+    EXPECT_EQ(scene(), "pelun-note");
+    EXPECT_TRUE(told_not_saved()) << testing::PrintToString(alert_messages());
+    ASSERT_TRUE(note->box());
+    EXPECT_EQ(note->box()->text(), "headache since the morning");
+    refuse_writes(false);
+    native::answerAlert(1);
+    note->backBtnRelease();
+    settle();
+    EXPECT_EQ(scene(), "pelun-chday");
+    EXPECT_EQ(core::db_getvalue("2026-01-10", "!no!", ""), "headache since the morning");
+}
+
+TEST_F(WriteFailureTest, TheTemperatureEditorKeepsTheTypedValue) {
+    open("pelun-temp", 2026, 1, 10);
+    auto* temp = module<day::TempScene>("pelun-temp");
+    ASSERT_NE(temp, nullptr);
+    refuse_writes(true);
+    temp->open_entry();
+    temp->field()->setText("98.7");
+    temp->entry_ended("98.7");
+    temp->backBtnRelease();
+    settle();
+    EXPECT_EQ(scene(), "pelun-temp");
+    EXPECT_EQ(temp->value_text(), "98.70 F");
+    EXPECT_TRUE(told_not_saved()) << testing::PrintToString(alert_messages());
+    refuse_writes(false);
+    native::answerAlert(1);
+    temp->backBtnRelease();
+    settle();
+    EXPECT_EQ(scene(), "pelun-chday");
+    EXPECT_EQ(core::db_getvalue("2026-01-10", "!ba!", ""), "98.70");
+}
+
+TEST_F(WriteFailureTest, AnEditorThatStoresEachChangeSaysSoOnce) {
+    // The bleeding-strength editor stores the shown value when it opens and
+    // at every change: one alert, however many writes were refused.
+    refuse_writes(true);
+    open("pelun-bflow", 2026, 1, 10);
+    auto* bflow = module<day::BflowScene>("pelun-bflow");
+    ASSERT_NE(bflow, nullptr);
+    bflow->updatewert("60");
+    bflow->updatewert("70");
+    refuse_writes(false);
+    EXPECT_TRUE(told_not_saved()) << testing::PrintToString(alert_messages());
+}
