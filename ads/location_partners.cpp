@@ -6,6 +6,7 @@
 #include "ads/digest.h"
 #include "ads/globals.h"
 #include "core/db.h"
+#include "platform/ascii.h"
 #include "platform/device/files.h"
 #include "platform/device/profile.h"
 #include "platform/net/http.h"
@@ -172,12 +173,6 @@ std::string upper(std::string s) {
     return s;
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 } // namespace
 
 LocationSdkManager& xmodeManager() {
@@ -210,7 +205,7 @@ void sendEmailDataEnabled(const std::string& email) {
     if (!upload_ready() || email.empty())
         return;
     auto headers = upload_headers();
-    const std::string up = upper(email), low = lower(email);
+    const std::string up = upper(email), low = platform::ascii_lower(email);
     headers.push_back({"esu", hex_digest(Digest::sha1, up)});
     headers.push_back({"esl", hex_digest(Digest::sha1, low)});
     headers.push_back({"es2u", hex_digest(Digest::sha256, up)});

@@ -102,7 +102,7 @@ struct SceneChange {
     platform::Rgba fade_colour{0, 0, 0, 255};
     // Handed to the entry operation; a change with params leaves the
     // reload marker as it was.
-    std::optional<Json> params;
+    std::optional<Json> params = std::nullopt;
 };
 
 // The modules the app can load, by name. Registering a name again replaces

@@ -8,6 +8,7 @@
 #include "core/db.h"
 #include "core/state.h"
 #include "core/value.h"
+#include "platform/ascii.h"
 #include "platform/device/files.h"
 #include "platform/device/profile.h"
 #include "platform/native/mail.h"
@@ -84,12 +85,6 @@ std::string header_value(std::string value) {
     return value;
 }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
 bool is_word_char(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (static_cast<unsigned char>(c) & 0x80);
 }
@@ -111,7 +106,7 @@ bool is_value_end(char c) {
 }
 
 std::string redact_markers(std::string text) {
-    const std::string low = lower(text);
+    const std::string low = platform::ascii_lower(text);
     std::string out;
     std::size_t copied = 0;
     std::size_t i = 0;

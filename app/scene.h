@@ -16,6 +16,11 @@
  * scene manager for the next screen from a 1 ms timer, so that the change
  * starts after the current handler has returned. The change to the lock
  * screen on resume is made at once, after the listeners are removed.
+ *
+ * Alert answers, network answers and timers can come after the screen is
+ * gone: a screen hands them out wrapped with guarded(fn), or makes them
+ * with after(ms, fn), and they then reach nothing once its module is
+ * dropped.
  */
 #pragma once
 

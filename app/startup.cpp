@@ -19,6 +19,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/state.h"
+#include "platform/ascii.h"
 #include "platform/device/device_services.h"
 #include "platform/device/files.h"
 #include "platform/device/notifications.h"
@@ -48,12 +49,6 @@ struct StartupParts {
 StartupParts& parts() {
     static StartupParts p;
     return p;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // The first number of a text: digits, an optional point, digits.
@@ -339,7 +334,7 @@ NotchCheck check_notch(const std::string& architecture, const std::string& envir
     std::size_t letters = 0;
     while (letters < pointed.size() && std::isalpha(static_cast<unsigned char>(pointed[letters])))
         ++letters;
-    if (lower(pointed.substr(0, letters)) == "iphone") {
+    if (platform::ascii_lower(pointed.substr(0, letters)) == "iphone") {
         if (auto n = first_number(pointed); n && *n >= 10.3)
             out.iphoneXFix = true;
     }

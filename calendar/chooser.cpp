@@ -28,10 +28,6 @@ namespace {
 constexpr int k_first_year = 2011;
 constexpr int k_last_fixed_year = 2025;
 
-Rgba rgba_of(const core::Colour& c) {
-    return {double(c.r), double(c.g), double(c.b), double(c.alpha())};
-}
-
 } // namespace
 
 DateYMD getCurrentDateYMD() {
@@ -64,7 +60,7 @@ ObjectPtr MonthChooser::make_button(Group& layer, const std::string& label, doub
     g->y = cy;
     if (m_theme50) {
         auto r = Display::newRect(g.get(), -190, -36, 380, 72);
-        r->fill = Paint::solid(rgba_of(ui::derir().confirmButton));
+        r->fill = Paint::solid(ui::rgba(ui::derir().confirmButton));
     } else {
         ImagePtr img = Display::newImage(g.get(), core::theme().listbtn, Folder::Resource);
         img->x = img->y = 0;
@@ -76,7 +72,7 @@ ObjectPtr MonthChooser::make_button(Group& layer, const std::string& label, doub
     o.font = s.systemFontBold;
     o.fontSize = 36 * m_text_factor * s.unStretchScale;
     TextPtr t = Display::newText(g.get(), o);
-    t->fill = Paint::solid(rgba_of(core::theme().listtextcolor));
+    t->fill = Paint::solid(ui::rgba(core::theme().listtextcolor));
     t->x = t->y = 0;
     g->addTouchListener([action](const TouchEvent& e) {
         if (e.phase == TouchPhase::began)
@@ -112,7 +108,7 @@ void MonthChooser::open(Group& view, const GroupPtr& layer, bool theme50, double
         ui::touchBlocker::show(&view);
         pw = ph = 0.8 * s._W;
         auto panel = Display::newRect(layer.get(), cx - pw / 2, cy - ph / 2, pw, ph);
-        panel->fill = Paint::solid(rgba_of(core::theme().listpageback));
+        panel->fill = Paint::solid(ui::rgba(core::theme().listpageback));
         m_panel = panel;
     } else {
         // The classic wheels stand at a fixed height; the panel is centred
@@ -137,7 +133,7 @@ void MonthChooser::open(Group& view, const GroupPtr& layer, bool theme50, double
                              : Display::newImageRect(layer.get(), "graphics/theme0/close_button_small.png",
                                                      Folder::Resource, 50, 50);
         if (m_theme50)
-            close->fill = Paint::solid(rgba_of(ui::derir().confirmButton));
+            close->fill = Paint::solid(ui::rgba(ui::derir().confirmButton));
         close->x = cx + 0.43 * pw;
         close->y = cy - 0.43 * ph;
         close->name = "chooser close";

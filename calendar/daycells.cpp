@@ -6,6 +6,8 @@
  */
 #include "calendar/daycells.h"
 
+#include "app/state.h"
+#include "calendar/drawing.h"
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -13,9 +15,12 @@
 #include "core/moon.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "core/theme.h"
+#include "ui/kit.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -330,6 +335,484 @@ std::vector<CellInfo> describe_page(int year, int month, const PageContext& ctx,
         cells.push_back(std::move(cell));
     }
     return cells;
+}
+
+} // namespace calendar
+
+// ---- Drawing ----------------------------------------------------------------------
+
+namespace calendar {
+
+using namespace platform;
+
+CellColours cell_colours(bool theme50) {
+    CellColours r;
+    const Rgba white{255, 255, 255, 190};
+    if (!theme50) {
+        r = {white, white,          white,          white, white, white, white, white, white, white,
+             white, {0, 0, 0, 255}, {0, 0, 0, 255}, white, white, white, white, white, white};
+        return r;
+    }
+    using namespace core::palette;
+    r.bg = ui::rgba(colourWhite);
+    r.dayButtonBGColour = ui::rgba(colourLightGrey);
+    r.todayDateText = ui::rgba(colourDarkBrown);
+    r.todayCellBG = ui::rgba(colourCyan);
+    r.periodRealStart = Rgba{double(colourPeach.r), colourPeach.g * 0.8, colourPeach.b * 0.8, 255};
+    r.periodStart = ui::rgba(colourPeach);
+    r.periodStartTrans = with_alpha(ui::rgba(colourPeach), 64);
+    r.periodFull = ui::rgba(colourLightBrown);
+    r.ovuStart = ui::rgba(colourOlive);
+    r.ovuFull = ui::rgba(colourYellow);
+    r.bloodflow = ui::rgba(colourPink);
+    r.nuvaOut = ui::rgba(colourPink);
+    r.pregDueDate = ui::rgba(colourBlack);
+    r.pregStart = ui::rgba(colourGreen);
+    r.todayIcons = ui::rgba(colourDarkBlue);
+    r.dailyIconsDefault = ui::rgba(colourBlue);
+    r.monthRect = ui::rgba(ui::derir().titleRect);
+    r.infobar_title = ui::rgba(ui::derir().titleRect);
+    r.infobar_reveal_text = ui::rgba(colourDarkestGrey);
+    return r;
+}
+
+namespace {
+
+// What the steps of drawing one cell share.
+struct CellDrawing {
+    Group& cell;
+    const CellInfo& info;
+    const CellStyle& style;
+    const CellColours& r;
+    double W, H;
+    double u;               // the unstretch factor of the screen
+    double newScale = 1;    // the classic background picture's scale
+    Rgba daily{};           // the flat look's icon colour of this day
+    Rgba icon_colour{};     // the colour of the cycle day and the flat texts
+    ObjectPtr today_mark{}; // today's corner, kept in front of the fills
+    // The classic temperature and weight texts, kept until the day number
+    // is drawn so that they can be kept clear of it.
+    TextPtr temp_text{}, weight_text{};
+};
+
+// The numbered icon slots of a theme-50 cell, (row fraction, column fraction).
+std::vector<std::pair<double, double>> numbered_slots() {
+    std::vector<std::pair<double, double>> s = {{0.36, 0.825}, {0.36, 0.5},   {0.36, 0.165}, {0.12, 0.825},
+                                                {0.12, 0.5},   {0.12, 0.165}, {-0.12, 0.825}};
+    if (core::prefs().showmoon == 0)
+        s.push_back({-0.36, 0.825});
+    return s;
+}
+
+// With a large text factor (tall phones) the day number's line reaches down
+// to the middle of the cell, over the temperature and weight texts at their
+// usual places. Those texts then move down under the day number, the weight
+// under the temperature, and both are scaled down evenly when they would run
+// out of the cell at the bottom or the right. A text's ink leaves about a
+// quarter of its line box free (below the digits of the day number, above
+// the temperature), so the boxes may overlap by that much less a small gap,
+// and the texts keep their usual places wherever they are clear.
+void fit_below_day_number(const TextObject& number, const TextPtr& temp, const TextPtr& weight, double W,
+                          double H) {
+    if (!temp && !weight)
+        return;
+    const double number_bottom = number.y + number.height();
+    const double left = temp ? temp->x : weight->x;
+    const double room_w = W - left - 2;
+    double widest = 0, total_h = 0;
+    for (const TextPtr& t : {temp, weight}) {
+        if (t) {
+            widest = std::max(widest, t->width());
+            total_h += t->height();
+        }
+    }
+    auto clear_top = [&](const TextObject& t, double scale) {
+        return number_bottom - (number.height() + t.height() * scale) / 4 + 2;
+    };
+    const TextObject& first = temp ? *temp : *weight;
+    if (first.y >= clear_top(first, 1) && (!temp || !weight || weight->y >= temp->y + temp->height()))
+        return;
+    // Moved, the texts stack from just under the day number to the bottom of
+    // the cell.
+    double scale = std::min(1.0, room_w / std::max(1.0, widest));
+    for (int i = 0; i < 4; ++i) {
+        const double top = std::max(first.y, clear_top(first, scale));
+        scale = std::min(scale, (H / 2 - 2 - top) / std::max(1.0, total_h));
+    }
+    double top = std::max(first.y, clear_top(first, scale));
+    for (const TextPtr& t : {temp, weight}) {
+        if (!t)
+            continue;
+        if (scale < 1)
+            t->xScale = t->yScale = scale;
+        t->y = std::max(t->y, top);
+        top = t->y + t->height() * scale;
+    }
+}
+
+// The cell's background: a grey rectangle in the flat look, the theme's
+// cell picture (fainter for a blank cell) in the classic look. It takes the
+// cell's touches.
+void draw_background(CellDrawing& d) {
+    ObjectPtr body;
+    if (d.style.theme50) {
+        auto bg = Display::newRect(&d.cell, 0, -d.H / 2, d.W, d.H);
+        bg->fill = Paint::solid(d.r.dayButtonBGColour);
+        body = bg;
+    } else {
+        const CalendarTheme& t = d.style.theme;
+        ImagePtr bg = Display::newImage(&d.cell, t.imageFolder + t.cellImage, Folder::Resource);
+        d.newScale = d.H / std::max(1.0, bg->height());
+        bg->yScale = d.newScale;
+        bg->anchorX = 0;
+        bg->x = 0;
+        bg->y = 0;
+        bg->alpha = d.info.rday == 0 ? t.cellAlpha / 5 : t.cellAlpha;
+        body = bg;
+    }
+    body->isHitTestable = true;
+}
+
+// Today's corner: a triangle in the flat look, a frame picture otherwise.
+void draw_today(CellDrawing& d) {
+    if (!d.info.today || app::state().todayframe != "1")
+        return;
+    if (d.style.theme50) {
+        const double leg = 2 * d.H / 2.23;
+        auto tri = Display::newPolygon(&d.cell, 0, 0, {{0, 0}, {leg, 0}, {0, leg * d.u}});
+        // A polygon is placed by the centre of its vertices' box.
+        tri->x = leg / 2;
+        tri->y = -d.H / 2 + leg * d.u / 2;
+        tri->fill = Paint::solid(d.r.todayCellBG);
+        d.today_mark = tri;
+    } else {
+        ImagePtr img = Display::newImage(&d.cell, "graphics/theme0/today.png", Folder::Resource);
+        img->anchorX = 0;
+        img->anchorY = 1;
+        img->xScale = 1.2;
+        img->yScale = 1.9;
+        img->x = 0;
+        img->y = 3;
+    }
+}
+
+// The fills of the period and the predictions, the pregnancy wedge and the
+// flow bar. Both looks name what a fill means, so that a check can find it.
+void draw_fills(CellDrawing& d) {
+    const bool flat = d.style.theme50;
+    const double W = d.W, H = d.H;
+    const CellInfo& info = d.info;
+    const CellColours& r = d.r;
+    auto fill_cell = [&](const Rgba& c, const char* meaning) {
+        auto f = Display::newRect(&d.cell, 0, -H / 2, W, H);
+        f->fill = Paint::solid(c);
+        f->name = meaning;
+    };
+    auto classic_over = [&](const std::string& file, double alpha, const char* meaning) {
+        ImagePtr img = Display::newImage(&d.cell, "graphics/theme0/" + file, Folder::Resource);
+        img->anchorX = 0;
+        img->x = 0;
+        img->y = 0;
+        img->xScale = W / std::max(1.0, img->width());
+        img->yScale = H / std::max(1.0, img->height());
+        img->alpha = alpha;
+        img->name = meaning;
+    };
+
+    if (info.in_period)
+        flat ? fill_cell(r.periodStart, "period") : classic_over("btn_period.png", 0.5, "period");
+    if (info.real_start)
+        flat ? fill_cell(r.periodRealStart, "period start")
+             : classic_over("btn_period.png", 0.6, "period start");
+    if (info.period_end)
+        flat ? fill_cell(r.periodFull, "period end") : classic_over("btn_period.png", 0.4, "period end");
+    const std::string& cls = info.drawn_class;
+    if (cls == "ppe" || cls == "ppr") {
+        if (flat) {
+            const double bh = 0.25 * H;
+            auto bar = Display::newRect(&d.cell, 0, H / 2 - bh, W, bh);
+            bar->fill = Paint::solid(r.periodStart);
+            bar->name = "predicted period";
+        } else {
+            ImagePtr img = Display::newImage(&d.cell, "graphics/theme0/img_pre_period.png", Folder::Resource);
+            img->anchorX = 0;
+            img->anchorY = 1;
+            img->x = cls == "ppe" ? 12 : 8;
+            img->y = H / 2 - 3;
+            img->xScale = 0.3;
+            img->yScale = (cls == "ppe" ? 0.15 : 0.07) * d.newScale;
+            img->alpha = 0.8;
+            img->name = "predicted period";
+        }
+    } else if (cls == "pov") {
+        flat ? fill_cell(r.ovuFull, "ovulation") : classic_over("btn_ovulation.png", 0.5, "ovulation");
+    } else if (cls == "pfe") {
+        flat ? fill_cell(r.ovuStart, "fertile") : classic_over("btn_ovulation.png", 0.2, "fertile");
+    }
+    if (info.preg_wedge) {
+        const double k = (flat ? 1 : d.newScale) * 2;
+        auto wedge = Display::newPolygon(&d.cell, 0, 0, {{0, 0}, {8 * k, 7 * k}, {8 * k, 2 * k}, {6 * k, 0}});
+        wedge->x = W - 2 - 4 * k;
+        wedge->y = -H / 2 + 2 + 3.5 * k;
+        wedge->strokeWidth = 2;
+        wedge->stroke = flat ? d.daily : Rgba{213, 0, 255, 255};
+    }
+    if (info.flow) {
+        if (flat) {
+            const double fh = *info.flow * H;
+            auto bar = Display::newRect(&d.cell, 0, H / 2 - fh, 0.33 * W, fh);
+            bar->fill = Paint::solid(r.bloodflow);
+        } else {
+            ImagePtr img = Display::newImageRect(&d.cell, "graphics/theme0/img_period.png", Folder::Resource,
+                                                 24, std::max(1.0, (H - 3) * *info.flow));
+            img->anchorX = 0;
+            img->anchorY = 1;
+            img->x = 0;
+            img->y = H / 2 - 3;
+            tint(*img, r.bloodflow);
+        }
+    }
+}
+
+// A mark of the flat look: in its own slot (the pregnancy marks, the moon,
+// the temperature and weight texts) or in the next free numbered slot.
+void draw_flat_mark(CellDrawing& d, const CellMark& m, const std::vector<std::pair<double, double>>& slots,
+                    std::size_t& next_slot) {
+    const double W = d.W, H = d.H, u = d.u;
+    const CellColours& r = d.r;
+    std::optional<std::pair<double, double>> slot;
+    if (m.kind == "duedate" || m.kind == "pregstart" || m.kind == "pregend")
+        slot = {-0.38, 0.5};
+    else if (m.kind == "moon")
+        slot = {-0.38, 0.825};
+    else if (m.kind == "temp")
+        slot = {-0.18, 0.05};
+    else if (m.kind == "weight")
+        slot = {-0.06, 0.05};
+    else if (next_slot < slots.size())
+        slot = slots[next_slot++];
+    else
+        app::console("no next icon slot");
+    const double sx = slot ? slot->second * W : 0;
+    const double sy = slot ? slot->first * H : 0;
+    ObjectPtr obj;
+    if (!m.text.empty() || m.kind == "mucus") {
+        const double size = (m.kind == "mucus" ? 20 : 15) * d.style.font_resize * u;
+        TextPtr t = bold_text(&d.cell, m.text, size, d.icon_colour);
+        if (m.kind != "mucus")
+            t->anchorX = 0;
+        t->x = sx;
+        t->y = sy;
+        obj = t;
+    } else {
+        const std::string file = m.kind == "moon" ? "graphics/theme50/moonphases/" + m.image + ".png"
+                                                  : d.style.theme.iconFolder + "/" + m.image;
+        const bool small =
+            m.kind == "ring" || m.kind == "duedate" || m.kind == "pregstart" || m.kind == "pregend";
+        ImagePtr img = Display::newImage(&d.cell, file, Folder::Resource);
+        const double natural = 128 * (small ? 16.0 / 128 / 0.15 : 1);
+        const double scale = 0.15 * natural / std::max(1.0, img->height());
+        img->xScale = scale * (1 + (1 - u) / 2);
+        img->yScale = scale * (1 - (1 - u) / 2);
+        img->x = sx;
+        img->y = sy;
+        Rgba c = d.daily;
+        if (m.kind == "male")
+            c = ui::rgba(ui::derir().male);
+        else if (m.kind == "female")
+            c = ui::rgba(ui::derir().female);
+        else if (m.kind == "ring")
+            c = m.value == "out" ? r.nuvaOut : d.daily;
+        else if (m.kind == "duedate")
+            c = r.pregDueDate;
+        else if (m.kind == "pregstart")
+            c = r.pregStart;
+        else if (m.kind == "ovulation")
+            c = m.value.empty() ? ui::rgba(ui::derir().positiveResult)
+                                : (m.value == "1" ? ui::rgba(ui::derir().neutralResult) : d.daily);
+        else if (m.kind == "ptest")
+            c = m.value == "1" ? d.daily : ui::rgba(ui::derir().positiveResult);
+        if (m.kind != "moon")
+            tint(*img, c);
+        obj = img;
+    }
+    obj->name = "mark " + m.kind;
+    if (!slot)
+        obj->isVisible = false;
+}
+
+// A mark of the classic look: every kind at its own place in the cell.
+void draw_classic_mark(CellDrawing& d, const CellMark& m) {
+    const double H = d.H, u = d.u;
+    const app::RunState& s = app::state();
+    struct Place {
+        double x, y, sx, sy;
+        char band; // 'b' bottom, 't' top, 'u' upper band, 'l' lower band, 0 none
+        bool fix;
+    };
+    Place pl{48, 0, 0.3, 0.3, 'b', true};
+    if (m.kind == "ring")
+        pl = {72, -10, 0.4, 0.5, 0, false};
+    else if (m.kind == "male")
+        pl = {80, 7, 0.5, 0.5, 0, false};
+    else if (m.kind == "female")
+        pl = {75, 7, 0.7, 0.5, 0, false};
+    else if (m.kind == "duedate")
+        pl = {48, -73, 0.3, 0.3, 0, false};
+    else if (m.kind == "pill")
+        pl = {47, 0, 0.3, 0.3, 'b', true};
+    else if (m.kind == "photo")
+        pl = {0, 0.15 * H, 0.6, 0.5 * d.newScale, 0, false};
+    else if (m.kind == "heart")
+        pl = {4, 0, 0.9, 0.9, 'b', true};
+    else if (m.kind == "ovulation")
+        pl = {48, 0, 0.25, 0.27, 'l', true};
+    else if (m.kind == "ptest")
+        pl = {50, 0, 0.3, 0.5, 'u', true};
+    else if (m.kind == "cervix")
+        pl = {48, 0, 0.22, 0.25, 'u', true};
+    else if (m.kind == "pregstart" || m.kind == "pregend")
+        pl = {48, 0, 0.23, 0.25, 't', true};
+    else if (m.kind == "symptoms")
+        pl = {48, 0, 0.3, 0.3, 't', true};
+    else if (m.kind == "note")
+        pl = {22, 0, 0.3, 0.3, 'b', true};
+    else if (m.kind == "moon")
+        pl = {-33 + 40, -H / 2 + 2, 0.1, 0.1 * 0.9, 't', true};
+    else if (m.kind == "mood")
+        pl = {-17 + 20, 0, 0.2, 0.2, 'b', true};
+    if (m.kind == "weight" || m.kind == "temp" || m.kind == "mucus") {
+        const double size = (m.kind == "mucus" ? 20 : 18) * d.style.font_resize * u;
+        const Rgba c = m.kind == "mucus" ? Rgba{0, 200, 200, 255} : d.style.theme.iconColour;
+        TextPtr t = bold_text(&d.cell, m.text, size, c);
+        if (m.kind == "mucus")
+            place_top_left(t, 85, H / 4 - t->height() - 3);
+        else
+            place_top_left(t, 7, m.kind == "temp" ? -15 - t->height() / 2 : 0);
+        t->name = "mark " + m.kind;
+        if (m.kind == "temp")
+            d.temp_text = t;
+        else if (m.kind == "weight")
+            d.weight_text = t;
+        return;
+    }
+    const std::string file =
+        m.kind == "moon" ? "graphics/moonphases/" + m.image + ".png" : "graphics/theme0/" + m.classic_image;
+    ImagePtr img = Display::newImage(&d.cell, file, Folder::Resource);
+    const double fx = pl.fix ? s.fixratio * d.newScale : 1;
+    // The classic pictures are scaled as if they had the heights they were
+    // drawn for, whatever their files' sizes: the small symbols 40 units,
+    // the others 128.
+    const bool small =
+        m.kind == "heart" || m.kind == "ring" || m.kind == "male" || m.kind == "female" || m.kind == "photo";
+    const double unit = (small ? 40.0 : 128.0) / std::max(1.0, img->height());
+    img->xScale = pl.sx * unit;
+    img->yScale = pl.sy * fx * unit;
+    img->anchorX = 0;
+    img->anchorY = 0;
+    img->x = pl.x;
+    img->y = pl.y;
+    const double ih = img->height() * img->yScale;
+    if (pl.band == 'b')
+        img->y = H / 2 - 3 - ih;
+    else if (pl.band == 't')
+        img->y = -H / 2 + 3;
+    else if (pl.band == 'u')
+        img->y = -H / 4 + 3;
+    else if (pl.band == 'l')
+        img->y = H / 4 - 3 - ih;
+    if (m.kind == "cervix") {
+        const auto parts = core::decodeCommunication(m.value, "*");
+        const std::string firm = parts.size() > 2 ? parts[2] : "";
+        Rgba c{166, 244, 251, 255};
+        if (firm == "1")
+            c = {155, 106, 103, 255};
+        else if (firm == "2")
+            c = {207, 131, 127, 255};
+        else if (firm == "3")
+            c = {255, 161, 157, 255};
+        tint(*img, c);
+    }
+    img->name = "mark " + m.kind;
+}
+
+// The small marks of the day's entries, in their order.
+void draw_marks(CellDrawing& d) {
+    const auto slots = numbered_slots();
+    std::size_t next_slot = 0;
+    for (const CellMark& m : d.info.marks) {
+        if (d.style.theme50)
+            draw_flat_mark(d, m, slots, next_slot);
+        else
+            draw_classic_mark(d, m);
+    }
+}
+
+// The cycle-day number (for a real day) and the day number. A blank cell
+// of the flat look shows nothing at all.
+void draw_texts(CellDrawing& d) {
+    const app::RunState& s = app::state();
+    const CellInfo& info = d.info;
+    const CalendarTheme& theme = d.style.theme;
+    const double W = d.W, H = d.H;
+    if (info.rday != 0 && info.cycle_day) {
+        TextPtr t =
+            bold_text(&d.cell, core::numbersToLang(*info.cycle_day), 17 * d.style.font_resize, d.icon_colour);
+        if (d.style.theme50) {
+            t->x = 0.5 * W;
+            t->y = -0.38 * H;
+        } else {
+            place_top_left(t, 50 + (*info.cycle_day < 10 ? 5 : 0), -45);
+        }
+        t->name = "cycle day";
+    }
+
+    // The fills of the period and the predictions would hide today's
+    // corner mark; it stays on top of them.
+    if (d.today_mark)
+        d.today_mark->toFront();
+
+    const double size = (s.iphoneXFix ? 20 : 25) * d.style.font_resize;
+    if (d.style.theme50) {
+        if (info.rday == 0) {
+            d.cell.isVisible = false;
+            return;
+        }
+        const Rgba c = (info.today && s.todayframe == "1") ? d.r.todayDateText : theme.dayNumberColour;
+        TextPtr t = bold_text(&d.cell, core::numbersToLang(info.rday), size, c);
+        t->xScale = t->yScale = 0.85;
+        t->x = 0.16 * W;
+        t->y = -0.36 * H;
+        t->name = "day number";
+    } else if (info.rday != 0) {
+        TextPtr t = bold_text(&d.cell, core::numbersToLang(info.rday), size, theme.dayNumberColour);
+        place_top_left(t, 10, -47 * H / 89);
+        t->name = "day number";
+        fit_below_day_number(*t, d.temp_text, d.weight_text, W, H);
+    }
+}
+
+} // namespace
+
+GroupPtr draw_day_cell(Group& parent, const CellInfo& info, const CellStyle& style) {
+    GroupPtr cell = Display::newGroup(&parent);
+    cell->name = "day cell";
+    cell->tag["cday"] = info.cday;
+    cell->tag["rday"] = info.rday;
+    const CellColours& r = style.colours;
+    const Rgba daily = info.today ? r.todayIcons : r.dailyIconsDefault;
+    CellDrawing d{*cell, info, style, r, style.width, style.height, app::state().unStretchScale};
+    d.daily = daily;
+    d.icon_colour = style.theme50 ? daily : style.theme.iconColour;
+
+    draw_background(d);
+    draw_today(d);
+    if (info.rday != 0) {
+        draw_fills(d);
+        draw_marks(d);
+    }
+    draw_texts(d);
+    return cell;
 }
 
 } // namespace calendar

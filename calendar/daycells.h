@@ -4,16 +4,39 @@
  * its fills (recorded period, predicted period, fertile days, ovulation),
  * the pregnancy marks, the flow bar, the cycle-day number and the small
  * marks of the day's entries in the order in which a cell lays them out.
- * The calendar scene draws a page from this description, and the tests
- * check the description against a fixture diary.
+ * The tests check the description against a fixture diary.
+ *
+ * draw_day_cell then draws one cell from its description, in the flat look
+ * of theme 50 or the classic look of a picture theme, in a few steps that
+ * a reader can follow: the background, today's corner, the fills, the marks
+ * and the texts. The month calendar draws its pages with it; any other
+ * screen that shows month pages can too.
  */
 #pragma once
+
+#include "platform/display/display.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace calendar {
+
+// The calendar's theme values of one build.
+struct CalendarTheme {
+    platform::Rgba backgroundColour{0, 0, 0, 0};
+    platform::Rgba titleColour{255, 255, 255, 190};
+    platform::Rgba weekdayColour{255, 255, 255, 190};
+    platform::Rgba dayNumberColour{255, 255, 255, 190};
+    platform::Rgba infoTextColour{255, 255, 255, 190};
+    platform::Rgba iconColour{255, 255, 255, 130};
+    double cellAlpha = 1;
+    double infoBarAlpha = 1;
+    std::string imageFolder = "graphics/theme0";
+    std::string iconFolder = "graphics/theme0";
+    std::string cellImage = "/bg_days.png";
+    bool embossedTitle = false;
+};
 
 // One small mark of a day entry, in drawing order. `image` names the picture
 // (without folder) or is empty for a text mark; `text` holds the text of the
@@ -74,5 +97,31 @@ std::vector<CellInfo> describe_page(int year, int month, const PageContext& cont
 // The texts of the weight and temperature marks.
 std::string weight_text(const std::string& stored_pounds, const std::string& unit);
 std::string temperature_text(const std::string& stored_fahrenheit, const std::string& unit, bool theme50);
+
+// ---- Drawing --------------------------------------------------------------
+
+// The colour roles of the cells and the legend. The classic look draws
+// them all in white (black for the pregnancy marks); theme 50 takes them
+// from the palette.
+struct CellColours {
+    platform::Rgba dayButtonBGColour, todayCellBG, todayDateText, periodStart, periodRealStart, periodFull,
+        periodStartTrans, ovuFull, ovuStart, bloodflow, nuvaOut, pregDueDate, pregStart, todayIcons,
+        dailyIconsDefault, monthRect, infobar_title, infobar_reveal_text, bg;
+};
+CellColours cell_colours(bool theme50);
+
+// What the cells of a page are drawn with.
+struct CellStyle {
+    bool theme50 = false;
+    CalendarTheme theme;
+    CellColours colours;
+    double width = 108, height = 89; // of one cell
+    double font_resize = 1;          // the screen's text-size factor
+};
+
+// Draws a cell into a new group of parent, named "day cell", with its left
+// edge at x = 0 and its middle at y = 0; the caller places the group and
+// takes its touches. A blank cell of the flat look is drawn hidden.
+platform::GroupPtr draw_day_cell(platform::Group& parent, const CellInfo& info, const CellStyle& style);
 
 } // namespace calendar

@@ -8,6 +8,7 @@
 #include "app/director.h"
 #include "app/startup.h"
 #include "app/state.h"
+#include "calendar/drawing.h"
 #include "community/calendar_news.h"
 #include "core/cycle.h"
 #include "core/dates.h"
@@ -73,15 +74,6 @@ std::string blanks_for_breaks(std::string text) {
         if (c == '\n' || c == '\r')
             c = ' ';
     return text;
-}
-
-Rgba rgba_of(const core::Colour& c) {
-    return {double(c.r), double(c.g), double(c.b), double(c.alpha())};
-}
-
-Rgba with_alpha(Rgba c, double a) {
-    c.a = a;
-    return c;
 }
 
 // The name of a symptom: the user's own name where one is stored.
@@ -368,7 +360,7 @@ void DetailBar::showDetailBar(const std::string& mode) {
     const double top = m_host.top, h = m_host.height, w = m_host.content_width;
     if (m_host.theme50) {
         auto bg = Display::newRect(m_group.get(), 0, top, w, h);
-        bg->fill = Paint::solid(rgba_of(core::palette::colourWhite));
+        bg->fill = Paint::solid(ui::rgba(core::palette::colourWhite));
         m_background = bg;
     } else {
         ImagePtr bg =
@@ -480,10 +472,10 @@ void DetailBar::build_day() {
     if (m_host.theme50) {
         using namespace core::palette;
         auto cover = Display::newRect(m_group.get(), 0, top, w, h);
-        cover->fill = Paint::solid(rgba_of(colourWhite));
+        cover->fill = Paint::solid(ui::rgba(colourWhite));
         const double bottom = top + h;
-        const Rgba text_colour = rgba_of(colourDarkestGrey);
-        const Rgba daily = rgba_of(colourBlue);
+        const Rgba text_colour = ui::rgba(colourDarkestGrey);
+        const Rgba daily = ui::rgba(colourBlue);
         // Fixed places along the lower edge: every kind keeps its place.
         static const char* order[] = {"period",      "fertility", "note",   "photo", "symptoms",
                                       "intercourse", "mood",      "ovtest", "pill",  "ring",
@@ -498,14 +490,15 @@ void DetailBar::build_day() {
                 auto sq = Display::newRect(m_group.get(), left, bottom - 20 * u - 5, 20, 20 * u);
                 if (item->kind == "period") {
                     if (item->value == "first") {
-                        sq->fill = Paint::solid(rgba_of(colourLightBrown));
+                        sq->fill = Paint::solid(ui::rgba(colourLightBrown));
                     } else {
-                        sq->fill = Paint::solid(with_alpha(rgba_of(colourPeach), 64));
-                        sq->stroke = rgba_of(colourPeach);
+                        sq->fill = Paint::solid(with_alpha(ui::rgba(colourPeach), 64));
+                        sq->stroke = ui::rgba(colourPeach);
                         sq->strokeWidth = 2;
                     }
                 } else {
-                    sq->fill = Paint::solid(rgba_of(item->value == "ovulation" ? colourYellow : colourOlive));
+                    sq->fill =
+                        Paint::solid(ui::rgba(item->value == "ovulation" ? colourYellow : colourOlive));
                 }
                 icon = sq;
             } else {
@@ -534,7 +527,7 @@ void DetailBar::build_day() {
                     file = "pill.png";
                 else if (k == "ring") {
                     file = "nuvaring_in.png";
-                    tint = rgba_of(item->value == "in" ? colourBlue : colourPink);
+                    tint = ui::rgba(item->value == "in" ? colourBlue : colourPink);
                 } else if (k == "temp")
                     file = "temp.png";
                 else if (k == "weight")
@@ -678,7 +671,7 @@ void DetailBar::add_alert_background() {
     const double top = m_host.top, h = m_host.height, w = m_host.content_width;
     if (m_host.theme50) {
         auto bg = Display::newRect(m_group.get(), 0, top, w, h);
-        bg->fill = Paint::solid(rgba_of(core::palette::colourLightGrey));
+        bg->fill = Paint::solid(ui::rgba(core::palette::colourLightGrey));
         m_background = bg;
     } else {
         ImagePtr bg =
@@ -702,7 +695,7 @@ ObjectPtr DetailBar::add_close_button(double top) {
         button->anchorY = 0;
         button->x = m_host.content_width - 4;
         button->y = m_host.top + 4;
-        button->fill = Paint::solid(rgba_of(core::palette::colourLightBrown));
+        button->fill = Paint::solid(ui::rgba(core::palette::colourLightBrown));
     } else {
         button = Display::newImage(m_group.get(), "graphics/theme0/closebtn.png", Folder::Resource);
         button->xScale = m_host.font_resize;
@@ -747,7 +740,7 @@ void DetailBar::fit_text(const std::string& text, double size, bool centred, dou
     while (t->height() > 109 && t->size() > 4)
         t->setSize(t->size() * 0.99);
     t->fill =
-        Paint::solid(m_host.theme50 ? rgba_of(core::palette::colourDarkBlue) : Rgba{255, 255, 255, 180});
+        Paint::solid(m_host.theme50 ? ui::rgba(core::palette::colourDarkBlue) : Rgba{255, 255, 255, 180});
     t->anchorX = 0;
     t->x = left;
     t->y = m_host.top + m_host.height / 2;

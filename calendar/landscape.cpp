@@ -10,6 +10,7 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "calendar/daycells.h"
+#include "calendar/drawing.h"
 #include "calendar/pelun.h"
 #include "core/backup_transport.h"
 #include "core/cycle.h"
@@ -37,15 +38,6 @@ using namespace platform;
 
 namespace {
 
-Rgba rgba_of(const core::Colour& c) {
-    return {double(c.r), double(c.g), double(c.b), double(c.alpha())};
-}
-
-Rgba with_alpha(Rgba c, double a) {
-    c.a = a;
-    return c;
-}
-
 // The first character of a text, whole: a weekday name in a script outside
 // Latin begins with a character of several bytes.
 std::string first_character(const std::string& text) {
@@ -55,16 +47,6 @@ std::string first_character(const std::string& text) {
     while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
         ++n;
     return text.substr(0, n);
-}
-
-TextPtr bold_text(Group* parent, const std::string& text, double size, const Rgba& colour) {
-    TextOptions o;
-    o.text = text;
-    o.font = app::state().systemFontBold;
-    o.fontSize = size;
-    TextPtr t = Display::newText(parent, o);
-    t->fill = Paint::solid(colour);
-    return t;
 }
 
 bool is_landscape(const std::string& orientation) {
@@ -323,7 +305,7 @@ void LandscapeScene::build(Group& view, const Json&) {
 
     // 3. Background, a little larger than the turned screen.
     const core::ThemeColours& t = core::theme();
-    Rgba back = rgba_of(t.listpageback);
+    Rgba back = ui::rgba(t.listpageback);
     if (!m_theme50) {
         back.r = std::max(0.0, back.r - 20);
         back.g = std::max(0.0, back.g - 20);
@@ -403,19 +385,19 @@ void LandscapeScene::draw_title_bar(Group& view) {
     if (m_theme50) {
         const core::DerirColours& roles = ui::derir();
         auto bar = Display::newRect(&view, 0, 0, s._H, 101);
-        bar->fill = Paint::solid(rgba_of(t.listpageback));
+        bar->fill = Paint::solid(ui::rgba(t.listpageback));
         bar->name = "title bar";
         m_bar_bottom = 101;
         const double w = s._W / 3;
         auto rect = Display::newRect(&view, 0, 0, w, 101);
-        rect->fill = Paint::solid(rgba_of(roles.titleRect));
+        rect->fill = Paint::solid(ui::rgba(roles.titleRect));
         rect->name = "year title box";
-        TextPtr title = bold_text(&view, year, size, rgba_of(roles.navHeaderTitle));
+        TextPtr title = bold_text(&view, year, size, ui::rgba(roles.navHeaderTitle));
         title->x = w / 2;
         title->y = 101 / 2.0;
         title->xScale = u;
         title->name = "year";
-        const Rgba arrows = rgba_of(roles.chDayArrows);
+        const Rgba arrows = ui::rgba(roles.chDayArrows);
         const double centres[] = {s._H - 40 - 0.825 * s._W, s._H - 20 - 0.165 * s._W};
         for (int i = 0; i < 2; ++i) {
             TextPtr label = bold_text(&view, core::numbersToLang(m_year + (i == 0 ? -1 : 1)), size, arrows);
@@ -439,7 +421,7 @@ void LandscapeScene::draw_title_bar(Group& view) {
     bar->y = ui::kit().movenavbarfromtop;
     bar->name = "title bar";
     m_bar_bottom = bar->y + bar->height() * 2.5 / 2;
-    TextPtr title = bold_text(&view, year, size, rgba_of(t.listpagetoptxt));
+    TextPtr title = bold_text(&view, year, size, ui::rgba(t.listpagetoptxt));
     title->x = s._W * 0.5 + 100;
     title->y = bar->y;
     title->name = "year";
@@ -467,7 +449,7 @@ void LandscapeScene::draw_month(Group& view, const YearMonth& month, int c, int 
     double name_centre = 0;
     Rgba arrows{0, 0, 0, 255};
     if (m_theme50) {
-        arrows = rgba_of(ui::derir().chDayArrows);
+        arrows = ui::rgba(ui::derir().chDayArrows);
         TextPtr t = bold_text(g.get(), name, 25 * fr, arrows);
         t->anchorX = t->anchorY = 0;
         t->x = 250 * c + 30;
@@ -514,33 +496,33 @@ void LandscapeScene::draw_month(Group& view, const YearMonth& month, int c, int 
             switch (d.mark) {
             case YearMark::period_start:
             case YearMark::in_period:
-                fill = rgba_of(colourPeach);
+                fill = ui::rgba(colourPeach);
                 break;
             case YearMark::period_end:
-                fill = rgba_of(colourLightBrown);
+                fill = ui::rgba(colourLightBrown);
                 break;
             case YearMark::old_intercourse:
-                fill = rgba_of(colourCerise);
+                fill = ui::rgba(colourCerise);
                 break;
             case YearMark::ovulation:
-                fill = rgba_of(roles.positiveResult);
+                fill = ui::rgba(roles.positiveResult);
                 break;
             case YearMark::highly_fertile:
-                fill = rgba_of(roles.neutralResult);
+                fill = ui::rgba(roles.neutralResult);
                 break;
             case YearMark::intercourse:
-                fill = with_alpha(rgba_of(colourCerise), 128);
+                fill = with_alpha(ui::rgba(colourCerise), 128);
                 break;
             case YearMark::predicted_period:
-                fill = with_alpha(rgba_of(colourPeach), 64);
-                sq->stroke = rgba_of(colourPeach);
+                fill = with_alpha(ui::rgba(colourPeach), 64);
+                sq->stroke = ui::rgba(colourPeach);
                 sq->strokeWidth = 2;
                 break;
             case YearMark::predicted_ovulation:
-                fill = rgba_of(colourYellow);
+                fill = ui::rgba(colourYellow);
                 break;
             case YearMark::predicted_fertile:
-                fill = rgba_of(colourOlive);
+                fill = ui::rgba(colourOlive);
                 break;
             case YearMark::none:
                 break;
@@ -555,7 +537,7 @@ void LandscapeScene::draw_month(Group& view, const YearMonth& month, int c, int 
                 mark->x = right - 10;
                 mark->y = y;
                 mark->xScale = u;
-                mark->fill = Paint::solid(rgba_of(colourCyan));
+                mark->fill = Paint::solid(ui::rgba(colourCyan));
             } else {
                 mark = Display::newCircle(g.get(), right - 12, y, 15);
                 mark->yScale = 1.3;

@@ -13,6 +13,7 @@
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/state.h"
+#include "calendar/drawing.h"
 #include "calendar/landscape.h"
 #include "community/calendar_news.h"
 #include "core/backup_transport.h"
@@ -44,40 +45,6 @@ bool CalendarScene::s_fully_loaded = false;
 
 namespace {
 
-Rgba rgba_of(const core::Colour& c) {
-    return {double(c.r), double(c.g), double(c.b), double(c.alpha())};
-}
-
-Rgba with_alpha(Rgba c, double a) {
-    c.a = a;
-    return c;
-}
-
-void tint(DisplayObject& obj, const Rgba& c) {
-    obj.fill = Paint::solid(c);
-}
-
-// Puts an object's top-left corner at (left, top).
-template <typename T> void place_top_left(T& obj, double left, double top) {
-    obj->anchorX = 0;
-    obj->anchorY = 0;
-    obj->x = left;
-    obj->y = top;
-}
-
-TextPtr make_text(Group* parent, const std::string& text, double size, const Rgba& colour,
-                  TextAlign align = TextAlign::left, double width = 0) {
-    TextOptions o;
-    o.text = text;
-    o.font = app::state().systemFontBold;
-    o.fontSize = size;
-    o.align = align;
-    o.width = width;
-    TextPtr t = Display::newText(parent, o);
-    t->fill = Paint::solid(colour);
-    return t;
-}
-
 void crumb(const std::string& text) {
     app::breadcrumb(text);
 }
@@ -90,53 +57,6 @@ bool is_number_up_to_12(const std::string& id) {
             return false;
     const int n = std::stoi(id);
     return n >= 1 && n <= 12;
-}
-
-// The colour roles of the cells and the legend.
-struct Roles {
-    Rgba dayButtonBGColour, todayCellBG, todayDateText, periodStart, periodRealStart, periodFull,
-        periodStartTrans, ovuFull, ovuStart, bloodflow, nuvaOut, pregDueDate, pregStart, todayIcons,
-        dailyIconsDefault, monthRect, infobar_title, infobar_reveal_text, bg;
-};
-
-Roles roles(bool theme50) {
-    Roles r;
-    const Rgba white{255, 255, 255, 190};
-    if (!theme50) {
-        r = {white, white,          white,          white, white, white, white, white, white, white,
-             white, {0, 0, 0, 255}, {0, 0, 0, 255}, white, white, white, white, white, white};
-        return r;
-    }
-    using namespace core::palette;
-    r.bg = rgba_of(colourWhite);
-    r.dayButtonBGColour = rgba_of(colourLightGrey);
-    r.todayDateText = rgba_of(colourDarkBrown);
-    r.todayCellBG = rgba_of(colourCyan);
-    r.periodRealStart = Rgba{double(colourPeach.r), colourPeach.g * 0.8, colourPeach.b * 0.8, 255};
-    r.periodStart = rgba_of(colourPeach);
-    r.periodStartTrans = with_alpha(rgba_of(colourPeach), 64);
-    r.periodFull = rgba_of(colourLightBrown);
-    r.ovuStart = rgba_of(colourOlive);
-    r.ovuFull = rgba_of(colourYellow);
-    r.bloodflow = rgba_of(colourPink);
-    r.nuvaOut = rgba_of(colourPink);
-    r.pregDueDate = rgba_of(colourBlack);
-    r.pregStart = rgba_of(colourGreen);
-    r.todayIcons = rgba_of(colourDarkBlue);
-    r.dailyIconsDefault = rgba_of(colourBlue);
-    r.monthRect = ui::rgba(ui::derir().titleRect);
-    r.infobar_title = ui::rgba(ui::derir().titleRect);
-    r.infobar_reveal_text = rgba_of(colourDarkestGrey);
-    return r;
-}
-
-// The numbered icon slots of a theme-50 cell, (row fraction, column fraction).
-std::vector<std::pair<double, double>> numbered_slots() {
-    std::vector<std::pair<double, double>> s = {{0.36, 0.825}, {0.36, 0.5},   {0.36, 0.165}, {0.12, 0.825},
-                                                {0.12, 0.5},   {0.12, 0.165}, {-0.12, 0.825}};
-    if (core::prefs().showmoon == 0)
-        s.push_back({-0.36, 0.825});
-    return s;
 }
 
 } // namespace
@@ -155,12 +75,12 @@ CalendarTheme calendar_theme(const std::string& id) {
     CalendarTheme t;
     auto c = [](double r, double g, double b, double a) { return Rgba{r, g, b, a}; };
     if (id == core::globals().derirThemeID) {
-        t.backgroundColour = rgba_of(core::palette::colourWhite);
+        t.backgroundColour = ui::rgba(core::palette::colourWhite);
         t.imageFolder = "graphics/theme999";
         t.iconFolder = "graphics/theme50";
-        t.titleColour = rgba_of(core::palette::colourYellow);
-        t.weekdayColour = t.dayNumberColour = rgba_of(core::palette::colourDarkBrown);
-        t.infoTextColour = t.iconColour = rgba_of(core::palette::colourBlue);
+        t.titleColour = ui::rgba(core::palette::colourYellow);
+        t.weekdayColour = t.dayNumberColour = ui::rgba(core::palette::colourDarkBrown);
+        t.infoTextColour = t.iconColour = ui::rgba(core::palette::colourBlue);
         t.cellAlpha = t.infoBarAlpha = 0.1080392156862745;
         return t;
     }
@@ -528,7 +448,7 @@ void CalendarScene::drawPageHeader(int p) {
         measure ? measure("Mo", app::state().systemFontBold, size, 0, TextAlign::left).height : 0;
     double labels_top = std::numeric_limits<double>::max();
     for (int i = 0; i < 7; ++i) {
-        TextPtr t = make_text(m_strip.get(), l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1), size,
+        TextPtr t = bold_text(m_strip.get(), l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1), size,
                               m_theme.weekdayColour);
         double fit = column / std::max(1.0, t->width());
         if (latin_height > 0)
@@ -574,7 +494,7 @@ void CalendarScene::drawPageHeader(int p) {
         });
     } else if (p == 2 && view()) {
         const app::RunState& s = app::state();
-        const Roles r = roles(true);
+        const CellColours r = cell_colours(true);
         const double w = s._W / 3;
         auto rect = Display::newRect(view().get(), s.minVisX, s.minVisY, w, m_grid_top - s.minVisY);
         rect->fill = Paint::solid(r.monthRect);
@@ -584,7 +504,7 @@ void CalendarScene::drawPageHeader(int p) {
                 selectCalendar();
             return true;
         });
-        m_title50 = make_text(view().get(), month_title(p), 40 * font_resize() * s.unStretchScale,
+        m_title50 = bold_text(view().get(), month_title(p), 40 * font_resize() * s.unStretchScale,
                               m_theme.titleColour);
         m_title50->name = "month title";
         m_title50->x = s.minVisX + w / 2;
@@ -666,408 +586,28 @@ GroupPtr CalendarScene::cell_object(int page, int cday) const {
     return it->second[cday - 1];
 }
 
-namespace {
-
-// With a large text factor (tall phones) the day number's line reaches down
-// to the middle of the cell, over the temperature and weight texts at their
-// usual places. Those texts then move down under the day number, the weight
-// under the temperature, and both are scaled down evenly when they would run
-// out of the cell at the bottom or the right. A text's ink leaves about a
-// quarter of its line box free (below the digits of the day number, above
-// the temperature), so the boxes may overlap by that much less a small gap,
-// and the texts keep their usual places wherever they are clear.
-void fit_below_day_number(const TextObject& number, const TextPtr& temp, const TextPtr& weight, double W,
-                          double H) {
-    if (!temp && !weight)
-        return;
-    const double number_bottom = number.y + number.height();
-    const double left = temp ? temp->x : weight->x;
-    const double room_w = W - left - 2;
-    double widest = 0, total_h = 0;
-    for (const TextPtr& t : {temp, weight}) {
-        if (t) {
-            widest = std::max(widest, t->width());
-            total_h += t->height();
-        }
-    }
-    auto clear_top = [&](const TextObject& t, double scale) {
-        return number_bottom - (number.height() + t.height() * scale) / 4 + 2;
-    };
-    const TextObject& first = temp ? *temp : *weight;
-    if (first.y >= clear_top(first, 1) && (!temp || !weight || weight->y >= temp->y + temp->height()))
-        return;
-    // Moved, the texts stack from just under the day number to the bottom of
-    // the cell.
-    double scale = std::min(1.0, room_w / std::max(1.0, widest));
-    for (int i = 0; i < 4; ++i) {
-        const double top = std::max(first.y, clear_top(first, scale));
-        scale = std::min(scale, (H / 2 - 2 - top) / std::max(1.0, total_h));
-    }
-    double top = std::max(first.y, clear_top(first, scale));
-    for (const TextPtr& t : {temp, weight}) {
-        if (!t)
-            continue;
-        if (scale < 1)
-            t->xScale = t->yScale = scale;
-        t->y = std::max(t->y, top);
-        top = t->y + t->height() * scale;
-    }
-}
-
-} // namespace
-
 void CalendarScene::drawDayButtons(int page, bool) {
     crumb("plx DDB1");
     PageRecord& rec = m_pages[page];
     rec.drawn = true;
     m_cell_info[page] = describe_page(rec.year, rec.month, m_context, m_run);
     m_cells[page].clear();
+    const CellStyle style{m_theme50, m_theme, cell_colours(m_theme50), m_cell_w, m_row_height, font_resize()};
     for (const CellInfo& info : m_cell_info[page])
-        draw_cell(page, info, (info.cday - 1) / 7 + 1, (info.cday - 1) % 7 + 1);
+        draw_cell(page, info, style, (info.cday - 1) / 7 + 1, (info.cday - 1) % 7 + 1);
     // The weekday labels reach a little into the first row with large text
     // factors; they stay readable on top of the cells.
     for (const ObjectPtr& label : m_headers[page])
         label->toFront();
 }
 
-void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int column) {
-    const app::RunState& s = app::state();
-    const core::Prefs& p = core::prefs();
-    const Roles r = roles(m_theme50);
-    const double H = m_row_height;
-    const double W = m_cell_w;
-    const double u = s.unStretchScale;
-    GroupPtr cell = Display::newGroup(m_strip.get());
+void CalendarScene::draw_cell(int page, const CellInfo& info, const CellStyle& style, int row, int column) {
+    GroupPtr cell = draw_day_cell(*m_strip, info, style);
     cell->x = cell_left(page, column);
     cell->y = row_centre(row);
-    cell->name = "day cell";
-    cell->tag["cday"] = info.cday;
-    cell->tag["rday"] = info.rday;
     cell->tag["page"] = page;
-    const Rgba daily = info.today ? r.todayIcons : r.dailyIconsDefault;
-    const Rgba icon_colour = m_theme50 ? daily : m_theme.iconColour;
-    double newScale = 1;
-
-    // Background.
-    ObjectPtr body;
-    if (m_theme50) {
-        auto bg = Display::newRect(cell.get(), 0, -H / 2, W, H);
-        bg->fill = Paint::solid(r.dayButtonBGColour);
-        body = bg;
-    } else {
-        ImagePtr bg =
-            Display::newImage(cell.get(), m_theme.imageFolder + m_theme.cellImage, Folder::Resource);
-        newScale = H / std::max(1.0, bg->height());
-        bg->yScale = newScale;
-        bg->anchorX = 0;
-        bg->x = 0;
-        bg->y = 0;
-        bg->alpha = info.rday == 0 ? m_theme.cellAlpha / 5 : m_theme.cellAlpha;
-        body = bg;
-    }
-    body->isHitTestable = true;
     cell->addTouchListener([this](const TouchEvent& e) { return dayCellTouch(e); });
     m_cells[page].push_back(cell);
-
-    // Both looks name what a fill means, so that a check can find it.
-    auto fill_cell = [&](const Rgba& c, const char* meaning) {
-        auto f = Display::newRect(cell.get(), 0, -H / 2, W, H);
-        f->fill = Paint::solid(c);
-        f->name = meaning;
-    };
-    auto classic_over = [&](const std::string& file, double alpha, const char* meaning) {
-        ImagePtr img = Display::newImage(cell.get(), "graphics/theme0/" + file, Folder::Resource);
-        img->anchorX = 0;
-        img->x = 0;
-        img->y = 0;
-        img->xScale = W / std::max(1.0, img->width());
-        img->yScale = H / std::max(1.0, img->height());
-        img->alpha = alpha;
-        img->name = meaning;
-    };
-
-    // The classic temperature and weight texts, kept until the day number
-    // is drawn so that they can be kept clear of it.
-    TextPtr temp_text, weight_text;
-
-    // Today.
-    ObjectPtr today_mark;
-    if (info.today && s.todayframe == "1") {
-        if (m_theme50) {
-            const double leg = 2 * H / 2.23;
-            auto tri = Display::newPolygon(cell.get(), 0, 0, {{0, 0}, {leg, 0}, {0, leg * u}});
-            // A polygon is placed by the centre of its vertices' box.
-            tri->x = leg / 2;
-            tri->y = -H / 2 + leg * u / 2;
-            tri->fill = Paint::solid(r.todayCellBG);
-            today_mark = tri;
-        } else {
-            ImagePtr img = Display::newImage(cell.get(), "graphics/theme0/today.png", Folder::Resource);
-            img->anchorX = 0;
-            img->anchorY = 1;
-            img->xScale = 1.2;
-            img->yScale = 1.9;
-            img->x = 0;
-            img->y = 3;
-        }
-    }
-
-    if (info.rday != 0) {
-        if (info.in_period)
-            m_theme50 ? fill_cell(r.periodStart, "period") : classic_over("btn_period.png", 0.5, "period");
-        if (info.real_start)
-            m_theme50 ? fill_cell(r.periodRealStart, "period start")
-                      : classic_over("btn_period.png", 0.6, "period start");
-        if (info.period_end)
-            m_theme50 ? fill_cell(r.periodFull, "period end")
-                      : classic_over("btn_period.png", 0.4, "period end");
-        const std::string& cls = info.drawn_class;
-        if (cls == "ppe" || cls == "ppr") {
-            if (m_theme50) {
-                const double bh = 0.25 * H;
-                auto bar = Display::newRect(cell.get(), 0, H / 2 - bh, W, bh);
-                bar->fill = Paint::solid(r.periodStart);
-                bar->name = "predicted period";
-            } else {
-                ImagePtr img =
-                    Display::newImage(cell.get(), "graphics/theme0/img_pre_period.png", Folder::Resource);
-                img->anchorX = 0;
-                img->anchorY = 1;
-                img->x = cls == "ppe" ? 12 : 8;
-                img->y = H / 2 - 3;
-                img->xScale = 0.3;
-                img->yScale = (cls == "ppe" ? 0.15 : 0.07) * newScale;
-                img->alpha = 0.8;
-                img->name = "predicted period";
-            }
-        } else if (cls == "pov") {
-            m_theme50 ? fill_cell(r.ovuFull, "ovulation")
-                      : classic_over("btn_ovulation.png", 0.5, "ovulation");
-        } else if (cls == "pfe") {
-            m_theme50 ? fill_cell(r.ovuStart, "fertile") : classic_over("btn_ovulation.png", 0.2, "fertile");
-        }
-        if (info.preg_wedge) {
-            const double k = (m_theme50 ? 1 : newScale) * 2;
-            auto wedge =
-                Display::newPolygon(cell.get(), 0, 0, {{0, 0}, {8 * k, 7 * k}, {8 * k, 2 * k}, {6 * k, 0}});
-            wedge->x = W - 2 - 4 * k;
-            wedge->y = -H / 2 + 2 + 3.5 * k;
-            wedge->strokeWidth = 2;
-            wedge->stroke = m_theme50 ? daily : Rgba{213, 0, 255, 255};
-        }
-        if (info.flow) {
-            if (m_theme50) {
-                const double fh = *info.flow * H;
-                auto bar = Display::newRect(cell.get(), 0, H / 2 - fh, 0.33 * W, fh);
-                bar->fill = Paint::solid(r.bloodflow);
-            } else {
-                ImagePtr img =
-                    Display::newImageRect(cell.get(), "graphics/theme0/img_period.png", Folder::Resource, 24,
-                                          std::max(1.0, (H - 3) * *info.flow));
-                img->anchorX = 0;
-                img->anchorY = 1;
-                img->x = 0;
-                img->y = H / 2 - 3;
-                tint(*img, r.bloodflow);
-            }
-        }
-
-        // Marks of the entries.
-        const auto slots = numbered_slots();
-        std::size_t next_slot = 0;
-        for (const CellMark& m : info.marks) {
-            if (m_theme50) {
-                std::optional<std::pair<double, double>> slot;
-                if (m.kind == "duedate" || m.kind == "pregstart" || m.kind == "pregend")
-                    slot = {-0.38, 0.5};
-                else if (m.kind == "moon")
-                    slot = {-0.38, 0.825};
-                else if (m.kind == "temp")
-                    slot = {-0.18, 0.05};
-                else if (m.kind == "weight")
-                    slot = {-0.06, 0.05};
-                else if (next_slot < slots.size())
-                    slot = slots[next_slot++];
-                else
-                    app::console("no next icon slot");
-                const double sx = slot ? slot->second * W : 0;
-                const double sy = slot ? slot->first * H : 0;
-                ObjectPtr obj;
-                if (!m.text.empty() || m.kind == "mucus") {
-                    const double size = (m.kind == "mucus" ? 20 : 15) * font_resize() * u;
-                    TextPtr t = make_text(cell.get(), m.text, size, icon_colour);
-                    if (m.kind != "mucus")
-                        t->anchorX = 0;
-                    t->x = sx;
-                    t->y = sy;
-                    obj = t;
-                } else {
-                    const std::string file = m.kind == "moon"
-                                                 ? "graphics/theme50/moonphases/" + m.image + ".png"
-                                                 : m_theme.iconFolder + "/" + m.image;
-                    const bool small = m.kind == "ring" || m.kind == "duedate" || m.kind == "pregstart" ||
-                                       m.kind == "pregend";
-                    ImagePtr img = Display::newImage(cell.get(), file, Folder::Resource);
-                    const double natural = 128 * (small ? 16.0 / 128 / 0.15 : 1);
-                    const double scale = 0.15 * natural / std::max(1.0, img->height());
-                    img->xScale = scale * (1 + (1 - u) / 2);
-                    img->yScale = scale * (1 - (1 - u) / 2);
-                    img->x = sx;
-                    img->y = sy;
-                    Rgba c = daily;
-                    if (m.kind == "male")
-                        c = ui::rgba(ui::derir().male);
-                    else if (m.kind == "female")
-                        c = ui::rgba(ui::derir().female);
-                    else if (m.kind == "ring")
-                        c = m.value == "out" ? r.nuvaOut : daily;
-                    else if (m.kind == "duedate")
-                        c = r.pregDueDate;
-                    else if (m.kind == "pregstart")
-                        c = r.pregStart;
-                    else if (m.kind == "ovulation")
-                        c = m.value.empty() ? ui::rgba(ui::derir().positiveResult)
-                                            : (m.value == "1" ? ui::rgba(ui::derir().neutralResult) : daily);
-                    else if (m.kind == "ptest")
-                        c = m.value == "1" ? daily : ui::rgba(ui::derir().positiveResult);
-                    if (m.kind != "moon")
-                        tint(*img, c);
-                    obj = img;
-                }
-                obj->name = "mark " + m.kind;
-                if (!slot)
-                    obj->isVisible = false;
-            } else {
-                // The classic look: every mark at its own place in the cell.
-                struct Place {
-                    double x, y, sx, sy;
-                    char band; // 'b' bottom, 't' top, 'u' upper band, 'l' lower band, 0 none
-                    bool fix;
-                };
-                Place pl{48, 0, 0.3, 0.3, 'b', true};
-                if (m.kind == "ring")
-                    pl = {72, -10, 0.4, 0.5, 0, false};
-                else if (m.kind == "male")
-                    pl = {80, 7, 0.5, 0.5, 0, false};
-                else if (m.kind == "female")
-                    pl = {75, 7, 0.7, 0.5, 0, false};
-                else if (m.kind == "duedate")
-                    pl = {48, -73, 0.3, 0.3, 0, false};
-                else if (m.kind == "pill")
-                    pl = {47, 0, 0.3, 0.3, 'b', true};
-                else if (m.kind == "photo")
-                    pl = {0, 0.15 * H, 0.6, 0.5 * newScale, 0, false};
-                else if (m.kind == "heart")
-                    pl = {4, 0, 0.9, 0.9, 'b', true};
-                else if (m.kind == "ovulation")
-                    pl = {48, 0, 0.25, 0.27, 'l', true};
-                else if (m.kind == "ptest")
-                    pl = {50, 0, 0.3, 0.5, 'u', true};
-                else if (m.kind == "cervix")
-                    pl = {48, 0, 0.22, 0.25, 'u', true};
-                else if (m.kind == "pregstart" || m.kind == "pregend")
-                    pl = {48, 0, 0.23, 0.25, 't', true};
-                else if (m.kind == "symptoms")
-                    pl = {48, 0, 0.3, 0.3, 't', true};
-                else if (m.kind == "note")
-                    pl = {22, 0, 0.3, 0.3, 'b', true};
-                else if (m.kind == "moon")
-                    pl = {-33 + 40, -H / 2 + 2, 0.1, 0.1 * 0.9, 't', true};
-                else if (m.kind == "mood")
-                    pl = {-17 + 20, 0, 0.2, 0.2, 'b', true};
-                if (m.kind == "weight" || m.kind == "temp" || m.kind == "mucus") {
-                    const double size = (m.kind == "mucus" ? 20 : 18) * font_resize() * u;
-                    const Rgba c = m.kind == "mucus" ? Rgba{0, 200, 200, 255} : m_theme.iconColour;
-                    TextPtr t = make_text(cell.get(), m.text, size, c);
-                    if (m.kind == "mucus")
-                        place_top_left(t, 85, H / 4 - t->height() - 3);
-                    else
-                        place_top_left(t, 7, m.kind == "temp" ? -15 - t->height() / 2 : 0);
-                    t->name = "mark " + m.kind;
-                    if (m.kind == "temp")
-                        temp_text = t;
-                    else if (m.kind == "weight")
-                        weight_text = t;
-                    continue;
-                }
-                const std::string file = m.kind == "moon" ? "graphics/moonphases/" + m.image + ".png"
-                                                          : "graphics/theme0/" + m.classic_image;
-                ImagePtr img = Display::newImage(cell.get(), file, Folder::Resource);
-                const double fx = pl.fix ? s.fixratio * newScale : 1;
-                // The classic pictures are scaled as if they had the heights
-                // they were drawn for, whatever their files' sizes: the small
-                // symbols 40 units, the others 128.
-                const bool small = m.kind == "heart" || m.kind == "ring" || m.kind == "male" ||
-                                   m.kind == "female" || m.kind == "photo";
-                const double unit = (small ? 40.0 : 128.0) / std::max(1.0, img->height());
-                img->xScale = pl.sx * unit;
-                img->yScale = pl.sy * fx * unit;
-                img->anchorX = 0;
-                img->anchorY = 0;
-                img->x = pl.x;
-                img->y = pl.y;
-                const double ih = img->height() * img->yScale;
-                if (pl.band == 'b')
-                    img->y = H / 2 - 3 - ih;
-                else if (pl.band == 't')
-                    img->y = -H / 2 + 3;
-                else if (pl.band == 'u')
-                    img->y = -H / 4 + 3;
-                else if (pl.band == 'l')
-                    img->y = H / 4 - 3 - ih;
-                if (m.kind == "cervix") {
-                    const auto parts = core::decodeCommunication(m.value, "*");
-                    const std::string firm = parts.size() > 2 ? parts[2] : "";
-                    Rgba c{166, 244, 251, 255};
-                    if (firm == "1")
-                        c = {155, 106, 103, 255};
-                    else if (firm == "2")
-                        c = {207, 131, 127, 255};
-                    else if (firm == "3")
-                        c = {255, 161, 157, 255};
-                    tint(*img, c);
-                }
-                img->name = "mark " + m.kind;
-            }
-        }
-        if (info.cycle_day) {
-            TextPtr t =
-                make_text(cell.get(), core::numbersToLang(*info.cycle_day), 17 * font_resize(), icon_colour);
-            if (m_theme50) {
-                t->x = 0.5 * W;
-                t->y = -0.38 * H;
-            } else {
-                place_top_left(t, 50 + (*info.cycle_day < 10 ? 5 : 0), -45);
-            }
-            t->name = "cycle day";
-        }
-    }
-
-    // The fills of the period and the predictions would hide today's
-    // corner mark; it stays on top of them.
-    if (today_mark)
-        today_mark->toFront();
-
-    // Day number.
-    const double size = (s.iphoneXFix ? 20 : 25) * font_resize();
-    if (m_theme50) {
-        if (info.rday == 0) {
-            cell->isVisible = false;
-            return;
-        }
-        const Rgba c = (info.today && s.todayframe == "1") ? r.todayDateText : m_theme.dayNumberColour;
-        TextPtr t = make_text(cell.get(), core::numbersToLang(info.rday), size, c);
-        t->xScale = t->yScale = 0.85;
-        t->x = 0.16 * W;
-        t->y = -0.36 * H;
-        t->name = "day number";
-    } else if (info.rday != 0) {
-        TextPtr t = make_text(cell.get(), core::numbersToLang(info.rday), size, m_theme.dayNumberColour);
-        place_top_left(t, 10, -47 * H / 89);
-        t->name = "day number";
-        fit_below_day_number(*t, temp_text, weight_text, W, H);
-    }
-    (void)p;
 }
 
 // The button row is drawn in buttonbar.cpp.
@@ -1077,7 +617,7 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, int row, int colum
 void CalendarScene::draw_info_bar(Group& view) {
     const app::RunState& s = app::state();
     const core::Prefs& p = core::prefs();
-    const Roles r = roles(m_theme50);
+    const CellColours r = cell_colours(m_theme50);
     const std::string folder = is_number_up_to_12(p.acttheme) ? "graphics/theme5" : m_theme.imageFolder;
     const std::string file = folder + "/bg_infobar." + (folder == "graphics/theme2" ? "jpg" : "png");
     ImagePtr bar = Display::newImage(&view, file, Folder::Resource);
@@ -1098,7 +638,7 @@ void CalendarScene::draw_info_bar(Group& view) {
         const int wd = weekday_of(p.tdyear, p.tdmonth, p.tdday);
         const std::string header =
             core::getdayweek(wd) + " " + std::to_string(p.tdday) + ordinal_suffix(p.tdday);
-        TextPtr t = make_text(&view, header, 24 * font_resize(), r.infobar_title);
+        TextPtr t = bold_text(&view, header, 24 * font_resize(), r.infobar_title);
         place_top_left(t, text_x, m_bar_top + 10);
         t->name = "date header";
         header_bottom = t->y + t->height();
@@ -1111,7 +651,7 @@ void CalendarScene::draw_info_bar(Group& view) {
     } else {
         const std::string name =
             s.dothemescreenshot == "1" ? std::string("Theme Preview") : core::db_getusername(p.actuserid);
-        TextPtr t = make_text(&view, name, 24 * font_resize(), m_theme.infoTextColour);
+        TextPtr t = bold_text(&view, name, 24 * font_resize(), m_theme.infoTextColour);
         place_top_left(t, 10, m_bar_top + 10);
         t->name = "user name";
     }
@@ -1137,7 +677,7 @@ void CalendarScene::draw_info_bar(Group& view) {
         if (m_status.kind == StatusLines::Kind::no_start) {
             const double box = 600;
             TextPtr t =
-                make_text(&view, l.text, 27 * font_resize(), m_theme.infoTextColour, TextAlign::center, box);
+                bold_text(&view, l.text, 27 * font_resize(), m_theme.infoTextColour, TextAlign::center, box);
             // Under theme 50 the request starts below the date header, which
             // a long weekday name would otherwise run into, and a request
             // too tall for the rest of the bar is scaled down to fit it.
@@ -1155,7 +695,7 @@ void CalendarScene::draw_info_bar(Group& view) {
         const double size = (preg ? 24 : 27) * font_resize();
         const double wrap = preg ? m_content_w - text_x - 20 : 0;
         Rgba colour = m_theme.infoTextColour;
-        TextPtr t = make_text(&view, l.text, size, colour, TextAlign::left, wrap);
+        TextPtr t = bold_text(&view, l.text, size, colour, TextAlign::left, wrap);
         // A line that is not wrapped and would run off the screen with a
         // large text factor is shrunk evenly to the room it has.
         const double room = (!m_theme50 && rtl ? m_content_w - 50 : m_content_w - text_x) - 10;
@@ -1211,7 +751,7 @@ void CalendarScene::show_legend() {
     if (m_legend || !view())
         return;
     const app::RunState& s = app::state();
-    const Roles r = roles(m_theme50);
+    const CellColours r = cell_colours(m_theme50);
     const double u = s.unStretchScale;
     m_legend = Display::newGroup(view().get());
     m_legend->name = "legend";
@@ -1221,7 +761,7 @@ void CalendarScene::show_legend() {
         auto cover = Display::newRect(m_legend.get(), 0, m_bar_top, m_content_w, m_bar_h);
         cover->fill = Paint::solid(r.bg);
         auto label = [&](const std::string& text, double left, double top) {
-            TextPtr t = make_text(m_legend.get(), text, 26 * font_resize() * u * 0.6, r.infobar_reveal_text);
+            TextPtr t = bold_text(m_legend.get(), text, 26 * font_resize() * u * 0.6, r.infobar_reveal_text);
             place_top_left(t, left, top);
             t->anchorY = 1;
             t->rotation = -45 * u;
@@ -1311,7 +851,7 @@ void CalendarScene::show_legend() {
         img->y = y;
         if (std::string(e.file) == "day_cervix_on.png")
             tint(*img, {166, 244, 251, 255});
-        TextPtr t = make_text(m_legend.get(), lg(e.key), 24 * font_resize() * 0.8, {255, 255, 255, 255});
+        TextPtr t = bold_text(m_legend.get(), lg(e.key), 24 * font_resize() * 0.8, {255, 255, 255, 255});
         t->anchorX = 0;
         t->x = lefts[e.col];
         t->y = y;

@@ -28,22 +28,6 @@ struct NewsTarget;
 
 namespace calendar {
 
-// The calendar's theme values of one build.
-struct CalendarTheme {
-    platform::Rgba backgroundColour{0, 0, 0, 0};
-    platform::Rgba titleColour{255, 255, 255, 190};
-    platform::Rgba weekdayColour{255, 255, 255, 190};
-    platform::Rgba dayNumberColour{255, 255, 255, 190};
-    platform::Rgba infoTextColour{255, 255, 255, 190};
-    platform::Rgba iconColour{255, 255, 255, 130};
-    double cellAlpha = 1;
-    double infoBarAlpha = 1;
-    std::string imageFolder = "graphics/theme0";
-    std::string iconFolder = "graphics/theme0";
-    std::string cellImage = "/bg_days.png";
-    bool embossedTitle = false;
-};
-
 // The theme values for a theme id ("1" to "19", "50").
 CalendarTheme calendar_theme(const std::string& acttheme);
 // Four numbers 0 to 255 from a text of eight hexadecimal digits; a missing
@@ -110,7 +94,7 @@ class CalendarScene : public app::Scene {
     void start_preview(platform::Group& view);
     void drawPageHeader(int p);
     void drawDayButtons(int page, bool force);
-    void draw_cell(int page, const CellInfo& info, int row, int column);
+    void draw_cell(int page, const CellInfo& info, const CellStyle& style, int row, int column);
     void add_page_record(int d);
     void draw_month_arrows(platform::Group& view);
     void draw_buttons(platform::Group& view);

@@ -10,6 +10,7 @@
 #include "core/shell_link.h"
 #include "core/state.h"
 #include "core/value.h"
+#include "platform/ascii.h"
 #include "platform/device/files.h"
 #include "platform/net/http.h"
 
@@ -40,10 +41,7 @@ std::shared_ptr<MASResponse>& response_in_force() {
 }
 
 bool is_https(const std::string& url) {
-    std::string scheme = url.substr(0, 8);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return scheme == "https://" && url.size() > 8;
+    return platform::ascii_lower(url.substr(0, 8)) == "https://" && url.size() > 8;
 }
 
 SurveySettings read_settings_file() {
@@ -243,9 +241,7 @@ std::string query_escape(const std::string& text) {
 
 void handle_mas_answer(const std::string& answer) {
     db_deletepref(0, "!masdef!");
-    std::string lower = answer;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    const std::string lower = platform::ascii_lower(answer);
     MASResponse& state = *response_in_force();
     if (lower.find("defer") != std::string::npos) {
         db_insertpref(0, "!masdef!", static_cast<long long>(std::floor(now_seconds())));

@@ -12,6 +12,7 @@
 #include "l10n/language_list.h"
 #include "l10n/optionlists.h"
 #include "l10n/tables_data.h"
+#include "platform/ascii.h"
 #include "platform/device/profile.h"
 
 #include <cctype>
@@ -51,13 +52,6 @@ const std::map<std::string, std::string, std::less<>>& default_wordings() {
         return out;
     }();
     return defaults;
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 } // namespace
@@ -235,9 +229,9 @@ void setlg_auto(LanguageLoad load) {
 }
 
 int device_language_number(std::string_view language_tag, std::string_view country) {
-    std::string code = lower(language_tag.substr(0, 2));
+    std::string code = platform::ascii_lower(language_tag.substr(0, 2));
     if (code == "zh")
-        return lower(country) == "tw" ? 14 : 13;
+        return platform::ascii_lower(country) == "tw" ? 14 : 13;
     if (code.size() == 2) {
         for (const LanguageInfo& lang : k_languages)
             if (lang.device_code == code)

@@ -4,6 +4,7 @@
 #include "ui/picker.h"
 
 #include "core/value.h"
+#include "platform/ascii.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "ui/kit.h"
@@ -26,12 +27,6 @@ std::string text_form(const Json& v) {
     if (v.is_boolean())
         return v.get<bool>() ? "true" : "false";
     return v.is_null() ? std::string("nil") : v.dump();
-}
-
-std::string lower(std::string s) {
-    for (auto& ch : s)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
 }
 
 } // namespace
@@ -247,10 +242,10 @@ void WheelPicker::jump_to(int i) {
 }
 
 bool WheelPicker::setValue(const Json& v) {
-    std::string wanted = lower(text_form(v));
+    std::string wanted = platform::ascii_lower(text_form(v));
     int match = 0;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (lower(text_form(entries[i])) == wanted)
+        if (platform::ascii_lower(text_form(entries[i])) == wanted)
             match = static_cast<int>(i) + 1;
     if (match == 0)
         return false;

@@ -4,6 +4,7 @@
  */
 #include "platform/device/profile.h"
 
+#include "platform/ascii.h"
 #include "platform/backends/launch.h"
 #include "platform/device/settings.h"
 #include "platform/runtime/runtime.h"
@@ -163,10 +164,7 @@ std::string locale_language() {
     auto parts = subtags(interface_language());
     if (parts.empty() || !all_of(parts[0], [](int c) { return std::isalpha(c); }))
         return {};
-    std::string lang = parts[0];
-    for (char& c : lang)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lang;
+    return ascii_lower(parts[0]);
 }
 
 std::string locale_country() {

@@ -3,6 +3,7 @@
  * the key hooks for the backends, and the driver commands of the whole
  * native layer (alerts, typing, web navigation, the outbox).
  */
+#include "platform/ascii.h"
 #include "platform/backends/driver.h"
 #include "platform/device/files.h"
 #include "platform/native/mail.h"
@@ -38,15 +39,8 @@ SystemState& state() {
     return s;
 }
 
-std::string lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 bool desktop_scheme(const std::string& url) {
-    const std::string l = lower(url);
+    const std::string l = ascii_lower(url);
     return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0 || l.rfind("mailto:", 0) == 0;
 }
 

@@ -8,6 +8,7 @@
  */
 #include "platform/native/webview.h"
 
+#include "platform/ascii.h"
 #include "platform/device/files.h"
 #include "platform/native/overlay.h"
 #include "platform/net/http.h"
@@ -42,19 +43,13 @@ constexpr int k_error_not_allowed = -1102;
 constexpr int k_error_network = -1009;
 constexpr int k_error_http = -1011;
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 std::string scheme_of(const std::string& url) {
     if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0])))
         return {};
     for (std::size_t i = 1; i < url.size(); ++i) {
         const char c = url[i];
         if (c == ':')
-            return lower(url.substr(0, i));
+            return platform::ascii_lower(url.substr(0, i));
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
             return {};
     }
@@ -173,7 +168,7 @@ std::string tidy(const std::string& raw) {
 }
 
 std::string attribute(const std::string& tag, const std::string& name) {
-    const std::string l = lower(tag);
+    const std::string l = platform::ascii_lower(tag);
     std::size_t pos = 0;
     while ((pos = l.find(name, pos)) != std::string::npos) {
         const bool starts = pos > 0 && std::isspace(static_cast<unsigned char>(l[pos - 1]));

@@ -7,6 +7,7 @@
  */
 #include "platform/net/http.h"
 
+#include "platform/ascii.h"
 #include "platform/device/files.h"
 #include "platform/runtime/runtime.h"
 
@@ -81,12 +82,6 @@ bool valid_url(const std::string& url) {
         auto u = static_cast<unsigned char>(c);
         return u <= 32 || u == 127;
     });
-}
-
-std::string lower(std::string text) {
-    for (auto& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 std::string trim(const std::string& text) {
@@ -176,7 +171,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     }
     auto colon = line.find(':');
     if (colon != std::string::npos && colon > 0) {
-        std::string name = lower(trim(line.substr(0, colon)));
+        std::string name = platform::ascii_lower(trim(line.substr(0, colon)));
         std::string value = trim(line.substr(colon + 1));
         // Only text that JSON can hold goes into the event.
         bool ascii = std::all_of(value.begin(), value.end(),
@@ -300,7 +295,7 @@ class Client {
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         // What went out encrypted never continues in the clear.
-        const bool secure = lower(t.url.substr(0, 8)) == "https://";
+        const bool secure = ascii_lower(t.url.substr(0, 8)) == "https://";
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
         const bool follow = t.params.redirects == Redirects::follow;
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);

@@ -13,6 +13,7 @@
  */
 #include "platform/render/text.h"
 
+#include "platform/ascii.h"
 #include "platform/render/cache.h"
 #include "platform/render/render.h"
 
@@ -50,10 +51,7 @@ LruCache<std::shared_ptr<const ShapedText>>& layout_cache() {
 }
 
 bool contains_ci(const std::string& haystack, const char* needle) {
-    std::string lower(haystack);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return lower.find(needle) != std::string::npos;
+    return ascii_lower(haystack).find(needle) != std::string::npos;
 }
 
 // Han characters look different in Japanese, Korean and Chinese faces; kana

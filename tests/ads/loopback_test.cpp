@@ -45,7 +45,8 @@ FakeResponse text(std::string body) {
     return r;
 }
 
-// The request headers a Part names, as the server got them.
+// The named request headers (content type, locale, location permission,
+// platform) as the server got them, where they were sent.
 std::map<std::string, std::string> headers_of(const FakeRequest& r, const std::vector<std::string>& names) {
     std::map<std::string, std::string> out;
     for (const std::string& n : names)

@@ -57,20 +57,13 @@ void register_counting(const std::vector<std::string>& names, const std::string&
 }
 
 void ShellFixture::SetUp() {
-    CoreFixture::SetUp();
-    testsupport::use_virtual_clock(k_start_epoch);
-    Display::configure(1080, 2160, 0);
-    Display::reset();
-    native::reset();
-    app::reset_app();
-    app::services() = app::default_services();
+    HeadlessApp::SetUp();
     sdk::reset_crash_reporters();
     sdk::reset_analytics();
     clear_counts();
-    open_database();
     app::RunState& s = app::state();
     s.androidbackbutton = 1;
-    s.director = &app::load_director();
+    s.director = &app::director();
     Display::stage().insert(s.director->directorView);
     Runtime::get().add_listener("unhandledError", [this](const Event& e) {
         m_errors.push_back(e.text("errorMessage"));
@@ -80,14 +73,7 @@ void ShellFixture::SetUp() {
 
 void ShellFixture::TearDown() {
     app::reset_app();
-    app::services() = app::default_services();
-    Display::reset();
-    native::reset();
-    CoreFixture::TearDown();
-}
-
-void ShellFixture::advance(double ms) {
-    Runtime::get().advance(ms);
+    HeadlessApp::TearDown();
 }
 
 std::vector<std::string> ShellFixture::alert_messages() {

@@ -1,14 +1,15 @@
 /*
- * Fixtures of the app shell's tests: a fresh documents folder with a real
- * database, the headless runtime on a virtual clock that starts on
- * 2026-01-15 10:00 in Berlin, an empty stage, and the scene manager loaded
- * onto it. Test screens count how often they are made, built and destroyed.
+ * Fixtures of the app shell's tests: the shared headless app
+ * (tests/support/headless_app.h) in back-key mode, with the scene
+ * manager's view on the stage, the SDK stand-ins at their start values and
+ * the unhandled errors collected. Test screens count how often they are
+ * made, built and destroyed.
  */
 #pragma once
 
 #include "app/director.h"
 #include "app/scene.h"
-#include "support/core_fixture.h"
+#include "support/headless_app.h"
 
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@
 namespace shelltest {
 
 // The Unix time of 2026-01-15 10:00 in Berlin.
-inline constexpr double k_start_epoch = 1768467600;
+inline constexpr double k_start_epoch = testsupport::k_app_start;
 
 // How many screens of each kind were made and destroyed.
 struct SceneCounts {
@@ -47,12 +48,11 @@ class CountingScene : public app::Scene {
 // Registers CountingScene under each name, with the given parent.
 void register_counting(const std::vector<std::string>& names, const std::string& parent = "pelun");
 
-class ShellFixture : public testsupport::CoreFixture {
+class ShellFixture : public testsupport::HeadlessApp {
   protected:
     void SetUp() override;
     void TearDown() override;
 
-    static void advance(double ms);
     // The alerts' messages, shown one first.
     static std::vector<std::string> alert_messages();
     // Errors that reached the unhandled-error handling.

@@ -31,8 +31,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
-#include "root/root.h"
-#include "support/core_fixture.h"
+#include "support/headless_app.h"
 #include "ui/tableview.h"
 
 #include <gtest/gtest.h>
@@ -49,51 +48,15 @@ namespace {
 
 constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 
-class CalendarTest : public testsupport::CoreFixture {
+class CalendarTest : public testsupport::HeadlessApp {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
         start("android", 1080, 2160);
     }
     void start(const std::string& profile, int w, int h) {
-        testsupport::use_virtual_clock(k_start);
-        set_device(*find_profile(profile));
-        Display::reset();
-        Display::configure(w, h, 0);
-        Runtime::get().reset(std::make_unique<VirtualClock>(k_start));
-        ui::tableView::reset_module();
-        install_render_services();
-        native::reset();
-        native::install();
-        network::set_server_base_url("http://127.0.0.1:9");
-        app::reset_state();
-        // Tests replace services with lambdas on their own locals: each test
-        // starts from the shell's stand-ins again.
-        app::services() = app::default_services();
-        root::install();
-        open_database();
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        set_interface_language("en-US");
-        l10n::setlg_en();
-        core::prefs().tdyear = 2026;
-        core::prefs().tdmonth = 1;
-        core::prefs().tdday = 15;
-        app::state().showyear = 2026;
-        app::state().showmonth = 1;
+        HeadlessApp::start({profile, w, h});
         app::state().androidbackbutton = profile == "android" ? 1 : 0;
-        app::load_director();
-    }
-    void TearDown() override {
-        app::unload_director();
-        native::reset();
-        Display::reset();
-        Runtime::get().reset(std::make_unique<VirtualClock>(0));
-        ui::tableView::reset_module();
-        set_interface_language("");
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        CoreFixture::TearDown();
     }
 
     void set_theme(const std::string& id) { core::db_insertpref(1, "!th!", id); }
@@ -115,14 +78,7 @@ class CalendarTest : public testsupport::CoreFixture {
     }
 
     int run(const std::string& script, const std::string& name) {
-        std::istringstream in(script);
-        std::vector<ScriptCommand> commands;
-        std::string error;
-        if (!parse_script(in, name, commands, error)) {
-            ADD_FAILURE() << error;
-            return -1;
-        }
-        return run_script(commands, name);
+        return run_script(script, name, out_dir());
     }
 
     static std::string read_script(const std::string& name) {
@@ -803,8 +759,6 @@ TEST_F(CalendarTest, ThemeScreenshotShowsTheThemeWithoutTheDiary) {
 TEST_F(CalendarTest, SuspendAndResume) {
     int exit_work = 0;
     app::services().dowhenappexit = [&] { ++exit_work; };
-    bool lock = false;
-    app::services().shouldShowPasswordScreen = [&](const std::string&) { return lock; };
     open_calendar();
     auto system = [](const char* type) { Runtime::get().dispatch(Event{"system", Json{{"type", type}}}); };
 
@@ -814,15 +768,17 @@ TEST_F(CalendarTest, SuspendAndResume) {
     app::state().inmobisuspend = 1;
     system("applicationSuspend");
     EXPECT_EQ(exit_work, 1);
-    lock = true;
+    // No lock yet: no passcode is stored.
     system("applicationResume");
     EXPECT_EQ(app::state().inmobisuspend, 0);
     Runtime::get().advance(300);
     EXPECT_EQ(app::director().getCurrScene(), "pelun");
     EXPECT_TRUE(native::alerts().empty());
 
-    // A resume under the passcode rule leaves for the lock screen.
-    system("applicationResume");
+    // A resume under the passcode rule leaves for the lock screen: a stored
+    // passcode and a minute away.
+    store_passcode();
+    away_for(61);
     Runtime::get().advance(300);
     ASSERT_FALSE(native::alerts().empty());
     EXPECT_NE(native::alerts().front().message.find("pelun-getpassword"), std::string::npos);
@@ -1006,7 +962,7 @@ TEST_F(CalendarTest, ResumeWithAutoSyncRestoresUnlessTheUploadIsUnconfirmed) {
         SCOPED_TRACE(c.abs);
         int restores = 0;
         app::services().loadautobackup = [&] { ++restores; };
-        app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+        store_passcode();
         core::db_insertpref(0, "!abs!", c.abs);
         core::db_insertpref(0, "!laulm!", "1700000000");
         app::director().changeScene("pelun");
@@ -1016,7 +972,7 @@ TEST_F(CalendarTest, ResumeWithAutoSyncRestoresUnlessTheUploadIsUnconfirmed) {
         core::prefs().autosync = 1;
         core::backup_globals().errorjumppelun = 1;
         native::reset();
-        Runtime::get().dispatch(Event{"system", Json{{"type", "applicationResume"}}});
+        away_for(61);
         Runtime::get().advance(600);
         EXPECT_EQ(restores, c.restores);
         EXPECT_EQ(core::backup_globals().errorjumppelun, 0);

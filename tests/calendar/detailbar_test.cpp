@@ -22,9 +22,8 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
-#include "root/root.h"
-#include "support/core_fixture.h"
 #include "support/fake_server.h"
+#include "support/headless_app.h"
 #include "ui/tableview.h"
 
 #include <gtest/gtest.h>
@@ -40,48 +39,15 @@ namespace {
 
 constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 
-class DetailBarTest : public testsupport::CoreFixture {
+class DetailBarTest : public testsupport::HeadlessApp {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
         start("android", 1080, 2160);
     }
     void start(const std::string& profile, int w, int h) {
-        testsupport::use_virtual_clock(k_start);
-        set_device(*find_profile(profile));
-        Display::reset();
-        Display::configure(w, h, 0);
-        Runtime::get().reset(std::make_unique<VirtualClock>(k_start));
-        ui::tableView::reset_module();
-        install_render_services();
-        native::reset();
-        native::install();
-        network::set_server_base_url("http://127.0.0.1:9");
-        app::reset_state();
-        root::install();
-        open_database();
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        set_interface_language("en-US");
-        l10n::setlg_en();
+        HeadlessApp::start({profile, w, h});
         l10n::setlangarrays();
-        core::prefs().tdyear = 2026;
-        core::prefs().tdmonth = 1;
-        core::prefs().tdday = 15;
-        app::state().showyear = 2026;
-        app::state().showmonth = 1;
-        app::load_director();
-    }
-    void TearDown() override {
-        app::unload_director();
-        native::reset();
-        Display::reset();
-        Runtime::get().reset(std::make_unique<VirtualClock>(0));
-        ui::tableView::reset_module();
-        set_interface_language("");
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        CoreFixture::TearDown();
     }
 
     void open_calendar() {

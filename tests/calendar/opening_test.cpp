@@ -31,9 +31,8 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/ads_sdk.h"
-#include "root/root.h"
-#include "support/core_fixture.h"
 #include "support/fake_server.h"
+#include "support/headless_app.h"
 #include "ui/tableview.h"
 
 #include <gtest/gtest.h>
@@ -50,46 +49,26 @@ namespace {
 constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 constexpr const char* k_news_path = "/!extras/pelunx_infobartext.php";
 
-class OpeningTest : public testsupport::CoreFixture {
+class OpeningTest : public testsupport::HeadlessApp {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
         start("android");
     }
     void start(const std::string& profile) {
-        testsupport::use_virtual_clock(k_start);
-        set_device(*find_profile(profile));
-        Display::reset();
-        Display::configure(1080, 2160, 0);
-        Runtime::get().reset(std::make_unique<VirtualClock>(k_start));
-        ui::tableView::reset_module();
-        install_render_services();
-        native::reset();
-        native::install();
-        network::set_server_base_url(m_server.base_url());
-        app::reset_state();
         app::reset_plxconfig();
         ads::reset_ad_state();
         ads::reset_popups();
         ads::reset_ironsource_manager();
         sdk::ironsource_sdk().reset();
-        day::reset_handover();
         calendar::opening_popups() = {};
         calendar::opening::reset();
-        root::install();
-        app::register_placeholders({"pelun-other", "pelun-backup-setsync", "pelun-getpassword",
-                                    "pelun-colorparts", "pelun-colorpicker"});
-        open_database();
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        set_interface_language("en-US");
-        l10n::setlg_en();
-        core::prefs().tdyear = 2026;
-        core::prefs().tdmonth = 1;
-        core::prefs().tdday = 15;
+        testsupport::AppOptions o{profile, 1080, 2160};
+        o.server = m_server.base_url();
+        o.placeholders = {"pelun-other", "pelun-backup-setsync", "pelun-getpassword", "pelun-colorparts",
+                          "pelun-colorpicker"};
+        HeadlessApp::start(o);
         app::RunState& s = app::state();
-        s.showyear = 2026;
-        s.showmonth = 1;
         s.androidbackbutton = profile == "android" ? 1 : 0;
         s.appstarttimestamp = k_start - 60;
         core::globals().lastinfobarnewsrequest = 0;
@@ -105,23 +84,15 @@ class OpeningTest : public testsupport::CoreFixture {
         p.emailPopup_show = [this] { m_shown.push_back("email"); };
         p.derirHookPopup_show = [this](const std::string& kind) { m_shown.push_back("hook " + kind); };
         m_server.route("GET", k_news_path, testsupport::FakeResponse{200, "", {}, 0, "", false});
-        app::load_director();
     }
     void TearDown() override {
-        app::unload_director();
+        stop();
         calendar::opening::reset();
         calendar::opening_popups() = {};
         ads::reset_popups();
         ads::reset_ironsource_manager();
         sdk::ironsource_sdk().reset();
         ads::reset_ad_state();
-        native::reset();
-        Display::reset();
-        Runtime::get().reset(std::make_unique<VirtualClock>(0));
-        ui::tableView::reset_module();
-        set_interface_language("");
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
         CoreFixture::TearDown();
     }
 
@@ -358,15 +329,14 @@ TEST_F(OpeningTest, AnAcceptedLocationPopUpWhosePermissionIsRefusedSaysLocationI
 TEST_F(OpeningTest, AnInterstitialThatNeverCameLeavesSuspendAndResumeTheirWork) {
     int exit_work = 0;
     app::services().dowhenappexit = [&] { ++exit_work; };
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    store_passcode();
     ads::globals().interstitial = "1";
     app::state().hasShownPelunScene = true;
     // The ad network is not started: no interstitial can come.
     open_calendar();
     EXPECT_EQ(app::state().inmobisuspend, 0);
-    system("applicationSuspend");
+    away_for(61);
     EXPECT_EQ(exit_work, 1);
-    system("applicationResume");
     Runtime::get().advance(600);
     EXPECT_EQ(app::director().getCurrScene(), "pelun-getpassword");
 }
@@ -615,7 +585,7 @@ TEST_F(OpeningTest, AResumeWithAutomaticSyncRestoresUnlessTheLastUploadIsUnconfi
         start("android");
         int restores = 0;
         app::services().loadautobackup = [&] { ++restores; };
-        app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+        store_passcode();
         core::prefs().autobackup_pelun = 1;
         core::prefs().autosync = 1;
         core::db_insertpref(0, "!aub_m!", "1");
@@ -626,7 +596,7 @@ TEST_F(OpeningTest, AResumeWithAutomaticSyncRestoresUnlessTheLastUploadIsUnconfi
         core::prefs().autobackup_pelun = 1;
         core::prefs().autosync = 1;
         core::backup_globals().errorjumppelun = 1;
-        system("applicationResume");
+        away_for(61);
         if (c.restore_after > 0) {
             EXPECT_EQ(restores, 0);
             Runtime::get().advance(c.restore_after + 10);

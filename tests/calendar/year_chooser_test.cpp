@@ -28,8 +28,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
-#include "root/root.h"
-#include "support/core_fixture.h"
+#include "support/headless_app.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
 
@@ -45,52 +44,18 @@ namespace {
 
 constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 
-class YearChooserTest : public testsupport::CoreFixture {
+class YearChooserTest : public testsupport::HeadlessApp {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
         start("iphone8");
     }
     void start(const std::string& profile) {
-        testsupport::use_virtual_clock(k_start);
+        HeadlessApp::start({profile});
         const DeviceProfile& dev = *find_profile(profile);
-        set_device(dev);
-        Display::reset();
-        Display::configure(dev.pixelWidth, dev.pixelHeight, 0);
-        Runtime::get().reset(std::make_unique<VirtualClock>(k_start));
-        ui::tableView::reset_module();
-        install_render_services();
-        native::reset();
-        native::install();
-        network::set_server_base_url("http://127.0.0.1:9");
-        app::reset_state();
-        root::install();
-        open_database();
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        set_interface_language("en-US");
-        l10n::setlg_en();
-        core::prefs().tdyear = 2026;
-        core::prefs().tdmonth = 1;
-        core::prefs().tdday = 15;
         app::RunState& s = app::state();
-        s.showyear = 2026;
-        s.showmonth = 1;
         s.androidbackbutton = profile == "android" ? 1 : 0;
         s.unStretchScale = 1.333 / (double(dev.pixelHeight) / dev.pixelWidth);
-        app::load_director();
-    }
-    void TearDown() override {
-        ui::touchBlocker::hide();
-        app::unload_director();
-        native::reset();
-        Display::reset();
-        Runtime::get().reset(std::make_unique<VirtualClock>(0));
-        ui::tableView::reset_module();
-        set_interface_language("");
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        CoreFixture::TearDown();
     }
     void restart(const std::string& profile) {
         TearDown();
@@ -443,13 +408,12 @@ TEST_F(YearChooserTest, WeekdayInitialsAreWholeCharacters) {
 }
 
 TEST_F(YearChooserTest, ResumeWithThePasscodeRuleShowsOnlyTheLockScreen) {
-    bool lock = true;
-    app::services().shouldShowPasswordScreen = [&](const std::string&) { return lock; };
+    store_passcode();
     app::register_placeholders({"pelun-getpassword"});
     open("pelun");
     turn("landscapeLeft");
     ASSERT_EQ(scene(), "pelun-landscape");
-    Runtime::get().dispatch(Event{"system", Json{{"type", "applicationResume"}}});
+    away_for(61);
     Runtime::get().advance(600);
     EXPECT_EQ(scene(), "pelun-getpassword");
     // Turning the device upright no longer reaches the overview.

@@ -133,7 +133,7 @@ TEST_F(OnboardingTest, ASizeChangeRebuildsOnlyTheScreenThatIsShown) {
 
 TEST_F(OnboardingTest, KeysGoOnToTheSystemAndAResumeWithThePasscodeRuleLocks) {
     app::state().androidbackbutton = 1;
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    store_passcode();
     for (const char* name : {"pelun-welcome", "pelun-firststart", "pelun-firststart_old"}) {
         SCOPED_TRACE(name);
         open(name);
@@ -144,7 +144,7 @@ TEST_F(OnboardingTest, KeysGoOnToTheSystemAndAResumeWithThePasscodeRuleLocks) {
         EXPECT_FALSE(Runtime::get().dispatch(Event{"key", {{"keyName", "menu"}, {"phase", "up"}}}));
         advance(100);
         EXPECT_EQ(current(), name);
-        Runtime::get().dispatch(Event{"system", {{"type", "applicationResume"}}});
+        away_for(61);
         advance(600);
         EXPECT_EQ(current(), "pelun-getpassword");
     }

@@ -141,13 +141,13 @@ TEST_F(PagesTest, TheNewsLinkPagesKeysLeadToTheCalendarAndTheSettings) {
 }
 
 TEST_F(PagesTest, AResumeWithThePasscodeRuleLeavesNoWebViewOverTheLockScreen) {
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    store_passcode();
     app::state().peluninfobarlink = "http://127.0.0.1:9/news";
     for (const char* name : {"pelun-helpscreen", "pelun-infobarlink"}) {
         SCOPED_TRACE(name);
         open(name);
         ASSERT_TRUE(native::frontWebView());
-        Runtime::get().dispatch(Event{"system", {{"type", "applicationResume"}}});
+        away_for(61);
         EXPECT_FALSE(native::frontWebView());
         advance(600);
         EXPECT_EQ(current(), "pelun-getpassword");

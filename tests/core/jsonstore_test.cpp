@@ -7,6 +7,7 @@
 #include "core/jsonstore.h"
 
 #include "platform/device/files.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,14 @@ class JsonStoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_saved = platform::folders();
-        std::string pattern = (fs::temp_directory_path() / "pelun-json-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
+        m_folder = std::make_unique<testsupport::TempFolder>("pelun-json");
+        m_root = m_folder->path();
         platform::set_folders(resource().string(), documents().string(), (m_root / "tmp").string());
         fs::create_directories(resource());
     }
     void TearDown() override {
         platform::folders() = m_saved;
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
+        m_folder.reset();
     }
 
     fs::path resource() const { return m_root / "res"; }
@@ -62,6 +61,7 @@ class JsonStoreTest : public ::testing::Test {
 
   private:
     platform::Folders m_saved;
+    std::unique_ptr<testsupport::TempFolder> m_folder;
     fs::path m_root;
 };
 

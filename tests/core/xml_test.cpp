@@ -6,6 +6,7 @@
 #include "core/xml.h"
 
 #include "platform/device/files.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,20 +75,12 @@ class LogCapture {
 // A fresh resource, documents and temporary folder for the length of a test.
 class TempFolders {
   public:
-    TempFolders() : m_saved(platform::folders()) {
-        std::string pattern = (fs::temp_directory_path() / "pelun-xml-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_root = pattern;
+    TempFolders() : m_saved(platform::folders()), m_folder("pelun-xml"), m_root(m_folder.path()) {
         platform::set_folders((m_root / "res").string(), (m_root / "docs").string(),
                               (m_root / "tmp").string());
         fs::create_directories(m_root / "res");
     }
-    ~TempFolders() {
-        platform::folders() = m_saved;
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
+    ~TempFolders() { platform::folders() = m_saved; }
     TempFolders(const TempFolders&) = delete;
     TempFolders& operator=(const TempFolders&) = delete;
 
@@ -101,6 +94,7 @@ class TempFolders {
 
   private:
     platform::Folders m_saved;
+    testsupport::TempFolder m_folder;
     fs::path m_root;
 };
 

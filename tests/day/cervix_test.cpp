@@ -96,14 +96,11 @@ TEST_F(CervixTest, AndroidKeysStoreInTheTimerAndResizeDropsTheChoices) {
 }
 
 TEST_F(CervixTest, ChoicesAreStoredWhenTheLockScreenTakesOverOnResume) {
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
     open("pelun-cervix", 2026, 1, 10);
     cervix()->tap_cell(2, 3);
-    Event e{"system"};
-    e.data["type"] = "applicationResume";
-    Runtime::get().dispatch(e);
+    store_passcode();
+    away_for(61);
     settle();
-    app::services().shouldShowPasswordScreen = nullptr;
     EXPECT_EQ(scene(), "pelun-getpassword");
     EXPECT_EQ(stored(), "0*3*0*0");
 }

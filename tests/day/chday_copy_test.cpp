@@ -358,18 +358,20 @@ TEST_F(ChDayCopyTest, ResumeShowsTheLockOrLeavesTheScreenAlone) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> asked;
         int restores = 0;
-        app::services().shouldShowPasswordScreen = [&asked, lock = c.lock](const std::string& name) {
+        // The shell's passcode rule, asked through a recorder of the names.
+        app::services().shouldShowPasswordScreen = [&asked](const std::string& name) {
             asked.push_back(name);
-            return lock;
+            return app::default_services().shouldShowPasswordScreen(name);
         };
         app::services().loadautobackup = [&restores] { ++restores; };
         core::prefs().autobackup_pelun = core::prefs().autosync = 1;
         open_copy(2026, 1, 10);
         const int builds = copy()->builds();
-        Event e{"system"};
-        e.data["type"] = "applicationResume";
-        Runtime::get().dispatch(e);
+        // A passcode is stored in both cases; the lock comes after a minute away.
+        store_passcode();
+        away_for(c.lock ? 61 : 30);
         settle();
+        core::db_deletepref(0, "!pw!");
         EXPECT_EQ(scene(), c.scene);
         EXPECT_EQ(restores, 0) << "no automatic restore";
         EXPECT_EQ(asked, std::vector<std::string>{k_copy});
@@ -377,8 +379,6 @@ TEST_F(ChDayCopyTest, ResumeShowsTheLockOrLeavesTheScreenAlone) {
             EXPECT_EQ(copy()->builds(), builds) << "the screen stays as it is";
         }
     }
-    app::services().shouldShowPasswordScreen = nullptr;
-    app::services().loadautobackup = nullptr;
     core::prefs().autobackup_pelun = core::prefs().autosync = 0;
 }
 

@@ -477,14 +477,15 @@ TEST_F(ChDayTest, ResumeLeadsToTheLockTheRestoreOrTheSameDay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int restores = 0;
-        app::services().shouldShowPasswordScreen = [lock = c.lock](const std::string&) { return lock; };
         app::services().loadautobackup = [&restores] { ++restores; };
         core::prefs().autobackup_pelun = core::prefs().autosync = c.restore ? 1 : 0;
+        if (c.lock)
+            store_passcode();
+        else
+            core::db_deletepref(0, "!pw!");
         open("pelun-chday", 2026, 1, 10);
         const int builds = chday()->builds();
-        Event e{"system"};
-        e.data["type"] = "applicationResume";
-        Runtime::get().dispatch(e);
+        away_for(61);
         settle();
         EXPECT_EQ(restores, c.restores);
         if (!c.restore) {
@@ -497,7 +498,6 @@ TEST_F(ChDayTest, ResumeLeadsToTheLockTheRestoreOrTheSameDay) {
             EXPECT_EQ(chday()->view(), nullptr); // the screen is gone; the restore leads on
         }
     }
-    app::services().shouldShowPasswordScreen = nullptr;
     app::services().loadautobackup = nullptr;
     core::prefs().autobackup_pelun = core::prefs().autosync = 0;
 }

@@ -7,8 +7,6 @@
  */
 #include "day_fixture.h"
 
-#include "app/services.h"
-#include "app/sysevents.h"
 #include "core/db.h"
 #include "day/chday_copy.h"
 
@@ -22,48 +20,10 @@ namespace {
 
 class LateAnswerTest : public DayFixture {
   protected:
-    void SetUp() override {
-        DayFixture::SetUp();
-        app::services().shouldShowPasswordScreen = app::default_services().shouldShowPasswordScreen;
-        app::install_system_listener();
-    }
-    void TearDown() override {
-        app::remove_system_listener();
-        DayFixture::TearDown();
-    }
-
-    // The visible object of the current screen with that name, or null.
-    static ObjectPtr find(const std::string& name) {
-        ObjectPtr found;
-        std::function<void(const Group&)> walk = [&](const Group& g) {
-            for (const ObjectPtr& child : g.children()) {
-                if (found || !child->isVisible)
-                    continue;
-                if (child->name == name)
-                    found = child;
-                else if (child->kind() == DisplayObject::Kind::Group)
-                    walk(static_cast<const Group&>(*child));
-            }
-        };
-        if (auto view = app::director().current_view(); view && view->kind() == DisplayObject::Kind::Group)
-            walk(static_cast<const Group&>(*view));
-        return found;
-    }
-
     void tap_named(const std::string& name) {
-        ObjectPtr object = find(name);
+        ObjectPtr object = find_object(name);
         ASSERT_NE(object, nullptr) << "no object " << name;
-        const Bounds b = object->contentBounds();
-        const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
-        const double t = Runtime::get().getTimer();
-        Display::touch(TouchPhase::began, x, y, 1, t);
-        Display::touch(TouchPhase::ended, x, y, 1, t + 16);
-    }
-
-    static void system_event(const char* type) {
-        Event e{"system"};
-        e.data["type"] = type;
-        Runtime::get().dispatch(e);
+        tap_on(*object);
     }
 };
 
@@ -111,10 +71,8 @@ TEST_F(LateAnswerTest, AnAlertAnsweredAfterTheLockTookOverReachesNothing) {
         settle(100);
         ASSERT_EQ(native::alerts().size(), 1u);
 
-        core::db_insertpref(0, "!pw!", "1234");
-        system_event("applicationSuspend");
-        settle(61000);
-        system_event("applicationResume");
+        store_passcode();
+        away_for(61);
         settle();
         ASSERT_EQ(scene(), "pelun-getpassword");
         EXPECT_EQ(app::director().module(c.scene), nullptr) << "the asking screen is gone";

@@ -100,14 +100,11 @@ TEST_F(NoteMucusTest, NoteDeletionAsksFirst) {
 }
 
 TEST_F(NoteMucusTest, TypedNoteIsStoredWhenTheLockScreenTakesOverOnResume) {
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
     open("pelun-note", 2026, 1, 10);
     note()->box()->type_text("typed before the suspend");
-    Event e{"system"};
-    e.data["type"] = "applicationResume";
-    Runtime::get().dispatch(e);
+    store_passcode();
+    away_for(61);
     settle();
-    app::services().shouldShowPasswordScreen = nullptr;
     EXPECT_EQ(scene(), "pelun-getpassword");
     EXPECT_EQ(stored("!no!"), "typed before the suspend");
     EXPECT_TRUE(native::textFields().empty());

@@ -17,6 +17,7 @@
 #include "platform/device/permissions.h"
 #include "platform/device/photos.h"
 #include "platform/device/settings.h"
+#include "platform/render/render.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +59,12 @@ class PhotoTest : public DayFixture {
         reset_photo_picker();
         day::storagePermissionChecker::reset();
         use_device("android");
-        app::services().shouldShowPasswordScreen = app::default_services().shouldShowPasswordScreen;
         m_source = documents() + "/source-photo.jpg";
         write_test_photo(m_source, 300, 400);
     }
     void TearDown() override {
         reset_photo_picker();
         day::storagePermissionChecker::reset();
-        app::services().shouldShowPasswordScreen = app::default_services().shouldShowPasswordScreen;
         set_device(*find_profile("android"));
         DayFixture::TearDown();
     }
@@ -85,16 +84,7 @@ class PhotoTest : public DayFixture {
     bool file_there() const { return std::filesystem::exists(file()); }
 
     // The app leaves for the picker and comes back after the given seconds.
-    void away(double seconds) {
-        Event suspend{"system"};
-        suspend.data["type"] = "applicationSuspend";
-        Runtime::get().dispatch(suspend);
-        app::state().suspendTime = core::now_seconds(); // what the app-wide listener keeps
-        Runtime::get().advance(seconds * 1000);
-        Event resume{"system"};
-        resume.data["type"] = "applicationResume";
-        Runtime::get().dispatch(resume);
-    }
+    void away(double seconds) { away_for(seconds); }
 
     bool hand_back(const std::string& file) {
         std::string message;
@@ -478,15 +468,10 @@ TEST_F(PhotoTest, APhotoThatArrivesWhileAwayWaitsForTheResume) {
         std::filesystem::remove(file());
         open("pelun-photo", 2026, 1, 10);
         photo()->choose_library();
-        Event suspend{"system"};
-        suspend.data["type"] = "applicationSuspend";
-        Runtime::get().dispatch(suspend);
-        app::state().suspendTime = core::now_seconds();
+        suspend();
         ASSERT_TRUE(hand_back(m_source));
         Runtime::get().advance(c.seconds * 1000);
-        Event resume{"system"};
-        resume.data["type"] = "applicationResume";
-        Runtime::get().dispatch(resume);
+        resume();
         settle();
         EXPECT_EQ(scene(), c.scene) << "the screen still heard the resume";
         EXPECT_TRUE(file_there());

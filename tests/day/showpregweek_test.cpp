@@ -162,16 +162,13 @@ TEST_F(PregWeekTest, WaysOut) {
 }
 
 TEST_F(PregWeekTest, ResumeWithTheLockClosesThePopUp) {
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
     open("pelun-showpregweek", 2026, 1, 10);
     ASSERT_TRUE(native::webPopup());
-    Event e{"system"};
-    e.data["type"] = "applicationResume";
-    Runtime::get().dispatch(e);
+    store_passcode();
+    away_for(61);
     settle();
     EXPECT_EQ(scene(), "pelun-getpassword");
     EXPECT_FALSE(native::webPopup());
-    app::services().shouldShowPasswordScreen = nullptr;
 }
 
 TEST_F(PregWeekTest, ShotsInThemeFiftyAndAClassicTheme) {

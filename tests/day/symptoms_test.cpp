@@ -140,12 +140,9 @@ TEST_F(SymptomsTest, TypedNameIsStoredWhenTheLockScreenTakesOverOnResume) {
     ASSERT_EQ(scene(), "pelun-changesymptomname");
     const std::string before = rename()->field()->text();
     rename()->field()->type_text(" typed");
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
-    Event e{"system"};
-    e.data["type"] = "applicationResume";
-    Runtime::get().dispatch(e);
+    store_passcode();
+    away_for(61);
     settle();
-    app::services().shouldShowPasswordScreen = nullptr;
     EXPECT_EQ(scene(), "pelun-getpassword");
     EXPECT_EQ(core::db_getvaluepref(core::prefs().actuserid, "!syn2!", ""), before + " typed");
     EXPECT_TRUE(native::textFields().empty());

@@ -148,18 +148,13 @@ TEST_F(TempPwTest, OtherWaysOutStoreAndDeleteNothing) {
 }
 
 TEST_F(TempPwTest, ResumeWithTheLockStoresNothing) {
-    app::services().shouldShowPasswordScreen = [](const std::string& name) {
-        return name == "pelun-temp-pw";
-    };
     open("pelun-temp-pw", 2026, 1, 10);
     picker()->degrees_wheel()->selectValue(1, row_of_label(94, "100"));
-    Event e{"system"};
-    e.data["type"] = "applicationResume";
-    Runtime::get().dispatch(e);
+    store_passcode();
+    away_for(61);
     settle();
     EXPECT_EQ(scene(), "pelun-getpassword");
     EXPECT_EQ(stored(), "(none)");
-    app::services().shouldShowPasswordScreen = nullptr;
 }
 
 TEST_F(TempPwTest, ShotsInThemeFiftyAndAClassicTheme) {

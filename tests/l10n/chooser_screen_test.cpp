@@ -28,8 +28,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
-#include "root/root.h"
-#include "support/core_fixture.h"
+#include "support/headless_app.h"
 #include "ui/tableview.h"
 
 #include <gtest/gtest.h>
@@ -85,59 +84,23 @@ class PrefsStandIn : public app::Scene {
     std::string title() const override { return l10n::lg("lg_p_preferences"); }
 };
 
-class ChooserScreenTest : public testsupport::CoreFixture {
+class ChooserScreenTest : public testsupport::HeadlessApp {
   protected:
     void SetUp() override {
-        CoreFixture::SetUp();
-        testsupport::use_virtual_clock(k_start);
-        set_device(*find_profile("android"));
-        Display::reset();
-        Display::configure(1080, 2160, 0);
-        Runtime::get().reset(std::make_unique<VirtualClock>(k_start));
-        ui::tableView::reset_module();
-        install_render_services();
-        native::reset();
-        native::install();
-        network::set_server_base_url("http://127.0.0.1:9");
-        app::reset_state();
-        root::install();
-        open_database();
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        set_interface_language("en-US");
-        l10n::setlg_en();
+        HeadlessApp::SetUp();
         l10n::setlocallanguage();
         app::register_scene<PrefsStandIn>("pelun-prefs");
-        app::load_director();
         app::director().changeScene("pelun-prefs");
         Runtime::get().advance(500);
     }
     void TearDown() override {
-        app::unload_director();
+        HeadlessApp::TearDown();
         app::unregister_module("pelun-prefs");
-        native::reset();
-        Display::reset();
-        Runtime::get().reset(std::make_unique<VirtualClock>(0));
-        ui::tableView::reset_module();
-        set_interface_language("");
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        CoreFixture::TearDown();
     }
 
     // Runs a driver script with $OUT standing for the folder of screenshots.
     int run(const std::string& script, const std::string& name) {
-        std::string text = script;
-        for (auto pos = text.find("$OUT"); pos != std::string::npos; pos = text.find("$OUT"))
-            text.replace(pos, 4, out_dir().string());
-        std::istringstream in(text);
-        std::vector<ScriptCommand> commands;
-        std::string error;
-        if (!parse_script(in, name, commands, error)) {
-            ADD_FAILURE() << error;
-            return -1;
-        }
-        return run_script(commands, name);
+        return run_script(script, name, out_dir());
     }
 
     static fs::path out_dir() {
@@ -307,7 +270,7 @@ TEST_F(ChooserScreenTest, TheHelpPageOpensItsServerPageWithANewTimeEachVisit) {
 TEST_F(ChooserScreenTest, AResumeThatAsksForThePasscodeLeavesNothingActingBehindTheLockScreen) {
     app::state().androidbackbutton = 1;
     app::register_placeholders({"pelun-getpassword"});
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    store_passcode();
     struct Case {
         const char* scene;
     };
@@ -322,7 +285,7 @@ TEST_F(ChooserScreenTest, AResumeThatAsksForThePasscodeLeavesNothingActingBehind
         const bool page = std::string(c.scene) == "pelun-translate";
         EXPECT_EQ(static_cast<bool>(native::webPopup()), page);
 
-        Runtime::get().dispatch(Event{"system", {{"type", "applicationResume"}}});
+        away_for(61);
         EXPECT_FALSE(scene->has_key_listener());
         EXPECT_FALSE(scene->has_system_listener());
         EXPECT_FALSE(native::webPopup());
@@ -335,7 +298,6 @@ TEST_F(ChooserScreenTest, AResumeThatAsksForThePasscodeLeavesNothingActingBehind
         app::director().changeScene("pelun-prefs");
         Runtime::get().advance(600);
     }
-    app::services().shouldShowPasswordScreen = app::default_services().shouldShowPasswordScreen;
     app::unregister_module("pelun-getpassword");
 }
 

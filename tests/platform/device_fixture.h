@@ -12,6 +12,7 @@
 #include "platform/device/profile.h"
 #include "platform/device/settings.h"
 #include "platform/runtime/runtime.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,8 @@ constexpr double k_start_epoch = 1711800000;
 class DeviceFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::random_device rd;
-        m_root = fs::temp_directory_path() /
-                 ("pelun-device-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        fs::create_directories(m_root);
+        m_folder = std::make_unique<testsupport::TempFolder>("pelun-device-test");
+        m_root = m_folder->path();
         m_saved_folders = platform::folders();
         platform::set_folders(PELUN_SOURCE_DIR "/resources", docs().string(), (m_root / "tmp").string());
         platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(k_start_epoch));
@@ -54,9 +53,7 @@ class DeviceFixture : public ::testing::Test {
         platform::set_device(*platform::find_profile("android"));
         platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(k_start_epoch));
         platform::folders() = m_saved_folders;
-        std::error_code ec;
-        fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(m_root, ec);
+        m_folder.reset();
     }
 
     fs::path root() const { return m_root; }
@@ -81,6 +78,7 @@ class DeviceFixture : public ::testing::Test {
     static void advance(double ms) { platform::Runtime::get().advance(ms); }
 
   private:
+    std::unique_ptr<testsupport::TempFolder> m_folder;
     fs::path m_root;
     platform::Folders m_saved_folders;
 };

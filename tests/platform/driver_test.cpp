@@ -12,6 +12,7 @@
 #include "platform/display/display.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,26 +41,6 @@ std::string read_file(const fs::path& path) {
     return s.str();
 }
 
-// A temporary folder for one test, removed afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pelun-driver-test.XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data()))
-            m_path = made;
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-  private:
-    fs::path m_path;
-};
-
 struct RunResult {
     int status = -1;
     std::string out;
@@ -71,11 +52,11 @@ enum class Start { plain, app };
 
 // Runs pelun with the given arguments; the script goes in as a file, or on
 // standard input when the arguments say "--script -".
-RunResult run_pelun(const TempDir& dir, const std::string& script, std::vector<std::string> args,
-                    Start start = Start::plain) {
-    const fs::path script_file = dir.path() / "script.pls";
-    const fs::path out_file = dir.path() / "stdout.txt";
-    const fs::path err_file = dir.path() / "stderr.txt";
+RunResult run_pelun(const testsupport::TempFolder& dir, const std::string& script,
+                    std::vector<std::string> args, Start start = Start::plain) {
+    const fs::path script_file = dir / "script.pls";
+    const fs::path out_file = dir / "stdout.txt";
+    const fs::path err_file = dir / "stderr.txt";
     {
         std::ofstream s(script_file, std::ios::binary);
         s << script;
@@ -117,10 +98,9 @@ RunResult run_pelun(const TempDir& dir, const std::string& script, std::vector<s
 }
 
 // The usual headless arguments around a script file.
-std::vector<std::string> headless(const TempDir& dir, std::vector<std::string> more = {}) {
+std::vector<std::string> headless(const testsupport::TempFolder& dir, std::vector<std::string> more = {}) {
     std::vector<std::string> args = {
-        "--headless", "--script",        "SCRIPT", "--docs", (dir.path() / "docs").string(),
-        "--now",      "2026-01-15 10:00"};
+        "--headless", "--script", "SCRIPT", "--docs", (dir / "docs").string(), "--now", "2026-01-15 10:00"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
 }
@@ -269,12 +249,12 @@ TEST(DriverBinary, ScriptsOnTheStartScreen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        testsupport::TempFolder dir{"pelun-driver-test"};
         std::vector<std::string> args = c.options;
         if (args.empty() || args[0] != "--headless")
             args = headless(dir, c.options);
         else
-            args.insert(args.end(), {"--docs", (dir.path() / "docs").string()});
+            args.insert(args.end(), {"--docs", (dir / "docs").string()});
         RunResult r = run_pelun(dir, c.script, args);
         EXPECT_EQ(r.status, c.status) << "stdout:\n" << r.out << "stderr:\n" << r.err;
         if (!c.in_out.empty()) {
@@ -290,7 +270,7 @@ TEST(DriverBinary, ScriptsOnTheStartScreen) {
 // and nothing else, so that a script's caller can read them as they are;
 // the app's own lines go to standard error and the log files.
 TEST(DriverBinary, StandardOutputCarriesOnlyWhatIsPrinted) {
-    TempDir dir;
+    testsupport::TempFolder dir{"pelun-driver-test"};
     setenv("PELUN_ANALYTICS_URL", "http://127.0.0.1:9/collect", 1);
     RunResult r = run_pelun(dir,
                             "wait 3100\nprint scene\ntap \"I'm new to Pelun X,\\nor I would like to restore "
@@ -382,8 +362,8 @@ TEST(DriverBinary, BadCommandLinesAndScripts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        std::vector<std::string> args = {"--docs", (dir.path() / "docs").string()};
+        testsupport::TempFolder dir{"pelun-driver-test"};
+        std::vector<std::string> args = {"--docs", (dir / "docs").string()};
         args.insert(args.end(), c.args.begin(), c.args.end());
         RunResult r = run_pelun(dir, c.script, args);
         EXPECT_EQ(r.status, 2) << r.out << r.err;
@@ -393,7 +373,7 @@ TEST(DriverBinary, BadCommandLinesAndScripts) {
 }
 
 TEST(DriverBinary, HelpExitsCleanly) {
-    TempDir dir;
+    testsupport::TempFolder dir{"pelun-driver-test"};
     RunResult r = run_pelun(dir, "", {"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
@@ -416,8 +396,8 @@ TEST(DriverBinary, ShotHasTheDevicePixelSize) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device + " " + c.turn);
-        TempDir dir;
-        const fs::path shot = dir.path() / "screen.png";
+        testsupport::TempFolder dir{"pelun-driver-test"};
+        const fs::path shot = dir / "screen.png";
         std::string script = c.turn.empty() ? "" : "rotate " + c.turn + "\n";
         script += "shot \"" + shot.string() + "\"\n";
         RunResult r = run_pelun(dir, script, headless(dir, {"--device", c.device}));
@@ -430,16 +410,16 @@ TEST(DriverBinary, ShotHasTheDevicePixelSize) {
 }
 
 TEST(DriverBinary, ShotIntoAMissingFolderFails) {
-    TempDir dir;
+    testsupport::TempFolder dir{"pelun-driver-test"};
     RunResult r =
-        run_pelun(dir, "shot \"" + (dir.path() / "no" / "such" / "x.png").string() + "\"\n", headless(dir));
+        run_pelun(dir, "shot \"" + (dir / "no" / "such" / "x.png").string() + "\"\n", headless(dir));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("could not write the PNG file"), std::string::npos) << r.err;
 }
 
 TEST(DriverBinary, DumpIntoAFile) {
-    TempDir dir;
-    const fs::path file = dir.path() / "tree.txt";
+    testsupport::TempFolder dir{"pelun-driver-test"};
+    const fs::path file = dir / "tree.txt";
     RunResult r = run_pelun(dir, "dump \"" + file.string() + "\"\n", headless(dir));
     ASSERT_EQ(r.status, 0) << r.err;
     std::string tree = read_file(file);
@@ -450,11 +430,11 @@ TEST(DriverBinary, DumpIntoAFile) {
 
 // The documents folder is created, with the temporary folder beside it.
 TEST(DriverBinary, FoldersAreCreated) {
-    TempDir dir;
+    testsupport::TempFolder dir{"pelun-driver-test"};
     RunResult r = run_pelun(dir, "wait 10\n", headless(dir));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(fs::is_directory(dir.path() / "docs"));
-    EXPECT_TRUE(fs::is_directory(dir.path() / "docs-tmp"));
+    EXPECT_TRUE(fs::is_directory(dir / "docs"));
+    EXPECT_TRUE(fs::is_directory(dir / "docs-tmp"));
 }
 
 // Splitting lines into words: quotes, escapes and comments.

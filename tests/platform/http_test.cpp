@@ -9,6 +9,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
 #include "support/file_size_limit.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,8 @@ class HttpTest : public ::testing::Test {
     void SetUp() override {
         testsupport::use_real_clock();
         m_saved = folders();
-        char pattern[] = "/tmp/pelun-http-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        m_folder = std::make_unique<testsupport::TempFolder>("pelun-http");
+        m_root = m_folder->path();
         set_folders((m_root / "res").string(), (m_root / "docs").string(), (m_root / "tmp").string());
         network::clear_request_log();
     }
@@ -75,8 +75,7 @@ class HttpTest : public ::testing::Test {
     void TearDown() override {
         network::cancel_all();
         folders() = m_saved;
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
+        m_folder.reset();
     }
 
     fs::path docs() const { return m_root / "docs"; }
@@ -104,6 +103,7 @@ class HttpTest : public ::testing::Test {
 
     FakeServer m_server;
     Folders m_saved;
+    std::unique_ptr<testsupport::TempFolder> m_folder;
     fs::path m_root;
 };
 

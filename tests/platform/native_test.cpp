@@ -17,6 +17,7 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -35,25 +36,6 @@ using namespace platform;
 using Json = nlohmann::json;
 
 namespace {
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pelun-native-test.XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data()))
-            m_path = made;
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-  private:
-    fs::path m_path;
-};
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -137,8 +119,8 @@ int run_driver(const std::string& script, std::string* printed = nullptr) {
 }
 
 // Reads an .eml file with Python's email module and reports what it found.
-Json parse_with_python(const TempDir& dir, const fs::path& eml) {
-    const fs::path script = dir.path() / "parse_mail.py";
+Json parse_with_python(const testsupport::TempFolder& dir, const fs::path& eml) {
+    const fs::path script = dir / "parse_mail.py";
     write_file(script, R"PY(
 import sys, json, email
 from email import policy
@@ -187,8 +169,7 @@ std::string hex_of(const std::string& bytes) {
 class NativeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        set_folders(PELUN_SOURCE_DIR "/resources", (m_dir.path() / "docs").string(),
-                    (m_dir.path() / "tmp").string());
+        set_folders(PELUN_SOURCE_DIR "/resources", (m_dir / "docs").string(), (m_dir / "tmp").string());
         Runtime::get().reset(std::make_unique<VirtualClock>(1768467600)); // 2026-01-15 09:00 UTC
         Display::reset();
         Display::configure(768, 1024, 0);
@@ -202,9 +183,9 @@ class NativeTest : public ::testing::Test {
         Runtime::get().reset(std::make_unique<VirtualClock>(1768467600));
     }
 
-    fs::path docs() const { return m_dir.path() / "docs"; }
+    fs::path docs() const { return m_dir / "docs"; }
 
-    TempDir m_dir;
+    testsupport::TempFolder m_dir{"pelun-native-test"};
 };
 
 struct Answer {
@@ -966,7 +947,7 @@ TEST_F(NativeTest, WebViewNavigatesFilesAndListenersMayRefuse) {
                "href='pelun:themeupload'>tag</a>");
     write_file(docs() / "pages" / "b.html", "<title>Page B</title><p>Now B</p>");
     write_file(docs() / "pages" / "refuse.html", "<title>Refused</title>");
-    write_file(m_dir.path() / "secret.txt", "<title>Secret</title>");
+    write_file(m_dir / "secret.txt", "<title>Secret</title>");
 
     UrlEvents rec;
     rec.refuse = "refuse";
@@ -1009,8 +990,8 @@ TEST_F(NativeTest, WebViewNavigatesFilesAndListenersMayRefuse) {
                               base + "b.html link",
                               base + "a.html history",
                               base + "refuse.html link",
-                              "file://" + m_dir.path().string() + "/secret.txt link",
-                              "file://" + m_dir.path().string() + "/secret.txt error",
+                              "file://" + m_dir.path() + "/secret.txt link",
+                              "file://" + m_dir.path() + "/secret.txt error",
                               base + "missing.html link",
                               base + "missing.html error",
                               "pelun:themeupload link",

@@ -4,6 +4,8 @@
  * and reads pelun's output to see that the start screen got the tap; then it
  * presses Esc, which an Android app does not handle, so pelun must leave.
  */
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -49,25 +51,6 @@ bool on_path(const std::string& program) {
             return true;
     return false;
 }
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pelun-window-test.XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data()))
-            m_path = made;
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-  private:
-    fs::path m_path;
-};
 
 // The environment of this process with some variables replaced or removed
 // (an empty value removes the variable).
@@ -235,14 +218,14 @@ TEST(Window, TakesAClickAndLeavesOnEscape) {
     ASSERT_TRUE(display.start(error)) << error;
     const std::string x = "DISPLAY=" + display.name() + " ";
 
-    TempDir dir;
-    const fs::path out = dir.path() / "stdout.txt";
-    const fs::path err = dir.path() / "stderr.txt";
+    testsupport::TempFolder dir{"pelun-window-test"};
+    const fs::path out = dir / "stdout.txt";
+    const fs::path err = dir / "stderr.txt";
     // SDL draws in software and shows the result without OpenGL: a virtual
     // X server has no graphics card, and Mesa's software driver leaks at exit,
     // which the sanitizer build would report as ours.
     Child pelun;
-    ASSERT_TRUE(pelun.start({PELUN_BINARY, "--docs", (dir.path() / "docs").string()},
+    ASSERT_TRUE(pelun.start({PELUN_BINARY, "--docs", (dir / "docs").string()},
                             environment_with({{"DISPLAY", display.name()},
                                               {"WAYLAND_DISPLAY", ""},
                                               {"SDL_RENDER_DRIVER", "software"},
@@ -294,10 +277,10 @@ TEST(Window, AVanishedXServerLeavesNoTemporaryFolder) {
     if (!on_path("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed, so no virtual X server can run";
     ASSERT_TRUE(on_path("xdotool")) << "xdotool is missing; `make deps` installs it";
-    TempDir dir;
-    const fs::path out = dir.path() / "stdout.txt";
-    const fs::path err = dir.path() / "stderr.txt";
-    fs::create_directories(dir.path() / "tmp");
+    testsupport::TempFolder dir{"pelun-window-test"};
+    const fs::path out = dir / "stdout.txt";
+    const fs::path err = dir / "stderr.txt";
+    fs::create_directories(dir / "tmp");
     auto display = std::make_unique<VirtualDisplay>();
     std::string error;
     ASSERT_TRUE(display->start(error)) << error;
@@ -308,14 +291,14 @@ TEST(Window, AVanishedXServerLeavesNoTemporaryFolder) {
     ASSERT_TRUE(pelun.start({PELUN_BINARY},
                             environment_with({{"DISPLAY", display->name()},
                                               {"WAYLAND_DISPLAY", ""},
-                                              {"XDG_DATA_HOME", (dir.path() / "data").string()},
-                                              {"TMPDIR", (dir.path() / "tmp").string()},
+                                              {"XDG_DATA_HOME", (dir / "data").string()},
+                                              {"TMPDIR", (dir / "tmp").string()},
                                               {"SDL_RENDER_DRIVER", "software"},
                                               {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
                                               {"SDL_AUDIODRIVER", "dummy"},
                                               {"PELUN_START", "plain"}}),
                             out, err));
-    const fs::path temporary = dir.path() / "tmp" / ("pelun-" + std::to_string(pelun.pid()));
+    const fs::path temporary = dir / "tmp" / ("pelun-" + std::to_string(pelun.pid()));
     std::string window =
         output_of(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Pelun$' 2>/dev/null");
     ASSERT_FALSE(window.empty()) << "no pelun window appeared; stderr:\n" << read_file(err);
@@ -329,12 +312,12 @@ TEST(Window, AVanishedXServerLeavesNoTemporaryFolder) {
 
 // Without any display the desktop app says how to run headless.
 TEST(Window, WithoutADisplayItExplainsHeadless) {
-    TempDir dir;
-    const fs::path err = dir.path() / "stderr.txt";
+    testsupport::TempFolder dir{"pelun-window-test"};
+    const fs::path err = dir / "stderr.txt";
     Child pelun;
-    ASSERT_TRUE(pelun.start({PELUN_BINARY, "--docs", (dir.path() / "docs").string()},
-                            environment_with({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}),
-                            dir.path() / "out.txt", err));
+    ASSERT_TRUE(pelun.start({PELUN_BINARY, "--docs", (dir / "docs").string()},
+                            environment_with({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}), dir / "out.txt",
+                            err));
     EXPECT_EQ(pelun.wait_for(20s), 1);
     std::string message = read_file(err);
     EXPECT_NE(message.find("no display found"), std::string::npos) << message;

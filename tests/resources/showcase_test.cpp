@@ -9,6 +9,7 @@
 #include "platform/device/files.h"
 #include "platform/display/display.h"
 #include "platform/render/render.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,8 @@ Px px(const Pixmap& pm, int x, int y) {
 class Showcase : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / "pelun-showcase";
-        fs::create_directories(m_dir);
+        m_folder = std::make_unique<testsupport::TempFolder>("pelun-showcase");
+        m_dir = m_folder->path();
         set_folders(resource_dir.string(), (m_dir / "docs").string(), (m_dir / "tmp").string());
         install_render_services();
         Display::reset();
@@ -62,8 +63,7 @@ class Showcase : public ::testing::Test {
     void TearDown() override {
         Display::reset();
         clear_render_caches();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
+        m_folder.reset();
     }
 
     // Lays the pictures out in a grid below a title band, each fitted into
@@ -89,6 +89,7 @@ class Showcase : public ::testing::Test {
         ASSERT_TRUE(write_image(render_screen(), (out_dir / out_name).string(), ImageFormat::png));
     }
 
+    std::unique_ptr<testsupport::TempFolder> m_folder;
     fs::path m_dir;
 };
 

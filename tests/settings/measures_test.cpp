@@ -74,7 +74,7 @@ TEST_F(MeasuresTest, OnlyTheWaysBackStoreTheWheels) {
             close_current();
             set_theme(theme);
             units("0", "1");
-            app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+            store_passcode();
             open("pelun-measures");
             ASSERT_NE(measures(), nullptr);
             measures()->turn_temperature(2);
@@ -88,7 +88,7 @@ TEST_F(MeasuresTest, OnlyTheWaysBackStoreTheWheels) {
             else if (way == "resize")
                 resize();
             else if (way == "lock")
-                system_event("applicationResume");
+                away_for(61);
             else
                 key(way);
             settle();

@@ -476,7 +476,10 @@ TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
         SCOPED_TRACE(c.name);
         int restores = 0;
         app::services().loadautobackup = [&restores] { ++restores; };
-        app::services().shouldShowPasswordScreen = [&c](const std::string&) { return c.passcode; };
+        if (c.passcode)
+            store_passcode();
+        else
+            delete_pref("!pw!", "0");
         app::state().whatplatform = c.platform;
         platform::set_device(
             *platform::find_profile(std::string(c.platform) == "Android" ? "android" : "iphone"));
@@ -487,7 +490,7 @@ TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
         open("pelun-prefs");
         native::setActivityIndicator(native::Indicator::on);
         const int builds = hub()->builds();
-        system_event("applicationResume");
+        away_for(61);
         EXPECT_FALSE(hub()->view());
         EXPECT_EQ(restores, c.restores_at_once);
         settle();

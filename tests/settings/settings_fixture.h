@@ -1,9 +1,9 @@
 /*
- * A headless app for the settings screens: a real database in a temporary
- * documents folder, the app shell's scene manager on a virtual clock, the
- * English texts and plain stand-ins for the screens of other parts of the
- * app that the settings open by name (the calendar, the lock screen, the
- * screens behind the hub's rows).
+ * The settings screens' fixture: the shared headless app
+ * (tests/support/headless_app.h) in back-key mode, with plain stand-ins for
+ * the screens of other parts of the app that the settings open by name (the
+ * calendar, the lock screen, the screens behind the hub's rows), the local
+ * language chosen and theme 19.
  */
 #pragma once
 
@@ -24,8 +24,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
-#include "root/root.h"
-#include "support/core_fixture.h"
+#include "support/headless_app.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
 
@@ -36,7 +35,7 @@ namespace settingstest {
 
 using namespace platform;
 
-constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
+constexpr double k_start = testsupport::k_app_start; // 2026-01-15 10:00 in Berlin
 
 // The screens of other parts that the settings reach by name.
 inline const std::vector<std::string>& stand_ins() {
@@ -63,53 +62,22 @@ inline const std::vector<std::string>& stand_ins() {
     return names;
 }
 
-class SettingsFixture : public testsupport::CoreFixture {
+class SettingsFixture : public testsupport::HeadlessApp {
   protected:
+    testsupport::AppOptions options() const override {
+        testsupport::AppOptions o{device_name(), 1080, 2160};
+        o.placeholders = stand_ins();
+        return o;
+    }
     void SetUp() override {
-        CoreFixture::SetUp();
-        testsupport::use_virtual_clock(k_start);
-        set_device(*find_profile(device_name()));
-        Display::reset();
-        Display::configure(1080, 2160, 0);
-        Runtime::get().reset(std::make_unique<VirtualClock>(k_start));
-        ui::tableView::reset_module();
-        install_render_services();
-        native::reset();
-        native::install();
-        network::set_server_base_url("http://127.0.0.1:9");
-        app::reset_state();
+        HeadlessApp::SetUp();
         app::state().androidbackbutton = 1;
         app::state().whatplatform = device_name() == std::string("android") ? "Android" : "iPhone OS";
-        root::install();
-        open_database();
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        set_interface_language("en-US");
-        l10n::setlg_en();
         l10n::setlocallanguage();
-        auto& p = core::prefs();
-        p.tdyear = 2026;
-        p.tdmonth = 1;
-        p.tdday = 15;
         core::db_insertpref(0, "!lb!", static_cast<long long>(k_start));
         set_theme("19");
-        app::register_placeholders(stand_ins());
-        app::load_director();
         app::director().changeScene("pelun");
         Runtime::get().advance(500);
-    }
-    void TearDown() override {
-        app::unload_director();
-        for (const auto& name : stand_ins())
-            app::unregister_module(name);
-        native::reset();
-        Display::reset();
-        Runtime::get().reset(std::make_unique<VirtualClock>(0));
-        ui::tableView::reset_module();
-        set_interface_language("");
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        CoreFixture::TearDown();
     }
 
     // The device the fixture runs on.
@@ -141,21 +109,11 @@ class SettingsFixture : public testsupport::CoreFixture {
 
     std::string scene() const { return app::director().getCurrScene(); }
 
-    template <typename T> T* module(const std::string& name) {
-        return dynamic_cast<T*>(app::director().module(name));
-    }
-
     static void key(const std::string& name) {
         Event up;
         up.name = "key";
         up.data = {{"keyName", name}, {"phase", "up"}};
         Runtime::get().dispatch(up);
-    }
-    static void system_event(const std::string& type) {
-        Event e;
-        e.name = "system";
-        e.data = {{"type", type}};
-        Runtime::get().dispatch(e);
     }
     static void resize() {
         Event e;

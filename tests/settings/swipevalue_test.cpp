@@ -323,13 +323,13 @@ TEST_F(SwipeValueTest, ResumeEndsTheBusyIndicatorAndAppliesTheLock) {
     } cases[] = {{false, "pelun-luthial"}, {true, "pelun-getpassword"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
-        app::services().shouldShowPasswordScreen = [&c](const std::string&) { return c.lock; };
+        // A passcode is stored in both cases; the lock comes after a minute away.
+        store_passcode();
         open("pelun-luthial");
         native::setActivityIndicator(native::Indicator::on);
-        system_event("applicationResume");
+        away_for(c.lock ? 61 : 30);
         settle();
         EXPECT_FALSE(native::activityIndicatorOn());
         EXPECT_EQ(scene(), c.to);
     }
-    app::services() = app::default_services();
 }

@@ -269,10 +269,9 @@ TEST_F(SwitchesTest, BackArrowAndKeysLeadToTheHub) {
 }
 
 TEST_F(SwitchesTest, TheLockTakesOverOnResumeAfterALongAbsence) {
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    store_passcode();
     open("pelun-audio-predictions");
-    system_event("applicationResume");
+    away_for(61);
     settle();
     EXPECT_EQ(scene(), "pelun-getpassword");
-    app::services() = app::default_services();
 }

@@ -104,12 +104,11 @@ TEST_F(TestAdsTest, TheFieldLeavesWithTheLockAndStaysOnAResize) {
     settle();
     EXPECT_EQ(screen()->builds(), builds);
     EXPECT_TRUE(screen()->field());
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    store_passcode();
     auto field = screen()->field();
-    system_event("applicationResume");
+    away_for(61);
     settle();
     EXPECT_EQ(scene(), "pelun-getpassword");
     EXPECT_TRUE(field->removed());
     EXPECT_FALSE(native::keyboardFocus());
-    app::services() = app::default_services();
 }

@@ -5,6 +5,8 @@
  */
 #pragma once
 
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,19 +26,6 @@ class ScopedTimeZone {
   private:
     bool m_had_previous = false;
     std::string m_previous;
-};
-
-// A temporary folder that is removed with everything in it when destroyed.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return m_path; }
-
-  private:
-    std::string m_path;
 };
 
 // Puts the core library back to its start state: connection closed, change

@@ -1,0 +1,215 @@
+/*
+ * The headless-app fixture (see headless_app.h).
+ */
+#include "support/headless_app.h"
+
+#include "app/director.h"
+#include "app/scene.h"
+#include "app/services.h"
+#include "app/state.h"
+#include "app/sysevents.h"
+#include "core/db.h"
+#include "core/state.h"
+#include "day/day.h"
+#include "l10n/languages.h"
+#include "l10n/optionlists.h"
+#include "platform/backends/driver.h"
+#include "platform/device/profile.h"
+#include "platform/native/native.h"
+#include "platform/net/http.h"
+#include "platform/render/render.h"
+#include "platform/runtime/runtime.h"
+#include "root/root.h"
+#include "ui/kit.h"
+#include "ui/tableview.h"
+#include "ui/touchblocker.h"
+
+#include <ctime>
+#include <functional>
+#include <sstream>
+
+namespace testsupport {
+
+using namespace platform;
+
+void HeadlessApp::SetUp() {
+    CoreFixture::SetUp();
+    start(options());
+}
+
+void HeadlessApp::TearDown() {
+    stop();
+    CoreFixture::TearDown();
+}
+
+void HeadlessApp::restart(const AppOptions& options) {
+    stop();
+    CoreFixture::TearDown();
+    CoreFixture::SetUp();
+    start(options);
+}
+
+void HeadlessApp::start(const AppOptions& options) {
+    m_options = options;
+    // The order matters: the display and the runtime first, then the native
+    // stand-ins, then the shell and the scenes, then the database and the
+    // texts, and the scene manager last, on the stage made for it.
+    use_virtual_clock(options.start);
+    const DeviceProfile& device = *find_profile(options.device);
+    set_device(device);
+    Display::reset();
+    Display::configure(options.pixel_width ? options.pixel_width : device.pixelWidth,
+                       options.pixel_height ? options.pixel_height : device.pixelHeight, 0);
+    Runtime::get().reset(std::make_unique<VirtualClock>(options.start));
+    ui::tableView::reset_module();
+    // The kit's run-time values (the latest back arrow among them) start
+    // afresh, as at the app's start.
+    ui::kit() = ui::KitGlobals{};
+    install_render_services();
+    native::reset();
+    native::install();
+    network::set_server_base_url(options.server);
+    network::clear_request_log();
+    app::reset_state();
+    // Tests replace services with their own: each starts from the shell's
+    // stand-ins again, the passcode rule among them.
+    app::services() = app::default_services();
+    day::reset_handover();
+    root::install();
+    app::register_placeholders(options.placeholders);
+    open_database();
+    l10n::clear_language_texts();
+    l10n::option_lists() = l10n::OptionLists{};
+    set_interface_language("en-US");
+    l10n::setlg_en();
+    std::time_t t = static_cast<std::time_t>(options.start);
+    std::tm local{};
+    localtime_r(&t, &local);
+    core::Prefs& p = core::prefs();
+    p.tdyear = local.tm_year + 1900;
+    p.tdmonth = local.tm_mon + 1;
+    p.tdday = local.tm_mday;
+    app::state().showyear = p.tdyear;
+    app::state().showmonth = p.tdmonth;
+    app::load_director();
+}
+
+void HeadlessApp::stop() {
+    if (m_listening)
+        app::remove_system_listener();
+    m_listening = false;
+    ui::touchBlocker::hide();
+    app::unload_director();
+    for (const auto& name : m_options.placeholders)
+        app::unregister_module(name);
+    native::reset();
+    Display::reset();
+    Runtime::get().reset(std::make_unique<VirtualClock>(0));
+    ui::tableView::reset_module();
+    ui::kit() = ui::KitGlobals{};
+    app::services() = app::default_services();
+    app::reset_state();
+    day::reset_handover();
+    set_interface_language("");
+    l10n::clear_language_texts();
+    l10n::option_lists() = l10n::OptionLists{};
+}
+
+void HeadlessApp::advance(double ms) {
+    Runtime::get().advance(ms);
+}
+
+void HeadlessApp::open(const std::string& scene, double ms) {
+    app::director().changeScene(scene);
+    advance(ms);
+}
+
+std::string HeadlessApp::current_scene() {
+    return app::director().getCurrScene();
+}
+
+namespace {
+
+// The first visible object of the screen in view that the test accepts.
+ObjectPtr find_visible(const std::function<bool(const ObjectPtr&)>& wanted) {
+    ObjectPtr found;
+    std::function<void(const Group&)> walk = [&](const Group& g) {
+        for (const ObjectPtr& child : g.children()) {
+            if (found || !child->isVisible)
+                continue;
+            if (wanted(child))
+                found = child;
+            else if (child->kind() == DisplayObject::Kind::Group)
+                walk(static_cast<const Group&>(*child));
+        }
+    };
+    if (auto view = app::director().current_view(); view && view->kind() == DisplayObject::Kind::Group)
+        walk(static_cast<const Group&>(*view));
+    return found;
+}
+
+} // namespace
+
+ObjectPtr HeadlessApp::find_object(const std::string& name) {
+    return find_visible([&](const ObjectPtr& o) { return o->name == name; });
+}
+
+TextPtr HeadlessApp::find_text(const std::string& text) {
+    return std::dynamic_pointer_cast<TextObject>(find_visible([&](const ObjectPtr& o) {
+        auto t = std::dynamic_pointer_cast<TextObject>(o);
+        return t && t->text() == text;
+    }));
+}
+
+void HeadlessApp::tap_on(const DisplayObject& object) {
+    const Bounds b = object.contentBounds();
+    const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
+    const double t = Runtime::get().getTimer();
+    Display::touch(TouchPhase::began, x, y, 1, t);
+    Display::touch(TouchPhase::ended, x, y, 1, t + 16);
+}
+
+void HeadlessApp::system_event(const std::string& type) {
+    Event e{"system"};
+    e.data["type"] = type;
+    Runtime::get().dispatch(e);
+}
+
+void HeadlessApp::store_passcode(const std::string& code) {
+    core::db_insertpref(0, "!pw!", code);
+}
+
+void HeadlessApp::suspend() {
+    if (!m_listening) {
+        app::install_system_listener();
+        m_listening = true;
+    }
+    system_event("applicationSuspend");
+}
+
+void HeadlessApp::resume() {
+    system_event("applicationResume");
+}
+
+void HeadlessApp::away_for(double seconds) {
+    suspend();
+    advance(seconds * 1000);
+    resume();
+}
+
+int HeadlessApp::run_script(const std::string& script, const std::string& name,
+                            const std::filesystem::path& out) {
+    std::string text = script;
+    for (auto pos = text.find("$OUT"); pos != std::string::npos; pos = text.find("$OUT"))
+        text.replace(pos, 4, out.string());
+    std::istringstream in(text);
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    if (!parse_script(in, name, commands, error)) {
+        ADD_FAILURE() << error;
+        return -1;
+    }
+    return platform::run_script(commands, name);
+}
+
+} // namespace testsupport
