@@ -1,10 +1,11 @@
 /*
- * A headless app for the reminder screens and the partner layer: a real
- * database in a temporary documents folder, the app shell's scene manager on
- * a virtual clock, the English texts, the platform's local notifications
- * kept in that folder, the partner SDK stand-in, and plain stand-ins for the
- * screens that other parts of the app build (the month calendar, the
- * settings hub, the lock screen).
+ * The reminder screens' fixture: the shared headless app
+ * (tests/support/headless_app.h) in back-key mode with theme 19, the
+ * composition root's services and hooks, the platform's local notifications
+ * kept in the documents folder, the partner SDK stand-in and a fresh
+ * partner layer, an analytics client that keeps its events, and plain
+ * stand-ins for the screens that other parts of the app build (the month
+ * calendar, the settings hub, the lock screen).
  */
 #pragma once
 
@@ -39,7 +40,7 @@
 #include "reminders/derir_valueintroductionpopup.h"
 #include "reminders/reminders.h"
 #include "root/root.h"
-#include "support/core_fixture.h"
+#include "support/headless_app.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
@@ -52,7 +53,7 @@ namespace remtest {
 
 using namespace platform;
 
-constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
+constexpr double k_start = testsupport::k_app_start; // 2026-01-15 10:00 in Berlin
 
 // An analytics client that keeps the events it is given.
 class RecordingAnalytics : public core::AnalyticsClient {
@@ -69,33 +70,23 @@ class RecordingAnalytics : public core::AnalyticsClient {
     }
 };
 
-class RemindersFixture : public testsupport::CoreFixture {
+class RemindersFixture : public testsupport::HeadlessApp {
   protected:
+    testsupport::AppOptions options() const override {
+        testsupport::AppOptions o{"android", 1080, 2160};
+        o.placeholders = {"pelun", "pelun-prefs", "pelun-getpassword"};
+        return o;
+    }
     void SetUp() override {
-        CoreFixture::SetUp();
-        testsupport::use_virtual_clock(k_start);
-        use_device("android");
-        Display::reset();
-        Display::configure(1080, 2160, 0);
-        Runtime::get().reset(std::make_unique<VirtualClock>(k_start));
-        ui::tableView::reset_module();
-        install_render_services();
-        native::reset();
-        native::install();
-        reset_notifications();
-        network::set_server_base_url("http://127.0.0.1:9");
-        app::reset_state();
-        day::reset_handover();
+        // The partner SDK and layer start afresh, on the build settings of
+        // the resource folder, before the app's services reach them.
         sdk::derir_sdk().reset();
         reminders::reload_partner_settings();
         reminders::reset_derirManager();
+        reset_notifications();
+        HeadlessApp::SetUp();
+        use_device("android");
         root::install_services();
-        root::install();
-        open_database();
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        set_interface_language("en-US");
-        l10n::setlg_en();
         l10n::setlocallanguage();
         core::loadbasicprefs();
         ads::globals().popupIsOpen = false;
@@ -105,32 +96,19 @@ class RemindersFixture : public testsupport::CoreFixture {
         app::services().shouldShowPasswordScreen = [](const std::string&) {
             return !core::db_getvaluepref(0, "!pw!", "").empty();
         };
-        app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword"});
-        app::load_director();
         app::director().changeScene("pelun");
         settle();
     }
     void TearDown() override {
         reminders::reset_popups();
         core::services().googleAnalytics = nullptr;
-        app::unload_director();
-        for (const char* name : {"pelun", "pelun-prefs", "pelun-getpassword"})
-            app::unregister_module(name);
+        HeadlessApp::TearDown();
         sdk::derir_sdk().reset();
         reminders::partner_settings() = reminders::PartnerSettings{};
         reminders::reset_derirManager();
         core::set_derirManager(nullptr);
-        native::reset();
         reset_notifications();
-        Display::reset();
-        Runtime::get().reset(std::make_unique<VirtualClock>(0));
-        ui::tableView::reset_module();
-        set_interface_language("");
-        l10n::clear_language_texts();
-        l10n::option_lists() = l10n::OptionLists{};
-        day::reset_handover();
         ads::globals().popupIsOpen = false;
-        CoreFixture::TearDown();
     }
 
     static void use_device(const std::string& name, bool simulator = false) {
@@ -172,10 +150,6 @@ class RemindersFixture : public testsupport::CoreFixture {
 
     static std::string scene() { return app::director().getCurrScene(); }
 
-    template <typename T> T* module(const std::string& name) {
-        return dynamic_cast<T*>(app::director().module(name));
-    }
-
     static std::string pref(const std::string& key, const std::string& user = "1") {
         return core::db_getvaluepref(user, key, "(none)");
     }
@@ -196,13 +170,6 @@ class RemindersFixture : public testsupport::CoreFixture {
         up.data["phase"] = "up";
         handled = Runtime::get().dispatch(up) || handled;
         return handled;
-    }
-
-    static void system_event(const std::string& type) {
-        Event e;
-        e.name = "system";
-        e.data = {{"type", type}};
-        Runtime::get().dispatch(e);
     }
 
     // A tap on the centre of a display object, as a finger gives it.
@@ -261,7 +228,7 @@ class RemindersFixture : public testsupport::CoreFixture {
             ADD_FAILURE() << error;
             return -1;
         }
-        return run_script(commands, name);
+        return platform::run_script(commands, name);
     }
 
     static std::filesystem::path out_dir() {
