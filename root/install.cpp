@@ -18,6 +18,7 @@
 #include "platform/net/http.h"
 #include "reminders/reminders.h"
 #include "settings/settings.h"
+#include "users/users.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@ void install() {
     day::install();
     settings::install();
     reminders::install();
+    users::install();
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");
     if (start && std::strcmp(start, "plain") == 0) {

@@ -27,6 +27,8 @@
 #include "reminders/derir_manager.h"
 #include "reminders/derir_valueintroductionpopup.h"
 #include "reminders/reminders.h"
+#include "users/termspopup.h"
+#include "users/termspopup_backupcommunity.h"
 
 namespace root {
 
@@ -53,6 +55,7 @@ void install_services() {
     sv.load_plxconfig = [] {
         PlxConfigHooks hooks;
         hooks.hasShownPelunScene = [] { return state().hasShownPelunScene; };
+        hooks.showTermsPopup = [] { users::termsPopup::show(); };
         load_plxconfig(hooks);
     };
 
@@ -89,6 +92,13 @@ void install_services() {
     // derive their consent flag from the server configuration's version.
     ads::install_shell_services();
     ads::hooks().consent_version = []() -> std::optional<double> { return plxconfig().t_and_c.version; };
+    // The consent pop-ups: the calendar asks for the consent when it is
+    // outdated, and the banner waits while either pop-up shows.
+    calendar::opening_popups().termsPopup_show = [] { users::termsPopup::show(); };
+    ads::hooks().termsPopupVisible = [] { return users::termsPopup::isVisible(); };
+    ads::hooks().termsPopupBackupCommunityVisible = [] {
+        return users::termsPopupBackupCommunity::isVisible();
+    };
     // The information page that the calendar lays over itself.
     ads::hooks().fullscreenInfoURL = [] { return plxconfig().fullscreenInfoURL; };
 
