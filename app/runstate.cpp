@@ -113,6 +113,8 @@ void load_runtime_state() {
     s.myPrefListScrollToTime.reset();
     s.sortStatList = 0;
     s.onoffvalue = 0;
+    s.statlistsearch.clear();
+    s.statlistsearchdoit = 0;
     s.orientationTimer.reset();
     s.applovin_removewebview = "0";
     s.applovin_gotopelun = "0";

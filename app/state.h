@@ -132,6 +132,10 @@ struct RunState {
     std::optional<double> myPrefListScrollToTime;
     int sortStatList = 0;
     int onoffvalue = 0;
+    // The history list's note search: the last search text, and 1 while the
+    // next build of the list is to apply it.
+    std::string statlistsearch;
+    int statlistsearchdoit = 0;
     std::optional<platform::TimerId> orientationTimer;
     std::string applovin_removewebview = "0";
     std::string applovin_gotopelun = "0";

@@ -203,6 +203,8 @@ void CalendarScene::build(Group& view, const Json&) {
     native::setActivityIndicator(native::Indicator::off);
     core::loadbasicprefs();
     core::setglobalcolors(p.acttheme);
+    // A note search of the history list lasts for one showing of the list.
+    s.statlistsearchdoit = 0;
 
     // Fresh per-build state; listeners of an earlier build go first.
     remove_own_listeners();

@@ -105,9 +105,10 @@ struct CoreGlobals {
 
     // Unix time of the info bar's last news request (0: never).
     double lastinfobarnewsrequest = 0;
-    // The time range of the history list's filter (0: none).
-    double historytimerange_start = 0;
-    double historytimerange_end = 0;
+    // The time range of the history list: the number 0 (no range) or a day
+    // key, which need not be a real date ("2014-04-31", month "00").
+    nlohmann::json historytimerange_start = 0;
+    nlohmann::json historytimerange_end = 0;
 
     // The new look: its theme id and whether it is offered.
     bool derirUIAvailable = false;

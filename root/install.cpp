@@ -18,6 +18,7 @@
 #include "platform/net/http.h"
 #include "reminders/reminders.h"
 #include "settings/settings.h"
+#include "stats/stats.h"
 #include "users/users.h"
 
 #include <cstdlib>
@@ -35,6 +36,7 @@ void install() {
     calendar::install();
     day::install();
     settings::install();
+    stats::install();
     reminders::install();
     users::install();
     auto& hooks = platform::app_hooks();

@@ -904,6 +904,20 @@ void cross_glyph(Pen& p, Rect r, Colour c, bool round) {
     }
 }
 
+// A magnifying glass: a ring with a clear lens and a handle to the lower right.
+void search_glyph(Pen& p, Rect r) {
+    cairo_t* cr = p.cr();
+    const double s = std::fmin(r.w, r.h);
+    const double cx = r.x + s * 0.42, cy = r.y + s * 0.42, rad = s * 0.3;
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx + rad * 0.9, cy + rad * 0.9);
+    cairo_line_to(cr, r.x + s * 0.9, r.y + s * 0.9);
+    p.line(classic::dark, s * 0.13);
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy, rad, 0, 2 * M_PI);
+    p.line(classic::grey, s * 0.1);
+}
+
 void plus_minus_glyph(Pen& p, Rect r, bool plus, Colour c) {
     cairo_t* cr = p.cr();
     const double cx = r.x + r.w / 2, cy = r.y + r.h / 2, rad = std::fmin(r.w, r.h) * 0.45;
@@ -1231,6 +1245,7 @@ const std::map<std::string, Draw>& table() {
         m["closebtn"] = [](Pen& p, Box b, const Job& j) {
             cross_glyph(p, fit(whole(b), 1, 0.04), classic::red, !is_flat(j));
         };
+        m["search"] = glyph(search_glyph);
         m["close_button_small"] = glyph([](Pen& p, Rect r) { cross_glyph(p, r, classic::dark, true); });
         m["delete_btn"] = glyph([](Pen& p, Rect r) { plus_minus_glyph(p, r, false, classic::red); });
         m["button_plus"] = glyph([](Pen& p, Rect r) { plus_minus_glyph(p, r, true, classic::green); });

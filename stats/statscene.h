@@ -1,0 +1,80 @@
+/*
+ * What the screens of the statistics share: the title bar with its back
+ * control in both looks (the flat look's title block and back arrow, or the
+ * classic bar with a back picture of the screen's choosing), the mail
+ * control at the bar's right end, the link buttons under a list or chart
+ * (flat rectangles or the classic link picture), a band that swallows
+ * touches, and the way every control leaves: tap sound, removal, then the
+ * next scene after 1 ms.
+ */
+#pragma once
+
+#include "app/scene.h"
+#include "platform/display/display.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace stats {
+
+// The classic link picture is drawn as it is, or turned by 180 degrees.
+enum class LinkTurn { upright, turned };
+
+class StatScene : public app::Scene {
+  public:
+    ~StatScene() override;
+
+  protected:
+    struct TitleBar {
+        std::string text;
+        // The flat look's icon beside the title block (a file of the
+        // theme-50 folder), and its width as a share of its height.
+        std::string icon;
+        double icon_width = 1;
+        // The picture of the classic back button.
+        std::string classic_back;
+        // A tap on the bar; without one the bar only swallows touches.
+        std::function<void()> on_title;
+    };
+    void add_title_bar(platform::Group& view, const TitleBar& bar);
+
+    // The mail control at the right end of the title bar.
+    platform::ObjectPtr add_mail_button(platform::Group& view, std::function<void()> on_release);
+
+    struct LinkButton {
+        std::string label;
+        std::function<void()> on_release;
+        std::string name;
+    };
+    // Buttons side by side, centred on y, sharing the visible width; each
+    // acts when a touch that began on it ends on it.
+    void add_link_buttons(platform::Group& view, double y, const std::vector<LinkButton>& buttons,
+                          LinkTurn turn);
+
+    // A rectangle in the page colour that takes every touch and tap that
+    // reaches it, so that nothing behind it can be hit.
+    platform::ShapePtr add_touch_band(platform::Group& view, double top, double height);
+
+    // The box at the bottom of the screen that the ad banner covers, as the
+    // day screen keeps it; returns its top.
+    double add_banner_box(platform::Group& view);
+
+    // Plays the tap sound, removes the screen and opens the scene after 1 ms.
+    void leave_to(const std::string& scene);
+    // The back control: tap sound, then the parent screen.
+    void backBtnRelease() override;
+};
+
+// A touch handler that runs fn when a touch that began on the object ends
+// on it, and swallows every touch it gets.
+void on_release(platform::DisplayObject& object, std::function<void()> fn);
+
+// The folder of the pictures in the current look: "graphics/theme0/", or
+// the theme-50 folder under the flat look.
+std::string image_folder();
+
+// The text colour of list rows in the current look.
+platform::Rgba row_text_colour();
+
+} // namespace stats
