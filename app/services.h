@@ -74,6 +74,9 @@ struct ShellServices {
     // `premiumInterstitialNetwork` of the ad configuration, for the
     // "startup" event; null when unset.
     std::function<platform::Json()> premiumInterstitialNetwork;
+    // The partner reminder layer `derirManager`, loaded with the shared
+    // modules; a live build connects to its service here.
+    std::function<void()> load_derirManager;
 
     // ---- Core library, later operations ------------------------------------
     // The passcode rule. Stand-in: a passcode "!pw!" is set, and either no

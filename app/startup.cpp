@@ -227,6 +227,7 @@ void load_modules() {
     breadcrumb("main load Mod4");
     install_device_services();
     s.notifications = &notifications();
+    call(services().load_derirManager);
 }
 
 void set_crash_identity() {
@@ -246,7 +247,30 @@ void set_crash_identity() {
     breadcrumb("main load AID");
 }
 
+// The notification that came with the launch, as the platform hands it
+// over after a tap: its custom data, or nothing.
+const Json* launch_notification_custom(const Json& args) {
+    auto note = args.find("notification");
+    if (note == args.end() || !note->is_object())
+        return nullptr;
+    auto custom = note->find("custom");
+    return custom != note->end() && custom->is_object() ? &*custom : nullptr;
+}
+
+// The action button of the pill reminder: the intent extras
+// notificationType "pill" and clickIndex 1. Any other app can start Pelun
+// with an intent of made-up extras, so they are taken only when the launch
+// came from a tap on a notification of the app itself, a pill reminder.
 bool is_pill_action(const Json& args) {
+    const Json* custom = launch_notification_custom(args);
+    if (!custom) {
+        if (args.contains("androidIntent"))
+            dprnt("launch: intent extras without the app's notification are ignored");
+        return false;
+    }
+    auto kind = custom->find("notificationType");
+    if (kind == custom->end() || !kind->is_string() || kind->get<std::string>() != "pill")
+        return false;
     auto intent = args.find("androidIntent");
     if (intent == args.end() || !intent->is_object())
         return false;

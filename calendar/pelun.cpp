@@ -1175,6 +1175,10 @@ bool CalendarScene::onKeyEvent(const Event& event) {
     // no key until 250 ms after it has closed.
     if (app::director().popup_name() != "main" || ads::globals().popupIsOpen)
         return false;
+    // An open pop-up (an offer, the reminder dialog) answers the back and
+    // menu keys itself; the calendar must not leave the app under it.
+    if (ads::globals().popupIsOpen)
+        return false;
     const std::string key = event.text("keyName");
     if (key == "menu") {
         gotoscene("pelun-prefs");

@@ -17,6 +17,7 @@
 #include "l10n/l10n.h"
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"
+#include "reminders/reminders.h"
 #include "settings/settings.h"
 #include "stats/stats.h"
 #include "users/users.h"
@@ -38,6 +39,7 @@ void install() {
     backup::screens::install();
     settings::install();
     stats::install();
+    reminders::install();
     users::install();
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");

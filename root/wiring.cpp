@@ -27,6 +27,10 @@
 #include "core/shell_link.h"
 #include "core/status.h"
 #include "l10n/languages.h"
+#include "reminders/derir_hookpopup.h"
+#include "reminders/derir_manager.h"
+#include "reminders/derir_valueintroductionpopup.h"
+#include "reminders/reminders.h"
 #include "users/termspopup.h"
 #include "users/termspopup_backupcommunity.h"
 #include "users/users.h"
@@ -148,6 +152,28 @@ void install_services() {
     backup_screens.getUserEmail = [] { return community::loginManager::getUserEmail(); };
     users::hooks().getUserEmail = [] { return community::loginManager::getUserEmail(); };
     community::hooks().emailPopup_hide = [] { backup::screens::emailPopup::hide(); };
+
+    // The partner reminder layer: a fresh one for each run of the start-up,
+    // the core library's planner and the calendar asking it, and the
+    // pop-ups and tags of the calendar's opening chain and the location
+    // pop-up going to it.
+    sv.load_derirManager = [] {
+        reminders::reset_popups();
+        reminders::reset_derirManager();
+        reminders::install_derirManager();
+        reminders::derirManager().start();
+    };
+    calendar::OpeningPopups& popups = calendar::opening_popups();
+    popups.derirHookPopup_show = [](const std::string& kind) { reminders::derirHookPopup::show(kind); };
+    popups.derirIntroductionPopup_show = [](std::function<void(const std::string&)> leave) {
+        reminders::derirValueIntroductionPopup::show(std::move(leave));
+    };
+    popups.tagEngagement = [](const std::string& feature, const std::string& action) {
+        reminders::derirManager().tagEngagement(feature, action);
+    };
+    ads::hooks().canOpenSettings = [] { return reminders::derirManager().canOpenSettings(); };
+    ads::hooks().openSettings = [] { reminders::derirManager().openSettings(); };
+    ads::hooks().tagEngagement = popups.tagEngagement;
 
     core::ShellLink& link = core::shell_link();
     link.language_text = [](std::string_view key) { return l10n::lg(key); };

@@ -234,7 +234,7 @@ std::string service_of(const std::string& command) {
         return "the location service";
     if (command == "photo")
         return "the photo library";
-    if (command == "print notifications")
+    if (command == "print notifications" || command == "tap notification")
         return "the notifications service";
     if (command == "print requests")
         return "the HTTP client";
@@ -276,6 +276,8 @@ class Driver {
                           << "flight); going on\n";
             return Outcome::next;
         }
+        if (name == "tap" && w.size() >= 3 && !w[1].quoted && w[1].text == "notification")
+            return service("tap notification", {args.begin() + 1, args.end()});
         if (name == "tap") {
             double x = 0, y = 0;
             if (w.size() == 2) {

@@ -51,7 +51,8 @@ bool parse_script(std::istream& in, const std::string& script_name, std::vector<
 using DriverCommand = std::function<bool(const std::vector<std::string>& args, std::string& out)>;
 
 // Names the registry knows: "alert", "type", "navigate", "location", "photo",
-// "expect alert", "print alerts", "print notifications", "print requests",
+// "expect alert", "print alerts", "print notifications", "tap notification"
+// (its arguments after the word "notification"), "print requests",
 // "print mails". Registering a name again replaces the earlier handler.
 void register_driver_command(const std::string& name, DriverCommand handler);
 void unregister_driver_command(const std::string& name);

@@ -124,7 +124,10 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
             return "";
         if (argc == 1 && w[1].quoted)
             return "";
-        return "usage: tap X Y, or tap \"TEXT\"";
+        if (argc >= 2 && !w[1].quoted && w[1].text == "notification" && is_index(w[2]) &&
+            (argc == 2 || (argc == 4 && !w[3].quoted && w[3].text == "action" && is_index(w[4]))))
+            return "";
+        return "usage: tap X Y, tap \"TEXT\", or tap notification N [action K]";
     }
     if (name == "press")
         return argc == 3 && all_numbers(w, 1) && is_duration(w[3]) ? "" : "usage: press X Y MS";

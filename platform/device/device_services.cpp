@@ -56,12 +56,29 @@ bool print_notifications_command(const std::vector<std::string>&, std::string& o
     return true;
 }
 
+// tap notification N [action K]: the user taps the Nth delivered
+// notification (as `print notifications` counts them), or its Kth action
+// button; the app hears of it at its next start.
+bool tap_notification_command(const std::vector<std::string>& args, std::string& out) {
+    const auto& delivered = notifications().delivered();
+    const long n = args.empty() ? 0 : std::strtol(args[0].c_str(), nullptr, 10);
+    const long action = args.size() == 3 ? std::strtol(args[2].c_str(), nullptr, 10) : 0;
+    if (n < 1 || static_cast<std::size_t>(n) > delivered.size()) {
+        out = "no delivered notification " + (args.empty() ? std::string() : args[0]) + " (" +
+              std::to_string(delivered.size()) + " delivered)";
+        return false;
+    }
+    const std::string id = delivered[static_cast<std::size_t>(n - 1)].id;
+    return notifications().tap(id, static_cast<int>(action));
+}
+
 } // namespace
 
 void install_device_services() {
     register_driver_command("location", location_command);
     register_driver_command("photo", photo_command);
     register_driver_command("print notifications", print_notifications_command);
+    register_driver_command("tap notification", tap_notification_command);
     notifications();
 }
 

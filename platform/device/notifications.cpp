@@ -4,6 +4,7 @@
 #include "platform/device/notifications.h"
 
 #include "platform/device/files.h"
+#include "platform/device/profile.h"
 #include "platform/runtime/runtime.h"
 
 #include <algorithm>
@@ -310,13 +311,18 @@ void LocalNotifications::deliver_due() {
         Runtime::get().dispatch(notification_event(n, "active"));
 }
 
-bool LocalNotifications::tap(const std::string& id) {
+bool LocalNotifications::tap(const std::string& id, int action) {
     auto it = std::find_if(m_delivered.begin(), m_delivered.end(),
                            [&](const Notification& n) { return n.id == id; });
     if (it == m_delivered.end())
         return false;
     m_launch = Json::object();
     m_launch["notification"] = notification_event(*it, "inactive").data;
+    if (action >= 1 && is_android()) {
+        Json extras = it->options.custom.is_object() ? it->options.custom : Json::object();
+        extras["clickIndex"] = action;
+        m_launch["androidIntent"] = {{"extras", extras}};
+    }
     m_delivered.erase(it);
     save();
     return true;

@@ -74,7 +74,11 @@ class LocalNotifications {
     void deliver_due();
     // A tap on a delivered notification: it leaves the list and becomes the
     // launch argument of the next start. False when the id is not delivered.
-    bool tap(const std::string& id);
+    // A tap on one of its action buttons (action 1, 2, ...) on Android also
+    // hands the app an intent whose extras are the notification's custom
+    // data and the button's "clickIndex", as the app's own notification
+    // carries them: {"notification": {...}, "androidIntent": {"extras": {...}}}.
+    bool tap(const std::string& id, int action = 0);
     // The launch arguments of this start ({"notification": {...}} after a
     // tap, else an empty object); they are handed out once.
     Json take_launch_arguments();

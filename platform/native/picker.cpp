@@ -65,6 +65,10 @@ void PickerWheel::build() {
             o.align = c.setup.align;
             TextPtr t = Display::newText(c.rows.get(), o);
             t->setTextColor(20, 20, 20);
+            // A label wider than its column shrinks to fit, as a phone's wheel does.
+            const double room = c.width - 20;
+            if (room > 0 && t->width() > room)
+                t->xScale = t->yScale = room / t->width();
             c.labels.push_back(t);
         }
         // The touch area of the column, over its labels.

@@ -72,8 +72,13 @@ std::vector<SdkCall> StandInSdk::calls_of(const std::string& op) const {
 }
 
 void StandInSdk::record(const std::string& op, Json args) {
-    m_calls.push_back({m_name, op, args});
-    append_record(k_adsdk_log, Json{{"sdk", m_name}, {"op", op}, {"args", std::move(args)}});
+    Json logged = args;
+    record(op, std::move(args), std::move(logged));
+}
+
+void StandInSdk::record(const std::string& op, Json args, Json logged_args) {
+    m_calls.push_back({m_name, op, std::move(args)});
+    append_record(k_adsdk_log, Json{{"sdk", m_name}, {"op", op}, {"args", std::move(logged_args)}});
 }
 
 void StandInSdk::send_later(Json event, double delay, std::function<void()> before) {

@@ -95,9 +95,14 @@ class StandInSdk {
 
   protected:
     void record(const std::string& op, Json args = Json::object());
+    // The same, with what the log file gets in place of the arguments: a
+    // stand-in keeps a personal value (a phone number, a secret) in memory
+    // for the tests, but never writes it into the documents folder.
+    void record(const std::string& op, Json args, Json logged_args);
+    // One key of the stand-in's entry of the settings (null when unset).
+    Json setting(const std::string& key) const;
 
   private:
-    Json setting(const std::string& key) const;
     std::string m_name;
     std::map<std::string, Json> m_overrides;
     std::vector<SdkCall> m_calls;

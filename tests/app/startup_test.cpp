@@ -461,17 +461,34 @@ TEST_F(StartupTest, TheSimulatorShowsTheSplashFor100ms) {
 }
 
 TEST_F(StartupTest, ThePillActionOfTheReminderMarksThePillTaken) {
+    // The launch of a tap on an action button of the app's own pill
+    // reminder carries that notification with the intent; an intent that
+    // another app made up carries none and records nothing.
+    const nlohmann::json pill_note = {{"custom", {{"notificationType", "pill"}}}};
     struct Case {
         const char* label;
+        nlohmann::json notification;
         nlohmann::json extras;
         int taken;
     };
     const std::vector<Case> cases = {
-        {"the pill action", {{"notificationType", "pill"}, {"clickIndex", 1}}, 1},
-        {"the index as text", {{"notificationType", "pill"}, {"clickIndex", "1"}}, 1},
-        {"another button", {{"notificationType", "pill"}, {"clickIndex", 2}}, 0},
-        {"another reminder", {{"notificationType", "period"}, {"clickIndex", 1}}, 0},
-        {"no index", {{"notificationType", "pill"}}, 0},
+        {"the pill action", pill_note, {{"notificationType", "pill"}, {"clickIndex", 1}}, 1},
+        {"the index as text", pill_note, {{"notificationType", "pill"}, {"clickIndex", "1"}}, 1},
+        {"another button", pill_note, {{"notificationType", "pill"}, {"clickIndex", 2}}, 0},
+        {"another reminder", pill_note, {{"notificationType", "period"}, {"clickIndex", 1}}, 0},
+        {"no index", pill_note, {{"notificationType", "pill"}}, 0},
+        {"an intent without the app's notification",
+         nullptr,
+         {{"notificationType", "pill"}, {"clickIndex", 1}},
+         0},
+        {"a notification of another reminder",
+         {{"custom", {{"notificationType", "period"}}}},
+         {{"notificationType", "pill"}, {"clickIndex", 1}},
+         0},
+        {"a notification without custom data",
+         nlohmann::json::object(),
+         {{"notificationType", "pill"}, {"clickIndex", 1}},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -480,8 +497,10 @@ TEST_F(StartupTest, ThePillActionOfTheReminderMarksThePillTaken) {
             app::reset_app();
             testsupport::reset_core_state();
             platform::reset_notifications();
-            std::ofstream(m_docs + "/notifications.json")
-                << nlohmann::json{{"launch", {{"androidIntent", {{"extras", c.extras}}}}}}.dump();
+            nlohmann::json args = {{"androidIntent", {{"extras", c.extras}}}};
+            if (!c.notification.is_null())
+                args["notification"] = c.notification;
+            std::ofstream(m_docs + "/notifications.json") << nlohmann::json{{"launch", args}}.dump();
             ASSERT_EQ(launch("wait 10\n"), 0);
             EXPECT_EQ(core::db_ifset("2026-01-15", "!tp!"), c.taken);
             auto count = core::db().prepare("SELECT COUNT(*) FROM data WHERE kind = ?");

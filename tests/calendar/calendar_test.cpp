@@ -616,6 +616,19 @@ TEST_F(CalendarTest, BackKeyWithoutQuestionLeavesTheApp) {
     EXPECT_TRUE(Runtime::get().exit_requested());
 }
 
+TEST_F(CalendarTest, KeysWhileAPopUpIsOpenAreThePopUps) {
+    open_calendar();
+    ads::globals().popupIsOpen = true;
+    for (const char* name : {"back", "menu"}) {
+        SCOPED_TRACE(name);
+        Runtime::get().dispatch(Event{"key", Json{{"phase", "up"}, {"keyName", name}}});
+        Runtime::get().advance(100);
+        EXPECT_FALSE(Runtime::get().exit_requested());
+        EXPECT_EQ(app::director().getCurrScene(), "pelun");
+    }
+    ads::globals().popupIsOpen = false;
+}
+
 TEST_F(CalendarTest, ResizeRebuildsTheSameMonth) {
     open_calendar();
     calendar()->changeMonth(+1);

@@ -11,6 +11,7 @@
 #include "platform/native/mail.h"
 #include "platform/native/native.h"
 #include "platform/native/picker.h"
+#include "platform/native/tableview.h"
 #include "platform/native/textfield.h"
 #include "platform/native/webview.h"
 #include "platform/render/render.h"
@@ -864,6 +865,81 @@ struct UrlEvents {
         return out;
     }
 };
+
+TEST_F(NativeTest, PickerLabelsFitTheirColumn) {
+    native::PickerOptions o;
+    o.width = 400;
+    o.fontSize = 36;
+    o.columns = {{{"7"}, 1, TextAlign::center, 100},
+                 {{"Time of the reminder, a long label"}, 1, TextAlign::center, 100}};
+    auto picker = native::newPickerWheel(nullptr, o);
+    for (const char* label : {"7", "Time of the reminder, a long label"}) {
+        SCOPED_TRACE(label);
+        TextPtr t;
+        std::function<void(const Group&)> walk = [&](const Group& g) {
+            for (const auto& child : g.children()) {
+                if (child->kind() == DisplayObject::Kind::Text &&
+                    std::static_pointer_cast<TextObject>(child)->text() == label)
+                    t = std::static_pointer_cast<TextObject>(child);
+                else if (child->kind() == DisplayObject::Kind::Group)
+                    walk(static_cast<const Group&>(*child));
+            }
+        };
+        walk(*picker);
+        ASSERT_TRUE(t);
+        const Bounds b = t->contentBounds();
+        EXPECT_LE(b.xMax - b.xMin, 100.5) << "within the column";
+    }
+}
+
+TEST_F(NativeTest, TableViewRowsScrollAndSpringBack) {
+    native::TableViewOptions o;
+    o.top = 100;
+    o.width = 768;
+    o.height = 500;
+    std::vector<std::string> rendered;
+    o.onRowRender = [&](Group& row, const native::TableRowInfo& info) {
+        rendered.push_back(info.id);
+        auto label = Display::newRect(&row, 0, 0, 100, info.height);
+        label->name = "content " + info.id;
+    };
+    auto table = native::newTableView(nullptr, o);
+    for (const auto& [id, h] :
+         std::vector<std::pair<std::string, double>>{{"a", 200}, {"hidden", 0}, {"b", 300}, {"c", 250}})
+        table->insertRow({id, h});
+    EXPECT_EQ(rendered, (std::vector<std::string>{"a", "b", "c"})) << "a row of no height draws nothing";
+    EXPECT_DOUBLE_EQ(table->contentHeight(), 750);
+    ASSERT_TRUE(table->row_group("b"));
+    EXPECT_DOUBLE_EQ(table->row_group("b")->y, 200) << "the hidden row takes no room";
+    EXPECT_FALSE(table->row_group("hidden")->isVisible);
+
+    struct Drag {
+        const char* label;
+        double from, to;
+        double settled;
+    };
+    // 250 units do not fit: the rows go up that far and no further.
+    const Drag drags[] = {{"up a little", 500, 400, -100},
+                          {"far up springs back to the last row", 500, 0, -250},
+                          {"far down springs back to the top", 200, 900, 0}};
+    std::uint64_t id = 70;
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.label);
+        Display::touch(TouchPhase::began, 600, d.from, ++id, Runtime::get().getTimer());
+        Runtime::get().advance(16);
+        Display::touch(TouchPhase::moved, 600, (d.from + d.to) / 2, id, Runtime::get().getTimer());
+        Runtime::get().advance(16);
+        Display::touch(TouchPhase::moved, 600, d.to, id, Runtime::get().getTimer());
+        Display::touch(TouchPhase::ended, 600, d.to, id, Runtime::get().getTimer());
+        Runtime::get().advance(400);
+        EXPECT_NEAR(table->getContentPosition(), d.settled, 0.5);
+    }
+    table->scrollToY(-1000);
+    EXPECT_DOUBLE_EQ(table->getContentPosition(), -250);
+    table->deleteAllRows();
+    EXPECT_TRUE(table->rows().empty());
+    EXPECT_DOUBLE_EQ(table->contentHeight(), 0);
+}
 
 } // namespace
 

@@ -362,4 +362,88 @@ TEST_F(NotificationsTest, DriverLocationAndPhotoCommands) {
         unregister_driver_command(name);
 }
 
+TEST_F(NotificationsTest, AnActionButtonHandsTheAppItsOwnExtras) {
+    // On Android a tap on an action button of a notification launches the
+    // app with an intent whose extras are the notification's custom data and
+    // the button's index, beside the notification itself; the plain tap and
+    // the other platforms carry the notification alone.
+    struct Case {
+        const char* label;
+        const char* profile;
+        int action;
+        bool intent;
+    };
+    const Case cases[] = {{"Android, the first button", "android", 1, true},
+                          {"Android, the plain tap", "android", 0, false},
+                          {"iPhone, a button", "iphone", 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        use_profile(c.profile);
+        std::error_code ec;
+        fs::remove(docs() / k_notifications_file, ec);
+        auto service = std::make_unique<LocalNotifications>(docs().string());
+        NotificationOptions o = opts("Time to take your pill!");
+        o.custom = {{"notificationType", "pill"}, {"sender", "derir"}};
+        service->schedule_in(0, o);
+        advance(10);
+        ASSERT_EQ(service->delivered().size(), 1u);
+        ASSERT_TRUE(service->tap(service->delivered()[0].id, c.action));
+        service = restart(std::move(service));
+        Json args = service->take_launch_arguments();
+        EXPECT_EQ(args["notification"]["custom"]["notificationType"], "pill");
+        EXPECT_EQ(args.contains("androidIntent"), c.intent);
+        if (c.intent) {
+            EXPECT_EQ(args["androidIntent"]["extras"]["notificationType"], "pill");
+            EXPECT_EQ(args["androidIntent"]["extras"]["clickIndex"], c.action);
+        }
+    }
+}
+
+TEST_F(NotificationsTest, DriverTapsADeliveredNotification) {
+    install_device_services();
+    NotificationOptions o = opts("first");
+    notifications().schedule_in(0, o);
+    o.alert = "second";
+    o.custom = {{"notificationType", "pill"}};
+    notifications().schedule_in(0, o);
+    advance(10);
+    ASSERT_EQ(notifications().delivered().size(), 2u);
+    struct Case {
+        const char* script;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"tap notification 3\n", 1, "no delivered notification 3 (2 delivered)"},
+        {"tap notification 2 action 1\n", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::istringstream in(c.script);
+        std::vector<ScriptCommand> commands;
+        std::string error;
+        ASSERT_TRUE(parse_script(in, "t.pls", commands, error)) << error;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_script(commands, "t.pls"), c.status);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+    ASSERT_EQ(notifications().delivered().size(), 1u);
+    EXPECT_EQ(notifications().delivered()[0].options.alert, "first");
+    Json args = notifications().take_launch_arguments();
+    EXPECT_EQ(args["notification"]["alert"], "second");
+    EXPECT_EQ(args["androidIntent"]["extras"]["clickIndex"], 1);
+    // A malformed tap is refused before anything runs.
+    for (const char* bad : {"tap notification\n", "tap notification x\n", "tap notification 1 action\n",
+                            "tap notification 1 button 2\n"}) {
+        SCOPED_TRACE(bad);
+        std::istringstream in(bad);
+        std::vector<ScriptCommand> commands;
+        std::string error;
+        EXPECT_FALSE(parse_script(in, "b.pls", commands, error));
+    }
+    for (const char* name : {"location", "photo", "print notifications", "tap notification"})
+        unregister_driver_command(name);
+}
+
 } // namespace

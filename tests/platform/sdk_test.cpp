@@ -6,8 +6,10 @@
  */
 #include "device_fixture.h"
 
+#include "platform/device/notifications.h"
 #include "platform/sdk/analytics.h"
 #include "platform/sdk/crash_reporters.h"
+#include "platform/sdk/derir_sdk.h"
 #include "platform/sdk/sdk_log.h"
 
 using namespace platform;
@@ -214,6 +216,103 @@ TEST_F(SdkTest, AnUnwritableLogDoesNotStopTheSdk) {
     bugsnag().init();
     EXPECT_TRUE(bugsnag().leaveBreadcrumb("still kept in memory"));
     EXPECT_EQ(bugsnag().breadcrumbs().size(), 1u);
+}
+
+TEST_F(SdkTest, DerirStandInAnswersAndShowsItsReminders) {
+    sdk::DerirSdk& derir = sdk::derir_sdk();
+    derir.reset();
+    std::vector<Json> events;
+    derir.connect(Json{{"appUid", "u"}, {"appSecret", "s3cret"}}, Json{{"usingCustomReminders", true}},
+                  [&](const Json& e) { events.push_back(e); });
+    advance(300);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["name"], "connect");
+    EXPECT_TRUE(derir.connected());
+    std::vector<Json> results;
+    derir.authenticate({{"phone", "+49 151 2345"}}, [&](const Json& e) { results.push_back(e); });
+    advance(300);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]["name"], "userAuthenticated");
+    EXPECT_TRUE(derir.isLoggedIn());
+    EXPECT_EQ(derir.last_phone(), "+49 151 2345");
+    // Neither the number nor the secret reaches the documents folder.
+    const std::string log = slurp(docs() / sdk::k_adsdk_log);
+    EXPECT_EQ(log.find("2345"), std::string::npos);
+    EXPECT_EQ(log.find("s3cret"), std::string::npos);
+
+    // A pill reminder at 14:30 comes every day at that time, as a phone
+    // notification and an event; a cancelled one no more. (The clock stands
+    // at 2024-03-30 13:00 in Berlin.)
+    events.clear();
+    derir.setReminder({{"reminderType", "pill"},
+                       {"hour", 14},
+                       {"minute", 30},
+                       {"second", 0},
+                       {"repeatingDays", -1},
+                       {"snoozeMins", 25}});
+    advance(89.0 * 60000);
+    EXPECT_TRUE(events.empty());
+    advance(2 * 60000);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["name"], "notificationTriggered");
+    EXPECT_EQ(events[0]["event"]["notificationType"], "pill");
+    ASSERT_FALSE(notifications().delivered().empty());
+    EXPECT_EQ(notifications().delivered().back().options.custom["notificationType"], "pill");
+    // The next day the clocks have gone forward; the reminder keeps 14:30.
+    advance(23 * 3600000.0 - 2 * 60000);
+    EXPECT_EQ(events.size(), 1u);
+    advance(2 * 60000);
+    EXPECT_EQ(events.size(), 2u);
+    derir.snoozeReminder({{"reminderType", "pill"}});
+    advance(25 * 60000 + 10);
+    EXPECT_EQ(events.size(), 3u) << "a snoozed reminder comes again after its minutes";
+    derir.cancelReminder({{"reminderType", "pill"}});
+    advance(24 * 3600000.0);
+    EXPECT_EQ(events.size(), 3u);
+    // A period reminder on the day of the month given (the 32nd of March
+    // is the 1st of April), for two days: it is held for then.
+    derir.setReminder({{"reminderType", "period"},
+                       {"day", 32},
+                       {"hour", 0},
+                       {"minute", 0},
+                       {"second", 1},
+                       {"repeatingDays", 2}});
+    EXPECT_EQ(derir.reminders().count("period"), 1u);
+    derir.reset();
+}
+
+TEST_F(SdkTest, DerirStandInNeedsANumberFirstWhenSoSet) {
+    sdk::DerirSdk& derir = sdk::derir_sdk();
+    derir.reset();
+    derir.set_behaviour("needsNumber", true);
+    std::vector<std::string> answers;
+    auto sign_in = [&](const Json& request) {
+        derir.authenticate(request,
+                           [&](const Json& e) { answers.push_back(e.value("type", std::string())); });
+        advance(300);
+    };
+    sign_in(Json::object());
+    sign_in({{"phone", "+1 555"}});
+    sign_in(Json::object());
+    EXPECT_EQ(answers, (std::vector<std::string>{"Failure", "Success", "Success"}));
+    derir.reset();
+}
+
+TEST_F(SdkTest, DerirStandInFollowsItsSettings) {
+    sdk::DerirSdk& derir = sdk::derir_sdk();
+    derir.reset();
+    std::ofstream(docs() / sdk::k_sdk_settings_file)
+        << R"({"derir": {"present": false, "authenticate": "fail", "without": ["openSettings"]}})";
+    EXPECT_FALSE(derir.present());
+    EXPECT_FALSE(derir.offers("openSettings"));
+    EXPECT_TRUE(derir.offers("setReminder"));
+    std::vector<Json> results;
+    derir.authenticate(Json::object(), [&](const Json& e) { results.push_back(e); });
+    advance(300);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]["type"], "Failure");
+    EXPECT_FALSE(derir.isLoggedIn());
+    derir.reset();
 }
 
 } // namespace
