@@ -14,6 +14,7 @@
 #include "community/community.h"
 #include "day/day.h"
 #include "l10n/l10n.h"
+#include "legacy/legacy.h"
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"
 #include "settings/settings.h"
@@ -31,6 +32,7 @@ void install() {
     l10n::install();
     community::install();
     calendar::install();
+    legacy::install();
     day::install();
     settings::install();
     auto& hooks = platform::app_hooks();
