@@ -106,13 +106,19 @@ void PelunV2Scene::drawMonthHeader(Group& view, int page) {
     const core::Prefs& p = core::prefs();
     const MonthPage& mp = m_pages[page - 1];
     const int start = std::atoi(p.startwkday.c_str());
+    double labels_top = 1e9;
     for (int i = 0; i < 7; ++i) {
         TextPtr t = bold_text(m_strip.get(), l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1),
                               25 * font_resize(), m_look.theme.weekdayColour);
         const double fit = 100 / std::max(1.0, t->width());
         if (fit < 1)
             t->xScale = t->yScale = fit;
-        place_top_left(t, page_x(page) + 54 + 110 * i - 29 + (m_flat ? 6 : 0), m_header_h - 20 + 25.5);
+        // With the large text factor of tall phones the labels end just
+        // above the first row instead of reaching into it.
+        const double first_row_top = row_centre(1) - m_cell_h / 2;
+        const double top = std::min(m_header_h - 20 + 25.5, first_row_top - t->height() * t->yScale - 1);
+        place_top_left(t, page_x(page) + 54 + 110 * i - 29 + (m_flat ? 6 : 0), top);
+        labels_top = std::min(labels_top, top);
         t->name = "weekday";
     }
     const std::string title = l10n::lg_entry("lg_months_s", mp.month) + " " + core::numbersToLang(mp.year);
@@ -149,6 +155,14 @@ void PelunV2Scene::drawMonthHeader(Group& view, int page) {
     t->anchorY = 0;
     t->x = 380 + page_x(page);
     t->y = (m_look.theme.embossedTitle ? -5 : 5) + m_look.titleOffsetY;
+    // The title keeps clear of the weekday labels: it moves up and shrinks
+    // evenly when they had to move up.
+    if (t->y + t->height() > labels_top - 1) {
+        t->y = std::max({0.0, s.minVisY, labels_top - 1 - t->height()});
+        const double fit = (labels_top - 1 - t->y) / std::max(1.0, t->height());
+        if (fit < 1)
+            t->xScale = t->yScale = std::max(0.1, fit);
+    }
     t->name = "month title";
     t->addTouchListener(on_title);
 }
@@ -181,6 +195,11 @@ void PelunV2Scene::draw_month_arrows(Group& view) {
             o.fontSize = 37 * font_resize() * s.unStretchScale;
             TextPtr name = Display::newText(&view, o);
             name->fill = Paint::solid(arrow_colour);
+            // The two names share the row between the arrows; a long name
+            // or a large text factor shrinks to its part of the area.
+            const double room = w * 0.75 - 23.25 - 8;
+            if (name->width() > room)
+                name->xScale = name->yScale = room / name->width();
             name->anchorX = dir < 0 ? 0 : 1;
             name->x = arrow->x + (dir < 0 ? 1 : -1) * (23.25 + 5);
             name->y = y;
@@ -300,15 +319,19 @@ void PelunV2Scene::draw_bottom_buttons(Group& view) {
         if (m_flat) {
             icon = Display::newImageRect(&view, m_look.theme.iconFolder + "/" + b.icon, Folder::Resource,
                                          b.w50 * 0.45, b.h50 * 0.45);
+            // The flat community picture is white, as the background is: it
+            // takes the colour of the other icons so that it can be seen.
             if (name == "derir")
                 calendar::tint(*icon, ui::rgba(core::palette::colourDarkBrown));
-            else if (name != "community" && name != "gift")
+            else if (name != "gift")
                 calendar::tint(*icon, r.periodFull);
-        } else if (name == "derir" || name == "community") {
-            icon = Display::newImageRect(&view, m_look.theme.iconFolder + "/" + b.icon, Folder::Resource,
-                                         name == "derir" ? 118 : 354, name == "derir" ? 116 : 174);
         } else {
+            // The classic pictures are brought into their button, keeping
+            // their proportions.
             icon = Display::newImage(&view, m_look.theme.iconFolder + "/" + b.icon, Folder::Resource);
+            const double bw = btn->width() * std::abs(sx), bh = btn->height() * std::abs(sy);
+            const double fit = std::min(bw / std::max(1.0, icon->width()), bh / std::max(1.0, icon->height()));
+            icon->xScale = icon->yScale = fit / 0.7 * 0.8;
         }
         icon->x = x;
         icon->y = y;

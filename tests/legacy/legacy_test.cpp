@@ -23,9 +23,11 @@
 #include "legacy/partner_mail.h"
 #include "legacy/pelunv1.h"
 #include "legacy/pelunv2.h"
+#include "platform/device/profile.h"
 #include "platform/display/display.h"
 #include "platform/native/native.h"
 #include "platform/net/http.h"
+#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
 #include "support/headless_app.h"
@@ -622,4 +624,57 @@ TEST_F(LegacyPartnerMail, BodyForTheDiary) {
               std::string::npos)
         << body;
     EXPECT_EQ(legacy::mail_date("2014-03-05"), "05-Mar-2014");
+}
+
+// Pictures of both calendars in a flat and a classic theme on a phone and
+// a tablet, in English and Arabic, written to legacy-screens/ for a look.
+class LegacyScreens : public testsupport::HeadlessApp {
+  protected:
+    void SetUp() override { CoreFixture::SetUp(); }
+};
+
+TEST_F(LegacyScreens, BothLooksOnPhoneAndTablet) {
+    struct Look {
+        const char* device;
+        int w, h;
+        const char* theme;
+        const char* lang;
+    };
+    const Look looks[] = {{"android", 1080, 2160, "50", "en"}, {"android", 1080, 2160, "8", "en"},
+                          {"ipad", 1536, 2048, "50", "en"},    {"ipad", 1536, 2048, "2", "en"},
+                          {"android", 1080, 2160, "19", "ar"}, {"android", 1080, 2160, "50", "ar"}};
+    const std::filesystem::path dir = std::filesystem::current_path() / "legacy-screens";
+    std::filesystem::create_directories(dir);
+    for (const Look& l : looks) {
+        for (const char* scene : {"pelunv1", "pelunv2"}) {
+            const std::string file = std::string(scene) + "-" + l.device + "-theme" + l.theme + "-" + l.lang;
+            SCOPED_TRACE(file);
+            TearDown();
+            CoreFixture::SetUp();
+            start({l.device, l.w, l.h});
+            core::db_insertpref(0, "!fs!", "0");
+            core::globals().lastinfobarnewsrequest = core::now_seconds();
+            if (std::string(l.lang) == "ar") {
+                platform::set_interface_language("ar");
+                l10n::setlocallanguage();
+                core::db_deletepref(1, "!la!");
+            }
+            core::db_insert("2026-01-02", "!sp!", "1");
+            core::db_insert("2026-01-06", "!ep!", "1");
+            core::db_insert("2026-01-03", "!bf!", "60");
+            core::db_insert("2026-01-08", "!tp!", "1");
+            core::db_insert("2026-01-09", "!we!", "150.9");
+            core::db_insert("2026-01-09", "!ba!", "98.60");
+            core::db_insert("2026-01-12", "!no!", "a note");
+            core::db_insert("2026-01-13", "!mo!", "68");
+            core::db_insert_multisex("2026-01-12", "", "1", "0", "0", "0");
+            core::db_insertpref(1, "!th!", l.theme);
+            app::state().showyear = 2026;
+            app::state().showmonth = 1;
+            open(scene);
+            ASSERT_EQ(current_scene(), scene);
+            EXPECT_TRUE(write_image(render_screen(), (dir / (file + ".png")).string(), ImageFormat::png));
+            platform::set_interface_language("");
+        }
+    }
 }
