@@ -330,7 +330,8 @@ void PelunV2Scene::draw_bottom_buttons(Group& view) {
             // their proportions.
             icon = Display::newImage(&view, m_look.theme.iconFolder + "/" + b.icon, Folder::Resource);
             const double bw = btn->width() * std::abs(sx), bh = btn->height() * std::abs(sy);
-            const double fit = std::min(bw / std::max(1.0, icon->width()), bh / std::max(1.0, icon->height()));
+            const double fit =
+                std::min(bw / std::max(1.0, icon->width()), bh / std::max(1.0, icon->height()));
             icon->xScale = icon->yScale = fit / 0.7 * 0.8;
         }
         icon->x = x;
