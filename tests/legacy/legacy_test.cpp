@@ -678,3 +678,117 @@ TEST_F(LegacyScreens, BothLooksOnPhoneAndTablet) {
         }
     }
 }
+
+TEST_F(LegacyTest, ARotationRowIsSteppedOverBeforeTheConfiguredNetwork) {
+    ads::AdGlobals& g = ads::globals();
+    g.interstitial = "600";
+    g.intadtype = "10";
+    g.sendapplovinreport = "1";
+    app::state().appstarttimestamp = core::now_seconds() - 100;
+    app::state().hasShownPelunScene = true;
+    network::set_server_base_url("https://counter.invalid");
+    ads::adManager::setInterstitialTable(4); // "mediabrix", "facebook"
+    ads::adManager::resetInterstitialCount();
+    core::db_insertpref(0, "!ri!", core::number_text(static_cast<long long>(core::now_seconds() - 36060)));
+    network::clear_request_log();
+    open("pelunv1");
+    std::vector<std::string> codes;
+    for (const std::string& line : network::request_log()) {
+        const auto at = line.find("&fs=");
+        if (line.find("fullscreencount") != std::string::npos && at != std::string::npos)
+            codes.push_back(line.substr(at + 4, line.find('&', at + 4) - at - 4));
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"99", "99", "99", "6"}));
+    EXPECT_EQ(ads::adManager::interstitialCursor(), 0);
+}
+
+TEST_F(LegacyTest, TheThemeNoticeShowsOncePerUser) {
+    core::globals().derirUIAvailable = true;
+    ads::globals().interstitial = "0";
+    open("pelun");
+    const std::size_t before = native::alerts().size();
+    legacy::fullscreen::do_fullscreenad_v2({});
+    ASSERT_EQ(native::alerts().size(), before + 1);
+    EXPECT_EQ(
+        native::alerts().back().message,
+        "Welcome to the new Pelun X theme. If you prefer your old theme you can change back in settings.");
+    EXPECT_EQ(core::db_getvaluepref(core::prefs().actuserid, "!sNTA!", ""), "1");
+    native::answerAlert(1);
+    legacy::fullscreen::do_fullscreenad_v2({});
+    EXPECT_EQ(native::alerts().size(), before);
+}
+
+TEST_F(LegacyTest, TheCommunityBadgeCountsTheUnreadVersions) {
+    app::RunState& s = app::state();
+    s.lastReadSubscVersion = "3";
+    s.currentSubscVersion = "5";
+    open("pelunv2");
+    EXPECT_TRUE(find_object("community badge"));
+    EXPECT_TRUE(find_text("2"));
+    s.lastReadSubscVersion = "6";
+    open("pelunv2");
+    EXPECT_FALSE(find_object("community badge"));
+    EXPECT_EQ(s.lastReadSubscVersion, "5");
+    EXPECT_EQ(core::db_getvaluepref(0, "!lastsubver!", ""), "5");
+}
+
+TEST_F(LegacyTest, FlatDetailTextsAreCutWithoutSplittingACharacter) {
+    theme("50");
+    core::db_insertpref(1, "!spb!", "1");
+    // Nineteen bytes: "a" and nine "Ü"; a cut after twelve bytes would run
+    // through the sixth "Ü".
+    const std::string u = "\xC3\x9C";
+    core::db_insert("2026-01-12", "!no!", "a" + u + u + u + u + u + u + u + u + u);
+    show(2026, 1);
+    open("pelunv2");
+    const int cday = 12 + core::blank_days(std::to_string(calendar::weekday_of(2026, 1, 1)));
+    const Point p = v2_cell(cday);
+    press(p.x, p.y, 100);
+    advance(20);
+    ASSERT_NE(v2()->detail_bar(), nullptr);
+    std::string note;
+    for (const calendar::DetailItem& item : v2()->detail_bar()->items())
+        if (item.kind == "note")
+            note = item.text;
+    EXPECT_EQ(note, "a" + u + u + u + u + u + "...");
+}
+
+TEST_F(LegacyTest, ThePreviewEndsWithTheFirstTouchAndRestoresTheTheme) {
+    app::RunState& s = app::state();
+    for (const char* scene : {"pelunv1", "pelunv2"}) {
+        SCOPED_TRACE(scene);
+        theme("18");
+        s.showpreview = "1";
+        s.showpreviewoldtheme = "8";
+        show(2026, 1);
+        open(scene);
+        EXPECT_TRUE(module<legacy::LegacyCalendar>(scene)->preview_running());
+        EXPECT_EQ(s.showpreview, "0");
+        press(300, 500);
+        advance(600);
+        EXPECT_EQ(current_scene(), "pelun-colorparts");
+        EXPECT_EQ(core::prefs().acttheme, "8");
+        EXPECT_EQ(core::db_getvaluepref(core::prefs().actuserid, "!th!", ""), "8");
+    }
+}
+
+class LegacyIphoneTest : public LegacyTest {
+  protected:
+    testsupport::AppOptions options() const override {
+        testsupport::AppOptions o = LegacyTest::options();
+        o.device = "iphone";
+        return o;
+    }
+};
+
+TEST_F(LegacyIphoneTest, TurningTheDeviceOpensTheYearOverview) {
+    for (const char* scene : {"pelunv1", "pelunv2"}) {
+        SCOPED_TRACE(scene);
+        show(2026, 1);
+        open(scene);
+        Runtime::get().dispatch(Event{"orientation", {{"type", "landscapeLeft"}}});
+        advance(600);
+        EXPECT_EQ(current_scene(), "pelun-landscape");
+        EXPECT_EQ(app::state().showyear_land, 2026);
+    }
+}
