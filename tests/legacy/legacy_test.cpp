@@ -680,7 +680,8 @@ TEST_F(LegacyScreens, BothLooksOnPhoneAndTablet) {
             const double x = (b.xMin + b.xMax) / 2 + 200, y = (b.yMin + b.yMax) / 2;
             Display::touch(TouchPhase::began, x, y, 9, Runtime::get().getTimer());
             EXPECT_TRUE(cal->legend_shown());
-            EXPECT_TRUE(write_image(render_screen(), (dir / (file + "-legend.png")).string(), ImageFormat::png));
+            EXPECT_TRUE(
+                write_image(render_screen(), (dir / (file + "-legend.png")).string(), ImageFormat::png));
             Display::touch(TouchPhase::ended, x, y, 9, Runtime::get().getTimer() + 10);
             EXPECT_FALSE(cal->legend_shown());
             platform::set_interface_language("");
