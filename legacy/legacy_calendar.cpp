@@ -3,6 +3,9 @@
  */
 #include "legacy/legacy_calendar.h"
 
+#include "calendar/opening.h"
+#include "legacy/legacy.h"
+
 #include "ads/globals.h"
 #include "ads/sdk_managers.h"
 #include "app/director.h"
@@ -88,6 +91,8 @@ void LegacyCalendar::begin_build() {
     m_chooser = calendar::MonthChooser{};
     m_preview = false;
 
+    if (hooks().set_statlistsearchdoit)
+        hooks().set_statlistsearchdoit(0);
     p.actuserid = core::db_getactualuserid();
     l10n::apply_own_symptom_names(p.actuserid);
     native::setActivityIndicator(native::Indicator::off);
@@ -575,7 +580,13 @@ bool LegacyCalendar::onKeyEvent(const Event& event) {
         leave_for("pelun-prefs");
         return true;
     }
-    if (key == "back" || (app::state().isSimulator && key == "end")) {
+    const app::RunState& s = app::state();
+    if (m_variant == Variant::second && key == "i" && s.isSimulator && s.isDebug) {
+        if (auto& show = calendar::opening_popups().derirIntroductionPopup_show)
+            show(guarded([this](const std::string& scene) { leave_for(scene); }));
+        return true;
+    }
+    if (key == "back" || (s.isSimulator && key == "end")) {
         calendar::ask_before_leaving(guarded([this] {
             native::setActivityIndicator(native::Indicator::on);
             remove_listeners();

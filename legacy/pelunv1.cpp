@@ -17,6 +17,8 @@
 #include "core/value.h"
 #include "l10n/languages.h"
 #include "legacy/fullscreen.h"
+#include "legacy/legacy.h"
+#include "platform/device/profile.h"
 #include "platform/runtime/runtime.h"
 
 #include <algorithm>
@@ -274,6 +276,8 @@ void PelunV1Scene::button_tapped(const std::string& button) {
         } else if (button == "history") {
             go("pelun-stat-list");
         } else if (button == "partneremail") {
+            if (platform::is_android() && hooks().set_androidpemail)
+                hooks().set_androidpemail(1);
             go("pelun-partneremail");
         } else if (button == "news") {
             if (!s.subscriptionEmail.empty()) {

@@ -23,6 +23,7 @@
 #include "l10n/languages.h"
 #include "legacy/fullscreen.h"
 #include "legacy/legacy.h"
+#include "platform/device/profile.h"
 #include "platform/runtime/runtime.h"
 #include "ui/kit.h"
 
@@ -407,6 +408,8 @@ bool PelunV2Scene::onBottomButtonTouch(const TouchEvent& e, const std::string& n
     } else if (name == "history") {
         go("pelun-stat-list");
     } else if (name == "partneremail") {
+        if (platform::is_android() && hooks().set_androidpemail)
+            hooks().set_androidpemail(1);
         go("pelun-partneremail");
     } else if (name == "community") {
         if (s.isSimulator) {

@@ -802,3 +802,22 @@ TEST_F(LegacyIphoneTest, TurningTheDeviceOpensTheYearOverview) {
         EXPECT_EQ(app::state().showyear_land, 2026);
     }
 }
+
+TEST_F(LegacyTest, TheThemeScreenshotIsTakenOfTheFinishedMonth) {
+    for (const char* scene : {"pelunv1", "pelunv2"}) {
+        SCOPED_TRACE(scene);
+        theme("8");
+        app::state().dothemescreenshot = "1";
+        open(scene, 50);
+        // No full-screen check runs in this mode.
+        auto* cal = module<legacy::LegacyCalendar>(scene);
+        ASSERT_NE(cal, nullptr);
+        EXPECT_EQ(cal->fullscreen_checks(), 0);
+        advance(600);
+        EXPECT_EQ(app::state().dothemescreenshot, "2");
+        EXPECT_TRUE(
+            std::filesystem::exists(std::filesystem::path(documents()) / "Images" / "screenshot.jpg"));
+        EXPECT_EQ(current_scene(), "pelun-themes");
+        app::state().dothemescreenshot = "0";
+    }
+}
