@@ -12,6 +12,7 @@
 #include "platform/display/display.h"
 #include "platform/render/render.h"
 #include "platform/render/unicode.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,11 +115,10 @@ std::string png_header(std::uint32_t w, std::uint32_t h) {
 class RenderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        m_dir =
-            fs::temp_directory_path() /
-            ("pelun-render-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        // A fresh private folder per test, so that runs side by side never share one.
+        m_folder = std::make_unique<testsupport::TempFolder>(
+            "pelun-render-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_dir = m_folder->path();
         set_folders(resources, (m_dir / "docs").string(), (m_dir / "tmp").string());
         install_render_services();
         Display::reset();
@@ -125,8 +126,7 @@ class RenderTest : public ::testing::Test {
     }
     void TearDown() override {
         Display::reset();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
+        m_folder.reset();
     }
     std::string temp(const std::string& name) const { return (m_dir / name).string(); }
 
@@ -136,6 +136,7 @@ class RenderTest : public ::testing::Test {
         return r;
     }
 
+    std::unique_ptr<testsupport::TempFolder> m_folder;
     fs::path m_dir;
 };
 

@@ -2,8 +2,8 @@
  * A test screen with every control of the kit, rendered headless under the
  * modern theme: a title bar, a list with a header and cards, justified text
  * in Latin and Arabic, a wheel, a joystick and a slider. The picture is
- * written to the temporary folder ("pelun-ui-screen.png") for a person to
- * look at, and a few of its pixels are checked here.
+ * written as a PNG ("pelun-ui-screen.png", in the test's own folder, so that
+ * runs side by side never share a file) and a few of its pixels are checked.
  */
 #include "ui_fixture.h"
 
@@ -139,7 +139,7 @@ TEST_F(ScreenTest, EveryControlOnOneScreen) {
 
     Runtime::get().advance(100);
     Pixmap picture = render_screen();
-    fs::path out = fs::temp_directory_path() / "pelun-ui-screen.png";
+    fs::path out = fs::path(documents()) / "pelun-ui-screen.png";
     ASSERT_TRUE(write_image(picture, out.string(), ImageFormat::png));
     ASSERT_EQ(picture.width, 768);
 
@@ -188,7 +188,7 @@ TEST_F(ScreenTest, TitleBarsUnderTheModernAndTheClassicThemes) {
             button->y = 40 + 5;
         }
         Pixmap picture = render_screen();
-        fs::path out = fs::temp_directory_path() / ("pelun-ui-bar-" + std::to_string(theme) + ".png");
+        fs::path out = fs::path(documents()) / ("pelun-ui-bar-" + std::to_string(theme) + ".png");
         ASSERT_TRUE(write_image(picture, out.string(), ImageFormat::png));
         if (theme == 50) {
             expect_colour(picture, 700, 20, core::theme().listpageback);
