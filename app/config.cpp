@@ -122,10 +122,10 @@ json consent_to_json(const ConsentRecord& record) {
     json list = json::array();
     for (const auto& item : record.list)
         list.push_back({{"text", item.text}, {"urls", item.urls}, {"urlTexts", item.urlTexts}});
-    return {{"version", record.version},
-            {"mandatory", record.mandatory},
-            {"list", list},
-            {"header", record.header}};
+    json out{{"version", record.version}, {"mandatory", record.mandatory}, {"list", list}};
+    if (record.header)
+        out["header"] = *record.header;
+    return out;
 }
 
 // Takes the value when the check passes, else leaves the field alone.

@@ -46,7 +46,9 @@ struct ConsentRecord {
     double version = 1;
     bool mandatory = true;
     std::vector<ConsentItem> list;
-    std::string header;
+    // The introduction; a record without one shows the app's own text,
+    // while an empty one shows none.
+    std::optional<std::string> header;
 
     bool operator==(const ConsentRecord&) const = default;
 };

@@ -9,6 +9,8 @@
  */
 #include "calendar/pelun.h"
 
+#include "calendar/opening.h"
+
 #include "ads/globals.h"
 #include "app/director.h"
 #include "app/state.h"
@@ -265,6 +267,14 @@ void CalendarScene::button_action(const std::string& name) {
         director.changeScene("pelun");
     } else if (name == "question") {
         log_button("calendar_button_press", "question");
+        // In the simulator the help button brings up the consent pop-up
+        // over the calendar, to try it without a new version from the server.
+        if (app::state().isSimulator) {
+            if (auto& show = opening_popups().termsPopup_show)
+                show();
+            director.changeScene("pelun");
+            return;
+        }
         director.changeScene("pelun-helpscreen");
     }
 }

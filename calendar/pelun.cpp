@@ -1062,7 +1062,9 @@ void CalendarScene::on_remove(app::RemoveReason) {
 bool CalendarScene::onKeyEvent(const Event& event) {
     if (event.text("phase") != "up")
         return false;
-    if (app::director().popup_name() != "main")
+    // While a pop-up is open its own key listener acts; the calendar takes
+    // no key until 250 ms after it has closed.
+    if (app::director().popup_name() != "main" || ads::globals().popupIsOpen)
         return false;
     const std::string key = event.text("keyName");
     if (key == "menu") {

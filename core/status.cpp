@@ -40,12 +40,17 @@ void recordNotifications() {
     ga->logEvent(event);
 }
 
-void recordTermsAcceptanceTime(std::optional<double> version, const std::vector<std::string>& texts) {
+void recordTermsAcceptanceTime(std::optional<double> version, const std::vector<std::string>& texts,
+                               std::function<void(ConsentRecording)> done) {
+    auto tell = [done](ConsentRecording outcome) {
+        if (done)
+            done(outcome);
+    };
     if (!platform::is_ios())
-        return;
+        return tell(ConsentRecording::not_sent);
     const platform::AdvertisingInfo ad = platform::advertising_info();
     if (!ad.available || !ad.trackingEnabled)
-        return;
+        return tell(ConsentRecording::not_sent);
 
     std::string country = platform::locale_country().substr(0, 2);
     if (country.empty())
@@ -67,19 +72,16 @@ void recordTermsAcceptanceTime(std::optional<double> version, const std::vector<
 
     platform::network::request(
         url, "GET",
-        [version](const platform::Event& e) {
+        [tell](const platform::Event& e) {
             if (e.text("phase") != "ended")
                 return;
-            if (!e.data.value("isError", false)) {
-                core_log("termsAccept answer: " + e.text("response"));
-                return;
+            if (e.data.value("isError", false)) {
+                core_log("termsAccept failed: " + e.text("errorMessage"));
+                return tell(ConsentRecording::failed);
             }
-            core_log("termsAccept failed: " + e.text("errorMessage"));
-            // Only a consent with a version of its own may set the accepted
-            // version; one without would reset it to 0 and bring the main
-            // consent back.
-            if (version)
-                db_insertpref(0, "!tm_ver!", number_text(*version));
+            const int status = e.data.value("status", -1);
+            core_log("termsAccept answer " + std::to_string(status) + ": " + e.text("response"));
+            tell(status >= 200 && status < 300 ? ConsentRecording::recorded : ConsentRecording::failed);
         },
         std::move(params));
 }

@@ -18,6 +18,7 @@
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"
 #include "settings/settings.h"
+#include "users/users.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@ void install() {
     legacy::install();
     day::install();
     settings::install();
+    users::install();
     auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");
     if (start && std::strcmp(start, "plain") == 0) {

@@ -16,12 +16,15 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "backup/backup.h"
+#include "calendar/opening.h"
 #include "community/firststart_old.h"
 #include "core/backup_transport.h"
 #include "core/passcode.h"
 #include "core/shell_link.h"
 #include "core/status.h"
 #include "l10n/languages.h"
+#include "users/termspopup.h"
+#include "users/termspopup_backupcommunity.h"
 
 namespace root {
 
@@ -48,6 +51,7 @@ void install_services() {
     sv.load_plxconfig = [] {
         PlxConfigHooks hooks;
         hooks.hasShownPelunScene = [] { return state().hasShownPelunScene; };
+        hooks.showTermsPopup = [] { users::termsPopup::show(); };
         load_plxconfig(hooks);
     };
 
@@ -84,6 +88,13 @@ void install_services() {
     // derive their consent flag from the server configuration's version.
     ads::install_shell_services();
     ads::hooks().consent_version = []() -> std::optional<double> { return plxconfig().t_and_c.version; };
+    // The consent pop-ups: the calendar asks for the consent when it is
+    // outdated, and the banner waits while either pop-up shows.
+    calendar::opening_popups().termsPopup_show = [] { users::termsPopup::show(); };
+    ads::hooks().termsPopupVisible = [] { return users::termsPopup::isVisible(); };
+    ads::hooks().termsPopupBackupCommunityVisible = [] {
+        return users::termsPopupBackupCommunity::isVisible();
+    };
     // The information page that the calendar lays over itself.
     ads::hooks().fullscreenInfoURL = [] { return plxconfig().fullscreenInfoURL; };
 

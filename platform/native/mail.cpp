@@ -5,6 +5,7 @@
  */
 #include "platform/native/mail.h"
 
+#include "platform/ascii.h"
 #include "platform/device/files.h"
 #include "platform/runtime/runtime.h"
 
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 namespace platform::native {
 
@@ -475,6 +477,88 @@ std::vector<MailRecord> outbox() {
         out.push_back(std::move(rec));
     }
     return out;
+}
+
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoding of a link part; a "%" without two hex digits stays as it is.
+std::string percent_decoded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::vector<std::string> address_list(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos)
+            comma = text.size();
+        std::string one = text.substr(start, comma - start);
+        const auto first = one.find_first_not_of(' ');
+        const auto last = one.find_last_not_of(' ');
+        if (first != std::string::npos)
+            out.push_back(one.substr(first, last - first + 1));
+        start = comma + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<MailOptions> mail_from_link(const std::string& url) {
+    constexpr std::string_view scheme = "mailto:";
+    if (ascii_lower(std::string_view(url).substr(0, scheme.size())) != scheme)
+        return std::nullopt;
+    const std::string_view rest = std::string_view(url).substr(scheme.size());
+    const std::size_t q = rest.find('?');
+    MailOptions options;
+    options.to = address_list(percent_decoded(rest.substr(0, q)));
+    if (q == std::string_view::npos)
+        return options;
+    std::string_view fields = rest.substr(q + 1);
+    while (!fields.empty()) {
+        const std::size_t amp = fields.find('&');
+        const std::string_view field = fields.substr(0, amp);
+        fields = amp == std::string_view::npos ? std::string_view() : fields.substr(amp + 1);
+        const std::size_t eq = field.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        const std::string name = ascii_lower(field.substr(0, eq));
+        const std::string value = percent_decoded(field.substr(eq + 1));
+        if (name == "subject")
+            options.subject = value;
+        else if (name == "body")
+            options.body = value;
+        else if (name == "cc")
+            for (auto& a : address_list(value))
+                options.cc.push_back(a);
+        else if (name == "to")
+            for (auto& a : address_list(value))
+                options.to.push_back(a);
+    }
+    return options;
 }
 
 } // namespace platform::native

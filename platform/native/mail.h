@@ -15,6 +15,7 @@
 
 #include "platform/display/display.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ bool showMailPopup(const MailOptions& options);
 // native.showPopup under its own name: "mail" writes the message as above;
 // every other name shows nothing and gives false.
 bool showPopup(const std::string& name, const MailOptions& options);
+
+// A mail link ("mailto:" addresses, then "?" and the fields subject, body,
+// cc and to joined by "&", each percent-encoded) read as the message it asks
+// for; nothing when the text is not a mail link. The headless app hands
+// such a link to the outbox as the phone hands it to its mail program.
+std::optional<MailOptions> mail_from_link(const std::string& url);
 
 // The sender written into From (the user's own address is not known here).
 std::string& mail_sender();

@@ -66,8 +66,9 @@ bool activityIndicatorOn();
 
 // Records the URL. In the desktop window (the real clock), http, https and
 // mailto URLs are handed to the desktop with xdg-open, started without a
-// shell; every other scheme, and every URL of the headless app, is only
-// recorded. Returns false for an empty URL.
+// shell; every other scheme is only recorded. The headless app records
+// every URL and hands a mailto link to the outbox, as the mail composer
+// writes its messages (see mail.h). Returns false for an empty URL.
 bool openURL(const std::string& url);
 const std::vector<std::string>& openedURLs();
 

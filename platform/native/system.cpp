@@ -233,8 +233,15 @@ bool openURL(const std::string& url) {
     if (url.empty())
         return false;
     state().urls.push_back(url);
-    if (!Runtime::get().clock().is_virtual() && desktop_scheme(url))
-        hand_to_desktop(url);
+    if (!Runtime::get().clock().is_virtual()) {
+        if (desktop_scheme(url))
+            hand_to_desktop(url);
+        return true;
+    }
+    // The headless app's mail program is the outbox: a mail link becomes
+    // the message it asks for, ready to send.
+    if (auto mail = mail_from_link(url))
+        showMailPopup(*mail);
     return true;
 }
 

@@ -205,6 +205,14 @@ int on_progress(void* user, curl_off_t dl_total, curl_off_t dl_now, curl_off_t u
     return 0;
 }
 
+// The address as the log lines show it.
+std::string shown_url(const Transfer& t) {
+    if (!t.params.private_query)
+        return t.url;
+    const std::size_t q = t.url.find('?');
+    return q == std::string::npos ? t.url : t.url.substr(0, q) + "?...";
+}
+
 class Client {
   public:
     Client() {
@@ -227,15 +235,16 @@ class Client {
         t->listener = std::move(listener);
         t->params = std::move(params);
         RequestId id = t->id;
+        const std::string shown = shown_url(*t);
         if (auto problem = prepare(*t)) {
-            std::fprintf(stderr, "network: %s %s refused: %s\n", method.c_str(), url.c_str(),
+            std::fprintf(stderr, "network: %s %s refused: %s\n", method.c_str(), shown.c_str(),
                          problem->c_str());
             t->refused = std::move(*problem);
         } else if (curl_multi_add_handle(m_multi.get(), t->easy.get()) != CURLM_OK) {
             t->refused = "the request could not be started";
         } else {
             t->in_multi = true;
-            m_log.push_back(method + " " + url);
+            m_log.push_back(method + " " + shown);
             if (m_log.size() > max_log_lines)
                 m_log.pop_front();
         }
@@ -464,7 +473,7 @@ class Client {
             }
         }
         if (!problem.empty()) {
-            std::fprintf(stderr, "network: %s %s failed: %s\n", t.method.c_str(), t.url.c_str(),
+            std::fprintf(stderr, "network: %s %s failed: %s\n", t.method.c_str(), shown_url(t).c_str(),
                          problem.c_str());
             return failure_event(t, problem);
         }

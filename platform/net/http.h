@@ -77,6 +77,10 @@ struct RequestParams {
     // Largest answer body accepted; 0 takes the default for the target
     // (in memory or to a file). A larger answer ends as an error.
     std::size_t max_response_bytes = 0;
+    // The query of the address carries secrets (an account's address, a
+    // passcode): the request log and the failure lines show the address
+    // without it.
+    bool private_query = false;
 };
 
 inline constexpr std::size_t default_max_text_response = 64u << 20;  // 64 MiB
@@ -99,7 +103,8 @@ void cancel_all();
 std::size_t in_flight();
 
 // Every request made in this run, one "METHOD URL" line each, oldest first;
-// the driver's "print requests" shows them.
+// the driver's "print requests" shows them. A request with a private query
+// shows its address up to the "?" followed by "?...".
 std::vector<std::string> request_log();
 void clear_request_log();
 

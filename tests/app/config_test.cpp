@@ -122,7 +122,8 @@ TEST_F(ConfigTest, DefaultsHoldTheValuesOfTheTable) {
 
     EXPECT_EQ(c.t_and_c.version, 1);
     EXPECT_TRUE(c.t_and_c.mandatory);
-    EXPECT_FALSE(c.t_and_c.header.empty());
+    ASSERT_TRUE(c.t_and_c.header);
+    EXPECT_FALSE(c.t_and_c.header->empty());
     ASSERT_EQ(c.t_and_c.list.size(), 3u);
     EXPECT_EQ(c.t_and_c.list[0].urlTexts, (std::vector<std::string>{"Privacy Policy", "Business Partners"}));
     ASSERT_EQ(c.t_and_c.list[0].urls.size(), 2u);
@@ -279,6 +280,28 @@ TEST_F(ConfigTest, ConsentRecordsComeWholeOrNotAtAll) {
     EXPECT_TRUE(record.t_and_c.mandatory);
     EXPECT_TRUE(record.t_and_c.list.empty());
     EXPECT_EQ(record.t_and_c.header, "Only a header");
+}
+
+TEST_F(ConfigTest, AConsentWithoutAHeaderIsToldFromOneWithAnEmptyHeader) {
+    // The pop-up shows its own introduction for the first and none for the
+    // second, and the cache keeps the difference.
+    struct Case {
+        json answer;
+        std::optional<std::string> header;
+    };
+    const Case cases[] = {
+        {json{{"t_and_c", {{"version", 3}}}}, std::nullopt},
+        {json{{"t_and_c", {{"version", 3}, {"header", ""}}}}, std::string()},
+        {json{{"t_and_c", {{"version", 3}, {"header", "Ours"}}}}, std::string("Ours")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.dump());
+        PlxConfig record = defaults();
+        app::merge_plxconfig_answer(record, c.answer.dump());
+        EXPECT_EQ(record.t_and_c.header, c.header);
+        const PlxConfig cached = app::plxconfig_from_cache_text(app::plxconfig_to_json(record).dump());
+        EXPECT_EQ(cached.t_and_c.header, c.header);
+    }
 }
 
 TEST_F(ConfigTest, BackupAndCommunityConsentsComeUnderTheirAnswerKeys) {

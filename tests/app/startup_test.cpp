@@ -106,7 +106,7 @@ class StartupTest : public ::testing::Test {
 
     // Runs the headless app with the script; returns the exit status.
     int launch(const std::string& script, const std::string& device_name = "android",
-               std::vector<std::string> more = {}) {
+               std::vector<std::string> more = {}, const std::function<void()>& after_install = {}) {
         const std::string file = m_root->path() + "/script.pls";
         std::ofstream(file) << script;
         sdk::reset_crash_reporters();
@@ -114,6 +114,8 @@ class StartupTest : public ::testing::Test {
         platform::reset_notifications();
         network::clear_request_log();
         root::install();
+        if (after_install)
+            after_install();
         std::vector<std::string> args = {
             "pelun",     "--headless", "--script",         file,       "--docs",           m_docs, "--device",
             device_name, "--now",      "2026-01-15 10:00", "--server", m_server.base_url()};
@@ -307,15 +309,16 @@ TEST_F(StartupTest, ADiaryThatCannotBeOpenedIsToldAtEveryStart) {
 }
 
 TEST_F(StartupTest, AMissingScreenShowsTheErrorAlert) {
-    // root::install registers the built screens at every launch; the lock
-    // screen is only a placeholder of this fixture, so without it a set
-    // passcode leads to the missing module.
+    // root::install registers the built screens at every launch; here the
+    // lock screen is taken away after it, so a set passcode leads to the
+    // missing module.
     prepare([] {
         core::db_insertpref(0, "!fs!", "0");
         core::db_insertpref(0, "!pw!", "1234");
     });
-    app::unregister_module("pelun-getpassword");
-    ASSERT_EQ(launch("wait 3200\nexpect scene main\nexpect alert \"Director Class - ERROR\"\nalert 1\n"), 0);
+    ASSERT_EQ(launch("wait 3200\nexpect scene main\nexpect alert \"Director Class - ERROR\"\nalert 1\n",
+                     "android", {}, [] { app::unregister_module("pelun-getpassword"); }),
+              0);
     EXPECT_TRUE(native::alerts().empty());
     EXPECT_FALSE(has_breadcrumb("main unhandled error")) << "a failed change is told once, not raised";
 }

@@ -13,6 +13,7 @@
 #include "app/director.h"
 #include "app/services.h"
 #include "app/state.h"
+#include "calendar/opening.h"
 #include "calendar/pelun.h"
 #include "core/backup_transport.h"
 #include "core/cycle.h"
@@ -767,8 +768,7 @@ TEST_F(CalendarTest, SuspendAndResume) {
     store_passcode();
     away_for(61);
     Runtime::get().advance(300);
-    ASSERT_FALSE(native::alerts().empty());
-    EXPECT_NE(native::alerts().front().message.find("pelun-getpassword"), std::string::npos);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-getpassword");
 }
 
 TEST_F(CalendarTest, ButtonRowFollowsItsSwitchesAndLooks) {
@@ -926,6 +926,50 @@ TEST_F(CalendarTest, StatusLinesStandOnTheirLinesAndFitTheScreen) {
     }
 }
 
+TEST_F(CalendarTest, WhileAPopUpIsOpenTheCalendarTakesNoKey) {
+    open_calendar();
+    auto key = [](const char* name) {
+        return Runtime::get().dispatch(Event{"key", Json{{"phase", "up"}, {"keyName", name}}});
+    };
+    ads::globals().popupIsOpen = true;
+    EXPECT_FALSE(key("back"));
+    EXPECT_FALSE(key("menu"));
+    Runtime::get().advance(1200);
+    EXPECT_FALSE(Runtime::get().exit_requested());
+    EXPECT_EQ(app::director().getCurrScene(), "pelun");
+    ads::globals().popupIsOpen = false;
+    EXPECT_TRUE(key("back"));
+    Runtime::get().advance(1200);
+    EXPECT_TRUE(Runtime::get().exit_requested());
+}
+
+TEST_F(CalendarTest, InTheSimulatorTheHelpButtonBringsTheConsentPopUp) {
+    int shown = 0;
+    calendar::opening_popups().termsPopup_show = [&] { ++shown; };
+    ads::globals().canShowHelpButton = 1;
+    // The consent is current, so no build of the calendar asks for it.
+    core::db_insertpref(0, "!tm_ver!", "99");
+    for (bool simulator : {true, false}) {
+        SCOPED_TRACE(simulator);
+        shown = 0;
+        app::state().isSimulator = simulator;
+        open_calendar();
+        ObjectPtr help;
+        for (const auto& obj : calendar()->view()->children())
+            if (obj->name == "question")
+                help = obj;
+        ASSERT_NE(help, nullptr);
+        const Bounds b = help->contentBounds();
+        const double t = Runtime::get().getTimer();
+        Display::touch(TouchPhase::began, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, 1, t);
+        Display::touch(TouchPhase::ended, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, 1, t + 20);
+        Runtime::get().advance(600);
+        EXPECT_EQ(shown, simulator ? 1 : 0);
+        EXPECT_EQ(app::director().getCurrScene(), simulator ? "pelun" : "pelun-helpscreen");
+    }
+    calendar::opening_popups().termsPopup_show = nullptr;
+}
+
 TEST_F(CalendarTest, BackKeyWithABackupDueLeavesASecondLater) {
     core::db_insertpref(0, "!aub_m!", "1");
     core::db_insertpref(0, "!lb!", "0");
@@ -963,10 +1007,7 @@ TEST_F(CalendarTest, ResumeWithAutoSyncRestoresUnlessTheUploadIsUnconfirmed) {
         Runtime::get().advance(600);
         EXPECT_EQ(restores, c.restores);
         EXPECT_EQ(core::backup_globals().errorjumppelun, 0);
-        // The lock screen is not part of this program: the manager's alert names it.
-        const bool lock = !native::alerts().empty() &&
-                          native::alerts().front().message.find("pelun-getpassword") != std::string::npos;
-        EXPECT_EQ(lock, c.lock);
+        EXPECT_EQ(app::director().getCurrScene() == "pelun-getpassword", c.lock);
         native::reset();
         native::install();
     }

@@ -253,21 +253,43 @@ TEST_F(StatusTest, ConsentRecordOnlyWhereTrackingIsAllowed) {
     }
 }
 
-TEST_F(StatusTest, AFailedConsentRecordKeepsTheMainVersion) {
-    use_iphone_with_tracking("authorized");
-    platform::network::set_server_base_url("http://127.0.0.1:" + std::to_string(closed_port()));
-    db_insertpref(0, "!tm_ver!", "4");
-
-    // The backup and community consents have no version of their own: their
-    // failed record leaves the accepted main version alone.
-    recordTermsAcceptanceTime(std::nullopt, {"Back up my diary"});
-    ASSERT_TRUE(testsupport::run_loop_until([&] { return platform::network::in_flight() == 0; }));
-    EXPECT_EQ(db_getvaluepref(0, "!tm_ver!", ""), "4");
-
-    // A failed record of the main consent stores its version.
-    recordTermsAcceptanceTime(5, {"I agree"});
-    ASSERT_TRUE(testsupport::run_loop_until([&] { return platform::network::in_flight() == 0; }));
-    EXPECT_EQ(db_getvaluepref(0, "!tm_ver!", ""), "5");
+TEST_F(StatusTest, ConsentRecordTellsWhatBecameOfIt) {
+    // Nothing here stores a consent: a record that fails must not make the
+    // consent count as given, and the callers store it themselves.
+    FakeServer server;
+    server.route("GET", k_terms_accept_path, ok_response());
+    FakeResponse busy;
+    busy.status = 500;
+    busy.body = "busy";
+    server.route("GET", "/refusing" + std::string(k_terms_accept_path), busy);
+    const std::string closed = "http://127.0.0.1:" + std::to_string(closed_port());
+    struct Case {
+        const char* name;
+        const char* device;
+        std::string base;
+        std::optional<double> version;
+        ConsentRecording expected;
+    };
+    const Case cases[] = {
+        {"answered", "iphone", server.base_url(), 5, ConsentRecording::recorded},
+        {"refused by the server", "iphone", server.base_url() + "/refusing", 5, ConsentRecording::failed},
+        {"no answer", "iphone", closed, 5, ConsentRecording::failed},
+        {"no answer, no version", "iphone", closed, std::nullopt, ConsentRecording::failed},
+        {"android sends nothing", "android", closed, 5, ConsentRecording::not_sent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::set_device(*platform::find_profile(c.device));
+        platform::store_device_setting("trackingStatus", "authorized");
+        platform::network::set_server_base_url(c.base);
+        db_insertpref(0, "!tm_ver!", "4");
+        std::vector<ConsentRecording> heard;
+        recordTermsAcceptanceTime(c.version, {"I agree"}, [&](ConsentRecording r) { heard.push_back(r); });
+        ASSERT_TRUE(testsupport::run_loop_until([&] { return platform::network::in_flight() == 0; }));
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0], c.expected);
+        EXPECT_EQ(db_getvaluepref(0, "!tm_ver!", ""), "4");
+    }
 }
 
 TEST_F(StatusTest, ConsentTextsThatAreNotUtf8AreSentReplaced) {

@@ -161,6 +161,36 @@ TEST_F(HttpTest, MethodsHeadersAndTextBodiesReachTheServer) {
     EXPECT_EQ(lines[4], "PUT " + m_server.base_url() + "/echo?al=2&x=y");
 }
 
+TEST_F(HttpTest, APrivateQueryStaysOutOfTheLogLines) {
+    m_server.route("GET", "/secret", FakeResponse{200, "OK", {}, 0, "", false});
+    network::RequestParams params;
+    params.private_query = true;
+    std::vector<Event> events;
+    network::request(
+        m_server.base_url() + "/secret?email=anna%40example.org&password=MTIzNA%3D%3D", "GET",
+        [&](const Event& e) { events.push_back(e); }, params);
+    // A refused one, and one that gets no answer, print their failure lines.
+    network::RequestParams bad = params;
+    bad.headers = {{"X", "a\nb"}};
+    testing::internal::CaptureStderr();
+    network::request(
+        m_server.base_url() + "/secret?password=refused", "GET", [&](const Event& e) { events.push_back(e); },
+        bad);
+    network::request(
+        "http://127.0.0.1:" + std::to_string(closed_port()) + "/secret?password=lost", "GET",
+        [&](const Event& e) { events.push_back(e); }, params);
+    ASSERT_TRUE(testsupport::run_loop_until([&] { return events.size() == 3; }));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("password"), std::string::npos) << err;
+    EXPECT_NE(err.find("/secret?..."), std::string::npos) << err;
+    ASSERT_EQ(m_server.requests().size(), 1u);
+    EXPECT_EQ(m_server.requests()[0].query, "email=anna%40example.org&password=MTIzNA%3D%3D")
+        << "the request itself carries the whole address";
+    for (const auto& line : network::request_log())
+        EXPECT_EQ(line.find("password"), std::string::npos) << line;
+    EXPECT_EQ(network::request_log().front(), "GET " + m_server.base_url() + "/secret?...");
+}
+
 TEST_F(HttpTest, HttpErrorStatusIsAnAnswerNotANetworkError) {
     m_server.route("GET", "/broken", FakeResponse{500, "<html>oops</html>", {}, 0, "", false});
     auto events = run(m_server.base_url() + "/broken", "GET");

@@ -677,6 +677,46 @@ TEST_F(NativeTest, OpenURLAndSoundsAreRecordedHeadless) {
     EXPECT_TRUE(native::openedURLs().empty());
 }
 
+TEST_F(NativeTest, MailLinksOfTheHeadlessAppBecomeMailsInTheOutbox) {
+    struct Case {
+        const char* link;
+        std::vector<std::string> to;
+        const char* subject;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"mailto:dpo@example.org?subject=Data%20Request&body=Line%201%0D%0ALine%202%2B%C3%A4",
+         {"dpo@example.org"},
+         "Data Request",
+         "Line 1\r\nLine 2+\xc3\xa4"},
+        {"MAILTO:a@example.org,%20b@example.org?cc=c@example.org&Subject=Hi",
+         {"a@example.org", "b@example.org"},
+         "Hi",
+         ""},
+        {"mailto:x@example.org?subject=100%&body=%zz", {"x@example.org"}, "100%", "%zz"},
+        {"mailto:?to=y@example.org&body=only", {"y@example.org"}, "", "only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        auto mail = native::mail_from_link(c.link);
+        ASSERT_TRUE(mail);
+        EXPECT_EQ(mail->to, c.to);
+        EXPECT_EQ(mail->subject, c.subject);
+        EXPECT_EQ(mail->body, c.body);
+    }
+    EXPECT_FALSE(native::mail_from_link("https://example.org/?mailto:a@b.c"));
+    EXPECT_FALSE(native::mail_from_link("mail"));
+
+    EXPECT_TRUE(native::openURL(cases[0].link));
+    EXPECT_TRUE(native::openURL("https://example.org/"));
+    auto box = native::outbox();
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(box[0].to, "dpo@example.org");
+    EXPECT_EQ(box[0].subject, "Data Request");
+    EXPECT_NE(read_file(box[0].file).find("Line 1\r\nLine 2+=C3=A4"), std::string::npos);
+    EXPECT_EQ(native::openedURLs().size(), 2u);
+}
+
 // ---- Mail composer ---------------------------------------------------------
 
 TEST_F(NativeTest, MailWithAttachmentsParsesInPythonsEmailModule) {

@@ -11,6 +11,13 @@ tap "OK"
 wait 300
 settle
 expect scene pelun
+# The first calendar asks for the consent to the processing of data:
+# every statement ticked, then agree.
+tap "I have read the Privacy Policy (including the Transparency Document) according to GDPR - article 13 / 14."
+tap "I have read the Terms of Service."
+tap "I confirm that I am 16 years old or older."
+tap "I agree"
+wait 300
 expect text "Jan 2026"
 
 rotate landscapeLeft

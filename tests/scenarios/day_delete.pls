@@ -15,6 +15,13 @@ tap "OK"
 wait 600
 settle
 expect scene pelun
+# The first calendar asks for the consent to the processing of data:
+# every statement ticked, then agree.
+tap "I have read the Privacy Policy (including the Transparency Document) according to GDPR - article 13 / 14."
+tap "I have read the Terms of Service."
+tap "I confirm that I am 16 years old or older."
+tap "I agree"
+wait 300
 tap 162 247
 wait 300
 settle
@@ -22,6 +29,11 @@ tap "Start Period"
 wait 300
 settle
 expect scene pelun
+# With the consent given, the next calendar of this first start offers
+# the location service; the back key closes the offer.
+expect text "Allow Pelun X to Respond to Your Location"
+key back
+wait 300
 tap 162 247
 wait 300
 settle

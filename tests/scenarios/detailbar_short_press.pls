@@ -6,6 +6,13 @@
 wait 3100
 settle
 expect scene pelun
+# The first calendar asks for the consent to the processing of data:
+# every statement ticked, then agree.
+tap "I have read the Privacy Policy (including the Transparency Document) according to GDPR - article 13 / 14."
+tap "I have read the Terms of Service."
+tap "I confirm that I am 16 years old or older."
+tap "I agree"
+wait 300
 press 50 335 100
 wait 100
 expect scene pelun

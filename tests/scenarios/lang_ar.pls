@@ -18,6 +18,13 @@ tap "موافق"
 wait 600
 settle
 expect scene pelun
+# The first calendar asks for the consent to the processing of data:
+# every statement ticked, then agree.
+tap "I have read the Privacy Policy (including the Transparency Document) according to GDPR - article 13 / 14."
+tap "I have read the Terms of Service."
+tap "I confirm that I am 16 years old or older."
+tap "أوافق"
+wait 300
 expect text "يناير ٢٠٢٦"
 expect text "المسي اليوم"
 expect no text "Touch the day"

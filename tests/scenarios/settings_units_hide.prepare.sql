@@ -7,3 +7,6 @@ INSERT INTO prefs (userid, pref, value) VALUES ('0', '!fs!', '0');
 INSERT INTO data (userid, day, kind, value) VALUES
   ('1', '2026-01-12', '!we!', '140.5'),
   ('1', '2026-01-12', '!ba!', '97.70');
+-- The consent of version 1 was given, so the calendar asks for none.
+DELETE FROM prefs WHERE userid = '0' AND pref = '!tm_ver!';
+INSERT INTO prefs (userid, pref, value) VALUES ('0', '!tm_ver!', '1');

@@ -1176,6 +1176,7 @@ const std::map<std::string, Draw>& table() {
         m["stats"] = glyph(chart_glyph, 1.27, 0.06);
         m["listview"] = glyph(list_glyph, 1.4, 0.08);
         m["partneremail2"] = glyph([](Pen& p, Rect r) { envelope_glyph(p, r, true); }, 1.55, 0.04);
+        m["envelope"] = glyph([](Pen& p, Rect r) { envelope_glyph(p, r, false); }, 1.55, 0.04);
         m["reminders_icon_main_screen_small"] =
             glyph([](Pen& p, Rect r) { bell_glyph(p, r, classic::yellow); }, 0.9, 0.04);
         m["button_gift"] = glyph(

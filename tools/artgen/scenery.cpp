@@ -550,6 +550,12 @@ const std::map<std::string, Draw>& table() {
         };
         m["colorwheel"] = [](cairo_t* cr, double w, double h, const Job&) { wheel(cr, w, h, true); };
         m["bw_wheel"] = [](cairo_t* cr, double w, double h, const Job&) { wheel(cr, w, h, false); };
+        m["listmask"] = [](cairo_t* cr, double w, double h, const Job&) {
+            // White shows everything: the window of a scrolling list.
+            cairo_rectangle(cr, 0, 0, w, h);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_fill(cr);
+        };
         m["pickerMask"] = [](cairo_t* cr, double w, double h, const Job&) {
             // White shows, black hides: the wheel fades out towards its edges.
             vertical_gradient(cr, w, h,

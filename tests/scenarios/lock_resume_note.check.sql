@@ -1,0 +1,1 @@
+SELECT day, kind, value FROM data WHERE kind = '!no!' ORDER BY day;

@@ -1,0 +1,167 @@
+/*
+ * The passcode settings screen.
+ */
+#include "users/password.h"
+
+#include "app/state.h"
+#include "core/db.h"
+#include "core/text.h"
+#include "core/theme.h"
+#include "l10n/languages.h"
+#include "platform/native/native.h"
+#include "ui/kit.h"
+#include "users/email_check.h"
+#include "users/touchidmanager.h"
+
+#include <algorithm>
+
+namespace users {
+
+using namespace platform;
+using l10n::lg;
+
+namespace {
+
+// The fixed note under the fingerprint switch, the same in every language.
+constexpr const char* k_touch_note = "(To use Touch ID you must also set a password)";
+
+void alert(const char* title) {
+    native::showAlert(lg(title), lg("lg_pw_tryagain"), {lg("lg_ok")});
+}
+
+} // namespace
+
+std::string PasswordScene::title() const {
+    return lg("lg_pw_password");
+}
+
+std::string PasswordScene::title_icon() const {
+    return ui::theme50_folder() + "list_pref_password.png";
+}
+
+void PasswordScene::build(Group& view, const Json&) {
+    const double cx = ui::min_vis_x() + ui::visible_width() / 2;
+    const double w = std::min(600.0, ui::visible_width() - 80);
+    const double left = cx - w / 2;
+
+    add_label(view, lg("lg_pw_password"), left, 145);
+    m_passcode = add_field(left, 170, w, 70);
+    m_passcode->isSecure = true;
+    m_passcode->name = "passcode";
+
+    const std::string address = core::db_getvaluepref(0, "!empw!", "");
+    add_label(view, lg("lg_pwr_email"), left, 280);
+    m_email = add_field(left, 305, w, 70);
+    m_email->inputType = native::InputType::email;
+    m_email->setText(address);
+    m_email->name = "email";
+
+    add_label(view, lg("lg_pwr_emailrep"), left, 415);
+    m_repeat = add_field(left, 440, w, 70);
+    m_repeat->inputType = native::InputType::email;
+    m_repeat->setText(address);
+    m_repeat->name = "email repeat";
+
+    if (ui::is_theme50()) {
+        const Rgba c = ui::rgba(core::theme().listcattext);
+        for (auto* f : {&m_passcode, &m_email, &m_repeat})
+            (*f)->setTextColor(c.r, c.g, c.b, c.a);
+    }
+
+    TextOptions o;
+    o.text = lg("lg_pw_info2");
+    o.font = app::state().systemFont;
+    o.fontSize = 24 * font_resize();
+    o.width = w;
+    o.align = l10n::mirrored_layout() ? TextAlign::right : TextAlign::left;
+    TextPtr info = Display::newText(&view, o);
+    const Rgba c = text_colour();
+    info->setTextColor(c.r, c.g, c.b, c.a);
+    info->anchorY = 0;
+    info->x = cx;
+    info->y = 530;
+    info->name = "info";
+
+    const double save_y = info->y + info->height() + 60;
+    add_button(
+        view, lg("lg_pw_savepassword"), cx, save_y, 400, 80, [this] { save(); }, "save");
+
+    if (touchIDManager::supportsTouchLogin()) {
+        m_switch_y = save_y + 110;
+        std::string label = lg("lg_allow_touch_id");
+        add_label(view, label, left, m_switch_y, 26);
+        paint_switch();
+        TextOptions n;
+        n.text = k_touch_note;
+        n.font = app::state().systemFont;
+        n.fontSize = 20 * font_resize();
+        n.width = w;
+        n.align = TextAlign::center;
+        TextPtr note = Display::newText(&view, n);
+        note->setTextColor(c.r, c.g, c.b, c.a);
+        note->anchorY = 0;
+        note->x = cx;
+        note->y = m_switch_y + 45;
+        note->name = "touch note";
+    }
+
+    native::setKeyboardFocus(m_passcode);
+}
+
+void PasswordScene::paint_switch() {
+    if (!view())
+        return;
+    const bool on = core::db_getvaluepref(0, "!tchID!", "0") == "1";
+    const std::string folder = ui::is_theme50() ? ui::theme50_folder() : std::string("graphics/theme0/");
+    if (m_switch)
+        m_switch->removeSelf();
+    m_switch = Display::newImageRect(view().get(), folder + (on ? "switch_on.png" : "switch_off.png"),
+                                     Folder::Resource, 130, 60);
+    const double right = ui::min_vis_x() + ui::visible_width() - 40 - 65;
+    m_switch->x = l10n::mirrored_layout() ? Display::metrics().contentWidth - right : right;
+    m_switch->y = m_switch_y;
+    m_switch->name = on ? "touch switch on" : "touch switch off";
+    if (ui::is_theme50())
+        ui::fill_with(*m_switch, on ? ui::derir().listItemOn : ui::derir().listItemOff);
+    m_switch->addTouchListener([this](const TouchEvent& e) {
+        if (e.phase == TouchPhase::ended)
+            toggle_touch();
+        return true;
+    });
+}
+
+void PasswordScene::toggle_touch() {
+    core::audiotap();
+    const bool on = core::db_getvaluepref(0, "!tchID!", "0") == "1";
+    core::db_insertpref(0, "!tchID!", on ? "0" : "1");
+    core::saveanychange("1");
+    paint_switch();
+}
+
+void PasswordScene::save() {
+    if (!m_passcode || !m_email || !m_repeat)
+        return;
+    const std::string passcode = m_passcode->text();
+    const std::string address = m_email->text();
+    if (passcode.empty()) {
+        core::saveanychange("1");
+        hide_keyboard();
+        core::db_insertpref(0, "!pw!", "");
+        native::showAlert(lg("lg_pw_info"), lg("lg_pw_nopw"), {lg("lg_ok")});
+        backBtnRelease();
+        return;
+    }
+    if (address != m_repeat->text())
+        return alert("lg_pwr_notsame");
+    if (address.empty())
+        return alert("lg_pwr_emailreq");
+    if (!passes_email_test(address))
+        return alert("lg_pwr_notvalid");
+    core::saveanychange("1");
+    hide_keyboard();
+    core::db_insertpref(0, "!pw!", passcode);
+    core::db_insertpref(0, "!empw!", address);
+    backBtnRelease();
+}
+
+} // namespace users
