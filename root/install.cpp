@@ -15,6 +15,7 @@
 #include "community/community.h"
 #include "day/day.h"
 #include "l10n/l10n.h"
+#include "legacy/legacy.h"
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"
 #include "reminders/reminders.h"
@@ -35,6 +36,7 @@ void install() {
     l10n::install();
     community::install();
     calendar::install();
+    legacy::install();
     day::install();
     backup::screens::install();
     settings::install();
