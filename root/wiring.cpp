@@ -27,6 +27,7 @@
 #include "core/shell_link.h"
 #include "core/status.h"
 #include "l10n/languages.h"
+#include "legacy/legacy.h"
 #include "reminders/derir_hookpopup.h"
 #include "reminders/derir_manager.h"
 #include "reminders/derir_valueintroductionpopup.h"
@@ -152,6 +153,16 @@ void install_services() {
     backup_screens.getUserEmail = [] { return community::loginManager::getUserEmail(); };
     users::hooks().getUserEmail = [] { return community::loginManager::getUserEmail(); };
     community::hooks().emailPopup_hide = [] { backup::screens::emailPopup::hide(); };
+    // What the community and backup screens tell the partner reminder layer.
+    auto tag_engagement = [](const std::string& feature, const std::string& action) {
+        reminders::derirManager().tagEngagement(feature, action);
+    };
+    community::hooks().tagEngagement = tag_engagement;
+    backup_screens.tagEngagement = tag_engagement;
+    // The older calendars: the signed-in community user and the history
+    // list's note search flag.
+    legacy::hooks().getUserID = [] { return community::loginManager::getUserID().value_or(""); };
+    legacy::hooks().set_statlistsearchdoit = [](int v) { state().statlistsearchdoit = v; };
 
     // The partner reminder layer: a fresh one for each run of the start-up,
     // the core library's planner and the calendar asking it, and the
