@@ -17,10 +17,10 @@ using nlohmann::json;
 
 namespace {
 
-// The ranges within which the server's numbers are taken. The Parts give
-// the meaning of each field but no bounds: these are what a sane value can
-// be, and a value outside (a splash of days, a negative delay) takes the
-// field's default.
+// The ranges within which the server's numbers are taken. The server
+// gives no bounds of its own: these are what a sane value can be, and a
+// value outside (a splash of days, a negative delay) takes the field's
+// default.
 struct Range {
     double low;
     double high;
