@@ -26,6 +26,7 @@
 #include "platform/runtime/runtime.h"
 #include "root/root.h"
 #include "support/diary_generator.h"
+#include "support/diary_world.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,56 +42,20 @@ using namespace platform;
 namespace {
 
 // One documents folder with the 20-year diary and a headless app around it.
-class CalendarWorld {
+class CalendarWorld : public benchsupport::DiaryWorld {
   public:
-    CalendarWorld() {
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-        std::random_device rd;
-        m_folder = fs::temp_directory_path() / ("pelun-calbench-" + std::to_string(rd()));
-        fs::create_directories(m_folder);
-        platform::set_folders(platform::folders().resource, m_folder.string(), (m_folder / "tmp").string());
-        set_device(*find_profile("android"));
-        Display::reset();
-        Display::configure(1080, 2160, 0);
-        Runtime::get().reset(std::make_unique<VirtualClock>(1768467600));
-        install_render_services();
-        native::reset();
-        native::install();
-        network::set_server_base_url("http://127.0.0.1:9");
-        app::reset_state();
-        root::install();
-        core::store() = core::Store{};
-        core::prefs() = core::Prefs{};
-        core::newdb("0");
-        core::prefs().actuserid = core::db_getactualuserid();
-        core::setbasicprefs();
-        benchsupport::DiaryOptions options;
-        options.years = 20;
-        stats = benchsupport::write_diary(options);
+    CalendarWorld() : DiaryWorld("pelun-calbench-") {
         core::loadbasicprefs();
         l10n::setlg_en();
         year = std::stoi(stats.last_day.substr(0, 4));
         month = std::stoi(stats.last_day.substr(5, 2));
         app::load_director();
     }
-    ~CalendarWorld() {
-        app::unload_director();
-        native::reset();
-        Display::reset();
-        core::store() = core::Store{};
-        std::error_code ec;
-        fs::remove_all(m_folder, ec);
-    }
     void show(int y, int m) {
         app::state().showyear = y;
         app::state().showmonth = m;
     }
-    benchsupport::DiaryStats stats;
     int year = 2024, month = 12;
-
-  private:
-    fs::path m_folder;
 };
 
 CalendarWorld& world() {

@@ -25,6 +25,7 @@
 #include "root/root.h"
 #include "settings/prefs.h"
 #include "support/diary_generator.h"
+#include "support/diary_world.h"
 #include "ui/tableview.h"
 
 #include <benchmark/benchmark.h>
@@ -41,50 +42,14 @@ using namespace platform;
 namespace {
 
 // One documents folder with the 20-year diary and a headless app around it.
-class PrefsWorld {
+class PrefsWorld : public benchsupport::DiaryWorld {
   public:
-    PrefsWorld() {
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-        std::random_device rd;
-        m_folder = fs::temp_directory_path() / ("pelun-prefsbench-" + std::to_string(rd()));
-        fs::create_directories(m_folder);
-        platform::set_folders(platform::folders().resource, m_folder.string(), (m_folder / "tmp").string());
-        set_device(*find_profile("android"));
-        Display::reset();
-        Display::configure(1080, 2160, 0);
-        Runtime::get().reset(std::make_unique<VirtualClock>(1768467600));
-        install_render_services();
-        native::reset();
-        native::install();
-        network::set_server_base_url("http://127.0.0.1:9");
-        app::reset_state();
-        root::install();
-        core::store() = core::Store{};
-        core::prefs() = core::Prefs{};
-        core::newdb("0");
-        core::prefs().actuserid = core::db_getactualuserid();
-        core::setbasicprefs();
-        benchsupport::DiaryOptions options;
-        options.years = 20;
-        stats = benchsupport::write_diary(options);
+    PrefsWorld() : DiaryWorld("pelun-prefsbench-") {
         l10n::setlg_en();
         l10n::setlangarrays();
         app::load_director();
     }
-    ~PrefsWorld() {
-        app::unload_director();
-        native::reset();
-        Display::reset();
-        core::store() = core::Store{};
-        std::error_code ec;
-        fs::remove_all(m_folder, ec);
-    }
     void use_theme(const char* theme) { core::db_insertpref(core::prefs().actuserid, "!th!", theme); }
-    benchsupport::DiaryStats stats;
-
-  private:
-    fs::path m_folder;
 };
 
 PrefsWorld& world() {

@@ -33,6 +33,7 @@
 #include "stats/stat_temp.h"
 #include "stats/stat_weight.h"
 #include "support/diary_generator.h"
+#include "support/diary_world.h"
 #include "ui/tableview.h"
 
 #include <benchmark/benchmark.h>
@@ -51,33 +52,9 @@ using namespace platform;
 namespace {
 
 // One documents folder with the 20-year diary and a headless app around it.
-class StatsWorld {
+class StatsWorld : public benchsupport::DiaryWorld {
   public:
-    StatsWorld() {
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-        std::random_device rd;
-        m_folder = fs::temp_directory_path() / ("pelun-statsbench-" + std::to_string(rd()));
-        fs::create_directories(m_folder);
-        platform::set_folders(platform::folders().resource, m_folder.string(), (m_folder / "tmp").string());
-        set_device(*find_profile("android"));
-        Display::reset();
-        Display::configure(1080, 2160, 0);
-        Runtime::get().reset(std::make_unique<VirtualClock>(1768467600));
-        install_render_services();
-        native::reset();
-        native::install();
-        network::set_server_base_url("http://127.0.0.1:9");
-        app::reset_state();
-        root::install();
-        core::store() = core::Store{};
-        core::prefs() = core::Prefs{};
-        core::newdb("0");
-        core::prefs().actuserid = core::db_getactualuserid();
-        core::setbasicprefs();
-        benchsupport::DiaryOptions options;
-        options.years = 20;
-        stats = benchsupport::write_diary(options);
+    StatsWorld() : DiaryWorld("pelun-statsbench-") {
         // Today is the diary's last day, so that the charts open on recorded days.
         Runtime::get().reset(std::make_unique<VirtualClock>(
             static_cast<double>(core::day_to_dayts(stats.last_day)) - 2 * 3600));
@@ -88,18 +65,6 @@ class StatsWorld {
         l10n::setlangarrays();
         app::load_director();
     }
-    ~StatsWorld() {
-        app::unload_director();
-        native::reset();
-        Display::reset();
-        core::store() = core::Store{};
-        std::error_code ec;
-        fs::remove_all(m_folder, ec);
-    }
-    benchsupport::DiaryStats stats;
-
-  private:
-    fs::path m_folder;
 };
 
 StatsWorld& world() {
