@@ -1,0 +1,575 @@
+/*
+ * The Wi-Fi backup screen against real clients over real sockets on an
+ * address of the loopback range (not 127.0.0.1) and a free port, both
+ * given to the app through the device settings: the answer of every kind of
+ * request line, the address token, uploads of a backup, an older Android
+ * backup and other content with the question on the phone, the limits on
+ * request lines, uploads and silent peers, one connection at a time, the
+ * screen without a usable network and every way out.
+ */
+#include "screens_fixture.h"
+
+#include "app/services.h"
+#include "backup/backup.h"
+#include "backup/screens/backup_wifi.h"
+#include "core/db.h"
+#include "l10n/languages.h"
+#include "platform/device/files.h"
+#include "platform/device/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <set>
+
+namespace backupscreenstest {
+namespace {
+
+using backup::screens::BackupWifiScene;
+using l10n::lg;
+
+const std::string k_not_found = "Pelun Server: Nothing Found\r\n\r\n";
+const std::string k_file_header = "HTTP/1.0 200 OK\r\nContent-type: file/pelun\r\n\r\n";
+const std::string k_page_header = "HTTP/1.0 200 OK\r\nContent-type: text/html\r\n\r\n";
+
+// A blocking client of the test side; every wait is limited to 5 s.
+class Client {
+  public:
+    Client(const std::string& address, int port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        ::inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        timeval limit{5, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~Client() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    bool connected() const { return m_connected; }
+    bool send(const std::string& data) {
+        std::size_t sent = 0;
+        while (sent < data.size()) {
+            const ssize_t n = ::send(m_fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    void shutdown_write() { ::shutdown(m_fd, SHUT_WR); }
+    std::string read_all() {
+        std::string data;
+        char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return data;
+            data.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+  private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+std::string resource(const std::string& name) {
+    std::string bytes;
+    EXPECT_TRUE(platform::read_file(name, Folder::Resource, bytes)) << name;
+    return bytes;
+}
+
+// A browser's upload of a file through the page's form.
+std::string upload_request(const std::string& token, const std::string& filename,
+                           const std::string& content) {
+    const std::string body =
+        "------pelunform\r\nContent-Disposition: form-data; name=\"backupfile\"; filename=\"" + filename +
+        "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n------pelunform--\r\n";
+    return "POST /" + token +
+           "/ HTTP/1.1\r\nHost: phone\r\nContent-Type: multipart/form-data; boundary=----pelunform\r\n"
+           "Content-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+class WifiTest : public ScreensFixture {
+  protected:
+    void SetUp() override {
+        ScreensFixture::SetUp();
+        app::register_scene<BackupWifiScene>("pelun-backup-wifi");
+        // An address of the loopback range of its own for each test
+        // program, and a port that was free a moment ago.
+        address = "127.0." + std::to_string(1 + getpid() % 250) + "." + std::to_string(2 + getpid() % 200);
+        ASSERT_TRUE(store_device_setting("networkAddress", address));
+        ASSERT_TRUE(store_device_setting("wifiBackupPort", free_port()));
+    }
+
+    int free_port() const {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        ::inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        ::close(fd);
+        return ntohs(addr.sin_port);
+    }
+
+    BackupWifiScene* open_screen() {
+        open("pelun-backup-wifi");
+        return screen<BackupWifiScene>("pelun-backup-wifi");
+    }
+
+    // Sends bytes on a new connection (closing the sending side when told)
+    // and returns everything the app answered, while the app's loop runs.
+    std::string exchange(const std::string& bytes, bool close_sending = true) {
+        std::future<std::string> answer = std::async(std::launch::async, [this, bytes, close_sending] {
+            Client c(address, port);
+            if (!c.connected())
+                return std::string("<not connected>");
+            c.send(bytes);
+            if (close_sending)
+                c.shutdown_write();
+            return c.read_all();
+        });
+        EXPECT_TRUE(pump_until(
+            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000));
+        return answer.get();
+    }
+
+    bool port_open() const {
+        Client c(address, port);
+        return c.connected();
+    }
+    bool doc_exists(const char* name) const {
+        return platform::file_exists(platform::path_for_file(name, Folder::Documents));
+    }
+    std::string doc(const char* name) const {
+        std::string text;
+        platform::read_file(name, Folder::Documents, text);
+        return text;
+    }
+
+    // The backup text of a diary other than the one in the database.
+    std::string other_backup() {
+        const std::vector<std::string> keep = diary_rows();
+        core::db_insert("2025-11-11", "!sp!", "");
+        const std::string text = backup::backup_text("2026-01-10 08:00:00", backup::PrivateData::keep);
+        core::db().exec("DELETE FROM data WHERE day = '2025-11-11'");
+        EXPECT_EQ(diary_rows(), keep);
+        return text;
+    }
+
+    std::string address;
+    int port = 0;
+};
+
+TEST(WifiRequestName, FollowsTheNameForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"GET / HTTP/1.1", nullptr},
+        {"GET /123 HTTP/1.1", nullptr},
+        {"", nullptr},
+        {"GET /pelunbackup_2024-3-7_9-5-0.pel HTTP/1.1", "pelunbackup"},
+        {"GET /pelunbackup HTTP/1.1", "pelunbackup"},
+        {"GET /backup.png HTTP/1.1", "backup.png"},
+        {"GET /index.css?v=2 HTTP/1.1", "index.css"},
+        {"GET /Backup.png HTTP/1.1", "Backup.png"},
+        {"GET /backup/index.mp3 HTTP/1.1", "backup/index"},
+        {"GET /favicon.ico HTTP/1.1", "favicon.ico"},
+        {"post / HTTP/1.1", "post"},
+        {"GET /a HTTP/1.1", nullptr},
+        {"GET /9z HTTP/1.1", "9z"},
+    };
+    for (const auto& [line, name] : cases) {
+        SCOPED_TRACE(line);
+        const auto found = backup::screens::wifi_request_name(line);
+        if (name)
+            EXPECT_EQ(found.value_or("<none>"), name);
+        else
+            EXPECT_FALSE(found.has_value()) << *found;
+    }
+    // A long line of letters and digits is looked at once, not once per start.
+    EXPECT_FALSE(backup::screens::wifi_request_name("GET /" + std::string(8000, '7') + " HTTP/1.1"));
+}
+
+TEST(WifiRequestName, DownloadNameHasNoLeadingZeros) {
+    std::tm tm{};
+    tm.tm_year = 124;
+    tm.tm_mon = 2;
+    tm.tm_mday = 7;
+    tm.tm_hour = 9;
+    tm.tm_min = 5;
+    tm.tm_isdst = -1;
+    EXPECT_EQ(backup::screens::wifi_download_name(std::mktime(&tm)), "pelunbackup_2024-3-7_9-5-0");
+}
+
+TEST_F(WifiTest, ShowsAnAddressWithARandomTokenAndServesIt) {
+    BackupWifiScene* s = open_screen();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->serving());
+    port = s->port();
+    const std::string token = s->token();
+    EXPECT_GE(token.size() * 5, 96u) << "at least 96 bits";
+    EXPECT_EQ(s->shown_address(), "http://" + address + ":" + std::to_string(port) + "/" + token + "/");
+    EXPECT_TRUE(find_text(s->shown_address()));
+    for (const char* key :
+         {"lg_bawi_info1", "lg_bawi_info2", "lg_bawi_info3", "lg_bawi_info4", "lg_bawi_info5"})
+        EXPECT_TRUE(find_text(lg(key))) << key;
+    EXPECT_TRUE(doc_exists("pelunbackup_email.pel")) << "written before the first request";
+
+    // Each opening draws a new token.
+    std::set<std::string> tokens{token};
+    for (int i = 0; i < 3; ++i) {
+        s->removeall();
+        s = open_screen();
+        tokens.insert(s->token());
+    }
+    EXPECT_EQ(tokens.size(), 4u);
+}
+
+TEST_F(WifiTest, AnswersEachKindOfRequest) {
+    BackupWifiScene* s = open_screen();
+    ASSERT_TRUE(s && s->serving());
+    port = s->port();
+    const std::string t = s->token();
+    const std::string backup_file = doc("pelunbackup_email.pel");
+    ASSERT_FALSE(backup_file.empty());
+    const std::string not_found = k_file_header + k_not_found;
+
+    struct Case {
+        std::string line;
+        std::string expected; // empty: the page
+        bool counts_as_backup;
+    };
+    const Case cases[] = {
+        {"GET /" + t + "/ HTTP/1.1", "", true},
+        {"GET /" + t + "/123 HTTP/1.1", "", true},
+        {"GET /" + t + "/backup.png HTTP/1.1", resource("backup/backup.mp3"), true},
+        {"GET /" + t + "/pelun.png HTTP/1.1", resource("backup/pelun.mp3"), true},
+        {"GET /" + t + "/restore.png HTTP/1.1", resource("backup/restore.mp3"), true},
+        {"GET /" + t + "/index.css HTTP/1.1", resource("backup/index.css"), true},
+        {"GET /" + t + "/index.css?v=2 HTTP/1.1", resource("backup/index.css"), true},
+        {"GET /" + t + "/pelunbackup_2024-3-7_9-5-0.pel HTTP/1.1", k_file_header + backup_file, true},
+        {"GET /" + t + "/pelunbackup HTTP/1.1", k_file_header + backup_file, true},
+        {"GET /" + t + "/favicon.ico HTTP/1.1", not_found, false},
+        {"GET /" + t + "/Backup.png HTTP/1.1", not_found, false},
+        {"GET /" + t + "/backup/index.mp3 HTTP/1.1", not_found, false},
+        {"GET /" + t + "/mime.xml HTTP/1.1", not_found, false},
+        // Lower case "post" is no upload; its name decides.
+        {"post /" + t + "/ HTTP/1.1", not_found, false},
+        // Without the token nothing is served, whatever the request.
+        {"GET / HTTP/1.1", not_found, false},
+        {"", not_found, false},
+        {"GET /index.css HTTP/1.1", not_found, false},
+        {"GET /pelunbackup HTTP/1.1", not_found, false},
+        {"GET /" + t + " HTTP/1.1", not_found, false},
+        {"GET /" + t.substr(1) + "a/ HTTP/1.1", not_found, false},
+        {"GET /x" + t + "/ HTTP/1.1", not_found, false},
+        {"POST / HTTP/1.1", not_found, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        set_pref("!lb!", "5");
+        const std::string answer = exchange(c.line + "\r\nHost: phone\r\n\r\n");
+        if (c.expected.empty()) {
+            ASSERT_EQ(answer.rfind(k_page_header, 0), 0u) << answer.substr(0, 80);
+            EXPECT_EQ(answer.find("!filename!"), std::string::npos);
+            EXPECT_NE(answer.find("href=\"pelunbackup_2026-1-15_"), std::string::npos);
+        } else {
+            EXPECT_EQ(answer, c.expected);
+        }
+        advance(20);
+        EXPECT_EQ(pref("!lb!") != "5", c.counts_as_backup) << pref("!lb!");
+        EXPECT_FALSE(doc_exists("imported.xml"));
+        EXPECT_TRUE(native::alerts().empty());
+    }
+}
+
+TEST_F(WifiTest, AMissingBackupFileGivesTheHeaderAlone) {
+    BackupWifiScene* s = open_screen();
+    port = s->port();
+    platform::remove_file("pelunbackup_email.pel", Folder::Documents);
+    set_pref("!lb!", "5");
+    EXPECT_EQ(exchange("GET /" + s->token() + "/pelunbackup HTTP/1.0\r\n\r\n"), k_file_header);
+    advance(20);
+    EXPECT_EQ(pref("!lb!"), "5");
+}
+
+TEST_F(WifiTest, AnUploadIsRestoredOnlyAfterTheUserConfirms) {
+    write_diary();
+    const std::string text = other_backup();
+    const auto before = diary_rows();
+    struct Case {
+        const char* name;
+        int button; // 0: the alert is dismissed
+        bool restored;
+    };
+    const Case cases[] = {{"cancel", 1, false}, {"dismissed", 0, false}, {"confirm", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackupWifiScene* s = open_screen();
+        port = s->port();
+        const std::string page = exchange(upload_request(s->token(), "pelunbackup.pel", text));
+        EXPECT_EQ(page.rfind(k_page_header, 0), 0u) << "the browser gets the page";
+        advance(20);
+        ASSERT_EQ(alert_texts(),
+                  std::vector<std::string>{lg("lg_bawi_alert1") + ": " + lg("lg_bawi_alert2")});
+        EXPECT_EQ(native::alerts()[0].buttons, (std::vector<std::string>{lg("lg_cancel"), lg("lg_confirm")}));
+        EXPECT_EQ(diary_rows(), before) << "nothing changes before the answer";
+        EXPECT_NE(doc("imported.xml").find("filename=\"pelunbackup.pel\""), std::string::npos)
+            << "the request is stored as sent";
+        if (c.button)
+            answer(c.button);
+        else
+            native::cancelShownAlert();
+        advance(600);
+        if (c.restored) {
+            EXPECT_NE(diary_rows(), before);
+            EXPECT_TRUE(core::db_getvalue("2025-11-11", "!sp!").has_value());
+            EXPECT_EQ(scene(), "pelun-backup-others");
+            EXPECT_FALSE(doc_exists("imported.xml"));
+            EXPECT_FALSE(port_open());
+        } else {
+            EXPECT_EQ(diary_rows(), before);
+            EXPECT_EQ(scene(), "pelun-backup-wifi");
+            EXPECT_TRUE(doc_exists("imported.xml")) << "kept until the screen leaves";
+            s->removeall();
+        }
+    }
+}
+
+TEST_F(WifiTest, AnOlderAndroidBackupNamesItsUser) {
+    BackupWifiScene* s = open_screen();
+    port = s->port();
+    const std::string legacy = "<data>/2013-01-01/!sp!/</data>\n<cyclefixed 1/>\n<cyclelength 28/>\n";
+    exchange(upload_request(s->token(), "Ann_Lee.pel", legacy));
+    advance(20);
+    ASSERT_EQ(native::alerts().size(), 1u);
+    EXPECT_EQ(native::alerts()[0].title, lg("lg_bawi_alert3"));
+    EXPECT_EQ(native::alerts()[0].message, lg("lg_bawi_alert4") + ": Ann Lee\n" + lg("lg_bawi_alert5"));
+    EXPECT_EQ(core::db_existsUsername("Ann Lee"), 0);
+    answer(2);
+    advance(600);
+    EXPECT_EQ(core::db_existsUsername("Ann Lee"), 2);
+    EXPECT_EQ(scene(), "pelun-backup-others");
+}
+
+TEST_F(WifiTest, OtherContentIsRefusedAndTheDiaryStays) {
+    write_diary();
+    const auto before = diary_rows();
+    const std::string half = other_backup().substr(0, 300);
+    struct Case {
+        const char* name;
+        std::string content;
+        bool close_sending; // false: the browser pauses and the server stops after 1 s
+    };
+    const Case cases[] = {
+        {"other content", "just some words", true}, {"cut off by a pause", half, false}, {"empty", "", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackupWifiScene* s = open_screen();
+        port = s->port();
+        const std::string page = exchange(upload_request(s->token(), "x.pel", c.content), c.close_sending);
+        EXPECT_EQ(page.rfind(k_page_header, 0), 0u);
+        advance(20);
+        EXPECT_EQ(alert_texts(),
+                  std::vector<std::string>{lg("lg_bawi_alert1") + ": " + lg("lg_bawi_alert6")});
+        answer(1);
+        advance(600);
+        EXPECT_EQ(diary_rows(), before);
+        EXPECT_EQ(scene(), "pelun-backup-wifi");
+        s->removeall();
+    }
+}
+
+TEST_F(WifiTest, WhileTheQuestionIsOpenNoFurtherUploadIsTaken) {
+    write_diary();
+    const std::string text = other_backup();
+    BackupWifiScene* s = open_screen();
+    port = s->port();
+    exchange(upload_request(s->token(), "first.pel", text));
+    advance(20);
+    ASSERT_TRUE(s->question_open());
+    const std::string first = doc("imported.xml");
+    EXPECT_EQ(exchange(upload_request(s->token(), "second.pel", "other words")), "");
+    advance(20);
+    EXPECT_EQ(doc("imported.xml"), first);
+    EXPECT_EQ(native::alerts().size(), 1u);
+    // Downloads are still served.
+    EXPECT_EQ(exchange("GET /" + s->token() + "/pelunbackup HTTP/1.0\r\n\r\n").rfind(k_file_header, 0), 0u);
+    answer(2);
+    advance(600);
+    EXPECT_TRUE(core::db_getvalue("2025-11-11", "!sp!").has_value()) << "the file the question named";
+}
+
+TEST_F(WifiTest, OverlongLinesAndUploadsAreRefused) {
+    write_diary();
+    const auto before = diary_rows();
+    BackupWifiScene* s = open_screen();
+    port = s->port();
+    const std::string t = s->token();
+    EXPECT_EQ(exchange("GET /" + t + "/" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n"), "");
+    EXPECT_EQ(exchange("POST /" + t + "/" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n"), "");
+    // A valid backup at the front, then more than 64 MB in all.
+    const std::string big = upload_request(t, "big.pel", other_backup() + std::string((64u << 20) + 10, ' '));
+    EXPECT_EQ(exchange(big), "");
+    advance(20);
+    EXPECT_TRUE(native::alerts().empty());
+    EXPECT_FALSE(doc_exists("imported.xml"));
+    EXPECT_EQ(diary_rows(), before);
+    // The server goes on serving.
+    EXPECT_EQ(exchange("GET /" + t + "/index.css HTTP/1.0\r\n\r\n"), resource("backup/index.css"));
+}
+
+TEST_F(WifiTest, OneConnectionAtATimeAndASilentOneIsDroppedAfterASecond) {
+    BackupWifiScene* s = open_screen();
+    port = s->port();
+    const auto started = std::chrono::steady_clock::now();
+    std::future<double> silent = std::async(std::launch::async, [this, started] {
+        Client c(address, port);
+        c.read_all();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    });
+    // The silent peer is accepted first.
+    pump_until([] { return false; }, 150);
+    const std::string answer = exchange("GET /" + s->token() + "/index.css HTTP/1.0\r\n\r\n");
+    const double second =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    pump_until([&] { return silent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000);
+    const double first = silent.get();
+    EXPECT_EQ(answer, resource("backup/index.css"));
+    EXPECT_GE(first, 900) << "the silent peer had its second";
+    EXPECT_LE(first, 3000);
+    EXPECT_GE(second, first - 50) << "the second connection waited for the first";
+}
+
+TEST_F(WifiTest, WithoutAUsableNetworkNothingIsServed) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    int taken_fd = -1;
+    const Case cases[] = {
+        {"loopback address", [&] { ASSERT_TRUE(store_device_setting("networkAddress", "127.0.0.1")); }},
+        {"port taken",
+         [&] {
+             // Another program listens on the port.
+             ASSERT_TRUE(store_device_setting("networkAddress", address));
+             taken_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             sockaddr_in addr{};
+             addr.sin_family = AF_INET;
+             ::inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
+             ::bind(taken_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+             ::listen(taken_fd, 1);
+             socklen_t len = sizeof addr;
+             ::getsockname(taken_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+             ASSERT_TRUE(store_device_setting("wifiBackupPort", static_cast<int>(ntohs(addr.sin_port))));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        BackupWifiScene* s = open_screen();
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(s->serving());
+        EXPECT_TRUE(s->shown_address().empty());
+        EXPECT_TRUE(find_text(lg("lg_bawi_info6")));
+        EXPECT_TRUE(find_text(lg("lg_bawi_info7")));
+        EXPECT_FALSE(find_text(lg("lg_bawi_info1")));
+        EXPECT_FALSE(find_text(lg("lg_bawi_info5")));
+        if (s->listening()) {
+            port = s->port();
+            std::future<std::string> answer = std::async(std::launch::async, [this] {
+                Client client("127.0.0.1", port);
+                client.send("GET / HTTP/1.0\r\n\r\n");
+                client.shutdown_write();
+                return client.read_all();
+            });
+            pump_until([] { return false; }, 300);
+            EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+                << "not answered";
+            s->removeall();
+            EXPECT_EQ(answer.get(), "");
+        } else {
+            s->removeall();
+        }
+    }
+    if (taken_fd >= 0)
+        ::close(taken_fd);
+}
+
+TEST_F(WifiTest, LeavingByAnyPathClosesThePortAndDeletesBothFiles) {
+    set_pref("!pw!", "1234");
+    struct Case {
+        const char* name;
+        std::function<void(BackupWifiScene&)> act;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"back arrow", [](BackupWifiScene& s) { s.backBtnRelease(); }, "pelun-backup-others"},
+        {"back key", [](BackupWifiScene&) { key("back"); }, "pelun-prefs"},
+        {"menu key", [](BackupWifiScene&) { key("menu"); }, "pelun-prefs"},
+        {"resume with the lock",
+         [this](BackupWifiScene&) {
+             app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+             system_event("applicationSuspend");
+             system_event("applicationResume");
+         },
+         "pelun-getpassword"},
+        {"resize",
+         [](BackupWifiScene&) {
+             Event e;
+             e.name = "resize";
+             Runtime::get().dispatch(e);
+         },
+         "pelun-backup-wifi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::services().shouldShowPasswordScreen = [](const std::string&) { return false; };
+        BackupWifiScene* s = open_screen();
+        ASSERT_TRUE(s && s->serving());
+        port = s->port();
+        const std::string token = s->token();
+        exchange(upload_request(token, "x.pel", "words"));
+        advance(20);
+        ASSERT_TRUE(doc_exists("imported.xml"));
+        ASSERT_TRUE(doc_exists("pelunbackup_email.pel"));
+        answer(1);
+        c.act(*s);
+        advance(600);
+        EXPECT_EQ(scene(), c.next);
+        if (std::string(c.next) == "pelun-backup-wifi") {
+            // Built again: a new socket, a new token and a fresh backup file.
+            s = screen<BackupWifiScene>("pelun-backup-wifi");
+            ASSERT_TRUE(s && s->serving());
+            EXPECT_NE(s->token(), token);
+            EXPECT_FALSE(doc_exists("imported.xml"));
+            EXPECT_TRUE(doc_exists("pelunbackup_email.pel"));
+            port = s->port();
+            EXPECT_EQ(exchange("GET /" + token + "/ HTTP/1.0\r\n\r\n"), k_file_header + k_not_found);
+            s->removeall();
+            continue;
+        }
+        EXPECT_FALSE(port_open());
+        EXPECT_FALSE(doc_exists("imported.xml"));
+        EXPECT_FALSE(doc_exists("pelunbackup_email.pel"));
+    }
+}
+
+} // namespace
+} // namespace backupscreenstest
