@@ -314,19 +314,27 @@ void BackupWifiScene::serve(const std::string& line, std::function<void()> then)
                        std::move(then));
         return;
     }
-    static const std::pair<const char*, const char*> resources[] = {{"backup.png", "backup/backup.mp3"},
-                                                                    {"pelun.png", "backup/pelun.mp3"},
-                                                                    {"restore.png", "backup/restore.mp3"},
-                                                                    {"index.css", "backup/index.css"}};
-    for (const auto& [request, file] : resources) {
-        if (*name != request)
+    // The pictures and the stylesheet go with a status line and their
+    // type: browsers take no answer without a status line from a port other
+    // than 80, and a stylesheet only as text/css.
+    struct Resource {
+        const char* request;
+        const char* file;
+        const char* type;
+    };
+    static const Resource resources[] = {{"backup.png", "backup/backup.mp3", "image/png"},
+                                         {"pelun.png", "backup/pelun.mp3", "image/png"},
+                                         {"restore.png", "backup/restore.mp3", "image/png"},
+                                         {"index.css", "backup/index.css", "text/css"}};
+    for (const Resource& r : resources) {
+        if (*name != r.request)
             continue;
-        if (!platform::file_exists(path_for_file(file, Folder::Resource))) {
+        if (!platform::file_exists(path_for_file(r.file, Folder::Resource))) {
             send_and_close(k_not_found, false);
             return;
         }
-        const bool read = static_cast<bool>(read_file(file, Folder::Resource, bytes));
-        send_and_close(read ? bytes : std::string(), read);
+        const bool read = static_cast<bool>(read_file(r.file, Folder::Resource, bytes));
+        send_and_close(read ? header_block(r.type) + bytes : std::string(), read);
         return;
     }
     if (*name == "pelunbackup") {

@@ -7,176 +7,20 @@
  * request lines, uploads and silent peers, one connection at a time, the
  * screen without a usable network and every way out.
  */
-#include "screens_fixture.h"
+#include "wifi_fixture.h"
 
 #include "app/services.h"
-#include "backup/backup.h"
-#include "backup/screens/backup_wifi.h"
 #include "core/db.h"
 #include "l10n/languages.h"
-#include "platform/device/files.h"
-#include "platform/device/settings.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <future>
 #include <set>
 
 namespace backupscreenstest {
 namespace {
 
-using backup::screens::BackupWifiScene;
 using l10n::lg;
-
-const std::string k_not_found = "Pelun Server: Nothing Found\r\n\r\n";
-const std::string k_file_header = "HTTP/1.0 200 OK\r\nContent-type: file/pelun\r\n\r\n";
-const std::string k_page_header = "HTTP/1.0 200 OK\r\nContent-type: text/html\r\n\r\n";
-
-// A blocking client of the test side; every wait is limited to 5 s.
-class Client {
-  public:
-    Client(const std::string& address, int port) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        ::inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        timeval limit{5, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    }
-    ~Client() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
-
-    bool connected() const { return m_connected; }
-    bool send(const std::string& data) {
-        std::size_t sent = 0;
-        while (sent < data.size()) {
-            const ssize_t n = ::send(m_fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            sent += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    void shutdown_write() { ::shutdown(m_fd, SHUT_WR); }
-    std::string read_all() {
-        std::string data;
-        char buffer[16384];
-        for (;;) {
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                return data;
-            data.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-
-  private:
-    int m_fd = -1;
-    bool m_connected = false;
-};
-
-std::string resource(const std::string& name) {
-    std::string bytes;
-    EXPECT_TRUE(platform::read_file(name, Folder::Resource, bytes)) << name;
-    return bytes;
-}
-
-// A browser's upload of a file through the page's form.
-std::string upload_request(const std::string& token, const std::string& filename,
-                           const std::string& content) {
-    const std::string body =
-        "------pelunform\r\nContent-Disposition: form-data; name=\"backupfile\"; filename=\"" + filename +
-        "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n------pelunform--\r\n";
-    return "POST /" + token +
-           "/ HTTP/1.1\r\nHost: phone\r\nContent-Type: multipart/form-data; boundary=----pelunform\r\n"
-           "Content-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-class WifiTest : public ScreensFixture {
-  protected:
-    void SetUp() override {
-        ScreensFixture::SetUp();
-        app::register_scene<BackupWifiScene>("pelun-backup-wifi");
-        // An address of the loopback range of its own for each test
-        // program, and a port that was free a moment ago.
-        address = "127.0." + std::to_string(1 + getpid() % 250) + "." + std::to_string(2 + getpid() % 200);
-        ASSERT_TRUE(store_device_setting("networkAddress", address));
-        ASSERT_TRUE(store_device_setting("wifiBackupPort", free_port()));
-    }
-
-    int free_port() const {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        ::inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        ::close(fd);
-        return ntohs(addr.sin_port);
-    }
-
-    BackupWifiScene* open_screen() {
-        open("pelun-backup-wifi");
-        return screen<BackupWifiScene>("pelun-backup-wifi");
-    }
-
-    // Sends bytes on a new connection (closing the sending side when told)
-    // and returns everything the app answered, while the app's loop runs.
-    std::string exchange(const std::string& bytes, bool close_sending = true) {
-        std::future<std::string> answer = std::async(std::launch::async, [this, bytes, close_sending] {
-            Client c(address, port);
-            if (!c.connected())
-                return std::string("<not connected>");
-            c.send(bytes);
-            if (close_sending)
-                c.shutdown_write();
-            return c.read_all();
-        });
-        EXPECT_TRUE(pump_until(
-            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000));
-        return answer.get();
-    }
-
-    bool port_open() const {
-        Client c(address, port);
-        return c.connected();
-    }
-    bool doc_exists(const char* name) const {
-        return platform::file_exists(platform::path_for_file(name, Folder::Documents));
-    }
-    std::string doc(const char* name) const {
-        std::string text;
-        platform::read_file(name, Folder::Documents, text);
-        return text;
-    }
-
-    // The backup text of a diary other than the one in the database.
-    std::string other_backup() {
-        const std::vector<std::string> keep = diary_rows();
-        core::db_insert("2025-11-11", "!sp!", "");
-        const std::string text = backup::backup_text("2026-01-10 08:00:00", backup::PrivateData::keep);
-        core::db().exec("DELETE FROM data WHERE day = '2025-11-11'");
-        EXPECT_EQ(diary_rows(), keep);
-        return text;
-    }
-
-    std::string address;
-    int port = 0;
-};
 
 TEST(WifiRequestName, FollowsTheNameForm) {
     const std::pair<const char*, const char*> cases[] = {
@@ -249,6 +93,8 @@ TEST_F(WifiTest, AnswersEachKindOfRequest) {
     const std::string backup_file = doc("pelunbackup_email.pel");
     ASSERT_FALSE(backup_file.empty());
     const std::string not_found = k_file_header + k_not_found;
+    const std::string& css = k_css_header;
+    const std::string png = "HTTP/1.0 200 OK\r\nContent-type: image/png\r\n\r\n";
 
     struct Case {
         std::string line;
@@ -258,11 +104,11 @@ TEST_F(WifiTest, AnswersEachKindOfRequest) {
     const Case cases[] = {
         {"GET /" + t + "/ HTTP/1.1", "", true},
         {"GET /" + t + "/123 HTTP/1.1", "", true},
-        {"GET /" + t + "/backup.png HTTP/1.1", resource("backup/backup.mp3"), true},
-        {"GET /" + t + "/pelun.png HTTP/1.1", resource("backup/pelun.mp3"), true},
-        {"GET /" + t + "/restore.png HTTP/1.1", resource("backup/restore.mp3"), true},
-        {"GET /" + t + "/index.css HTTP/1.1", resource("backup/index.css"), true},
-        {"GET /" + t + "/index.css?v=2 HTTP/1.1", resource("backup/index.css"), true},
+        {"GET /" + t + "/backup.png HTTP/1.1", png + resource("backup/backup.mp3"), true},
+        {"GET /" + t + "/pelun.png HTTP/1.1", png + resource("backup/pelun.mp3"), true},
+        {"GET /" + t + "/restore.png HTTP/1.1", png + resource("backup/restore.mp3"), true},
+        {"GET /" + t + "/index.css HTTP/1.1", css + resource("backup/index.css"), true},
+        {"GET /" + t + "/index.css?v=2 HTTP/1.1", css + resource("backup/index.css"), true},
         {"GET /" + t + "/pelunbackup_2024-3-7_9-5-0.pel HTTP/1.1", k_file_header + backup_file, true},
         {"GET /" + t + "/pelunbackup HTTP/1.1", k_file_header + backup_file, true},
         {"GET /" + t + "/favicon.ico HTTP/1.1", not_found, false},
@@ -432,7 +278,8 @@ TEST_F(WifiTest, OverlongLinesAndUploadsAreRefused) {
     EXPECT_FALSE(doc_exists("imported.xml"));
     EXPECT_EQ(diary_rows(), before);
     // The server goes on serving.
-    EXPECT_EQ(exchange("GET /" + t + "/index.css HTTP/1.0\r\n\r\n"), resource("backup/index.css"));
+    EXPECT_EQ(exchange("GET /" + t + "/index.css HTTP/1.0\r\n\r\n"),
+              k_css_header + resource("backup/index.css"));
 }
 
 TEST_F(WifiTest, OneConnectionAtATimeAndASilentOneIsDroppedAfterASecond) {
@@ -451,7 +298,7 @@ TEST_F(WifiTest, OneConnectionAtATimeAndASilentOneIsDroppedAfterASecond) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     pump_until([&] { return silent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000);
     const double first = silent.get();
-    EXPECT_EQ(answer, resource("backup/index.css"));
+    EXPECT_EQ(answer, k_css_header + resource("backup/index.css"));
     EXPECT_GE(first, 900) << "the silent peer had its second";
     EXPECT_LE(first, 3000);
     EXPECT_GE(second, first - 50) << "the second connection waited for the first";
