@@ -160,30 +160,33 @@ void BackupWifiScene::build(Group& view, const Json&) {
     m_question.reset();
 
     const double centre = ui::min_vis_x() + ui::visible_width() / 2;
-    const double width = ui::visible_width() - 60;
-    const double size = 30 * font_resize();
-    const double top = ui::min_vis_y() + 130;
+    const double width = std::min(680.0, ui::visible_width() - 60);
+    const double size = 22 * font_resize();
+    const double top = ui::min_vis_y() + 120;
     const std::string folder = ui::is_theme50() ? "graphics/theme50/" : "graphics/theme0/";
-    auto icon = Display::newImageRect(&view, folder + "list_pref_backup.png", Folder::Resource, 200, 200);
+    auto icon = Display::newImageRect(&view, folder + "list_pref_backup.png", Folder::Resource, 160, 160);
     icon->x = centre;
-    icon->y = top + 100;
+    icon->y = top + 90;
     if (ui::is_theme50())
         ui::fill_with(*icon, ui::derir().generalImage);
     icon->name = "backup icon";
 
-    double y = top + 250;
-    auto line = [&](const std::string& text, double gap, bool bold = false) {
-        TextPtr t = add_text(view, text, centre, y, size, 0.5, width, bold);
-        y += gap;
+    // The lines stand one below the other by their own height, since a
+    // long text wraps to more lines in some languages.
+    std::vector<TextPtr> lines;
+    auto line = [&](const std::string& text, bool bold = false) {
+        TextPtr t = add_text(view, text, centre, 0, size, 0.5, bold ? 0 : width, bold);
+        t->anchorY = 0;
+        lines.push_back(t);
         return t;
     };
-    TextPtr info1 = line(lg("lg_bawi_info1"), 45);
-    TextPtr info2 = line(lg("lg_bawi_info2"), 75);
-    TextPtr address = line("", 75, true);
+    TextPtr info1 = line(lg("lg_bawi_info1"));
+    TextPtr info2 = line(lg("lg_bawi_info2"));
+    TextPtr address = line("", true);
     address->name = "address";
-    TextPtr info3 = line(lg("lg_bawi_info3"), 45);
-    TextPtr info4 = line(lg("lg_bawi_info4"), 45);
-    TextPtr info5 = line(lg("lg_bawi_info5"), 45);
+    TextPtr info3 = line(lg("lg_bawi_info3"));
+    TextPtr info4 = line(lg("lg_bawi_info4"));
+    TextPtr info5 = line(lg("lg_bawi_info5"));
 
     core::remove_backupfiles();
     start_server();
@@ -195,10 +198,19 @@ void BackupWifiScene::build(Group& view, const Json&) {
             (*t)->setText("");
     } else {
         address->setText(m_shown_address);
-        // The address is typed by hand on the computer: it must be whole on
-        // screen, so a long one is drawn smaller.
-        if (address->width() > width && address->width() > 0)
-            address->xScale = address->yScale = width / address->width();
+    }
+    // The address is typed by hand on the computer: it stands whole on one
+    // line, drawn smaller when it is long.
+    if (address->width() > width)
+        address->setSize(size * width / address->width());
+    double y = top + 200;
+    for (const TextPtr& t : lines) {
+        if (t->text().empty())
+            continue;
+        // The address stands apart from the lines above and below it.
+        const double apart = t == address ? 24 : 0;
+        t->y = y + apart;
+        y += apart + t->height() + apart + 6;
     }
 
     // The file exists before the first request can be served.
