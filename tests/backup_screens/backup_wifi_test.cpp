@@ -14,6 +14,7 @@
 #include "l10n/languages.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <set>
 
@@ -196,6 +197,29 @@ TEST_F(WifiTest, AnUploadIsRestoredOnlyAfterTheUserConfirms) {
             s->removeall();
         }
     }
+}
+
+TEST_F(WifiTest, ARestoreThatTheDatabaseRefusesKeepsTheDiaryAndSaysSo) {
+    write_diary();
+    const std::string text = other_backup();
+    const auto before = diary_rows();
+    BackupWifiScene* s = open_screen();
+    port = s->port();
+    exchange(upload_request(s->token(), "pelunbackup.pel", text));
+    advance(20);
+    ASSERT_TRUE(s->question_open());
+    // Another connection holds the database's write lock.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(core::database_path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    answer(2);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    advance(600);
+    EXPECT_EQ(diary_rows(), before);
+    EXPECT_EQ(alert_texts(), std::vector<std::string>{lg("lg_bawi_alert1") + ": " + lg("lg_bawi_alert6")});
+    EXPECT_EQ(scene(), "pelun-backup-wifi") << "no leave as after a restore";
+    EXPECT_TRUE(s->serving());
 }
 
 TEST_F(WifiTest, AnOlderAndroidBackupNamesItsUser) {
