@@ -62,6 +62,9 @@ class WifiBrowserTest : public WifiTest {
 };
 
 TEST_F(WifiBrowserTest, DownloadsAndRestoresThroughThePage) {
+    for (const char* program : {"/usr/bin/python3", "/usr/bin/chromium", "/usr/bin/chromedriver"})
+        ASSERT_TRUE(fs::exists(program)) << program << " is missing: `make deps` installs chromium, "
+                                         << "chromium-driver and python3-selenium";
     testsupport::TempFolder work("pelun-wifi-browser");
     const fs::path downloads = work / "downloads";
     fs::create_directories(downloads);

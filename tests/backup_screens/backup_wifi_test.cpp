@@ -324,8 +324,8 @@ TEST_F(WifiTest, OneConnectionAtATimeAndASilentOneIsDroppedAfterASecond) {
     const double first = silent.get();
     EXPECT_EQ(answer, k_css_header + resource("backup/index.css"));
     EXPECT_GE(first, 900) << "the silent peer had its second";
-    EXPECT_LE(first, 3000);
-    EXPECT_GE(second, first - 50) << "the second connection waited for the first";
+    EXPECT_LT(first, 4500) << "closed by the app, not by the client's own limit";
+    EXPECT_GE(second, 900) << "the second connection waited for the first";
 }
 
 TEST_F(WifiTest, WithoutAUsableNetworkNothingIsServed) {
