@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <random>
+#include <regex>
 #include <set>
 
 namespace backupscreenstest {
@@ -49,6 +51,31 @@ TEST(WifiRequestName, FollowsTheNameForm) {
     }
     // A long line of letters and digits is looked at once, not once per start.
     EXPECT_FALSE(backup::screens::wifi_request_name("GET /" + std::string(8000, '7') + " HTTP/1.1"));
+}
+
+TEST(WifiRequestName, AgreesWithTheBacktrackingFormOnShortLines) {
+    // The same form as a regular expression: leftmost match, each part
+    // greedy with backtracking. Short lines over a small alphabet meet every
+    // way the parts can give and take.
+    const std::regex form("[A-Za-z0-9]+/?.?[a-z]+");
+    const std::string alphabet = "abZ9/. _?";
+    std::mt19937 random(24);
+    int names = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string line(random() % 10, ' ');
+        for (char& c : line)
+            c = alphabet[random() % alphabet.size()];
+        SCOPED_TRACE("\"" + line + "\"");
+        std::smatch match;
+        const bool found = std::regex_search(line, match, form);
+        const auto name = backup::screens::wifi_request_name(line);
+        ASSERT_EQ(name.has_value(), found);
+        if (found) {
+            ASSERT_EQ(*name, match.str());
+            ++names;
+        }
+    }
+    EXPECT_GT(names, 1000) << "the lines hold names often enough to compare them";
 }
 
 TEST(WifiRequestName, DownloadNameHasNoLeadingZeros) {
