@@ -323,7 +323,9 @@ TEST_F(WifiTest, OverlongLinesAndUploadsAreRefused) {
     EXPECT_EQ(exchange("POST /" + t + "/" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n"), "");
     // A valid backup at the front, then more than 64 MB in all.
     const std::string big = upload_request(t, "big.pel", other_backup() + std::string((64u << 20) + 10, ' '));
-    EXPECT_EQ(exchange(big), "");
+    // The client waits as long as the app may take to read 64 MB (slow
+    // under the sanitizers), so that the app, not the client, ends it.
+    EXPECT_EQ(exchange(big, true, 120), "");
     advance(20);
     EXPECT_TRUE(native::alerts().empty());
     EXPECT_FALSE(doc_exists("imported.xml"));

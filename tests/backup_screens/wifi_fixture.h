@@ -38,13 +38,13 @@ inline const std::string k_page_header = "HTTP/1.0 200 OK\r\nContent-type: text/
 // A blocking client of the test side; every wait is limited to 5 s.
 class Client {
   public:
-    Client(const std::string& address, int port) {
+    Client(const std::string& address, int port, int seconds = 5) {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         ::inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
         addr.sin_port = htons(static_cast<uint16_t>(port));
-        timeval limit{5, 0};
+        timeval limit{seconds, 0};
         ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
@@ -133,16 +133,17 @@ class WifiTest : public ScreensFixture {
 
     // Sends bytes on a new connection (closing the sending side when told)
     // and returns everything the app answered, while the app's loop runs.
-    std::string exchange(const std::string& bytes, bool close_sending = true) {
-        std::future<std::string> answer = std::async(std::launch::async, [this, bytes, close_sending] {
-            Client c(address, port);
-            if (!c.connected())
-                return std::string("<not connected>");
-            c.send(bytes);
-            if (close_sending)
-                c.shutdown_write();
-            return c.read_all();
-        });
+    std::string exchange(const std::string& bytes, bool close_sending = true, int seconds = 5) {
+        std::future<std::string> answer =
+            std::async(std::launch::async, [this, bytes, close_sending, seconds] {
+                Client c(address, port, seconds);
+                if (!c.connected())
+                    return std::string("<not connected>");
+                c.send(bytes);
+                if (close_sending)
+                    c.shutdown_write();
+                return c.read_all();
+            });
         EXPECT_TRUE(pump_until(
             [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000));
         return answer.get();
