@@ -25,7 +25,6 @@ using l10n::lg;
 namespace {
 
 constexpr int k_rows = 15;
-constexpr double k_list_top = 101;
 
 } // namespace
 
@@ -65,28 +64,15 @@ void StatListSelectScene::build(Group& view, const Json&) {
     const bool modern = ui::is_theme50();
     const std::string folder = image_folder();
 
-    ui::tableView::ListOptions options;
+    std::vector<Json> data;
     for (int row = 1; row <= k_rows; ++row)
-        options.data.push_back(Json{{"id", row},
-                                    {"idtask", row},
-                                    {"title", l10n::option_entry(l10n::option_lists().myItems, row)},
-                                    {"moreimg", 0}});
-    options.defaultImage = folder + "listItemBg.png";
-    options.over = folder + "listItemBg_over.png";
-    options.top = k_list_top;
-    options.bottom = 0;
-    options.preventCategoryHeaders = true;
-    options.useDefaultCells = true;
-    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
-    options.callback = [this](const Json& record) { return build_row(record); };
-    options.onRelease = [this](const TouchEvent& e) {
-        if (e.target && e.target->tag.contains("id") && e.target->tag["id"].is_number())
-            listButtonRelease(e.target->tag["id"].get<int>());
-        return true;
-    };
-    m_list = ui::tableView::newList(std::move(options));
-    if (m_list && m_list->group())
-        view.insert(2, m_list->group());
+        data.push_back(Json{{"id", row},
+                            {"idtask", row},
+                            {"title", l10n::option_entry(l10n::option_lists().myItems, row)},
+                            {"moreimg", 0}});
+    m_list = add_list(
+        view, std::move(data), 0, [this](const Json& record) { return build_row(record); },
+        [this](int id) { listButtonRelease(id); });
 
     TitleBar bar;
     bar.text = lg("lg_filter");

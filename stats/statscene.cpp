@@ -216,6 +216,38 @@ double StatScene::add_banner_box(Group& view) {
     return top;
 }
 
+double StatScene::add_button_band(Group& view, const std::vector<LinkButton>& buttons, LinkTurn turn) {
+    const double top = add_banner_box(view) - k_button_band_height;
+    add_touch_band(view, top, k_button_band_height);
+    add_link_buttons(view, top + k_button_band_height / 2, buttons, turn);
+    return top;
+}
+
+ui::tableView::ListPtr StatScene::add_list(Group& view, std::vector<Json> data, double bottom,
+                                           ui::tableView::RowCallback build_row,
+                                           std::function<void(int)> on_row) {
+    const std::string folder = image_folder();
+    ui::tableView::ListOptions options;
+    options.data = std::move(data);
+    options.defaultImage = folder + "listItemBg.png";
+    options.over = folder + "listItemBg_over.png";
+    options.top = k_list_top;
+    options.bottom = bottom;
+    options.preventCategoryHeaders = true;
+    options.useDefaultCells = true;
+    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
+    options.callback = std::move(build_row);
+    options.onRelease = [on_row = std::move(on_row)](const TouchEvent& e) {
+        if (on_row && e.target && e.target->tag.contains("id") && e.target->tag["id"].is_number())
+            on_row(e.target->tag["id"].get<int>());
+        return true;
+    };
+    ui::tableView::ListPtr list = ui::tableView::newList(std::move(options));
+    if (list && list->group())
+        view.insert(2, list->group());
+    return list;
+}
+
 ShapePtr StatScene::add_touch_band(Group& view, double top, double height) {
     auto band = Display::newRect(&view, ui::min_vis_x(), top, ui::visible_width(), height);
     ui::fill_with(*band, core::theme().listpageback);
