@@ -228,29 +228,6 @@ void ColorPartsScene::backBtnRelease() {
     leave("pelun-themes");
 }
 
-void ColorPartsScene::onSystemEvent(const Event& event) {
-    const std::string type = event.text("type");
-    if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
-        return;
-    }
-    if (type != "applicationResume")
-        return;
-    // The resume that the photo library causes keeps the screen as it is.
-    app::RunState& s = app::state();
-    const bool from_picker = s.photosuspend == 1;
-    s.photosuspend = 0;
-    if (from_picker)
-        return;
-    if (lock_takes_over(event)) {
-        remove_listeners();
-        app::director().changeScene("pelun-getpassword");
-    } else if (!core::db_getvaluepref(0, "!pw!", "").empty()) {
-        removeall();
-        app::change_scene_soon("pelun-colorparts");
-    }
-}
-
 void ColorPartsScene::on_remove(app::RemoveReason reason) {
     if (reason != app::RemoveReason::comefromsuspend)
         app::state().photosuspend = 0;
