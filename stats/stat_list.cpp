@@ -595,16 +595,7 @@ void StatListScene::build(Group& view, const Json&) {
     }
 
     // The title bar with back, mail and sort.
-    TitleBar bar;
-    bar.text = lg("lg_listhistory");
-    bar.icon = "listview.png";
-    bar.icon_width = 1.4; // 179 by 128 pixels
-    bar.classic_back = core::theme().listcalbtn;
-    bar.on_title = [this] {
-        if (m_list)
-            m_list->scrollTo(k_list_top);
-    };
-    add_title_bar(view, bar);
+    add_title_bar(view, list_title_bar(lg("lg_listhistory"), core::theme().listcalbtn, m_list));
     add_mail_button(view, [this] { mailBtnRelease(); });
     const double sort_x = left + w - 160;
     if (!modern) {

@@ -74,16 +74,7 @@ void StatListSelectScene::build(Group& view, const Json&) {
         view, std::move(data), 0, [this](const Json& record) { return build_row(record); },
         [this](int id) { listButtonRelease(id); });
 
-    TitleBar bar;
-    bar.text = lg("lg_filter");
-    bar.icon = "listview.png";
-    bar.icon_width = 1.4; // 179 by 128 pixels
-    bar.classic_back = "graphics/theme0/backButton_back.png";
-    bar.on_title = [this] {
-        if (m_list)
-            m_list->scrollTo(k_list_top);
-    };
-    add_title_bar(view, bar);
+    add_title_bar(view, list_title_bar(lg("lg_filter"), "graphics/theme0/backButton_back.png", m_list));
 
     const double x = ui::min_vis_x() + ui::visible_width() - 80;
     if (!modern) {

@@ -181,16 +181,7 @@ void StatListCycleLengthScene::build(Group& view, const Json&) {
         t->name = "nodata";
     }
 
-    TitleBar bar;
-    bar.text = lg("lg_cychistory");
-    bar.icon = "listview.png";
-    bar.icon_width = 1.4; // 179 by 128 pixels
-    bar.classic_back = core::theme().listcalbtn;
-    bar.on_title = [this] {
-        if (m_list)
-            m_list->scrollTo(k_list_top);
-    };
-    add_title_bar(view, bar);
+    add_title_bar(view, list_title_bar(lg("lg_cychistory"), core::theme().listcalbtn, m_list));
     add_mail_button(view, [this] { trashBtnRelease(); });
 
     add_button_band(

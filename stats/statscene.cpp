@@ -122,6 +122,20 @@ void StatScene::add_title_bar(Group& view, const TitleBar& bar) {
     ui::backButton::create(view, *block, [back](const TouchEvent&) { back(); });
 }
 
+StatScene::TitleBar StatScene::list_title_bar(std::string text, std::string classic_back,
+                                              const ui::tableView::ListPtr& list) {
+    TitleBar bar;
+    bar.text = std::move(text);
+    bar.icon = "listview.png";
+    bar.icon_width = 1.4; // 179 by 128 pixels
+    bar.classic_back = std::move(classic_back);
+    bar.on_title = [&list] {
+        if (list)
+            list->scrollTo(k_list_top);
+    };
+    return bar;
+}
+
 ObjectPtr StatScene::add_mail_button(Group& view, std::function<void()> fn) {
     const double x = ui::min_vis_x() + ui::visible_width() - 60;
     if (!ui::is_theme50()) {

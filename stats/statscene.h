@@ -45,6 +45,11 @@ class StatScene : public app::Scene {
         std::function<void()> on_title;
     };
     void add_title_bar(platform::Group& view, const TitleBar& bar);
+    // The bar of a list screen: the flat look's list icon beside the title,
+    // and a tap on the bar scrolls `list` (the screen's own member) back to
+    // its top.
+    static TitleBar list_title_bar(std::string text, std::string classic_back,
+                                   const ui::tableView::ListPtr& list);
 
     // The mail control at the right end of the title bar.
     platform::ObjectPtr add_mail_button(platform::Group& view, std::function<void()> on_release);
