@@ -493,14 +493,38 @@ void unpremultiplied_row(const std::uint32_t* in, int width, unsigned char* out)
     }
 }
 
+// One row of opaque pixels as RGB bytes.
+void opaque_row(const std::uint32_t* in, int width, unsigned char* out) {
+    for (int x = 0; x < width; ++x, out += 3) {
+        const std::uint32_t p = in[x];
+        out[0] = static_cast<unsigned char>(p >> 16);
+        out[1] = static_cast<unsigned char>(p >> 8);
+        out[2] = static_cast<unsigned char>(p);
+    }
+}
+
+bool all_opaque(const std::uint32_t* pixels, int width, int height, int stride_pixels) {
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = pixels + std::size_t(stride_pixels) * y;
+        std::uint32_t alpha = 0xff000000u;
+        for (int x = 0; x < width; ++x)
+            alpha &= row[x];
+        if (alpha != 0xff000000u)
+            return false;
+    }
+    return true;
+}
+
 bool encode_png(std::FILE* file, const std::uint32_t* pixels, int width, int height, int stride_pixels) {
+    // As Cairo does, a picture without transparency is written without alpha.
+    const bool opaque = all_opaque(pixels, width, height, stride_pixels);
     PngError err;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, png_fail, png_quiet);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
     // The row buffer lives outside the frame that may be jumped back to.
-    std::vector<unsigned char> row(std::size_t(width) * 4);
+    std::vector<unsigned char> row(std::size_t(width) * (opaque ? 3 : 4));
     if (!info || setjmp(err.jump)) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return false;
@@ -513,11 +537,15 @@ bool encode_png(std::FILE* file, const std::uint32_t* pixels, int width, int hei
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
-        unpremultiplied_row(pixels + std::size_t(stride_pixels) * y, width, row.data());
+        const std::uint32_t* in = pixels + std::size_t(stride_pixels) * y;
+        if (opaque)
+            opaque_row(in, width, row.data());
+        else
+            unpremultiplied_row(in, width, row.data());
         png_write_row(png, row.data());
     }
     png_write_end(png, info);
