@@ -6,10 +6,12 @@
  * after a flick on the Android phone and on the iPad; and a long session of
  * 240 flicks to later months and 240 back, which reports the display
  * objects, the frame time, the time of a block of 24 flicks and the memory
- * at its start and at its end.
+ * at its start and at its end. Beside them: the year overview on the iPad
+ * turned to landscape, built and drawn once.
  */
 #include "app/director.h"
 #include "app/state.h"
+#include "calendar/landscape.h"
 #include "calendar/pelun.h"
 #include "core/prefs.h"
 #include "l10n/languages.h"
@@ -235,5 +237,33 @@ void BM_Session240FlicksAndBack(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Session240FlicksAndBack)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The year overview of the iPad turned to landscape: the scene built and its
+// first frame drawn.
+void BM_YearOverviewIpadTurned(benchmark::State& state) {
+    SessionWorld& w = world();
+    const DeviceProfile profile = *find_profile("ipad");
+    set_device(profile);
+    platform::device().orientation = "landscapeLeft";
+    Display::reset();
+    Display::configure(profile.pixelHeight, profile.pixelWidth, 0);
+    Pixmap frame;
+    for (auto _ : state) {
+        app::state().showyear_land = std::stoi(w.stats.last_day.substr(0, 4));
+        auto module = std::make_unique<calendar::LandscapeScene>();
+        auto view = module->create(Json::object());
+        Display::stage().insert(view);
+        render_screen(frame);
+        benchmark::DoNotOptimize(frame.pixels.data());
+        state.PauseTiming();
+        module->removeall();
+        state.ResumeTiming();
+    }
+    platform::device().orientation = "portrait";
+    set_device(*find_profile("android"));
+    Display::reset();
+    Display::configure(1080, 2160, 0);
+}
+BENCHMARK(BM_YearOverviewIpadTurned)->Unit(benchmark::kMillisecond);
 
 } // namespace
