@@ -243,7 +243,9 @@ LruCache<SizeEntry>& size_cache() {
     return cache;
 }
 LruCache<SurfaceEntry>& image_cache() {
-    static LruCache<SurfaceEntry> cache(std::size_t(192) << 20);
+    // Room for two or three full-size wallpapers besides the small pictures:
+    // a larger budget kept every wallpaper a session had shown.
+    static LruCache<SurfaceEntry> cache(std::size_t(40) << 20);
     return cache;
 }
 LruCache<SurfaceEntry>& tint_cache() {

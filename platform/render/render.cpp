@@ -12,14 +12,12 @@
  */
 #include "platform/render/render.h"
 
-#include "platform/render/cache.h"
 #include "platform/render/images.h"
 #include "platform/render/text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -116,22 +114,6 @@ Pixmap to_pixmap(cairo_surface_t* surface) {
         std::memcpy(&pm.pixels[std::size_t(y) * pm.width], data + std::size_t(stride) * y,
                     std::size_t(pm.width) * 4);
     return pm;
-}
-
-// Pictures of at least this many pixels are kept scaled to the screen.
-constexpr double prescale_min_pixels = 512.0 * 512.0;
-
-// A picture scaled to the device pixels it covers, and the decoded picture
-// it was scaled from (a new decoding, after the file changed, is not it).
-struct Prescaled {
-    SharedSurface source;
-    SharedSurface scaled;
-};
-
-LruCache<Prescaled>& prescaled_cache() {
-    // Room for the wallpaper of a tablet and of a phone turned.
-    static LruCache<Prescaled> cache(40u << 20);
-    return cache;
 }
 
 // Walks the tree and draws it into one Cairo context. The device rectangle
@@ -441,74 +423,11 @@ class Painter {
                 surface = reduced;
             }
         }
-        if (!image.source_rect && draw_prescaled(key, surface, alpha * tint_alpha)) {
-            cairo_restore(m_cr);
-            return;
-        }
         cairo_set_source_surface(m_cr, surface.get(), -src.xMin, -src.yMin);
         cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_BILINEAR);
         cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
         cairo_paint_with_alpha(m_cr, alpha * tint_alpha);
         cairo_restore(m_cr);
-    }
-
-    // A large picture (a wallpaper) drawn unturned is scaled once to the
-    // device pixels it covers and kept, so that the frames after the first
-    // copy it instead of scaling it again. The copy is scaled exactly as the
-    // picture is drawn (the same matrix, bilinear filter and padded edges,
-    // down to the fraction of a pixel of its position), so the screen looks
-    // the same. The current matrix maps the picture's pixels to the device
-    // and the clip to the picture's box is set. False when the picture is
-    // not drawn that way.
-    bool draw_prescaled(const std::string& key, const SharedSurface& surface, double alpha) {
-        cairo_matrix_t m;
-        cairo_get_matrix(m_cr, &m);
-        const int w = cairo_image_surface_get_width(surface.get()),
-                  h = cairo_image_surface_get_height(surface.get());
-        if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0) || double(w) * h < prescale_min_pixels)
-            return false;
-        const double left = m.x0, top = m.y0, right = m.x0 + m.xx * w, bottom = m.y0 + m.yy * h;
-        if (!std::isfinite(right) || !std::isfinite(bottom))
-            return false;
-        const double px0 = std::floor(left), py0 = std::floor(top);
-        const double pw = std::ceil(right) - px0, ph = std::ceil(bottom) - py0;
-        // Only pictures about the size of the screen: a larger one that
-        // moves would be scaled again in every frame.
-        if (pw < 1 || ph < 1 || pw * ph > 2 * m_dev_w * m_dev_h || pw > max_capture_side ||
-            ph > max_capture_side)
-            return false;
-        char numbers[128];
-        std::snprintf(numbers, sizeof numbers, "\n%a %a %a %a %p", m.xx, m.yy, left - px0, top - py0,
-                      static_cast<const void*>(surface.get()));
-        const std::string scaled_key = key + numbers;
-        SharedSurface scaled;
-        if (auto* hit = prescaled_cache().find(scaled_key); hit && hit->source == surface) {
-            scaled = hit->scaled;
-        } else {
-            SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pw), int(ph)));
-            if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
-                return false;
-            CairoPtr cr(cairo_create(out.get()));
-            cairo_matrix_t shifted = m;
-            shifted.x0 -= px0;
-            shifted.y0 -= py0;
-            cairo_set_matrix(cr.get(), &shifted);
-            cairo_set_source_surface(cr.get(), surface.get(), 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_BILINEAR);
-            cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
-            cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-            cairo_paint(cr.get());
-            cr.reset();
-            cairo_surface_flush(out.get());
-            scaled = share_surface(out.release());
-            prescaled_cache().put(scaled_key, Prescaled{surface, scaled}, std::size_t(pw * ph * 4));
-        }
-        // The clip to the picture's box stays; the copy lies on whole device pixels.
-        cairo_identity_matrix(m_cr);
-        cairo_set_source_surface(m_cr, scaled.get(), px0, py0);
-        cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_NEAREST);
-        cairo_paint_with_alpha(m_cr, alpha);
-        return true;
     }
 
     void show_layout_at(const ShapedText& shaped, double x, double y) {
@@ -717,7 +636,6 @@ Pixmap read_image(const std::string& path) {
 }
 
 void clear_render_caches() {
-    prescaled_cache().clear();
     clear_image_caches();
     clear_text_cache();
 }
