@@ -363,12 +363,17 @@ std::vector<std::string> layout_problems(const LayoutAllowances& allowances) {
                 }
                 continue;
             }
-            if (c.object->kind() == DisplayObject::Kind::Image &&
-                images.opaque_share(static_cast<const ImageObject&>(*c.object), intersection(t.box, c.box)) <
-                    0.2)
+            const bool image = c.object->kind() == DisplayObject::Kind::Image;
+            const double share = image ? images.opaque_share(static_cast<const ImageObject&>(*c.object),
+                                                             intersection(t.box, c.box))
+                                       : 1.0;
+            if (share < 0.2)
                 continue;
             const Bounds i_box = intersection(t.box, c.box);
-            if (c.object->kind() != DisplayObject::Kind::Image && i_box.width() >= t.box.width() - 0.01 &&
+            // A picture hides a text it covers whole where its pixels are
+            // opaque all over the text (the classic detail bar's plate over
+            // the info bar's lines).
+            if ((!image || share >= 0.98) && i_box.width() >= t.box.width() - 0.01 &&
                 i_box.height() >= t.box.height() - 0.01) {
                 hidden[i] = gone[i] = true;
                 break;

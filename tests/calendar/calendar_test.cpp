@@ -13,6 +13,7 @@
 #include "app/director.h"
 #include "app/services.h"
 #include "app/state.h"
+#include "calendar/daycells.h"
 #include "calendar/opening.h"
 #include "calendar/pelun.h"
 #include "core/backup_transport.h"
@@ -575,6 +576,19 @@ TEST_F(CalendarTest, LegendShowsWhileTheBarIsTouched) {
     Display::touch(TouchPhase::began, x, y, 3, Runtime::get().getTimer());
     EXPECT_TRUE(calendar()->legend_shown());
     Display::touch(TouchPhase::ended, x, y, 3, Runtime::get().getTimer() + 10);
+}
+
+// The first-start help names the colours of the fertile and the ovulation
+// days. The calendar fills an ovulation day in the strong yellow and a
+// fertile day in a light one, in the flat look and in the classic one (the
+// same picture, more or less opaque), and so does the legend.
+TEST_F(CalendarTest, TheHelpNamesTheYellowsTheCellsAreDrawnIn) {
+    auto luminance = [](const Rgba& c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; };
+    const calendar::CellColours r = calendar::cell_colours(true);
+    ASSERT_GT(luminance(r.ovuStart), luminance(r.ovuFull)) << "the fertile fill is the lighter one";
+    const std::string help = l10n::lg("lg_welcinfo");
+    EXPECT_NE(help.find("Highly fertile = (Light Yellow)"), std::string::npos) << help;
+    EXPECT_NE(help.find("Ovulation = (Yellow)"), std::string::npos) << help;
 }
 
 TEST_F(CalendarTest, BackKeyAsksAndALateAnswerFindsNoCalendar) {
