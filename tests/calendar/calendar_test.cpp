@@ -875,6 +875,43 @@ TEST_F(CalendarTest, CommunityBadgeShowsTheUnseenCount) {
     }
 }
 
+// The badge stands on the community picture's drawn right edge, in both
+// looks: the picture's art reaches the edge of its box, so the badge does
+// not float beside it.
+TEST_F(CalendarTest, CommunityBadgeSitsOnThePicturesEdge) {
+    for (const char* theme : {"50", "2"}) {
+        SCOPED_TRACE(std::string("theme ") + theme);
+        set_theme(theme);
+        app::state().lastCommCount = "3";
+        core::db_insertpref(0, "!lastcommcount!", "3");
+        ads::globals().currCommCount = "5";
+        app::director().changeScene("pelun");
+        Runtime::get().advance(600);
+        ASSERT_NE(calendar(), nullptr);
+        std::shared_ptr<ImageObject> icon;
+        ObjectPtr badge;
+        for (const auto& obj : calendar()->view()->children()) {
+            if (obj->name == "community icon")
+                icon = std::dynamic_pointer_cast<ImageObject>(obj);
+            if (obj->name == "community badge")
+                badge = obj;
+        }
+        ASSERT_TRUE(icon);
+        ASSERT_TRUE(badge);
+        const Pixmap art = read_image(icon->path());
+        ASSERT_GT(art.width, 0);
+        int right = 0;
+        for (int y = 0; y < art.height; ++y)
+            for (int x = 0; x < art.width; ++x)
+                if ((art.pixels[static_cast<std::size_t>(y) * art.width + x] >> 24) >= 128)
+                    right = std::max(right, x + 1);
+        const Bounds ib = icon->contentBounds(), bb = badge->contentBounds();
+        const double drawn_right = ib.xMin + ib.width() * right / art.width;
+        EXPECT_NEAR((bb.xMin + bb.xMax) / 2, drawn_right, 12) << "the picture's art ends at " << drawn_right;
+        calendar()->removeall();
+    }
+}
+
 TEST_F(CalendarTest, ButtonsActOnlyOnAReleaseWithoutSideways) {
     app::register_placeholders({"pelun-stat-list"});
     app::state().lastCommCount = "3";
