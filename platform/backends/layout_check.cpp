@@ -330,6 +330,18 @@ std::string hex(const Colour& c) {
     return buf;
 }
 
+// A text drawn first that the same text, drawn later, covers but for a
+// couple of units each way.
+bool is_shadow_of(const Item& below, const Item& above) {
+    constexpr double offset = 2.5;
+    const auto& a = static_cast<const TextObject&>(*below.object);
+    const auto& b = static_cast<const TextObject&>(*above.object);
+    return a.text() == b.text() && std::abs(below.box.xMin - above.box.xMin) <= offset &&
+           std::abs(below.box.yMin - above.box.yMin) <= offset &&
+           std::abs(below.box.xMax - above.box.xMax) <= offset &&
+           std::abs(below.box.yMax - above.box.yMax) <= offset;
+}
+
 } // namespace
 
 double contrast_ratio(double r1, double g1, double b1, double r2, double g2, double b2) {
@@ -385,6 +397,12 @@ std::vector<std::string> layout_problems(const LayoutAllowances& allowances) {
             break;
         }
     }
+    // A text drawn again a unit or two off over itself (the classic list
+    // headers' shadow) is one text to read: the copy below is its shadow.
+    std::vector<bool> shadow(walk.texts.size(), false);
+    for (std::size_t i = 0; i < walk.texts.size(); ++i)
+        for (std::size_t j = i + 1; j < walk.texts.size() && !shadow[i]; ++j)
+            shadow[i] = is_shadow_of(walk.texts[i], walk.texts[j]);
     for (std::size_t i = 0; i < walk.texts.size(); ++i) {
         const Item& t = walk.texts[i];
         const Bounds& b = t.box;
@@ -396,7 +414,8 @@ std::vector<std::string> layout_problems(const LayoutAllowances& allowances) {
         if (hidden[i])
             continue;
         for (std::size_t j = i + 1; j < walk.texts.size(); ++j)
-            if (!hidden[j] && overlap(b, walk.texts[j].box) && quads_overlap(t.quad, walk.texts[j].quad))
+            if (!hidden[j] && !shadow[i] && !shadow[j] && overlap(b, walk.texts[j].box) &&
+                quads_overlap(t.quad, walk.texts[j].quad))
                 problems.push_back(describe(t) + " overlaps " + describe(walk.texts[j]));
     }
 
@@ -417,7 +436,7 @@ std::vector<std::string> layout_problems(const LayoutAllowances& allowances) {
 
     for (std::size_t i = 0; i < walk.texts.size(); ++i) {
         const Item& t = walk.texts[i];
-        if (hidden[i] || allowed(allowances.contrast, *t.object))
+        if (hidden[i] || shadow[i] || allowed(allowances.contrast, *t.object))
             continue;
         const Paint& fill = t.object->fill;
         if (fill.kind == Paint::Kind::None)

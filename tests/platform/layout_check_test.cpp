@@ -90,6 +90,18 @@ TEST_F(LayoutCheck, FindsWhatAPersonCannotRead) {
              text(nullptr, "Side", 10, 100);
          },
          {}},
+        {"a text with its shadow a unit below it",
+         [] {
+             text(nullptr, "Basic", 21, 101)->setTextColor(200, 200, 200);
+             text(nullptr, "Basic", 20, 100);
+         },
+         {}},
+        {"two copies of a text far apart enough to overlap",
+         [] {
+             text(nullptr, "Basic", 20, 100);
+             text(nullptr, "Basic", 40, 104);
+         },
+         {"overlaps"}},
         {"a text past the right edge",
          [] { text(nullptr, "Intimate x2", 700, 300); },
          {"runs outside the screen"}},
