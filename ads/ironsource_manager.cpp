@@ -41,7 +41,10 @@ bool loaded(const std::string& type) {
 bool banner_suppressed() {
     const std::string scene = current_scene();
     const AdHooks& h = hooks();
-    return scene == "pelun-community" || scene == "pelun-blog" ||
+    // The year overview hides the banner while it shows (its last row of
+    // months lies where the banner would be); a banner that loads or comes
+    // due meanwhile waits for the way back to the calendar.
+    return scene == "pelun-community" || scene == "pelun-blog" || scene == "pelun-landscape" ||
            (h.termsPopupVisible && h.termsPopupVisible()) ||
            (h.termsPopupBackupCommunityVisible && h.termsPopupBackupCommunityVisible()) || !splash_hidden();
 }

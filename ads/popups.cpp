@@ -282,6 +282,7 @@ platform::ShapePtr add_button(platform::Group* g, const std::string& label, doub
     });
     auto t = text(g, upper(label), left, top, w, size, colour, platform::TextAlign::center, "Helvetica-Bold");
     t->y = top + h / 2; // centred on the touch area
+    t->name = "location button label";
     loc().buttons[label] = area;
     return area;
 }
@@ -431,11 +432,18 @@ platform::GroupPtr show(int type, Callback callback) {
         texts = Display::newGroup(p.group.get());
         auto t = text(texts.get(), title, title_left, top + border + 30, left + pw - 70 - title_left,
                       size * 1.2, page, platform::TextAlign::center, "Helvetica-Bold");
+        t->name = "location title";
         const double notice_top = std::max(icon->y + icon->height(), t->y + t->height() / 2) + 15;
         auto notice = text(texts.get(), lg("lg_location_legal", k_location_legal_text), left + pw * 0.05,
                            notice_top, pw * 0.9, size, page);
-        auto partners = text(texts.get(), lg("lg_trusted_partners", "TRUSTED PARTNERS"), left + pw * 0.05, 0,
-                             pw * 0.9, size, page, platform::TextAlign::right, "Helvetica-Bold");
+        notice->name = "location notice";
+        // The partners link has no colour of its own; in the flat look the
+        // page colour of the header's other texts can hardly be read on the
+        // cyan, so it takes the description's dark text there.
+        auto partners =
+            text(texts.get(), lg("lg_trusted_partners", "TRUSTED PARTNERS"), left + pw * 0.05, 0, pw * 0.9,
+                 size, modern ? desc_colour : page, platform::TextAlign::right, "Helvetica-Bold");
+        partners->name = "location partners";
         partners->y = header_bottom - 12 - partners->height() / 2;
         partners->addTouchListener([](const platform::TouchEvent& e) {
             if (e.phase == platform::TouchPhase::ended)

@@ -520,7 +520,9 @@ struct CellDrawing {
     ObjectPtr today_mark{}; // today's corner, kept in front of the fills
     // The classic temperature and weight texts, kept until the day number
     // is drawn so that they can be kept clear of it.
-    TextPtr temp_text{}, weight_text{};
+    TextPtr temp_text{}, weight_text{}, mucus_text{};
+    // The classic look's mark pictures, kept clear of those texts.
+    std::vector<ImagePtr> classic_marks{};
 };
 
 // The numbered icon slots of a theme-50 cell, (row fraction, column fraction).
@@ -882,6 +884,8 @@ void draw_classic_mark(CellDrawing& d, const CellMark& m) {
             d.temp_text = t;
         else if (m.kind == "weight")
             d.weight_text = t;
+        else
+            d.mucus_text = t;
         return;
     }
     const std::string file =
@@ -922,6 +926,62 @@ void draw_classic_mark(CellDrawing& d, const CellMark& m) {
         tint(*img, c);
     }
     img->name = "mark " + m.kind;
+    d.classic_marks.push_back(img);
+}
+
+// The box of an unturned object of the cell in the cell's coordinates: the
+// glyphs of a text, the whole picture of an image.
+Bounds in_cell(const DisplayObject& o, const Bounds& b) {
+    return {o.x + b.xMin * o.xScale, o.y + b.yMin * o.yScale, o.x + b.xMax * o.xScale,
+            o.y + b.yMax * o.yScale};
+}
+Bounds box_in_cell(const TextObject& t) {
+    return in_cell(t, text_ink_bounds(t));
+}
+Bounds box_in_cell(const ImageObject& i) {
+    return in_cell(i, i.local_bounds());
+}
+
+bool boxes_meet(const Bounds& a, const Bounds& b) {
+    return std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin) > 0.5 &&
+           std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin) > 0.5;
+}
+
+// The classic look places its marks at fixed points of the cell, and the
+// temperature and weight texts run into the column of marks that starts
+// about half-way across. A text keeps clear of them: it becomes narrower
+// (smaller, from its top-left corner) before a mark to its right, and a mark
+// below or above it becomes smaller towards its own band's edge. Neither
+// goes below half its size, which always leaves the text readable.
+void keep_texts_clear_of_marks(CellDrawing& d) {
+    constexpr double gap = 1.5, floor = 0.5;
+    for (const TextPtr& t : {d.temp_text, d.weight_text, d.mucus_text}) {
+        if (!t || t->text().empty())
+            continue;
+        const double base = t->xScale;
+        for (const ImagePtr& m : d.classic_marks) {
+            const Bounds tb = box_in_cell(*t), mb = box_in_cell(*m);
+            if (!boxes_meet(tb, mb) || mb.xMin <= tb.xMin + 4)
+                continue;
+            const double f = std::max(floor * base / t->xScale, (mb.xMin - gap - t->x) / (tb.xMax - t->x));
+            if (f < 1) {
+                t->xScale *= f;
+                t->yScale *= f;
+            }
+        }
+        for (const ImagePtr& m : d.classic_marks) {
+            const Bounds tb = box_in_cell(*t), mb = box_in_cell(*m);
+            if (!boxes_meet(tb, mb) || mb.height() <= 0)
+                continue;
+            const bool below = (mb.yMin + mb.yMax) / 2 > (tb.yMin + tb.yMax) / 2;
+            const double room = below ? mb.yMax - tb.yMax - gap : tb.yMin - gap - mb.yMin;
+            const double f = std::max(floor, room / mb.height());
+            m->xScale *= f;
+            m->yScale *= f;
+            if (below)
+                m->y = mb.yMax - (mb.yMax - m->y) * f;
+        }
+    }
 }
 
 // The small marks of the day's entries, in their order.
@@ -978,6 +1038,7 @@ void draw_texts(CellDrawing& d) {
         place_top_left(t, 10, -47 * H / 89);
         t->name = "day number";
         fit_below_day_number(*t, d.temp_text, d.weight_text, W, H);
+        keep_texts_clear_of_marks(d);
     }
 }
 

@@ -633,7 +633,8 @@ void DetailBar::build_day() {
         o.text = text;
         o.font = s.systemFont;
         o.fontSize = size;
-        o.width = box_w;
+        // A box that would reach past the screen's edge ends at it.
+        o.width = box_w > 0 ? std::min(box_w, s.maxVisX - 4 - x) : 0;
         o.height = box_w > 0 ? 44 : 0;
         TextPtr t = Display::newText(m_group.get(), o);
         t->fill = Paint::solid(colour);
@@ -645,6 +646,10 @@ void DetailBar::build_day() {
     const Rgba white{255, 255, 255, 255};
     const double size = 24 * fr;
     const double text_gap = 25;
+    // The first row's pictures and texts from the middle on, in their order.
+    std::vector<std::pair<ObjectPtr, TextPtr>> row1;
+    TextPtr note_text;
+    std::vector<TextPtr> labels;
     for (const DetailItem& item : m_items) {
         const std::string& k = item.kind;
         ObjectPtr icon;
@@ -715,6 +720,102 @@ void DetailBar::build_day() {
                 t->anchorY = 0.5;
             t->name = "detail " + k;
         }
+        if (t)
+            labels.push_back(t);
+        if (k == "temp" || k == "weight" || k == "mucus")
+            row1.emplace_back(icon, t);
+        else if (k == "note")
+            note_text = t;
+    }
+    fit_first_row(row1, middle_x, text_gap, s.maxVisX - 4, note_text);
+    separate_labels(labels);
+}
+
+// The rows of the grid are a seventh of the bar apart; on tall phones, and
+// with the taller Arabic glyphs, the lines of neighbouring rows reach into
+// each other. Where two texts' glyphs meet, the texts of their column become
+// a little smaller, each about its own middle line, until they are apart.
+void DetailBar::separate_labels(const std::vector<TextPtr>& labels) {
+    auto glyphs = [](const TextObject& t) {
+        const Bounds ink = text_ink_bounds(t);
+        return Bounds{t.x + ink.xMin * t.xScale, t.y + ink.yMin * t.yScale, t.x + ink.xMax * t.xScale,
+                      t.y + ink.yMax * t.yScale};
+    };
+    auto meet = [](const Bounds& a, const Bounds& b) {
+        return std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin) > 0 &&
+               std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin) > -1;
+    };
+    for (int step = 0; step < 12; ++step) {
+        bool apart = true;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                const TextPtr& a = labels[i];
+                const TextPtr& b = labels[j];
+                // Texts of one row are laid out along it (the first row
+                // above; the period and fertility texts share their place
+                // on purpose).
+                if (a->y == b->y || !meet(glyphs(*a), glyphs(*b)))
+                    continue;
+                apart = false;
+                // The whole column steps down, so its labels keep one size.
+                for (const TextPtr& t : labels)
+                    if ((t->x == a->x || t->x == b->x) && t->xScale > 0.6)
+                        t->xScale = t->yScale = t->xScale * 0.95;
+            }
+        if (apart)
+            return;
+    }
+}
+
+// With a large text factor the temperature, weight and mucus of the first
+// row run past the screen's right edge. Their texts then become smaller
+// evenly, and the row is laid out again from the middle column with the
+// same gaps, so that its end stays on the screen.
+void DetailBar::fit_first_row(const std::vector<std::pair<ObjectPtr, TextPtr>>& row, double start,
+                              double text_gap, double right_edge, const TextPtr& below) {
+    constexpr double after_text = 30;
+    if (row.empty() || !row.back().second)
+        return;
+    // The glyphs' rows of a text in the bar's coordinates.
+    auto ink_rows = [](const TextObject& t) {
+        const Bounds ink = text_ink_bounds(t);
+        return std::pair{t.y + ink.yMin * t.yScale, t.y + ink.yMax * t.yScale};
+    };
+    const TextPtr& last = row.back().second;
+    bool too_low = false;
+    if (below && !below->text().empty())
+        for (const auto& item : row)
+            too_low = too_low || (item.second && ink_rows(*item.second).second >= ink_rows(*below).first - 1);
+    if (last->x + last->width() * last->xScale <= right_edge && !too_low)
+        return;
+    double widths = 0;
+    for (const auto& item : row)
+        widths += item.second ? item.second->width() : 0;
+    const double fixed =
+        static_cast<double>(row.size()) * text_gap + static_cast<double>(row.size() - 1) * after_text;
+    double f = std::clamp((right_edge - start - fixed) / std::max(1.0, widths), 0.5, 1.0);
+    // The row's glyphs also end above the note's first line: a text is
+    // made smaller about its middle, so its bottom rises by half its loss.
+    if (below && !below->text().empty()) {
+        const double note_top = ink_rows(*below).first - 1;
+        for (const auto& item : row) {
+            if (!item.second)
+                continue;
+            const double bottom = ink_rows(*item.second).second;
+            const double middle = item.second->y;
+            if (bottom > note_top && bottom > middle)
+                f = std::clamp(std::min(f, (note_top - middle) / (bottom - middle)), 0.5, 1.0);
+        }
+    }
+    double x = start;
+    for (const auto& [icon, text] : row) {
+        if (icon)
+            icon->x = x;
+        if (!text)
+            continue;
+        text->xScale = text->yScale = f;
+        text->x = x + text_gap;
+        x = text->x + text->width() * f + after_text;
     }
 }
 
@@ -737,6 +838,18 @@ void DetailBar::add_alert_background() {
     }
     m_background->name = "detail bar background";
 }
+
+namespace {
+
+// The left edge of an unturned object of the bar in the bar's own
+// coordinates. The bar moves with the calendar while the calendar slides
+// in, so where the object is on the screen at that moment says nothing
+// about the room the bar leaves for its text.
+double left_in_bar(const DisplayObject& o) {
+    return o.x + o.local_bounds().xMin * o.xScale;
+}
+
+} // namespace
 
 ObjectPtr DetailBar::add_close_button(double top) {
     const app::RunState& s = app::state();
@@ -819,7 +932,7 @@ void DetailBar::build_news() {
         return;
     }
     const ObjectPtr close = add_close_button(m_host.top + 4);
-    fit_text(text, size, false, close->contentBounds().xMin);
+    fit_text(text, size, false, left_in_bar(*close));
 }
 
 void DetailBar::news_image_arrived(const Event& e) {
@@ -853,7 +966,7 @@ void DetailBar::build_survey() {
     log_shown("mas_survey");
     add_alert_background();
     const ObjectPtr close = add_close_button(m_host.top + 4);
-    fit_text(k_survey_text, news_font_size(k_survey_text, false), true, close->contentBounds().xMin);
+    fit_text(k_survey_text, news_font_size(k_survey_text, false), true, left_in_bar(*close));
 }
 
 } // namespace calendar

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace calendar {
@@ -126,6 +127,10 @@ class DetailBar {
     void add_alert_background();
     platform::ObjectPtr add_close_button(double top);
     void fit_text(const std::string& text, double size, bool centred, double right_edge);
+    static void fit_first_row(const std::vector<std::pair<platform::ObjectPtr, platform::TextPtr>>& row,
+                              double start, double text_gap, double right_edge,
+                              const platform::TextPtr& below);
+    static void separate_labels(const std::vector<platform::TextPtr>& labels);
     void news_image_arrived(const platform::Event& event);
 
     DetailBarHost m_host;

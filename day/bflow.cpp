@@ -82,6 +82,11 @@ void BflowScene::build_editor(Group& view) {
         o.text = lg("lg_swipeupdown");
         o.fontSize = 30 * font_resize();
         TextPtr hint = Display::newText(&view, o);
+        // With the large text factor of a tall phone the hint is wider than
+        // the screen; it is made smaller to fit it.
+        const double room = ui::visible_width() - 20;
+        if (hint->width() > room && hint->width() > 0)
+            hint->xScale = hint->yScale = room / hint->width();
         hint->x = cx;
         hint->y = 565;
         hint->name = "hint";

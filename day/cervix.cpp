@@ -99,8 +99,13 @@ void CervixScene::build_editor(Group& view) {
             o.font = app::state().systemFontBold;
             o.fontSize = 30 * font_resize();
             TextPtr t = Display::newText(&view, o);
+            // A long word (German "Geschlossen") is made smaller to stay
+            // inside its cell.
+            if (t->width() > width * 0.92)
+                t->xScale = t->yScale = width * 0.92 / t->width();
             t->x = left + width / 2;
             t->y = tops[row] + height / 2;
+            t->name = "cervix choice";
             m_cells[row].push_back(rect);
             m_texts[row].push_back(t);
         }

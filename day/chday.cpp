@@ -658,6 +658,7 @@ void ChDayScene::build_title_controls(Group& view) {
     }
     const double box_right = left + w / 3;
     const double trash_x = left + w - 60;
+    const double gap = (trash_x - box_right) / 3;
     auto arrow_control = [&](double x, bool mirror, const std::string& label, std::function<void()> fn,
                              const char* name) {
         GroupPtr g = Display::newGroup();
@@ -677,7 +678,16 @@ void ChDayScene::build_title_controls(Group& view) {
         TextPtr t = Display::newText(g.get(), o);
         const Rgba c = ui::rgba(ui::derir().chDayArrows);
         t->setTextColor(c.r, c.g, c.b, c.a);
-        t->x = mirror ? -20 : 20;
+        // The label starts a small gap from its arrow's inner edge and runs
+        // towards the other control, so a long word (German "Zurück") never
+        // touches its arrow; one longer than its half of the room between
+        // the two arrows is made smaller.
+        const double arrow_inner = 40 - 15, label_gap = 8;
+        const double room = (gap + 2 * (arrow_inner - label_gap) - 12) / 2;
+        if (t->width() > room && t->width() > 0)
+            t->xScale = t->yScale = room / t->width();
+        t->anchorX = mirror ? 1 : 0;
+        t->x = mirror ? arrow_inner - label_gap : label_gap - arrow_inner;
         auto area = Display::newRect(g.get(), -90, -40, 180, 80);
         area->isVisible = false;
         area->isHitTestable = true;
@@ -686,7 +696,6 @@ void ChDayScene::build_title_controls(Group& view) {
         g->y = y;
         g->name = name;
     };
-    const double gap = (trash_x - box_right) / 3;
     const std::string prev = lg("lg_prev").empty() ? "Prev" : lg("lg_prev");
     const std::string next = lg("lg_next").empty() ? "Next" : lg("lg_next");
     arrow_control(

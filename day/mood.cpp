@@ -16,6 +16,7 @@
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "platform/native/native.h"
+#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "ui/button.h"
 #include "ui/kit.h"
@@ -141,6 +142,15 @@ void MoodScene::build_editor(Group& view) {
         }
     }
     updatewert(stored_text(m_value));
+    // Theme 50: the value text of 65 times the text factor reaches up into
+    // the title bar (101 high) on tall phones; it moves down until its
+    // glyphs clear the bar, and keeps its place wherever they do.
+    if (modern && m_text) {
+        const Bounds ink = text_ink_bounds(*m_text);
+        const double clear = 101 + 8;
+        if (m_text->y + ink.yMin < clear)
+            m_text->y = clear - ink.yMin;
+    }
 }
 
 bool MoodScene::touch(const TouchEvent& e) {

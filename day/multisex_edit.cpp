@@ -118,10 +118,13 @@ void MultisexEditScene::build_editor(Group& view) {
     o.font = app::state().systemFontBold;
     o.fontSize = 30 * font_resize();
     TextPtr t = Display::newText(&view, o);
-    const Rgba c = modern ? ui::rgba(ui::derir().confirmButtonText) : ui::rgba(th.listtextcolor);
+    // On the confirm button's light cyan the flat look's white label can
+    // hardly be read; the save label takes the look's dark brown text.
+    const Rgba c = modern ? ui::rgba(core::palette::colourDarkBrown) : ui::rgba(th.listtextcolor);
     t->setTextColor(c.r, c.g, c.b, c.a);
     t->x = cx;
     t->y = cy;
+    t->name = "save label";
 }
 
 void MultisexEditScene::paint_switches() {

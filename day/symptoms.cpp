@@ -16,6 +16,7 @@
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "platform/native/native.h"
+#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "ui/button.h"
 #include "ui/kit.h"
@@ -141,9 +142,23 @@ void SymptomsScene::build_editor(Group& view) {
         t->x = ui::min_vis_x() + ui::visible_width() * 0.9;
     else
         t->x = Display::metrics().contentWidth - t->width() + 20;
-    // Theme 50: the label's bottom sits on the lower edge of the title bar,
-    // which is 101 high there, under the trash icon rather than over it.
-    t->y = modern ? 101 - t->height() : 100;
+    t->y = 100;
+    if (modern) {
+        // Theme 50: the title bar is 101 high and the trash icon stands in
+        // it right above the icon column, so a label inside the bar reads
+        // as the trash icon's caption. The label stands just under the
+        // bar instead, above the first row's rename icon (45 below the
+        // row's top, about 51 high), smaller where it would reach it.
+        const double top = 101 + 1, icon_top = 101 + 45 - 51 / 2.0;
+        const Bounds ink = text_ink_bounds(*t);
+        if (ink.yMax > 0 && top + ink.yMax > icon_top - 1)
+            t->xScale = t->yScale = std::max(0.6, (icon_top - 1 - top) / ink.yMax);
+        t->y = top;
+    }
+    // A long word (German "Umbenennen") stays inside the screen.
+    const double half = t->width() * t->xScale / 2;
+    t->x = std::clamp(t->x, ui::min_vis_x() + 4 + half,
+                      std::max(ui::min_vis_x() + 4 + half, ui::min_vis_x() + ui::visible_width() - 4 - half));
     t->name = "rename label";
 }
 
@@ -187,6 +202,12 @@ ObjectPtr SymptomsScene::build_row(const Json& row) {
     t->x = rtl ? cw - x : x;
     t->y = modern ? 45 : 50;
     t->name = "title";
+    // A long name (German "Brust-Selbstuntersuchung") ends before the rename
+    // icon, made smaller where it would reach it.
+    const double icon_left = (modern ? w * 0.9 - 51.2 / 2 : 720 - 40) - 10;
+    const double room = (app::state().renamesymptoms == "1" ? icon_left : cw - 10) - x;
+    if (room > 0 && t->width() > room)
+        t->xScale = t->yScale = room / t->width();
     if (app::state().renamesymptoms == "1") {
         ImagePtr icon =
             modern ? Display::newImageRect(group.get(), ui::theme50_folder() + "edit_icon.png",

@@ -105,7 +105,9 @@ GroupPtr consent_button(Group& parent, const std::string& text, double cx, doubl
         auto rect = Display::newRect(button.get(), cx - width / 2, cy - height / 2, width, height);
         ui::fill_with(*rect, ui::derir().confirmButton);
         face = rect;
-        label_colour = ui::rgba(ui::derir().confirmButtonText);
+        // The flat look's white label can hardly be read on the confirm
+        // button's light cyan; the answers take the look's dark brown text.
+        label_colour = ui::rgba(core::palette::colourDarkBrown);
     } else {
         face = Display::newImageRect(button.get(), core::theme().listbtn, Folder::Resource, width, height);
         face->x = cx;

@@ -330,6 +330,18 @@ std::string hex(const Colour& c) {
     return buf;
 }
 
+// A text drawn first that the same text, drawn later, covers but for a
+// couple of units each way.
+bool is_shadow_of(const Item& below, const Item& above) {
+    constexpr double offset = 2.5;
+    const auto& a = static_cast<const TextObject&>(*below.object);
+    const auto& b = static_cast<const TextObject&>(*above.object);
+    return a.text() == b.text() && std::abs(below.box.xMin - above.box.xMin) <= offset &&
+           std::abs(below.box.yMin - above.box.yMin) <= offset &&
+           std::abs(below.box.xMax - above.box.xMax) <= offset &&
+           std::abs(below.box.yMax - above.box.yMax) <= offset;
+}
+
 } // namespace
 
 double contrast_ratio(double r1, double g1, double b1, double r2, double g2, double b2) {
@@ -363,12 +375,17 @@ std::vector<std::string> layout_problems(const LayoutAllowances& allowances) {
                 }
                 continue;
             }
-            if (c.object->kind() == DisplayObject::Kind::Image &&
-                images.opaque_share(static_cast<const ImageObject&>(*c.object), intersection(t.box, c.box)) <
-                    0.2)
+            const bool image = c.object->kind() == DisplayObject::Kind::Image;
+            const double share = image ? images.opaque_share(static_cast<const ImageObject&>(*c.object),
+                                                             intersection(t.box, c.box))
+                                       : 1.0;
+            if (share < 0.2)
                 continue;
             const Bounds i_box = intersection(t.box, c.box);
-            if (c.object->kind() != DisplayObject::Kind::Image && i_box.width() >= t.box.width() - 0.01 &&
+            // A picture hides a text it covers whole where its pixels are
+            // opaque all over the text (the classic detail bar's plate over
+            // the info bar's lines).
+            if ((!image || share >= 0.98) && i_box.width() >= t.box.width() - 0.01 &&
                 i_box.height() >= t.box.height() - 0.01) {
                 hidden[i] = gone[i] = true;
                 break;
@@ -380,6 +397,12 @@ std::vector<std::string> layout_problems(const LayoutAllowances& allowances) {
             break;
         }
     }
+    // A text drawn again a unit or two off over itself (the classic list
+    // headers' shadow) is one text to read: the copy below is its shadow.
+    std::vector<bool> shadow(walk.texts.size(), false);
+    for (std::size_t i = 0; i < walk.texts.size(); ++i)
+        for (std::size_t j = i + 1; j < walk.texts.size() && !shadow[i]; ++j)
+            shadow[i] = is_shadow_of(walk.texts[i], walk.texts[j]);
     for (std::size_t i = 0; i < walk.texts.size(); ++i) {
         const Item& t = walk.texts[i];
         const Bounds& b = t.box;
@@ -391,7 +414,8 @@ std::vector<std::string> layout_problems(const LayoutAllowances& allowances) {
         if (hidden[i])
             continue;
         for (std::size_t j = i + 1; j < walk.texts.size(); ++j)
-            if (!hidden[j] && overlap(b, walk.texts[j].box) && quads_overlap(t.quad, walk.texts[j].quad))
+            if (!hidden[j] && !shadow[i] && !shadow[j] && overlap(b, walk.texts[j].box) &&
+                quads_overlap(t.quad, walk.texts[j].quad))
                 problems.push_back(describe(t) + " overlaps " + describe(walk.texts[j]));
     }
 
@@ -412,7 +436,7 @@ std::vector<std::string> layout_problems(const LayoutAllowances& allowances) {
 
     for (std::size_t i = 0; i < walk.texts.size(); ++i) {
         const Item& t = walk.texts[i];
-        if (hidden[i] || allowed(allowances.contrast, *t.object))
+        if (hidden[i] || shadow[i] || allowed(allowances.contrast, *t.object))
             continue;
         const Paint& fill = t.object->fill;
         if (fill.kind == Paint::Kind::None)

@@ -32,6 +32,9 @@ inline constexpr const char* system_font_bold = "native.systemFontBold";
 // of all lines. Drawing uses the same layout, so the two always agree.
 TextSize measure_text(const std::string& text, const std::string& font, double size, double box_width,
                       TextAlign align);
+// The lines a text is laid out in, in order, each without its line end.
+std::vector<std::string> text_lines(const std::string& text, const std::string& font, double size,
+                                    double box_width);
 // Where a text's glyphs are drawn, in the text's own coordinates: the ink
 // rectangle of its layout placed as drawing places it, cut to the box height
 // when one is set. Empty (zero size) for an empty text.

@@ -17,10 +17,16 @@
 #include "platform/render/cache.h"
 #include "platform/render/render.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace platform::render_detail {
 
@@ -69,6 +75,59 @@ CjkFace cjk_face_for(const std::string& valid_utf8) {
     return CjkFace::sc;
 }
 
+// Japanese (written with kana) and Thai put no spaces between their words,
+// and Pango's line breaking lets a line end between almost any two of their
+// characters, so a word such as "データ" can be cut into "デー" and "タ".
+// The language of such a text, or nothing for the others.
+const char* unspaced_language(const std::string& valid_utf8) {
+    bool kana = false, thai = false;
+    for (const char* p = valid_utf8.c_str(); *p; p = g_utf8_next_char(p)) {
+        const gunichar c = g_utf8_get_char(p);
+        kana = kana || (c >= 0x3040 && c <= 0x30ff) || (c >= 0x31f0 && c <= 0x31ff) ||
+               (c >= 0xff66 && c <= 0xff9f);
+        thai = thai || (c >= 0x0e00 && c <= 0x0e7f);
+    }
+    return kana ? "ja" : thai ? "th" : nullptr;
+}
+
+// Sets the text's language on the layout and lets its lines end only at
+// the language's word boundaries, as ICU's dictionary-based word iterator
+// finds them: no break inside a word. A word wider than the whole box
+// still runs on (the box is then too narrow for any layout of it).
+void break_at_words(PangoLayout* layout, const std::string& text, const char* language) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> words(
+        icu::BreakIterator::createWordInstance(icu::Locale(language), status));
+    if (U_FAILURE(status) || !words)
+        return;
+    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+    // The byte offset in the UTF-8 text of every UTF-16 index.
+    std::vector<int> byte_at(static_cast<std::size_t>(u.length()) + 1, static_cast<int>(text.size()));
+    std::size_t unit = 0;
+    for (const char* p = text.c_str(); *p && unit + 1 < byte_at.size(); p = g_utf8_next_char(p)) {
+        // A character beyond the first plane takes two UTF-16 units.
+        const std::size_t units = g_utf8_get_char(p) > 0xffff ? 2 : 1;
+        for (std::size_t k = 0; k < units && unit + k < byte_at.size(); ++k)
+            byte_at[unit + k] = static_cast<int>(p - text.c_str());
+        unit += units;
+    }
+    words->setText(u);
+    PangoAttrList* attrs = pango_attr_list_new();
+    PangoAttribute* lang = pango_attr_language_new(pango_language_from_string(language));
+    pango_attr_list_insert(attrs, lang);
+    for (int32_t start = words->first(), end = words->next(); end != icu::BreakIterator::DONE;
+         start = end, end = words->next()) {
+        if (words->getRuleStatus() == UBRK_WORD_NONE || end - start < 2)
+            continue;
+        PangoAttribute* keep = pango_attr_allow_breaks_new(FALSE);
+        keep->start_index = static_cast<guint>(byte_at[static_cast<std::size_t>(start)]);
+        keep->end_index = static_cast<guint>(byte_at[static_cast<std::size_t>(end)]);
+        pango_attr_list_insert(attrs, keep);
+    }
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+}
+
 std::string valid_utf8(const std::string& text) {
     if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) &&
         text.find('\0') == std::string::npos)
@@ -113,6 +172,8 @@ std::shared_ptr<const ShapedText> shape(const std::string& raw_text, const std::
     if (box_width > 0) {
         pango_layout_set_width(layout, static_cast<int>(std::lround(box_width * PANGO_SCALE)));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        if (const char* language = unspaced_language(text))
+            break_at_words(layout, text, language);
     }
     // Each paragraph keeps its natural direction, so Arabic punctuation ends
     // up where an Arabic reader expects it; but an alignment means the same
@@ -188,6 +249,22 @@ TextSize measure_text(const std::string& text, const std::string& font, double s
                       TextAlign align) {
     auto shaped = render_detail::shaped_text(text, font, size, box_width, align);
     return {shaped->width, shaped->height};
+}
+
+std::vector<std::string> text_lines(const std::string& text, const std::string& font, double size,
+                                    double box_width) {
+    auto shaped = render_detail::shaped_text(text, font, size, box_width, TextAlign::left);
+    PangoLayout* layout = shaped->layout.get();
+    const char* all = pango_layout_get_text(layout);
+    std::vector<std::string> lines;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+        std::string s(all + line->start_index, static_cast<std::size_t>(line->length));
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        lines.push_back(std::move(s));
+    }
+    return lines;
 }
 
 Bounds text_ink_bounds(const TextObject& text) {

@@ -13,6 +13,7 @@
 #include "app/director.h"
 #include "app/services.h"
 #include "app/state.h"
+#include "calendar/daycells.h"
 #include "calendar/opening.h"
 #include "calendar/pelun.h"
 #include "core/backup_transport.h"
@@ -577,6 +578,19 @@ TEST_F(CalendarTest, LegendShowsWhileTheBarIsTouched) {
     Display::touch(TouchPhase::ended, x, y, 3, Runtime::get().getTimer() + 10);
 }
 
+// The first-start help names the colours of the fertile and the ovulation
+// days. The calendar fills an ovulation day in the strong yellow and a
+// fertile day in a light one, in the flat look and in the classic one (the
+// same picture, more or less opaque), and so does the legend.
+TEST_F(CalendarTest, TheHelpNamesTheYellowsTheCellsAreDrawnIn) {
+    auto luminance = [](const Rgba& c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; };
+    const calendar::CellColours r = calendar::cell_colours(true);
+    ASSERT_GT(luminance(r.ovuStart), luminance(r.ovuFull)) << "the fertile fill is the lighter one";
+    const std::string help = l10n::lg("lg_welcinfo");
+    EXPECT_NE(help.find("Highly fertile = (Light Yellow)"), std::string::npos) << help;
+    EXPECT_NE(help.find("Ovulation = (Yellow)"), std::string::npos) << help;
+}
+
 TEST_F(CalendarTest, BackKeyAsksAndALateAnswerFindsNoCalendar) {
     core::db_insertpref(1, "!aea!", "1");
     open_calendar();
@@ -857,6 +871,43 @@ TEST_F(CalendarTest, CommunityBadgeShowsTheUnseenCount) {
                 badge = std::static_pointer_cast<TextObject>(obj)->text();
         EXPECT_EQ(badge, c.badge);
         EXPECT_EQ(core::db_getvaluepref(0, "!lastcommcount!", ""), c.stored);
+        calendar()->removeall();
+    }
+}
+
+// The badge stands on the community picture's drawn right edge, in both
+// looks: the picture's art reaches the edge of its box, so the badge does
+// not float beside it.
+TEST_F(CalendarTest, CommunityBadgeSitsOnThePicturesEdge) {
+    for (const char* theme : {"50", "2"}) {
+        SCOPED_TRACE(std::string("theme ") + theme);
+        set_theme(theme);
+        app::state().lastCommCount = "3";
+        core::db_insertpref(0, "!lastcommcount!", "3");
+        ads::globals().currCommCount = "5";
+        app::director().changeScene("pelun");
+        Runtime::get().advance(600);
+        ASSERT_NE(calendar(), nullptr);
+        std::shared_ptr<ImageObject> icon;
+        ObjectPtr badge;
+        for (const auto& obj : calendar()->view()->children()) {
+            if (obj->name == "community icon")
+                icon = std::dynamic_pointer_cast<ImageObject>(obj);
+            if (obj->name == "community badge")
+                badge = obj;
+        }
+        ASSERT_TRUE(icon);
+        ASSERT_TRUE(badge);
+        const Pixmap art = read_image(icon->path());
+        ASSERT_GT(art.width, 0);
+        int right = 0;
+        for (int y = 0; y < art.height; ++y)
+            for (int x = 0; x < art.width; ++x)
+                if ((art.pixels[static_cast<std::size_t>(y) * art.width + x] >> 24) >= 128)
+                    right = std::max(right, x + 1);
+        const Bounds ib = icon->contentBounds(), bb = badge->contentBounds();
+        const double drawn_right = ib.xMin + ib.width() * right / art.width;
+        EXPECT_NEAR((bb.xMin + bb.xMax) / 2, drawn_right, 12) << "the picture's art ends at " << drawn_right;
         calendar()->removeall();
     }
 }

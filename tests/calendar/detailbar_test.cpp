@@ -525,6 +525,45 @@ TEST_F(DetailBarTest, NewsTextFitsTheBar) {
     EXPECT_LT(text->size(), 24 * calendar()->font_resize());
 }
 
+// The news can arrive while the calendar still slides in from either side:
+// the text then wraps between the bar's left margin and its close button as
+// it does at rest, and lies inside the bar once the slide is over.
+TEST_F(DetailBarTest, NewsArrivingDuringTheSlideWrapsInsideTheBar) {
+    for (const app::SceneEffect effect : {app::SceneEffect::moveFromRight, app::SceneEffect::moveFromLeft}) {
+        SCOPED_TRACE(std::string(app::scene_effect_name(effect)));
+        TearDown();
+        CoreFixture::SetUp();
+        start("android", 1080, 2160);
+        app::director().changeFxTime(400);
+        app::SceneChange change;
+        change.scene = "pelun";
+        change.effect = effect;
+        app::director().changeScene(change);
+        Runtime::get().advance(150);
+        ASSERT_NE(calendar(), nullptr);
+        ASSERT_GT(std::abs(calendar()->view()->localToContent(0, 0).x), 50) << "the calendar is not sliding";
+        calendar()->news()->infobarnews_text =
+            "Our new reminders are here: open the settings to choose the days and the hours that suit you";
+        bar().showDetailBar("news");
+        TextPtr text;
+        ObjectPtr close;
+        for (const ObjectPtr& o : bar().group()->children()) {
+            if (o->name == "detail news text")
+                text = std::dynamic_pointer_cast<TextObject>(o);
+            if (o->name == "detail bar close")
+                close = o;
+        }
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(close, nullptr);
+        Runtime::get().advance(600);
+        const Bounds t = text->contentBounds(), c = close->contentBounds();
+        EXPECT_LE(t.xMax, c.xMin + 1);
+        EXPECT_GE(t.xMin, Display::metrics().screenOriginX);
+        // More than one line: the text wrapped rather than ran on.
+        EXPECT_GT(text->height(), 1.8 * text->size());
+    }
+}
+
 TEST_F(DetailBarTest, NewsFromTheServerShowsInTheBar) {
     const std::string picture = std::string(PELUN_SOURCE_DIR) + "/resources/graphics/theme0/closebtn.png";
     struct Case {

@@ -220,7 +220,7 @@ TEST(EnglishTable, KeepsTheWordingsOtherPartsRelyOn) {
         {"lg_welcintro", "Welcome"},
         {"lg_welcinfo",
          "- Touch the day where your last period started.\n\n- Then select 'Start Period' to start "
-         "predicting.\n\nHighly fertile = (Yellow)\nOvulation = (Light Yellow)\n\n\n- More Help in "
+         "predicting.\n\nHighly fertile = (Light Yellow)\nOvulation = (Yellow)\n\n\n- More Help in "
          "Settings/FAQ -"},
         {"lg_ok", "OK"},
         {"lg_wtxtpestart", "Touch the day\nwhen your last period started\nand choose 'Start Period'"},

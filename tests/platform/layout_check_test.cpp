@@ -5,6 +5,7 @@
  */
 #include "platform/backends/driver.h"
 #include "platform/backends/layout_check.h"
+#include "platform/device/files.h"
 #include "platform/device/profile.h"
 #include "platform/display/display.h"
 #include "platform/render/render.h"
@@ -89,6 +90,18 @@ TEST_F(LayoutCheck, FindsWhatAPersonCannotRead) {
              text(nullptr, "Side", 10, 100);
          },
          {}},
+        {"a text with its shadow a unit below it",
+         [] {
+             text(nullptr, "Basic", 21, 101)->setTextColor(200, 200, 200);
+             text(nullptr, "Basic", 20, 100);
+         },
+         {}},
+        {"two copies of a text far apart enough to overlap",
+         [] {
+             text(nullptr, "Basic", 20, 100);
+             text(nullptr, "Basic", 40, 104);
+         },
+         {"overlaps"}},
         {"a text past the right edge",
          [] { text(nullptr, "Intimate x2", 700, 300); },
          {"runs outside the screen"}},
@@ -166,6 +179,36 @@ TEST_F(LayoutCheck, FindsWhatAPersonCannotRead) {
         ASSERT_EQ(problems.size(), c.expected.size()) << all;
         for (std::size_t i = 0; i < problems.size(); ++i)
             EXPECT_NE(problems[i].find(c.expected[i]), std::string::npos) << all;
+    }
+}
+
+// A picture that is opaque over the whole of a text hides it, as a plate
+// does (the classic detail bar over the info bar's lines); one that covers
+// a text in part cuts it.
+TEST_F(LayoutCheck, AnOpaquePictureHidesTheTextItCoversWhole) {
+    set_folders(std::string(PELUN_SOURCE_DIR) + "/resources", ::testing::TempDir(), ::testing::TempDir());
+    struct Picture {
+        const char* what;
+        double left, top;
+        std::vector<std::string> expected;
+    };
+    const Picture pictures[] = {{"over the whole text", 0, 60, {}},
+                                {"over half of it", 60, 60, {"lies under image"}}};
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.what);
+        Display::reset();
+        ground = Display::newRect(nullptr, 0, 0, 768, 1024);
+        ground->setFillColor(255, 255, 255);
+        text(nullptr, "Status line", 20, 100);
+        ImagePtr plate = Display::newImageRect(nullptr, "test/quad.png", Folder::Resource, 768, 120);
+        ASSERT_FALSE(plate->missing());
+        plate->anchorX = plate->anchorY = 0;
+        plate->x = p.left;
+        plate->y = p.top;
+        const auto problems = layout_problems();
+        ASSERT_EQ(problems.size(), p.expected.size()) << joined(problems);
+        for (std::size_t i = 0; i < problems.size(); ++i)
+            EXPECT_NE(problems[i].find(p.expected[i]), std::string::npos) << joined(problems);
     }
 }
 

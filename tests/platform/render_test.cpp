@@ -650,6 +650,43 @@ TEST_F(RenderTest, MeasurementGrowsWithTheTextAndItsWrapping) {
     EXPECT_DOUBLE_EQ(t->height(), wrapped.height);
 }
 
+// Japanese and Thai put no spaces between their words: a wrapped line ends
+// at a word's boundary, never inside a word, at every box width that leaves
+// room for the word.
+TEST_F(RenderTest, JapaneseAndThaiLinesBreakBetweenWords) {
+    struct Case {
+        const char* language;
+        std::string text;
+        std::vector<std::string> words; // words that must never be cut
+    };
+    const Case cases[] = {
+        {"Japanese",
+         "Pelun X は初めて、\nまたはバックアップデータは後で復元したい。",
+         {"データ", "バックアップ"}},
+        {"Thai", "แตะวันที่ประจำเดือนครั้งล่าสุดเริ่มมา", {"ครั้ง", "ล่าสุด", "เริ่ม"}},
+    };
+    for (const Case& c : cases) {
+        for (double box = 120; box <= 420; box += 15) {
+            SCOPED_TRACE(std::string(c.language) + " in a box " + std::to_string(static_cast<int>(box)) +
+                         " wide");
+            const auto lines = text_lines(c.text, "Helvetica-Bold", 28, box);
+            ASSERT_FALSE(lines.empty());
+            std::string joined;
+            for (const std::string& line : lines)
+                joined += line + "|";
+            for (const std::string& word : c.words) {
+                const std::size_t at = c.text.find(word);
+                ASSERT_NE(at, std::string::npos);
+                // The word stands whole on one line.
+                bool whole = false;
+                for (const std::string& line : lines)
+                    whole = whole || line.find(word) != std::string::npos;
+                EXPECT_TRUE(whole) << word << " is cut: " << joined;
+            }
+        }
+    }
+}
+
 TEST_F(RenderTest, DrawnTextLiesInsideItsMeasuredBox) {
     struct Case {
         const char* what;

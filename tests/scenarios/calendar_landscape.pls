@@ -48,6 +48,7 @@ expect scene pelun-landscape
 expect text "2028"
 expect no text "2025"
 shot scenario-screens/calendar-landscape-2027.png
+expect layout
 
 rotate portrait
 wait 300

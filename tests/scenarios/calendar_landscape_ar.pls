@@ -30,3 +30,4 @@ expect text "خ"
 expect text "ج"
 expect text "س"
 shot scenario-screens/calendar-landscape-ar.png
+expect layout

@@ -16,6 +16,12 @@ allow contrast "new user choice"
 allow contrast "ok label"
 allow contrast "chooser today"
 allow contrast "chooser choose"
+# The location pop-up over the calendar keeps the colours it is drawn in:
+# its title and notice in the page colour on the header's cyan, its button
+# label in the cyan on the page.
+allow contrast "location title"
+allow contrast "location notice"
+allow contrast "location button label"
 wait 3100
 expect scene pelun-welcome
 expect layout
@@ -59,3 +65,4 @@ expect text "عدد الأيام حتى الدورة القادمة: ١٩ -"
 expect text "عدد الأيام حتى الإباضة القادمة: ٥ -"
 expect text "اليوم هو اليوم ١٠ من هذه الدورة -"
 shot scenario-screens/lang_ar_status.png
+expect layout

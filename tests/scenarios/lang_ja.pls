@@ -14,6 +14,12 @@ allow contrast "new user choice"
 allow contrast "ok label"
 allow contrast "chooser today"
 allow contrast "chooser choose"
+# The location pop-up over the calendar keeps the colours it is drawn in:
+# its title and notice in the page colour on the header's cyan, its button
+# label in the cyan on the page.
+allow contrast "location title"
+allow contrast "location notice"
+allow contrast "location button label"
 wait 3100
 expect scene pelun-welcome
 expect layout
@@ -57,3 +63,4 @@ expect text "- 次の生理まであと19日"
 expect text "- 次の排卵まであと5日"
 expect text "- 今日はこの周期の10日目です"
 shot scenario-screens/lang_ja_status.png
+expect layout

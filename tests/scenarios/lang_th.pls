@@ -14,6 +14,12 @@ allow contrast "new user choice"
 allow contrast "ok label"
 allow contrast "chooser today"
 allow contrast "chooser choose"
+# The location pop-up over the calendar keeps the colours it is drawn in:
+# its title and notice in the page colour on the header's cyan, its button
+# label in the cyan on the page.
+allow contrast "location title"
+allow contrast "location notice"
+allow contrast "location button label"
 wait 3100
 expect scene pelun-welcome
 expect layout
@@ -57,3 +63,4 @@ expect text "- อีก 19 วันจะถึงประจำเดือ�
 expect text "- อีก 5 วันจะถึงวันไข่ตกครั้งถัดไป"
 expect text "- วันนี้เป็นวันที่ 10 ของรอบเดือนนี้"
 shot scenario-screens/lang_th_status.png
+expect layout

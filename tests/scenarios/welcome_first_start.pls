@@ -9,6 +9,9 @@ allow contrast "new user choice"
 allow contrast "ok label"
 allow contrast "chooser today"
 allow contrast "chooser choose"
+# The consent pop-up over the first calendar dims its agree button until
+# every statement is ticked.
+allow contrast "agree"
 wait 3100
 expect scene pelun-welcome
 expect layout
@@ -35,3 +38,5 @@ tap "OK"
 wait 300
 settle
 expect scene pelun
+expect object "consent pop-up"
+expect layout

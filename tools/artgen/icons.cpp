@@ -1222,8 +1222,11 @@ const std::map<std::string, Draw>& table() {
             },
             1.1, 0.08);
         m["community"] = [](Pen& p, Box b, const Job&) {
-            // People and a speech bubble, left-aligned in the wide box.
-            const Rect r = fit(whole(b), 2.4, 0.04);
+            // People and a speech bubble across the whole box: the calendar
+            // sets the counter badge on the picture's right edge, so the
+            // drawing reaches it in the wide box of the flat look too.
+            const Rect box = whole(b);
+            const Rect r = fit(box, std::fmax(2.4, box.w / std::fmax(1.0, box.h)), 0.04);
             const Rect left{r.x, r.y + r.h * 0.12, r.h * 1.35, r.h * 0.88};
             people_glyph(p, left, 3);
             const Rect bub{left.x + left.w + r.h * 0.08, r.y, r.w - left.w - r.h * 0.08, r.h * 0.72};
