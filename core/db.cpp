@@ -285,12 +285,8 @@ std::string db_getactualuserid() {
 }
 
 bool db_setactualuserid(const TextValue& userId) {
-    // A database that lost its "!au!" row gets one, so that the switch is
-    // kept and the next start finds a valid active user.
     const bool ok =
-        db_ifsetpref(0, "!au!")
-            ? db().run("UPDATE prefs SET value = ? WHERE userid = ? AND pref = ?", {userId, "0", "!au!"})
-            : db().run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {"0", "!au!", userId});
+        db().run("UPDATE prefs SET value = ? WHERE userid = ? AND pref = ?", {userId, "0", "!au!"});
     mark_user_data_changed();
     return ok;
 }

@@ -57,7 +57,10 @@ void ShareStatsScene::build(Group& view, const Json&) {
     o.width = w;
     o.align = l10n::mirrored_layout() ? TextAlign::right : TextAlign::left;
     TextPtr t = Display::newText(&view, o);
-    const Rgba c = ui::rgba(core::theme().listcattext);
+    // The category colour on the modern page; the classic looks keep their
+    // category colour for the light text of dark bars, so there the page
+    // text colour is the one that can be read.
+    const Rgba c = text_colour();
     t->setTextColor(c.r, c.g, c.b, c.a);
     t->anchorY = 0;
     t->x = cx;

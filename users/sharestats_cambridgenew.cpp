@@ -69,13 +69,14 @@ bool ShareStatsCambridgeScene::on_research_page() const {
 
 void ShareStatsCambridgeScene::build(Group& view, const Json&) {
     close_web_view();
-    if (!ui::is_theme50()) {
-        const DisplayMetrics& m = Display::metrics();
-        auto dark = Display::newRect(nullptr, 0, 0, m.contentWidth, m.contentHeight - m.screenOriginY);
-        dark->setFillColor(5, 5, 5);
-        dark->name = "page background";
-        view.insert(2, dark);
-    }
+    // The classic looks show the partner's page on a near-black page: the
+    // base's page background takes that colour.
+    if (!ui::is_theme50())
+        for (int i = 1; i <= view.numChildren(); ++i)
+            if (ObjectPtr o = view.child(i); o && o->name == "background") {
+                o->setFillColor(5, 5, 5);
+                break;
+            }
     const double height = app::state().whatplatform == "Android" ? 884 : 934;
     m_view = native::newWebView(0, 90, 768, height);
     m_view->name = "research page";

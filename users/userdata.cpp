@@ -450,7 +450,12 @@ void UserDataScene::build(Group& view, const Json&) {
             options.width = width;
             options.height = wheel_h;
             options.fontSize = 24 * font_resize();
-            for (const Part& p : rows[r]) {
+            // In the right-to-left language the wheels of a row run from
+            // the right, as the labels above them do.
+            std::vector<Part> parts = rows[r];
+            if (rtl)
+                std::reverse(parts.begin(), parts.end());
+            for (const Part& p : parts) {
                 native::PickerColumn column;
                 column.labels = m_labels[p.wheel];
                 column.startIndex = start[static_cast<std::size_t>(p.wheel)];
@@ -485,10 +490,17 @@ std::pair<int, int> place_of(UserDataScene::Wheel w) {
 }
 } // namespace
 
+std::pair<int, int> UserDataScene::column_of(Wheel wheel) const {
+    auto [row, column] = place_of(wheel);
+    if (l10n::mirrored_layout() && m_rows[row])
+        column = m_rows[row]->numColumns() - column + 1;
+    return {row, column};
+}
+
 int UserDataScene::entry(Wheel wheel) const {
     if (m_framed[wheel])
         return m_framed[wheel]->getIndex();
-    const auto [row, column] = place_of(wheel);
+    const auto [row, column] = column_of(wheel);
     if (!m_rows[row])
         return 1;
     const auto values = m_rows[row]->getValues();
@@ -500,7 +512,7 @@ void UserDataScene::turn(Wheel wheel, int k) {
         m_framed[wheel]->setIndex(k);
         return;
     }
-    const auto [row, column] = place_of(wheel);
+    const auto [row, column] = column_of(wheel);
     if (m_rows[row])
         m_rows[row]->selectValue(column, k);
 }

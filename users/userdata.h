@@ -15,6 +15,7 @@
 #include "users/userscene.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace users {
@@ -63,6 +64,9 @@ class UserDataScene : public UserScene {
     void make_labels();
     std::vector<int> start_entries() const;
     void save();
+    // The row and column of a wheel in the classic look, mirrored in the
+    // right-to-left language.
+    std::pair<int, int> column_of(Wheel wheel) const;
 
     std::vector<std::string> m_labels[wheel_count];
     // Theme 50: one framed wheel each; other themes: one wheel widget a row.

@@ -87,7 +87,8 @@ void UserManagementScene::build(Group& view, const Json&) {
     options.defaultImage = folder + "listItemBg.png";
     options.over = folder + "listItemBg_over.png";
     options.onRelease = [this](const TouchEvent& e) { return list_release(e); };
-    options.top = 100;
+    // The classic looks keep a strip above the rows for the hint.
+    options.top = modern || m_rows.empty() ? 100 : 125;
     options.bottom = 100;
     options.preventCategoryHeaders = true;
     options.backgroundColor = ui::rgba(core::theme().listbackcolor);

@@ -25,14 +25,16 @@ std::string UserNameScene::title_icon() const {
     return ui::theme50_folder() + "list_pref_usermanagement.png";
 }
 
-void UserNameScene::build(Group& view, const Json&) {
+void UserNameScene::prepare(const Json&) {
     const nlohmann::json& handover = core::globals().dummywert;
     m_id = 0;
     if (handover.is_number())
         m_id = static_cast<long long>(handover.get<double>());
     else if (handover.is_string())
         m_id = static_cast<long long>(core::to_number(handover.get<std::string>()).value_or(0));
+}
 
+void UserNameScene::build(Group& view, const Json&) {
     const double left = ui::min_vis_x() + 40;
     const double w = ui::visible_width() - 80;
     add_label(view, lg("lg_um_username"), left, 160);

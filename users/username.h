@@ -22,6 +22,8 @@ class UserNameScene : public UserScene {
     long long editing() const { return m_id; }
 
   protected:
+    // Reads the hand-over before the title bar is drawn, which names it.
+    void prepare(const platform::Json& params) override;
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     std::string title_icon() const override;

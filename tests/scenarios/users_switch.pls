@@ -48,7 +48,7 @@ settle
 expect scene pelun-usermanagement
 expect text "Benutzerverwaltung"
 shot scenario-screens/users_switch-list-16.png
-tap 720 150
+tap 720 175
 wait 300
 expect alert "Löschen 'O'Brien \"Q\" 🌸'"
 alert 2

@@ -57,6 +57,7 @@ class GalleryTest : public UsersFixture {
     }
 
     void use_language(const std::string& lang) {
+        l10n::setlg_global();
         if (lang == "ar") {
             l10n::setlg_ar();
             core::prefs().actlanguage = "3";

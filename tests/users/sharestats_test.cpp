@@ -181,6 +181,8 @@ class ResearchPageTest : public ShareStatsTest {
         return module<ShareStatsCambridgeScene>("pelun-sharestats-cambridgenew");
     }
     void open_page() {
+        // The partner's name is one of the texts that every language shares.
+        l10n::setlg_global();
         open("pelun-sharestats-cambridgenew");
         ASSERT_NE(page(), nullptr);
         ASSERT_TRUE(page()->web_view());
@@ -198,6 +200,7 @@ TEST_F(ResearchPageTest, AgreeingUploadsAsResearchAndThenLoadsTheFollowUp) {
     open_page();
     navigate("pelun:cambridge?" + follow_up_address());
     pump_until_uploads(1);
+    EXPECT_TRUE(find_text("Cambridge University"));
     ASSERT_EQ(uploads().size(), 1u);
     EXPECT_EQ(uploads()[0].header("cambridge"), "1");
     EXPECT_FALSE(uploads()[0].has_header("eMail"));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace userstest {
 
 namespace {
@@ -92,6 +94,29 @@ TEST_F(UserDataTest, TheWheelsStoreTheirValues) {
         EXPECT_EQ(screen()->entry(UserDataScene::year), c.year);
         EXPECT_EQ(screen()->entry(UserDataScene::country), c.country);
         EXPECT_EQ(screen()->entry(UserDataScene::weight), c.weight);
+    }
+}
+
+TEST_F(UserDataTest, MirroredWheelsStoreTheSameValues) {
+    l10n::setlg_ar();
+    core::prefs().actlanguage = "3";
+    for (const char* theme : {"50", "19"}) {
+        SCOPED_TRACE(theme);
+        set_theme(theme);
+        open_screen();
+        screen()->turn(UserDataScene::year, 51);
+        screen()->turn(UserDataScene::day, 8);
+        screen()->turn(UserDataScene::height, 72);
+        screen()->turn(UserDataScene::country, 4);
+        leave_by_back_control();
+        EXPECT_EQ(profile("1", "!o_bd!"), "1990----07");
+        EXPECT_EQ(profile("1", "!o_he!"), "170");
+        EXPECT_EQ(profile("1", "!o_we!"), "0");
+        EXPECT_EQ(profile("1", "!o_co!"), "DE");
+        // The years and days show Arabic-Indic digits (entry k is label k - 1).
+        open_screen();
+        EXPECT_EQ(screen()->labels(UserDataScene::year)[50], "١٩٩٠");
+        EXPECT_EQ(screen()->labels(UserDataScene::day)[7], "٠٧");
     }
 }
 

@@ -180,6 +180,8 @@ TEST_F(UserManagementTest, RenameAndAddOpenTheEditorWithTheirHandOver) {
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(std::to_string(editor()->editing()), zoe);
     EXPECT_EQ(editor()->name_field()->text(), "Zoë");
+    EXPECT_TRUE(find_text("Rename User")) << "the title bar names the action";
+    EXPECT_FALSE(find_text("Create User"));
     key_back();
     EXPECT_EQ(scene(), "pelun-usermanagement");
     list()->add_user();
@@ -187,6 +189,7 @@ TEST_F(UserManagementTest, RenameAndAddOpenTheEditorWithTheirHandOver) {
     ASSERT_EQ(scene(), "pelun-username");
     EXPECT_EQ(editor()->editing(), 0);
     EXPECT_EQ(editor()->name_field()->text(), "");
+    EXPECT_TRUE(find_text("Create User"));
 }
 
 class UserNameTest : public UserManagementTest {
