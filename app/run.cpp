@@ -212,10 +212,16 @@ bool run() {
     s.lasttouch_y = 0;
     ui::kit().movenavbarfromtop = 40;
 
-    // 4. Repairs of old data.
+    // 4. Repairs of old data. The intercourse flags are found through an
+    // index; the malformed day keys only by reading the whole diary, which
+    // is done when the database is older or the last run did not end well.
     if (!core::prefs().actuserid.empty())
         core::db_convertSingleToMultiSex();
-    core::db_removeInvalidDates();
+    if (core::startup_repairs_due()) {
+        core::db_removeInvalidDates();
+        core::note_repaired();
+    }
+    core::mark_run_started();
 
     // 5. The option lists.
     breadcrumb("main RUN2");

@@ -12,6 +12,8 @@
 #include "platform/device/files.h"
 #include "support/diary_generator.h"
 
+#include "support/goals.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -165,6 +167,8 @@ void BM_RestoreBackup(benchmark::State& state) {
     state.counters["bare_insert_ms"] = bare_ms / n;
     state.counters["ratio"] = bare_ms > 0 ? restore_ms / bare_ms : 0;
     state.counters["rows"] = static_cast<double>(d.total_rows);
+    benchsupport::note_below("restore of the 20-year backup, times a bare insert of its rows",
+                             state.counters["ratio"], "x", 2);
 }
 BENCHMARK(BM_RestoreBackup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

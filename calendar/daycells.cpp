@@ -1,8 +1,10 @@
 /*
- * The description of the day cells of a month page (see daycells.h). Every
- * real day asks the core library separately, as the cells are drawn: whether
- * it lies inside a recorded period, its period marks, pregnancy, the
- * prediction class and each kind of day entry.
+ * The description of the day cells of a month page (see daycells.h). A page
+ * reads the rows it shows with a few queries (the period and pregnancy marks
+ * of the diary, the day entries and intercourse entries of the month) and
+ * answers each day's questions from them, with the same answers as the core
+ * library's day queries (`db_istodayinperiod`, `db_ifset`, `db_getvalue`,
+ * `db_ifpregnant`, ...), which would ask the database some twenty times a day.
  */
 #include "calendar/daycells.h"
 
@@ -25,6 +27,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <utility>
 
 namespace calendar {
 
@@ -86,8 +91,136 @@ std::string mucus_letter(const std::string& value) {
     return "";
 }
 
+// The rows of the diary that one month page shows, read with a few queries.
+// Each question is answered as the core library's query of the same name
+// answers it for one day.
+class MonthDiary {
+  public:
+    MonthDiary(int year, int month) {
+        const std::string& user = core::prefs().actuserid;
+        const std::string first = core::date_to_string(year, month, 1);
+        const std::string last = core::date_to_string(year, month, 31);
+        auto& db = core::db();
+        // Period and pregnancy marks of the whole diary: a day's answers
+        // depend on the nearest marks around it, wherever they lie.
+        auto marks = db.prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?, ?, ?) AND "
+                                "day IS NOT NULL ORDER BY day");
+        marks.bind_all({user, "!sp!", "!ep!", "!pr!", "!pe!"});
+        while (marks.step()) {
+            const std::string kind = marks.text(1);
+            (kind == "!sp!"   ? m_starts
+             : kind == "!ep!" ? m_ends
+             : kind == "!pr!" ? m_preg_starts
+                              : m_preg_ends)
+                .push_back(marks.text(0));
+        }
+        // The day entries of the month, oldest first, so that the first
+        // entry of a kind on a day is the one whose value counts.
+        auto days =
+            db.prepare("SELECT day, kind, value FROM data WHERE userid = ? AND kind IN (?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?, ?, ?, ?) AND day >= ? AND day <= ? ORDER BY id");
+        days.bind_all({user, "!sp!", "!ep!", "!pr!", "!pe!", "!tp!", "!bf!", "!we!", "!ba!", "!cm!", "!ov!",
+                       "!pt!", "!ce!", "!sy!", "!no!", "!mo!", first, last});
+        while (days.step()) {
+            std::optional<std::string> value;
+            if (!days.column_is_null(2))
+                value = days.text(2);
+            m_values.emplace(std::pair{days.text(0), days.text(1)}, std::move(value));
+        }
+        auto sex = db.prepare("SELECT day, protected, orgasm FROM multisex WHERE userid = ? AND day >= ? AND "
+                              "day <= ?");
+        sex.bind_all({user, first, last});
+        while (sex.step())
+            m_intercourse[sex.text(0)].push_back({sex.text(1), sex.text(2)});
+    }
+
+    // db_ifset
+    bool is_set(const std::string& day, const char* kind) const { return m_values.count({day, kind}) > 0; }
+    // db_getvalue with a fallback: the value of the first entry, the
+    // fallback when there is none or it is NULL.
+    std::string value(const std::string& day, const char* kind, const std::string& fallback = "") const {
+        auto it = m_values.find({day, kind});
+        return it != m_values.end() && it->second ? *it->second : fallback;
+    }
+    // The protected and orgasm columns of the day's intercourse entries.
+    const std::vector<std::pair<std::string, std::string>>* intercourse(const std::string& day) const {
+        auto it = m_intercourse.find(day);
+        return it == m_intercourse.end() ? nullptr : &it->second;
+    }
+
+    // db_istodayinperiod: the nearest mark on or before the day (on one day
+    // the end) is a start, and the nearest on or after it (on one day the
+    // start) an end.
+    bool in_period(const std::string& day) const {
+        auto before = mark_on_or_before(day);
+        if (!before || before->second != 0)
+            return false;
+        auto after = mark_on_or_after(day);
+        return after && after->second == 1;
+    }
+    // db_islastfromtodayendperiod
+    bool last_end_a_cycle_after(const std::string& day, const std::string& period_start) const {
+        auto before = mark_on_or_before(day);
+        return before && before->second == 1 &&
+               core::day_difference(period_start, before->first) >= core::effective_cyclelength();
+    }
+    // db_ifpregnant: the latest pregnancy start on or before the day has no
+    // pregnancy end after it up to the day.
+    bool pregnant(const std::string& day) const {
+        const std::string start = latest_on_or_before(m_preg_starts, day);
+        if (start.empty())
+            return false;
+        auto end = std::upper_bound(m_preg_ends.begin(), m_preg_ends.end(), start);
+        return end == m_preg_ends.end() || *end > day;
+    }
+    // db_getlastperiod(day, 1): the latest start on or before the day,
+    // unless the latest pregnancy end of the diary lies between it and the day.
+    std::string last_period(const std::string& day) const {
+        std::string start = latest_on_or_before(m_starts, day);
+        const std::string end = m_preg_ends.empty() ? std::string() : m_preg_ends.back();
+        if (!end.empty() && !start.empty() && start <= end && end <= day)
+            start.clear();
+        return start;
+    }
+
+  private:
+    using Mark = std::pair<std::string, int>; // day, 0 start or 1 end
+
+    static std::string latest_on_or_before(const std::vector<std::string>& days, const std::string& day) {
+        auto it = std::upper_bound(days.begin(), days.end(), day);
+        return it == days.begin() ? std::string() : *std::prev(it);
+    }
+    static std::optional<std::string> earliest_on_or_after(const std::vector<std::string>& days,
+                                                           const std::string& day) {
+        auto it = std::lower_bound(days.begin(), days.end(), day);
+        return it == days.end() ? std::nullopt : std::optional<std::string>(*it);
+    }
+    std::optional<Mark> mark_on_or_before(const std::string& day) const {
+        const std::string start = latest_on_or_before(m_starts, day);
+        const std::string end = latest_on_or_before(m_ends, day);
+        if (!end.empty() && (start.empty() || end >= start))
+            return Mark{end, 1};
+        if (!start.empty())
+            return Mark{start, 0};
+        return std::nullopt;
+    }
+    std::optional<Mark> mark_on_or_after(const std::string& day) const {
+        const auto start = earliest_on_or_after(m_starts, day);
+        const auto end = earliest_on_or_after(m_ends, day);
+        if (start && (!end || *start <= *end))
+            return Mark{*start, 0};
+        if (end)
+            return Mark{*end, 1};
+        return std::nullopt;
+    }
+
+    std::vector<std::string> m_starts, m_ends, m_preg_starts, m_preg_ends;
+    std::map<std::pair<std::string, std::string>, std::optional<std::string>> m_values;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> m_intercourse;
+};
+
 void describe_day(CellInfo& cell, int year, int month, const std::string& S, const PageContext& ctx,
-                  CellRun& run, int& periodShown) {
+                  CellRun& run, int& periodShown, const MonthDiary& diary) {
     const core::Prefs& p = core::prefs();
     const std::string& K = cell.key;
     const std::string& T = ctx.today_s;
@@ -99,21 +232,21 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
             cell.marks.push_back(
                 {"ring", "nuvaring_in.png", r == "in" ? "nuvaring_in.png" : "nuvaring_out.png", "", r});
     }
-    if (core::db_istodayinperiod(K) == "1") {
+    if (diary.in_period(K)) {
         cell.in_period = true;
         periodShown = 1;
     }
-    if (cell.rday == 1 && core::db_islastfromtodayendperiod(K, S) == "1")
+    if (cell.rday == 1 && diary.last_end_a_cycle_after(K, S))
         periodShown = 1;
-    if (core::db_ifset(K, "!sp!") == 1) {
+    if (diary.is_set(K, "!sp!")) {
         cell.real_start = true;
         periodShown = 0;
     }
-    if (core::db_ifset(K, "!ep!") == 1) {
+    if (diary.is_set(K, "!ep!")) {
         cell.period_end = true;
         periodShown = 1;
     }
-    const int q = core::db_ifpregnant(K);
+    const int q = diary.pregnant(K) ? 1 : 0;
     cell.pregnant = q == 1;
 
     const bool in_range = p.showoldpredicts == "1" || (p.showoldpredicts == "0" && S <= K);
@@ -156,7 +289,7 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
     }
 
     // Flow bar.
-    const std::string bf = core::db_getvalue(K, "!bf!", "");
+    const std::string bf = diary.value(K, "!bf!");
     if (!bf.empty()) {
         double v = as_number(bf).value_or(0);
         if (v < 0.1)
@@ -165,68 +298,61 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
     }
 
     // The marks of the day's entries, in drawing order.
-    if (core::db_ifset(K, "!tp!") == 1)
+    if (diary.is_set(K, "!tp!"))
         cell.marks.push_back({"pill", "pill.png", "pill.png", "", ""});
     if (core::fileexists("Images/dphoto-" + K + ".jpg"))
         cell.marks.push_back({"photo", "photo.png", "photo.png", "", ""});
-    const std::string we = core::db_getvalue(K, "!we!", "");
+    const std::string we = diary.value(K, "!we!");
     if (!we.empty())
         cell.marks.push_back({"weight", "", "", core::numbersToLang(weight_text(we, p.weight)), we});
-    const std::string ba = core::db_getvalue(K, "!ba!", "");
+    const std::string ba = diary.value(K, "!ba!");
     if (!ba.empty())
         cell.marks.push_back(
             {"temp", "", "", core::numbersToLang(temperature_text(ba, p.temperature, ctx.theme50)), ba});
-    if (core::db_ifset(K, "!cm!") == 1) {
-        const std::string cm = core::db_getvalue(K, "!cm!", "");
+    if (diary.is_set(K, "!cm!")) {
+        const std::string cm = diary.value(K, "!cm!");
         cell.marks.push_back({"mucus", "", "", mucus_letter(cm), cm});
     }
     {
-        const auto rows = core::db().query(
-            "SELECT protected, orgasm FROM multisex WHERE userid = ? AND day = ?", {p.actuserid, K});
-        if (!rows.empty()) {
+        if (const auto* rows = diary.intercourse(K)) {
             bool all_protected = true, all_orgasm = true;
-            for (const auto& row : rows) {
-                auto get = [&](const char* col) {
-                    auto it = row.find(col);
-                    return it == row.end() ? std::string() : it->second;
-                };
-                const std::string prot = get("protected");
+            for (const auto& [prot, orgasm] : *rows) {
                 if (prot != "1" && prot != "p")
                     all_protected = false;
-                if (get("orgasm") != "1")
+                if (orgasm != "1")
                     all_orgasm = false;
             }
-            auto [modern, classic] = heart_images(all_protected, all_orgasm, rows.size() > 1);
-            cell.marks.push_back({"heart", modern, classic, "", std::to_string(rows.size())});
+            auto [modern, classic] = heart_images(all_protected, all_orgasm, rows->size() > 1);
+            cell.marks.push_back({"heart", modern, classic, "", std::to_string(rows->size())});
         }
     }
-    if (core::db_ifset(K, "!ov!") == 1) {
-        const std::string v = core::db_getvalue(K, "!ov!", "");
+    if (diary.is_set(K, "!ov!")) {
+        const std::string v = diary.value(K, "!ov!");
         const std::string classic =
             v.empty() ? "day_ovulation.png" : (v == "1" ? "day_ovulation_hf.png" : "day_ovulation_neg.png");
         cell.marks.push_back({"ovulation", "day_ovulation.png", classic, "", v});
     }
-    if (core::db_ifset(K, "!pt!") == 1) {
-        const std::string v = core::db_getvalue(K, "!pt!", "");
+    if (diary.is_set(K, "!pt!")) {
+        const std::string v = diary.value(K, "!pt!");
         cell.marks.push_back(
             {"ptest", "p_test.png", v == "1" ? "ptest_negative.png" : "ptest_positive.png", "", v});
     }
-    if (core::db_ifset(K, "!ce!") == 1)
+    if (diary.is_set(K, "!ce!"))
         cell.marks.push_back(
-            {"cervix", "cervix_icon.png", "day_cervix_on.png", "", core::db_getvalue(K, "!ce!", "0*0*0*0")});
-    if (core::db_ifset(K, "!pr!") == 1)
+            {"cervix", "cervix_icon.png", "day_cervix_on.png", "", diary.value(K, "!ce!", "0*0*0*0")});
+    if (diary.is_set(K, "!pr!"))
         cell.marks.push_back({"pregstart", "day_babymodewhite.png", "day_babymodered.png", "", ""});
-    if (core::db_ifset(K, "!pe!") == 1)
+    if (diary.is_set(K, "!pe!"))
         cell.marks.push_back({"pregend", "day_babymodewhite.png", "day_babymodegreen.png", "", ""});
-    if (core::db_ifset(K, "!sy!") == 1)
+    if (diary.is_set(K, "!sy!"))
         cell.marks.push_back({"symptoms", "symptoms_icon.png", "symptoms2.png", "", ""});
-    if (core::db_ifset(K, "!no!") == 1)
+    if (diary.is_set(K, "!no!"))
         cell.marks.push_back({"note", "note.png", "note.png", "", ""});
     if (p.showmoon == 1) {
         const std::string phase = core::moonAge(cell.rday, month, year);
         cell.marks.push_back({"moon", phase, phase, "", phase});
     }
-    const std::string mo = core::db_getvalue(K, "!mo!", "");
+    const std::string mo = diary.value(K, "!mo!");
     if (!mo.empty()) {
         const std::string img = mood_image(mo);
         cell.marks.push_back({"mood", img, img, "", mo});
@@ -234,7 +360,7 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
 
     // Cycle-day number.
     if (p.showcycledays == "1" && q == 0) {
-        const std::string P0 = core::db_getlastperiod(K, 1);
+        const std::string P0 = diary.last_period(K);
         if (!P0.empty() && !ctx.l_lastp.empty() && ctx.l_lastrealp <= K) {
             const int C = core::effective_cyclelength();
             const std::string predicted_end = core::add_days(P0, C - 1);
@@ -247,9 +373,8 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
 }
 
 // Holds one read transaction while a page asks its questions, so that the
-// many small queries of a page share one lock of the database file instead
-// of taking and dropping it for each statement. Nothing is cached: every
-// query still reads the stored rows.
+// queries of a page share one lock of the database file and see one state
+// of it.
 class ReadTransaction {
   public:
     ReadTransaction() {
@@ -319,6 +444,8 @@ std::vector<CellInfo> describe_page(int year, int month, const PageContext& ctx,
     const int D = core::get_days_in_month(month, year);
     const int w = weekday_of(year, month, 1);
     const int B = core::blank_days(std::to_string(w));
+    const std::optional<MonthDiary> diary =
+        ctx.plain ? std::nullopt : std::optional<MonthDiary>(std::in_place, year, month);
     int periodShown = 0;
     std::vector<CellInfo> cells;
     cells.reserve(42);
@@ -331,7 +458,7 @@ std::vector<CellInfo> describe_page(int year, int month, const PageContext& ctx,
             cell.key = core::date_to_string(year, month, cell.rday);
             cell.today = cell.key == ctx.today_s;
             if (!ctx.plain)
-                describe_day(cell, year, month, S, ctx, run, periodShown);
+                describe_day(cell, year, month, S, ctx, run, periodShown, *diary);
         }
         cells.push_back(std::move(cell));
     }

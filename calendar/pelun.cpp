@@ -215,6 +215,8 @@ void CalendarScene::build(Group& view, const Json&) {
     m_cells.clear();
     m_cell_info.clear();
     m_headers.clear();
+    m_titles.clear();
+    m_run_before.clear();
     m_run = {};
     m_touching = false;
     m_target_x = 0;
@@ -563,7 +565,8 @@ void CalendarScene::drawPageHeader(int p) {
                 selectCalendar();
             return true;
         });
-    } else if (p == 2 && view()) {
+        m_titles[p] = t;
+    } else if (p == 2 && view() && !m_redrawing) {
         const app::RunState& s = app::state();
         const CellColours r = cell_colours(true);
         const double w = s._W / 3;
@@ -641,8 +644,37 @@ void CalendarScene::changeMonth(int d) {
         drawPageHeader(m_max);
         drawDayButtons(m_max, false);
     }
+    keep_near_pages();
     if (m_title50)
         m_title50->setText(month_title(m_current));
+}
+
+// Pages more than two away from the shown one give their display objects
+// back, so that a long session keeps as many objects as the first calendar.
+// A page that comes within two again is drawn anew, from the running values
+// it was first described with, so it looks as it did.
+void CalendarScene::keep_near_pages() {
+    for (auto& [page, rec] : m_pages) {
+        const bool near = std::abs(page - m_current) <= 2;
+        if (!near && rec.drawn) {
+            for (const GroupPtr& cell : m_cells[page])
+                cell->removeSelf();
+            for (const ObjectPtr& label : m_headers[page])
+                label->removeSelf();
+            if (auto title = m_titles.find(page); title != m_titles.end())
+                title->second->removeSelf();
+            m_cells.erase(page);
+            m_cell_info.erase(page);
+            m_headers.erase(page);
+            m_titles.erase(page);
+            rec.drawn = false;
+        } else if (near && !rec.drawn && m_run_before.count(page)) {
+            m_redrawing = true;
+            drawPageHeader(page);
+            m_redrawing = false;
+            drawDayButtons(page, true);
+        }
+    }
 }
 
 const std::vector<CellInfo>* CalendarScene::cells_of(int page) const {
@@ -661,7 +693,15 @@ void CalendarScene::drawDayButtons(int page, bool) {
     crumb("plx DDB1");
     PageRecord& rec = m_pages[page];
     rec.drawn = true;
-    m_cell_info[page] = describe_page(rec.year, rec.month, m_context, m_run);
+    // The fertile-day run carries from page to page in the order they are
+    // first drawn; a page drawn again starts from where it started then.
+    if (auto before = m_run_before.find(page); before != m_run_before.end()) {
+        CellRun run = before->second;
+        m_cell_info[page] = describe_page(rec.year, rec.month, m_context, run);
+    } else {
+        m_run_before[page] = m_run;
+        m_cell_info[page] = describe_page(rec.year, rec.month, m_context, m_run);
+    }
     m_cells[page].clear();
     const CellStyle style{m_theme50, m_theme, cell_colours(m_theme50), m_cell_w, m_row_height, font_resize()};
     for (const CellInfo& info : m_cell_info[page])

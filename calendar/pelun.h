@@ -97,6 +97,7 @@ class CalendarScene : public app::Scene {
     void drawDayButtons(int page, bool force);
     void draw_cell(int page, const CellInfo& info, const CellStyle& style, int row, int column);
     void add_page_record(int d);
+    void keep_near_pages();
     void draw_month_arrows(platform::Group& view);
     void draw_buttons(platform::Group& view);
     void button_action(const std::string& name);
@@ -139,6 +140,10 @@ class CalendarScene : public app::Scene {
     std::map<int, std::vector<CellInfo>> m_cell_info;
     std::map<int, std::vector<platform::GroupPtr>> m_cells;
     std::map<int, std::vector<platform::ObjectPtr>> m_headers;
+    std::map<int, platform::ObjectPtr> m_titles;
+    // The running values each page was first described with.
+    std::map<int, CellRun> m_run_before;
+    bool m_redrawing = false;
 
     // Strip motion.
     bool m_touching = false;

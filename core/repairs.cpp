@@ -5,10 +5,61 @@
 
 #include "core/db.h"
 #include "core/state.h"
+#include "platform/device/files.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace core {
+
+namespace {
+
+// The schema version (SQLite's user_version) of a database in which the
+// day keys have been repaired. Older versions of the app left it at 0.
+constexpr long long k_repaired_version = 1;
+
+std::string run_mark_path() {
+    return platform::path_for_file(".pelun-running", platform::Folder::Documents);
+}
+
+// The mark of this run, removed when the process ends normally.
+std::string& own_run_mark() {
+    static std::string path;
+    return path;
+}
+
+void remove_run_mark() {
+    std::error_code ec;
+    if (!own_run_mark().empty())
+        std::filesystem::remove(own_run_mark(), ec);
+}
+
+} // namespace
+
+bool startup_repairs_due() {
+    std::error_code ec;
+    if (std::filesystem::exists(run_mark_path(), ec))
+        return true;
+    auto version = db().scalar("PRAGMA user_version");
+    return !version || std::atoll(version->c_str()) < k_repaired_version;
+}
+
+void note_repaired() {
+    auto version = db().scalar("PRAGMA user_version");
+    if (version && std::atoll(version->c_str()) < k_repaired_version)
+        db().exec("PRAGMA user_version = " + std::to_string(k_repaired_version));
+}
+
+void mark_run_started() {
+    // The path is made before the handler is registered, so that it is
+    // still there when the handler runs at exit.
+    own_run_mark() = run_mark_path();
+    static const bool registered = std::atexit(remove_run_mark) == 0;
+    (void)registered;
+    std::ofstream(own_run_mark()).flush();
+}
 
 std::string repaired_day_key(const std::string& key) {
     std::string out = key;
@@ -31,6 +82,9 @@ void db_convertSingleToMultiSex() {
         while (st.step())
             flags.emplace_back(st.text(0), st.text(1));
     }
+    // Nothing to convert: no write (the look-up follows an index).
+    if (flags.empty())
+        return;
     for (const auto& [day, value] : flags)
         db_insert_multisex(day, "", value == "p" ? "1" : "0", 0, 0, 0, 0, 0);
     // Deleting the converted flags is not a change of user data of its own.

@@ -4,6 +4,11 @@
  * the old single intercourse flag "!hs!" of a day becomes intercourse entries,
  * and day keys whose month or day is "00" get "01" there. Both are
  * idempotent: a second run changes nothing.
+ *
+ * The search for malformed day keys reads every row of the diary, so the
+ * start-up runs it only when it can find something: when the database was
+ * written by an older version (its schema version is below the repaired
+ * one) or the last run did not end cleanly (its run mark is still there).
  */
 #pragma once
 
@@ -16,6 +21,14 @@ void db_convertSingleToMultiSex();
 // Repairs the malformed day keys: day entries of the active user, intercourse
 // entries of every user (by id).
 void db_removeInvalidDates();
+
+// Whether the start-up must look for malformed day keys (see above).
+bool startup_repairs_due();
+// Records that the database holds no malformed day keys any more.
+void note_repaired();
+// Marks this run as running until the process ends normally; a run that
+// crashes or is killed leaves the mark for the next start to find.
+void mark_run_started();
 
 // The repaired form of a day key: a "00" month or day becomes "01"; the year
 // never changes. Keys without such a part come back unchanged.

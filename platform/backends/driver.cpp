@@ -328,6 +328,8 @@ class Driver {
         }
         if (name == "shot")
             return shot(w[1].text);
+        if (name == "frame")
+            return frame();
         if (name == "dump")
             return dump(w.size() > 1 ? w[1].text : std::string());
         if (name == "print")
@@ -526,6 +528,16 @@ class Driver {
         return Outcome::next;
     }
 
+    // Draws the screen as the window draws a frame, into a pixmap kept from
+    // frame to frame, and says on standard error that it was drawn, so that
+    // a program that starts the app can tell the moment apart from what the
+    // app prints.
+    Outcome frame() {
+        render_screen(m_frame);
+        std::cerr << "pelun: frame drawn\n" << std::flush;
+        return Outcome::next;
+    }
+
     Outcome dump(const std::string& file) {
         std::ostringstream text;
         dump_object(Display::stage(), 0, text);
@@ -575,6 +587,8 @@ class Driver {
     }
 
     std::string m_script;
+    // The frame of the `frame` command, kept so that its memory is reused.
+    Pixmap m_frame;
     const ScriptCommand* m_command = nullptr;
     std::uint64_t m_next_touch = 1;
     LayoutAllowances m_allowances;

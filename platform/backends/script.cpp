@@ -177,6 +177,8 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
                    : "usage: allow contrast \"TEXT\"";
     if (name == "shot")
         return argc == 1 && !w[1].text.empty() ? "" : "usage: shot FILE";
+    if (name == "frame")
+        return argc == 0 ? "" : "usage: frame";
     if (name == "dump")
         return argc <= 1 ? "" : "usage: dump [FILE]";
     if (name == "print") {

@@ -1,15 +1,18 @@
 /*
  * Reading and writing image files for the renderer, and the caches of
- * decoded pixels. PNG goes through Cairo; JPEG through libjpeg, whose error
- * handler jumps back to the function that started the work (libjpeg is C and
- * reports fatal errors no other way), so each decoder keeps its C++ objects
- * in the frame that calls setjmp.
+ * decoded pixels. PNG is read through Cairo and written through libpng at
+ * its fastest compression level, straight from the pixels; JPEG goes
+ * through libjpeg. The error handlers of both libraries jump back to the
+ * function that started the work (they are C and report fatal errors no
+ * other way), so each coder keeps its C++ objects in the frame that calls
+ * setjmp.
  */
 #include "platform/render/images.h"
 
 #include "platform/render/cache.h"
 
 #include <jpeglib.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -240,7 +243,9 @@ LruCache<SizeEntry>& size_cache() {
     return cache;
 }
 LruCache<SurfaceEntry>& image_cache() {
-    static LruCache<SurfaceEntry> cache(std::size_t(192) << 20);
+    // Room for two or three full-size wallpapers besides the small pictures:
+    // a larger budget kept every wallpaper a session had shown.
+    static LruCache<SurfaceEntry> cache(std::size_t(40) << 20);
     return cache;
 }
 LruCache<SurfaceEntry>& tint_cache() {
@@ -454,11 +459,119 @@ void clear_image_caches() {
     mask_cache().clear();
 }
 
-bool write_png_file(cairo_surface_t* surface, const std::string& path) {
-    if (!surface || path.empty())
+namespace {
+
+struct PngError {
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void png_fail(png_structp png, png_const_charp) {
+    auto* err = static_cast<PngError*>(png_get_error_ptr(png));
+    std::longjmp(err->jump, 1);
+}
+
+void png_quiet(png_structp, png_const_charp) {}
+
+// One row of premultiplied native-endian ARGB32 as straight RGBA bytes, the
+// way Cairo writes its images: an opaque pixel keeps its colour, a
+// transparent one becomes 0, and the others are divided by their alpha
+// with rounding.
+void unpremultiplied_row(const std::uint32_t* in, int width, unsigned char* out) {
+    for (int x = 0; x < width; ++x, out += 4) {
+        const std::uint32_t p = in[x];
+        const std::uint32_t a = p >> 24;
+        std::uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+        if (a == 0) {
+            r = g = b = 0;
+        } else if (a != 255) {
+            r = (r * 255 + a / 2) / a;
+            g = (g * 255 + a / 2) / a;
+            b = (b * 255 + a / 2) / a;
+        }
+        out[0] = static_cast<unsigned char>(r);
+        out[1] = static_cast<unsigned char>(g);
+        out[2] = static_cast<unsigned char>(b);
+        out[3] = static_cast<unsigned char>(a);
+    }
+}
+
+// One row of opaque pixels as RGB bytes.
+void opaque_row(const std::uint32_t* in, int width, unsigned char* out) {
+    for (int x = 0; x < width; ++x, out += 3) {
+        const std::uint32_t p = in[x];
+        out[0] = static_cast<unsigned char>(p >> 16);
+        out[1] = static_cast<unsigned char>(p >> 8);
+        out[2] = static_cast<unsigned char>(p);
+    }
+}
+
+bool all_opaque(const std::uint32_t* pixels, int width, int height, int stride_pixels) {
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = pixels + std::size_t(stride_pixels) * y;
+        std::uint32_t alpha = 0xff000000u;
+        for (int x = 0; x < width; ++x)
+            alpha &= row[x];
+        if (alpha != 0xff000000u)
+            return false;
+    }
+    return true;
+}
+
+bool encode_png(std::FILE* file, const std::uint32_t* pixels, int width, int height, int stride_pixels) {
+    // As Cairo does, a picture without transparency is written without alpha.
+    const bool opaque = all_opaque(pixels, width, height, stride_pixels);
+    PngError err;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, png_fail, png_quiet);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    // The row buffer lives outside the frame that may be jumped back to.
+    std::vector<unsigned char> row(std::size_t(width) * (opaque ? 3 : 4));
+    if (!info || setjmp(err.jump)) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    // Captures are written often and read once: the fastest level and no
+    // row filter, instead of trying every filter on every row, make the
+    // write several times faster (screens of flat colour compress well
+    // without a filter).
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* in = pixels + std::size_t(stride_pixels) * y;
+        if (opaque)
+            opaque_row(in, width, row.data());
+        else
+            unpremultiplied_row(in, width, row.data());
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// libjpeg's quality 1 to 100 from 0 to 1 (0.9 when it is not a number).
+int jpeg_quality(double quality) {
+    return std::clamp(static_cast<int>(std::lround((quality == quality ? quality : 0.9) * 100)), 1, 100);
+}
+
+} // namespace
+
+bool write_png_file(const std::uint32_t* pixels, int width, int height, int stride_pixels,
+                    const std::string& path) {
+    if (!pixels || width <= 0 || height <= 0 || stride_pixels < width || path.empty())
         return false;
     const std::string tmp = path + ".part";
-    if (cairo_surface_write_to_png(surface, tmp.c_str()) != CAIRO_STATUS_SUCCESS) {
+    std::unique_ptr<std::FILE, FileClose> file(std::fopen(tmp.c_str(), "wb"));
+    bool ok = file && encode_png(file.get(), pixels, width, height, stride_pixels);
+    ok = file && std::fflush(file.get()) == 0 && !std::ferror(file.get()) && ok;
+    file.reset();
+    if (!ok) {
         std::error_code ec;
         fs::remove(tmp, ec);
         return false;
@@ -466,17 +579,12 @@ bool write_png_file(cairo_surface_t* surface, const std::string& path) {
     return move_into_place(tmp, path);
 }
 
-bool write_jpeg_file(cairo_surface_t* surface, const std::string& path, double quality) {
-    if (!surface || path.empty() || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+bool write_jpeg_file(const std::uint32_t* pixels, int w, int h, int stride_pixels, const std::string& path,
+                     double quality) {
+    if (!pixels || w <= 0 || h <= 0 || stride_pixels < w || path.empty())
         return false;
-    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-    if (w <= 0 || h <= 0)
-        return false;
-    cairo_surface_flush(surface);
-    const unsigned char* base = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const int q =
-        std::clamp(static_cast<int>(std::lround((quality == quality ? quality : 0.9) * 100)), 1, 100);
+    const auto* base = reinterpret_cast<const unsigned char*>(pixels);
+    const std::size_t stride = std::size_t(stride_pixels) * 4;
 
     const std::string tmp = path + ".part";
     std::unique_ptr<std::FILE, FileClose> file(std::fopen(tmp.c_str(), "wb"));
@@ -501,10 +609,10 @@ bool write_jpeg_file(cairo_surface_t* surface, const std::string& path, double q
     // composed over black.
     cinfo.in_color_space = native_xrgb;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, q, TRUE);
+    jpeg_set_quality(&cinfo, jpeg_quality(quality), TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(base + std::size_t(stride) * cinfo.next_scanline);
+        JSAMPROW row = const_cast<unsigned char*>(base + stride * cinfo.next_scanline);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);

@@ -9,6 +9,7 @@
 
 #include "platform/render/handles.h"
 
+#include <cstdint>
 #include <string>
 
 namespace platform::render_detail {
@@ -35,10 +36,13 @@ SharedSurface cached_mask(const std::string& path);
 
 void clear_image_caches();
 
-// Writers for premultiplied ARGB32 data. They write to a temporary file next
-// to path and move it into place, so a failed write leaves an older file intact.
-bool write_png_file(cairo_surface_t* surface, const std::string& path);
+// Writers for premultiplied ARGB32 pixels (a row every stride_pixels). They
+// write to a temporary file next to path and move it into place, so a
+// failed write leaves an older file intact.
+bool write_png_file(const std::uint32_t* pixels, int width, int height, int stride_pixels,
+                    const std::string& path);
 // JPEG has no alpha: the pixels are composed over black, as the screen is.
-bool write_jpeg_file(cairo_surface_t* surface, const std::string& path, double quality);
+bool write_jpeg_file(const std::uint32_t* pixels, int width, int height, int stride_pixels,
+                     const std::string& path, double quality);
 
 } // namespace platform::render_detail

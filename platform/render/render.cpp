@@ -116,22 +116,6 @@ Pixmap to_pixmap(cairo_surface_t* surface) {
     return pm;
 }
 
-SurfacePtr to_surface(const Pixmap& pm) {
-    if (pm.width <= 0 || pm.height <= 0 || pm.pixels.size() != std::size_t(pm.width) * std::size_t(pm.height))
-        return {};
-    SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pm.width, pm.height));
-    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
-        return {};
-    cairo_surface_flush(s.get());
-    unsigned char* data = cairo_image_surface_get_data(s.get());
-    const int stride = cairo_image_surface_get_stride(s.get());
-    for (int y = 0; y < pm.height; ++y)
-        std::memcpy(data + std::size_t(stride) * y, &pm.pixels[std::size_t(y) * pm.width],
-                    std::size_t(pm.width) * 4);
-    cairo_surface_mark_dirty(s.get());
-    return s;
-}
-
 // Walks the tree and draws it into one Cairo context. The device rectangle
 // is the target's pixel area; objects wholly outside it are skipped.
 class Painter {
@@ -610,11 +594,14 @@ Pixmap render_object(const DisplayObject& object) {
 }
 
 bool write_image(const Pixmap& pixmap, const std::string& path, ImageFormat format, double quality) {
-    SurfacePtr s = to_surface(pixmap);
-    if (!s)
+    // Encoded straight from the pixmap's pixels, without a copy.
+    if (pixmap.width <= 0 || pixmap.height <= 0 ||
+        pixmap.pixels.size() != std::size_t(pixmap.width) * std::size_t(pixmap.height))
         return false;
-    return format == ImageFormat::jpeg ? write_jpeg_file(s.get(), path, quality)
-                                       : write_png_file(s.get(), path);
+    return format == ImageFormat::jpeg
+               ? write_jpeg_file(pixmap.pixels.data(), pixmap.width, pixmap.height, pixmap.width, path,
+                                 quality)
+               : write_png_file(pixmap.pixels.data(), pixmap.width, pixmap.height, pixmap.width, path);
 }
 
 bool save_object(const DisplayObject& object, const std::string& path, double quality) {

@@ -137,3 +137,15 @@ TEST_F(RepairsTest, OldIntercourseFlagsBecomeEntries) {
     EXPECT_EQ(db().query("SELECT * FROM multisex").size(), 3u);
     EXPECT_EQ(store().anychangebeforeautobackup, 0);
 }
+
+TEST_F(RepairsTest, TheKeySearchRunsForAnOlderDatabaseOrAfterARunThatDidNotEnd) {
+    // A database of an older version has never been searched.
+    EXPECT_TRUE(startup_repairs_due());
+    note_repaired();
+    EXPECT_FALSE(startup_repairs_due());
+    EXPECT_EQ(db().scalar("PRAGMA user_version"), "1");
+    // A run that is still marked as running (it crashed or was killed)
+    // makes the next start search again.
+    mark_run_started();
+    EXPECT_TRUE(startup_repairs_due());
+}

@@ -3,7 +3,7 @@
  * then mixing into the SDL audio queue. Decoded sounds are cached by path:
  * the app plays the same tap sound again and again.
  */
-#include "platform/backends/audio.h"
+#include "platform/window/audio.h"
 
 #include "platform/native/native.h"
 

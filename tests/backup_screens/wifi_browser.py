@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""A real browser on the Wi-Fi backup page: headless Chromium opens the
+address the phone shows, takes a screenshot in a phone-sized and in a
+desktop-sized window, downloads the backup through the page's link and
+uploads a file through the page's form.
+
+    wifi_browser.py URL DOWNLOAD_DIR UPLOAD_FILE SHOT_DIR
+
+Prints "downloaded NAME" for the file that arrived and "uploaded" once the
+page came back after the upload; exits non-zero on any failure. The test
+program that starts it serves the page and checks the rest.
+"""
+import os
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions
+from selenium.webdriver.support.ui import WebDriverWait
+
+
+def browser(download_dir, profile_dir):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    options.add_argument("--headless=new")
+    # Chromium's sandbox cannot start as root (a container's usual user).
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    for flag in ("--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage"):
+        options.add_argument(flag)
+    options.add_argument("--user-data-dir=" + profile_dir)
+    options.add_experimental_option("prefs", {
+        "download.default_directory": download_dir,
+        "download.prompt_for_download": False,
+        "safebrowsing.enabled": False,
+    })
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": download_dir})
+    driver.set_page_load_timeout(60)
+    return driver
+
+
+def wait_for_download(download_dir, seconds=30):
+    end = time.time() + seconds
+    while time.time() < end:
+        names = [n for n in os.listdir(download_dir) if not n.endswith(".crdownload")]
+        if names:
+            return names[0]
+        time.sleep(0.1)
+    raise RuntimeError("no download arrived")
+
+
+def shot(driver, width, height, path):
+    # The window grows to the whole page, so that one picture shows all of it.
+    driver.set_window_size(width, height)
+    inner = driver.execute_script("return window.innerHeight")
+    full = driver.execute_script("return document.documentElement.scrollHeight")
+    driver.set_window_size(width, height + max(0, full - inner))
+    time.sleep(0.3)
+    driver.save_screenshot(path)
+
+
+def main():
+    url, download_dir, upload_file, shot_dir = sys.argv[1:5]
+    with tempfile.TemporaryDirectory(prefix="pelun-chromium-") as profile_dir:
+        driver = browser(download_dir, profile_dir)
+        try:
+            driver.get(url)
+            WebDriverWait(driver, 30).until(expected_conditions.presence_of_element_located((By.TAG_NAME, "form")))
+            # The stylesheet and the pictures arrived.
+            WebDriverWait(driver, 30).until(lambda d: d.execute_script(
+                "return [...document.images].every(i => i.complete && i.naturalWidth > 0)"
+                " && getComputedStyle(document.body).maxWidth !== 'none'"))
+            shot(driver, 390, 844, os.path.join(shot_dir, "page-phone.png"))
+            shot(driver, 1280, 800, os.path.join(shot_dir, "page-desktop.png"))
+
+            driver.find_element(By.CSS_SELECTOR, "a.button").click()
+            print("downloaded", wait_for_download(download_dir), flush=True)
+
+            driver.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(upload_file)
+            form = driver.find_element(By.TAG_NAME, "form")
+            driver.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+            # The phone answers with the page again once the upload ended.
+            WebDriverWait(driver, 60).until(expected_conditions.staleness_of(form))
+            WebDriverWait(driver, 30).until(expected_conditions.presence_of_element_located((By.TAG_NAME, "form")))
+            print("uploaded", flush=True)
+        finally:
+            driver.quit()
+
+
+if __name__ == "__main__":
+    main()
