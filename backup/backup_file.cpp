@@ -112,8 +112,13 @@ bool is_device_secret(std::string_view key) {
     return key == "!dbpw!" || key == "!dbtok!";
 }
 
+// What the anonymous research form leaves out besides the notes: every
+// row that names or opens an account of the user (the backup account, the
+// passcode and its recovery address, the community login).
 bool is_private_pref(std::string_view key) {
-    return key == "!pelbem!" || key == "!pw!" || key == "!dbpw!" || key == "!dbtok!";
+    static constexpr std::string_view keys[] = {"!pelbem!", "!pelbid!", "!pw!",   "!empw!", "!dbem!",
+                                                "!dbid!",   "!dbnn!",   "!dbpw!", "!dbtok!"};
+    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
 std::string utc_time_text() {

@@ -321,6 +321,12 @@ void uploadPelunBackup(const std::string& fileName, const std::string& path) {
         {"appversion", shell_appversion()},
         {"slang", p.actlanguage},
     };
+    // The statistics upload is anonymous: the backup account (its e-mail
+    // address and backup id) stays off it, as it stays out of its file.
+    if (path.rfind(upload_sharestat_path, 0) == 0)
+        std::erase_if(params.headers, [](const auto& header) {
+            return header.first == "eMail" || header.first == "BackupId";
+        });
     params.body = base64(bytes);
     // The request carries the whole diary and the account: it goes to the
     // server it names and nowhere a redirect points.

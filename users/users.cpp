@@ -8,9 +8,14 @@
 #include "users/password.h"
 #include "users/privacy_settings.h"
 #include "users/pwemail.h"
+#include "users/sharestats.h"
+#include "users/sharestats_cambridgenew.h"
 #include "users/termspopup.h"
 #include "users/termspopup_backupcommunity.h"
 #include "users/touchidmanager.h"
+#include "users/userdata.h"
+#include "users/usermanagement.h"
+#include "users/username.h"
 
 namespace users {
 
@@ -19,6 +24,11 @@ void install() {
     app::register_scene<PasswordScene>("pelun-password");
     app::register_scene<PwEmailScene>("pelun-pwemail");
     app::register_scene<PrivacySettingsScene>("pelun-privacy-settings");
+    app::register_scene<UserManagementScene>("pelun-usermanagement");
+    app::register_scene<UserNameScene>("pelun-username");
+    app::register_scene<UserDataScene>("pelun-userdata");
+    app::register_scene<ShareStatsScene>("pelun-sharestats");
+    app::register_scene<ShareStatsCambridgeScene>("pelun-sharestats-cambridgenew");
 }
 
 UserSettings& settings() {

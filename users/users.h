@@ -6,7 +6,10 @@
  *
  * Scenes: the passcode lock `pelun-getpassword`, the passcode settings
  * `pelun-password`, the recovery address `pelun-pwemail` and the privacy
- * settings `pelun-privacy-settings`. The pop-ups `termsPopup` and
+ * settings `pelun-privacy-settings`; the user list `pelun-usermanagement`,
+ * its name editor `pelun-username`, the profile `pelun-userdata`, the
+ * statistics sharing `pelun-sharestats` and the research partner page
+ * `pelun-sharestats-cambridgenew`. The pop-ups `termsPopup` and
  * `termsPopupBackupCommunity` are modules of their own (termspopup.h,
  * termspopup_backupcommunity.h); the fingerprint service is
  * `touchIDManager` (touchidmanager.h).

@@ -491,7 +491,12 @@ void WebView::load(const std::string& url, Kind kind) {
         m_loading = true;
         cancel_request();
         std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
-        m_request = network::request(url, "GET", [weak, load, url](const Event& e) {
+        // A browser sends the blanks of an address as "%20"; the request
+        // line cannot carry them as they are.
+        std::string wire = url;
+        for (std::size_t p = wire.find(' '); p != std::string::npos; p = wire.find(' ', p + 3))
+            wire.replace(p, 1, "%20");
+        m_request = network::request(wire, "GET", [weak, load, url](const Event& e) {
             auto self = weak.lock();
             if (!self || e.text("phase") != "ended")
                 return;

@@ -179,17 +179,29 @@ TEST_F(BackupFileTest, TheFileIsPlainAscii) {
 
 TEST_F(BackupFileTest, ResearchFormLeavesOutNotesAndAccountSecrets) {
     fill_small_diary();
-    for (const char* key : {"!pelbem!", "!dbpw!", "!dbtok!", "!empw!"})
+    const char* account_keys[] = {"!pelbem!", "!pelbid!", "!empw!", "!dbem!", "!dbid!", "!dbnn!"};
+    for (const char* key : account_keys)
+        core::db_insertpref(0, key, std::string("secret") + key);
+    for (const char* key : {"!dbpw!", "!dbtok!"})
         core::db_insertpref(0, key, std::string("secret") + key);
     core::db_insertpref(2, "!pw!", "per-user");
+    // The full backup carries the account, so that a restore brings it back.
+    backup::wzbackup().create_dbxml();
+    const std::string full = read_documents_file("pelunbackup_email.pel");
+    for (const char* key : account_keys) {
+        SCOPED_TRACE(key);
+        EXPECT_NE(full.find(std::string("<pref>") + key + "</pref>"), std::string::npos);
+    }
     backup::wzbackup().create_dbxml("noprivatedata");
     const std::string text = read_documents_file("pelunbackup_email.pel");
-    for (const char* gone : {"<kind>!no!</kind>", "<pref>!pelbem!</pref>", "<pref>!pw!</pref>",
-                             "<pref>!dbpw!</pref>", "<pref>!dbtok!</pref>"}) {
+    for (const char* gone :
+         {"<kind>!no!</kind>", "<pref>!pelbem!</pref>", "<pref>!pelbid!</pref>", "<pref>!pw!</pref>",
+          "<pref>!empw!</pref>", "<pref>!dbem!</pref>", "<pref>!dbid!</pref>", "<pref>!dbnn!</pref>",
+          "<pref>!dbpw!</pref>", "<pref>!dbtok!</pref>", "secret"}) {
         SCOPED_TRACE(gone);
         EXPECT_EQ(text.find(gone), std::string::npos);
     }
-    for (const char* kept : {"<pref>!empw!</pref>", "<kind>!ba!</kind>", "<comment>Caf&#xC3;&#xA9; &gt; home",
+    for (const char* kept : {"<kind>!ba!</kind>", "<comment>Caf&#xC3;&#xA9; &gt; home",
                              "<username>Zo&#xC3;&#xA9;</username>", "<pref>!lbafile!</pref>"}) {
         SCOPED_TRACE(kept);
         EXPECT_NE(text.find(kept), std::string::npos);
@@ -209,9 +221,11 @@ TEST_F(BackupFileTest, NoBackupCarriesTheCommunityPasswordOrSignInToken) {
         const std::string text = read_documents_file("pelunbackup_email.pel");
         EXPECT_EQ(text.find("!dbpw!"), std::string::npos);
         EXPECT_EQ(text.find("!dbtok!"), std::string::npos);
-        // The rest of the account travels: the user signs in again elsewhere.
+        // The rest of the account travels in a backup (the user signs in
+        // again elsewhere), but not in the anonymous research form.
+        const bool research = std::string(mode) == "noprivatedata";
         for (const char* kept : {"<pref>!dbem!</pref>", "<pref>!dbid!</pref>", "<pref>!dbnn!</pref>"})
-            EXPECT_NE(text.find(kept), std::string::npos) << kept;
+            EXPECT_EQ(text.find(kept) != std::string::npos, !research) << kept;
     }
 }
 

@@ -11,7 +11,8 @@ answers with the server's backup time between "<!" and "!>"; a download
 gives the account's newest backup, "!already_i!" when the device names that
 time already, or an empty answer; the backup-id recovery answers "OK" for
 an address that has backups; the subscription and the backup-id
-registration answer "success" and "OK". The calendar's info-bar news is
+registration answer "success" and "OK"; a statistics upload is kept with
+its headers under FOLDER/sharestat/<n>.pel and <n>.headers. The calendar's info-bar news is
 the text of FOLDER/news.txt when there is one. Every request is logged to
 FOLDER/requests.log as "METHOD PATH" and its eMail and BackupId headers.
 """
@@ -87,6 +88,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 with open(os.path.join(folder, "%d.pel" % number), "wb") as f:
                     f.write(data)
             return self.answer("OK! Your backup is saved. <!%s!>" % server_time(number))
+        if path == "/!uploaduserdata/upload_sharestat.php":
+            # The statistics upload: its decoded file and every header it
+            # came with, kept as received.
+            with LOCK:
+                folder = os.path.join(FOLDER, "sharestat")
+                os.makedirs(folder, exist_ok=True)
+                number = len([n for n in os.listdir(folder) if n.endswith(".pel")]) + 1
+                with open(os.path.join(folder, "%d.pel" % number), "wb") as f:
+                    f.write(base64.b64decode(payload, validate=False))
+                with open(os.path.join(folder, "%d.headers" % number), "w") as f:
+                    for name, value in self.headers.items():
+                        f.write("%s: %s\n" % (name, value))
+            return self.answer("OK! Thank you for sharing.")
         if path == "/!uploaduserdata/download_backup.php":
             with LOCK:
                 numbers = stored(email, backup_id)

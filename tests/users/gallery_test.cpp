@@ -1,5 +1,5 @@
 /*
- * The lock, passcode and privacy screens and both consent pop-ups on a
+ * The lock, passcode, privacy and user screens and both consent pop-ups on a
  * phone and a tablet, in the theme-50 look and two classic looks, in
  * English and Arabic, written to users-screens/ for a person to look at.
  * Each screen is also checked for texts that run off the screen's sides,
@@ -57,6 +57,7 @@ class GalleryTest : public UsersFixture {
     }
 
     void use_language(const std::string& lang) {
+        l10n::setlg_global();
         if (lang == "ar") {
             l10n::setlg_ar();
             core::prefs().actlanguage = "3";
@@ -97,6 +98,31 @@ TEST_F(GalleryTest, EveryScreenAndPopUp) {
                 shoot("pwemail-" + tag);
                 open("pelun-privacy-settings");
                 shoot("privacy-" + tag);
+
+                // The user screens, with names in three scripts.
+                core::prefs().actuserid = "1";
+                core::db_insertUser("Zoë \"Z\" O'Brien");
+                core::db_insertUser("مريم");
+                open("pelun-usermanagement");
+                shoot("usermanagement-" + tag);
+                core::globals().dummywert = 0;
+                open("pelun-username");
+                shoot("username-create-" + tag);
+                core::globals().dummywert = 2;
+                open("pelun-username");
+                shoot("username-rename-" + tag);
+                core::db_insertpref(1, "!o_bd!", "1990-04-03");
+                core::db_insertpref(1, "!o_he!", "168");
+                core::db_insertpref(1, "!o_co!", "CI");
+                open("pelun-userdata");
+                shoot("userdata-" + tag);
+                open("pelun-sharestats");
+                shoot("sharestats-" + tag);
+                open("pelun-sharestats-cambridgenew");
+                settle(300);
+                while (!native::alerts().empty())
+                    answer_alert(1);
+                shoot("research-" + tag);
 
                 open("pelun");
                 core::db_insertpref(0, "!tm_ver!", "0");

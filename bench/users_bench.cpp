@@ -1,0 +1,101 @@
+/*
+ * Benchmark of the switch between two users who each keep a 20-year diary
+ * on the device, in different themes and languages: from the tap on the
+ * other user's row in the user list to the first drawn frame of her
+ * calendar. The switch reloads her settings, language and colours, cancels
+ * the planned reminders, and the calendar is built and drawn for her.
+ */
+#include "app/director.h"
+#include "app/state.h"
+#include "core/db.h"
+#include "core/prefs.h"
+#include "core/state.h"
+#include "l10n/languages.h"
+#include "platform/display/display.h"
+#include "platform/render/render.h"
+#include "platform/runtime/runtime.h"
+#include "support/diary_generator.h"
+#include "support/diary_world.h"
+#include "users/usermanagement.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+class TwoUserWorld : public benchsupport::DiaryWorld {
+  public:
+    TwoUserWorld() : DiaryWorld("pelun-usersbench-") {
+        // The default user keeps the modern theme in English; the second
+        // user her own diary in Pelun White in German.
+        core::db_insertpref(0, "!tm_ver!", "1");
+        core::db_insertpref(0, "!fs!", "0");
+        core::db_insertpref(1, "!th!", "50");
+        core::db_insertpref(1, "!la!", "1");
+        second = std::to_string(core::db_insertUser("Zoë"));
+        core::prefs().actuserid = second;
+        core::setbasicprefs();
+        core::db_insertpref(second, "!th!", "16");
+        core::db_insertpref(second, "!la!", "2");
+        benchsupport::DiaryOptions options;
+        options.seed = 20240607;
+        benchsupport::write_diary(options);
+        core::prefs().actuserid = first;
+        core::db_setactualuserid(first);
+        core::loadbasicprefs();
+        l10n::setlg_en();
+        l10n::setlocallanguage();
+        app::load_director();
+    }
+    const std::string first = "1";
+    std::string second;
+};
+
+TwoUserWorld& world() {
+    static TwoUserWorld w;
+    return w;
+}
+
+void settle_changes() {
+    Runtime::get().advance(5);
+    for (int i = 0; i < 200 && (app::director().changing() || app::director().getCurrScene() != "pelun"); ++i)
+        Runtime::get().advance(Runtime::frame_ms);
+}
+
+void BM_SwitchUserToFirstCalendarFrame(benchmark::State& state) {
+    auto& w = world();
+    for (auto _ : state) {
+        state.PauseTiming();
+        app::director().changeScene("pelun-usermanagement");
+        for (int i = 0; i < 100 && app::director().changing(); ++i)
+            Runtime::get().advance(Runtime::frame_ms);
+        auto* list =
+            dynamic_cast<users::UserManagementScene*>(app::director().module("pelun-usermanagement"));
+        int other = 0;
+        if (list)
+            for (const auto& row : list->rows())
+                if (!row.active)
+                    other = row.position;
+        state.ResumeTiming();
+        if (!list || other == 0) {
+            state.SkipWithError("the user list did not open");
+            break;
+        }
+        list->choose_row(other);
+        settle_changes();
+        Pixmap frame = render_screen();
+        benchmark::DoNotOptimize(frame.pixels.data());
+        if (app::director().getCurrScene() != "pelun") {
+            state.SkipWithError("the calendar did not open");
+            break;
+        }
+    }
+    state.counters["users"] = 2;
+    benchmark::DoNotOptimize(w.second);
+}
+BENCHMARK(BM_SwitchUserToFirstCalendarFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace

@@ -1,0 +1,35 @@
+/*
+ * The statistics sharing `pelun-sharestats`: an explanation and one
+ * button; each press writes the diary in its anonymous form (no notes, no
+ * account of any kind) and uploads it to the app's server for statistics.
+ * The research partner page makes the same upload marked as research.
+ * The settings hub opens the screen and the back ways return there.
+ */
+#pragma once
+
+#include "users/userscene.h"
+
+namespace users {
+
+// The statistics upload: writes the anonymous backup file and sends it,
+// with `gocambridge` set to research (1 for a research upload, 0 plain).
+// False when no file could be written, and then nothing is sent: an older
+// file (a full backup) is never sent in its place.
+enum class Research { no, yes };
+bool share_statistics(Research research);
+
+class ShareStatsScene : public UserScene {
+  public:
+    // The share button.
+    void share();
+
+  protected:
+    void build(platform::Group& view, const platform::Json& params) override;
+    std::string title() const override;
+    std::string title_icon() const override;
+    std::string parent_scene() const override { return "pelun-prefs"; }
+    std::string menu_scene() const override { return "pelun-prefs"; }
+    bool rebuilds_on_resize() const override { return false; }
+};
+
+} // namespace users
