@@ -8,6 +8,7 @@
 #include "backup/screens/backup_pelun.h"
 #include "backup/screens/backup_setsync.h"
 #include "backup/screens/backupadvisor.h"
+#include "backup/screens/dropbox_screens.h"
 #include "backup/screens/screens.h"
 #include "backup/screens/subscribe.h"
 
@@ -21,6 +22,7 @@ void install() {
     app::register_scene<BackupChooseScene>("pelun-backup-choose");
     app::register_scene<BackupAdvisorScene>("pelun-backupadvisor");
     app::register_scene<SubscribeScene>("pelun-subscribe");
+    install_dropbox_screens();
 }
 
 } // namespace backup::screens
