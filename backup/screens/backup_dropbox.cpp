@@ -68,19 +68,27 @@ void BackupDropboxScene::build(Group& view, const Json&) {
     TextPtr note = add_text(view, lg("lg_badr_problem"), centre, top + 150, 24 * font_resize(), 0.5, width);
     note->anchorY = 0;
     note->name = "note";
-    m_upload =
-        action_button(view, lg("lg_badr_upload"), centre, top + 290, look, [this] { upload_pressed(); });
+    // Each control below the note stands under the one before, so that a
+    // note that wraps on a narrow screen pushes them down.
+    double bottom = note->y + note->height();
+    auto next_y = [&bottom](double height) {
+        const double y = bottom + 30 + height / 2;
+        bottom = y + height / 2;
+        return y;
+    };
+    m_upload = action_button(view, lg("lg_badr_upload"), centre, next_y(look.height), look,
+                             [this] { upload_pressed(); });
     m_upload->name = "upload";
-    m_restore =
-        action_button(view, lg("lg_badr_restore"), centre, top + 420, look, [this] { restore_pressed(); });
+    m_restore = action_button(view, lg("lg_badr_restore"), centre, next_y(look.height), look,
+                              [this] { restore_pressed(); });
     m_restore->name = "restore";
     ButtonLook tall = look;
     tall.height = 130;
     m_autobackup = action_button(view, lg("lg_badr_autoback") + "\n" + autobackup_state(aub_d, aus, badays),
-                                 centre, top + 570, tall, [this] { autobackup_pressed(); });
+                                 centre, next_y(130), tall, [this] { autobackup_pressed(); });
     m_autobackup->name = "autobackup";
     TextPtr warning =
-        add_text(view, lg("lg_badr_problem2"), centre, top + 670, 24 * font_resize(), 0.5, width);
+        add_text(view, lg("lg_badr_problem2"), centre, next_y(0), 24 * font_resize(), 0.5, width);
     warning->anchorY = 0;
     warning->setTextColor(200, 30, 30);
     warning->name = "warning";

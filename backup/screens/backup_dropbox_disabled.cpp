@@ -1,14 +1,13 @@
 /*
  * The Dropbox unavailable screen `pelun-backup-dropbox-disabled` (see
- * dropbox_screens.h): a title and two centred paragraphs, the second chosen
- * by platform. It also registers the Dropbox screens, so that their names
+ * dropbox_screens.h): a title and two centred paragraphs, the second
+ * pointing to the own-server backup. It also registers the Dropbox screens, so that their names
  * lead here while the Dropbox client is not loaded.
  */
 #include "app/director.h"
 #include "backup/screens/dropbox_screens.h"
 #include "backup/screens/look.h"
 #include "l10n/languages.h"
-#include "platform/device/profile.h"
 #include "ui/kit.h"
 
 namespace backup::screens {
@@ -49,9 +48,14 @@ void BackupDropboxDisabledScene::build(Group& view, const Json&) {
                              32 * font_resize(), 0.5, width, true);
     first->anchorY = 0;
     first->name = "body 1";
+    // The two texts are the halves of one sentence around the name of the
+    // own-server backup ("Please use the ... to keep your data safe."); one
+    // half alone reads as a broken sentence, so both are shown, on every
+    // platform.
+    const std::string advice =
+        lg("lg_dropbox_disabled_body_2a") + lg("lg_p_backuppelun") + lg("lg_dropbox_disabled_body_2b");
     TextPtr second =
-        add_text(view, lg(is_android() ? "lg_dropbox_disabled_body_2b" : "lg_dropbox_disabled_body_2a"),
-                 centre, first->y + first->height() + 30, 30 * font_resize(), 0.5, width);
+        add_text(view, advice, centre, first->y + first->height() + 30, 30 * font_resize(), 0.5, width);
     second->anchorY = 0;
     second->name = "body 2";
 }

@@ -70,13 +70,21 @@ void BackupDropboxPhotosScene::build(Group& view, const Json&) {
     TextPtr note = add_text(view, lg("lg_p_patience"), centre, top + 150, 24 * font_resize(), 0.5, width);
     note->anchorY = 0;
     note->name = "note";
-    m_upload =
-        action_button(view, lg("lg_badr_upload"), centre, top + 290, look, [this] { upload_pressed(); });
+    // Each control below the note stands under the one before, so that a
+    // note that wraps on a narrow screen pushes them down.
+    double bottom = note->y + note->height();
+    auto next_y = [&bottom](double height) {
+        const double y = bottom + 30 + height / 2;
+        bottom = y + height / 2;
+        return y;
+    };
+    m_upload = action_button(view, lg("lg_badr_upload"), centre, next_y(look.height), look,
+                             [this] { upload_pressed(); });
     m_upload->name = "upload";
-    m_restore =
-        action_button(view, lg("lg_badr_restore"), centre, top + 420, look, [this] { restore_pressed(); });
+    m_restore = action_button(view, lg("lg_badr_restore"), centre, next_y(look.height), look,
+                              [this] { restore_pressed(); });
     m_restore->name = "restore";
-    m_progress = add_text(view, "", centre, top + 560, 40 * font_resize(), 0.5, width, true);
+    m_progress = add_text(view, "", centre, next_y(60), 40 * font_resize(), 0.5, width, true);
     m_progress->name = "progress";
     m_upload->isVisible = m_restore->isVisible = m_connected;
 }

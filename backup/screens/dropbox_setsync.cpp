@@ -73,23 +73,30 @@ void DropboxSetsyncScene::build(Group& view, const Json&) {
     info->anchorY = 0;
     info->name = "info";
 
+    // The wheel stands below the information text, however far it wraps.
+    const double wheel_top = info->y + info->height() + 50;
     m_wheel_row = Display::newGroup();
     view.insert(m_wheel_row);
-    TextPtr wheel_label = add_text(*m_wheel_row, lg("lg_badr_setdaysab"), rtl ? right : left, top + 250, size,
+    TextPtr wheel_label = add_text(*m_wheel_row, lg("lg_badr_setdaysab"), rtl ? right : left, wheel_top, size,
                                    rtl ? 1 : 0, 0, true);
     wheel_label->name = "picker label";
+    // A label longer than its room (a narrow phone, a longer language) is
+    // made smaller rather than run off the screen.
+    if (wheel_label->width() > right - left && wheel_label->width() > 0)
+        wheel_label->xScale = wheel_label->yScale = (right - left) / wheel_label->width();
     const std::vector<std::string> labels = picker_labels();
     const int start = start_row(core::db_getvaluepref(0, "!badays!", "10"));
     const double picker_w = 420;
     const double picker_left = ui::min_vis_x() + (ui::visible_width() - picker_w) / 2;
     if (ui::is_theme50()) {
         std::vector<Json> entries(labels.begin(), labels.end());
-        m_wheel = ui::newPicker::create(m_wheel_row.get(), picker_left, top + 290, picker_w, 265, entries);
+        m_wheel =
+            ui::newPicker::create(m_wheel_row.get(), picker_left, wheel_top + 40, picker_w, 265, entries);
         m_wheel.picker->setIndex(start);
     } else {
         native::PickerOptions options;
         options.left = picker_left;
-        options.top = top + 290;
+        options.top = wheel_top + 40;
         options.width = picker_w;
         options.height = 265;
         options.rowHeight = 53;

@@ -389,7 +389,25 @@ TEST_F(DropboxTest, WithTheSwitchOffTheScreensShowTheUnavailableScreen) {
         open_scene(name);
         EXPECT_NE(dynamic_cast<BackupDropboxDisabledScene*>(app::director().module(name)), nullptr);
         EXPECT_NE(find_text(lg("lg_dropbox_disabled_body_1")), nullptr);
-        EXPECT_NE(find_text(lg("lg_dropbox_disabled_body_2b")), nullptr);
+        EXPECT_NE(find_text(lg("lg_dropbox_disabled_body_2a") + lg("lg_p_backuppelun") +
+                            lg("lg_dropbox_disabled_body_2b")),
+                  nullptr);
+    }
+    // The back button and both keys lead to the settings hub.
+    for (const char* way : {"button", "back", "menu"}) {
+        SCOPED_TRACE(way);
+        open_scene("pelun-backup-dropbox-photos");
+        auto* s =
+            dynamic_cast<BackupDropboxDisabledScene*>(app::director().module("pelun-backup-dropbox-photos"));
+        ASSERT_NE(s, nullptr);
+        if (std::string(way) == "button") {
+            s->backBtnRelease();
+        } else {
+            Event up{"key", {{"phase", "up"}, {"keyName", way}}};
+            EXPECT_TRUE(s->onKeyEvent(up));
+        }
+        advance(600);
+        EXPECT_EQ(app::director().getCurrScene(), "pelun-prefs");
     }
     settle();
     EXPECT_TRUE(fake->requests().empty());
@@ -486,6 +504,42 @@ TEST_F(DropboxTest, SecondVariantUsesItsPathsAndCompletesTheCodeGrant) {
         EXPECT_NE(fake->requests_to(path)[0].header("Authorization").find("oauth_version=\"2.0\""),
                   std::string::npos);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DropboxTest, AutomaticBackupSettingsStoreTheSwitchAtOnceAndTheIntervalOnBack) {
+    for (const auto& [stored, row] : std::vector<std::pair<std::string, int>>{
+             {"10", 12}, {"-1", 1}, {"0", 2}, {"28", 30}, {"29", 30}, {"junk", 12}}) {
+        SCOPED_TRACE(stored);
+        EXPECT_EQ(DropboxSetsyncScene::start_row(stored), row);
+    }
+    EXPECT_EQ(DropboxSetsyncScene::picker_labels()[0], lg("lg_ab_off"));
+    EXPECT_EQ(DropboxSetsyncScene::picker_labels()[1], lg("lg_ab_eachappexit"));
+
+    open_scene("pelun-dropbox-setsync");
+    auto* s = dynamic_cast<DropboxSetsyncScene*>(app::director().module("pelun-dropbox-setsync"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->switch_on());
+    EXPECT_EQ(s->picker_row(), 12);
+    // On, then Cancel: the switch stays on without a restore.
+    s->switch_tapped();
+    EXPECT_EQ(core::db_getvaluepref(0, "!aub_d!", ""), "1");
+    EXPECT_FALSE(s->picker_visible());
+    ASSERT_EQ(alert_titles(), std::vector<std::string>{lg("lg_ab_setautosync")});
+    native::answerAlert(1);
+    advance(20);
+    EXPECT_EQ(core::db_getvaluepref(0, "!aub_d!", ""), "1");
+    s->switch_tapped();
+    EXPECT_EQ(core::db_getvaluepref(0, "!aub_d!", ""), "0");
+    EXPECT_TRUE(s->picker_visible());
+    s->pick_row(2);
+    s->backBtnRelease();
+    advance(600);
+    EXPECT_EQ(core::db_getvaluepref(0, "!badays!", ""), "0");
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-backup-dropbox");
 }
 
 } // namespace
