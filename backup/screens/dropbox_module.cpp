@@ -219,7 +219,7 @@ std::string dropbox_backup_name(double t) {
 }
 
 bool acceptable_photo_name(const std::string& name) {
-    if (name == k_wallpaper_photo)
+    if (name == remote_file_name(k_wallpaper_photo))
         return true;
     // dphoto-YYYY-MM-DD.jpg
     if (name.size() != 21 || name.rfind("dphoto-", 0) != 0 || name.substr(17) != ".jpg")

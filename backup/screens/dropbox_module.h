@@ -75,7 +75,8 @@ void reset_dropbox_globals();
 
 inline constexpr const char* k_filelist_file = "filelistvar";
 inline constexpr const char* k_autobackup_name = "pelunbackup_autobackup";
-inline constexpr const char* k_wallpaper_photo = "dphoto-wallpaper.jpg";
+// The theme wallpaper, the one photo of the folder that is no day photo.
+inline constexpr const char* k_wallpaper_photo = "Images/dphoto-wallpaper.jpg";
 
 // The request paths and the announced OAuth version of one client variant.
 struct DropboxPaths {
@@ -144,7 +145,8 @@ void unload_dropbox();
 // Helpers of the client, also for the screens and tests.
 // "pelunbackup_" and the local date and time of t: YYYY-MM-DD_HH-MM-SS.
 std::string dropbox_backup_name(double t);
-// True for "dphoto-YYYY-MM-DD.jpg" (a plausible date) and the wallpaper.
+// True for a day photo's name, dphoto-YYYY-MM-DD.jpg (a plausible date), and
+// the wallpaper's.
 bool acceptable_photo_name(const std::string& name);
 // The last component of a remote path.
 std::string remote_file_name(const std::string& path);
