@@ -24,6 +24,7 @@
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
+#include "ui/kit.h"
 
 #include <openssl/rand.h>
 
@@ -276,7 +277,6 @@ struct DropboxModule::Impl {
     enum class Format { xml, legacy } format = Format::xml;
     bool leave = false;
     std::string state;
-    std::weak_ptr<native::WebView> popup;
 };
 
 void exchange_code(const std::shared_ptr<DropboxModule::Impl>& impl, const DropboxPaths& paths,
@@ -285,10 +285,9 @@ void exchange_code(const std::shared_ptr<DropboxModule::Impl>& impl, const Dropb
 DropboxModule::DropboxModule(DropboxPaths paths)
     : m_impl(std::make_shared<Impl>()), m_paths(std::move(paths)) {}
 
-DropboxModule::~DropboxModule() {
-    if (auto popup = m_impl->popup.lock(); popup && native::webPopup() == popup)
-        native::cancelWebPopup();
-}
+// An authorisation page still open stays harmless: its listener holds the
+// client's state only weakly.
+DropboxModule::~DropboxModule() = default;
 
 std::string DropboxModule::authorize_state() const {
     return m_impl->state;
@@ -390,8 +389,11 @@ void DropboxModule::connect(const std::string& appKey, const std::string& appSec
                 return false;
             };
             const std::string page = paths.authorize_url(impl->request_token, impl->state);
-            impl->popup = native::showWebPopup(0, 0, Display::metrics().contentWidth,
-                                               Display::metrics().contentHeight, page, options);
+            // The page leaves the screen's title bar free: its back button is
+            // the way out of an authorisation the user does not finish.
+            const double top = ui::kit().movenavbarfromtop + 45;
+            native::showWebPopup(0, top, Display::metrics().contentWidth,
+                                 Display::metrics().contentHeight - top, page, options);
         },
         params);
 }

@@ -6,6 +6,7 @@
 #include "l10n/languages.h"
 #include "platform/native/native.h"
 #include "platform/native/textfield.h"
+#include "platform/native/webview.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
 
@@ -65,6 +66,8 @@ void DropboxScene::stop_watchers() {
 void DropboxScene::on_remove(app::RemoveReason) {
     native::setKeyboardFocus(nullptr);
     stop_watchers();
+    // An authorisation page left unfinished goes with the screen.
+    native::cancelWebPopup();
 }
 
 } // namespace backup::screens

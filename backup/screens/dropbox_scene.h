@@ -30,7 +30,8 @@ class DropboxScene : public BackupScene {
     // Runs check on every frame until it answers true or the screen goes.
     void watch(std::function<bool()> check);
     void stop_watchers();
-    // The screen's own removal stops its watchers.
+    // The screen's own removal stops its watchers and closes an
+    // authorisation page that is still open.
     void on_remove(app::RemoveReason reason) override;
 
   private:

@@ -543,3 +543,23 @@ TEST_F(DropboxTest, AutomaticBackupSettingsStoreTheSwitchAtOnceAndTheIntervalOnB
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DropboxTest, LeavingTheScreenClosesAnUnfinishedAuthorisation) {
+    open_scene("pelun-backup-dropbox");
+    auto* s = dynamic_cast<BackupDropboxScene*>(app::director().module("pelun-backup-dropbox"));
+    ASSERT_NE(s, nullptr);
+    s->connect_pressed();
+    ASSERT_TRUE(pump_until([] { return native::webPopup() != nullptr; }));
+    EXPECT_EQ(fake->requests_to("/").size(), 1u); // the connectivity probe
+    // The page leaves the title bar with its back button free.
+    EXPECT_GT(native::webPopup()->y, 0);
+    s->backBtnRelease();
+    advance(600);
+    EXPECT_EQ(native::webPopup(), nullptr);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-backup-others");
+    EXPECT_FALSE(DropboxModule::connected());
+}
+
+} // namespace
