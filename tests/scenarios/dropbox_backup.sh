@@ -13,6 +13,7 @@ prepare() {
 }
 
 check() {
+  wait_for_dropbox_log
   expect_dropbox_request '^POST /1/oauth/request_token \| OAuth oauth_version="1.0", oauth_signature_method="PLAINTEXT", oauth_consumer_key="abcdefghijklmno", oauth_signature="onmlkjihgfedcba&"$' || return 1
   expect_dropbox_request '^POST /1/oauth/access_token \| .*oauth_token="rtok", oauth_signature="onmlkjihgfedcba&rsec"$' || return 1
   expect_dropbox_request '^POST /1/files_put/sandbox/pelunbackup_2026-01-15_10-0[0-9]-[0-9][0-9] \| .*oauth_token="atok", oauth_signature="onmlkjihgfedcba&asec"$' || return 1

@@ -47,6 +47,12 @@ cleanup() {
   fi
 }
 
+# wait_for_dropbox_log: the stand-in replaces its log every 100 ms; this
+# waits until it has written the requests of the run.
+wait_for_dropbox_log() {
+  sleep 0.3
+}
+
 # dropbox_requests PATTERN: the logged requests whose line matches.
 dropbox_requests() {
   grep -E "$1" "$dropbox_log" 2>/dev/null

@@ -20,6 +20,7 @@ prepare() {
 }
 
 check() {
+  wait_for_dropbox_log
   expect_dropbox_request '^GET /1/search/sandbox/images\?query=dphoto- ' || return 1
   expect_dropbox_request '^GET /1/files/sandbox/images/dphoto-2026-01-12.jpg ' || return 1
   expect_dropbox_request 'notes-dphoto' 0 || return 1

@@ -5,7 +5,7 @@
  *
  *   fake_dropbox FOLDER LOG
  *
- * It prints "listening on URL" once it listens, and rewrites LOG every
+ * It prints "listening on URL" once it listens, and replaces LOG every
  * 100 ms with one line a request: the method, the path with its query and
  * the Authorization header.
  */
@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -25,10 +26,16 @@ void stop(int) {
     g_stop = 1;
 }
 
+// Written beside the log and renamed over it, so that a reader never sees a
+// log half written.
 void write_log(const testsupport::FakeDropbox& fake, const std::string& file) {
-    std::ofstream out(file, std::ios::trunc);
-    for (const auto& r : fake.requests())
-        out << r.method << " " << r.target << " | " << r.header("Authorization") << "\n";
+    const std::string next = file + ".next";
+    {
+        std::ofstream out(next, std::ios::trunc);
+        for (const auto& r : fake.requests())
+            out << r.method << " " << r.target << " | " << r.header("Authorization") << "\n";
+    }
+    std::rename(next.c_str(), file.c_str());
 }
 
 } // namespace
