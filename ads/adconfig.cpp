@@ -182,6 +182,33 @@ std::optional<json> choose_schedule_row(const std::string& field, std::optional<
     return std::nullopt;
 }
 
+namespace {
+
+// Fields 18 to 27, read alike from a fresh answer and from the record of
+// the start: the interstitial schedule, the splash time, the e-mail and
+// location request days, the help button, the banner delay and the
+// community count. A field that is missing or out of its range keeps
+// what the globals hold, or takes its default.
+void apply_fields_18_to_27(const Record& r, AdGlobals& g) {
+    if (r.has(18)) {
+        if (std::optional<json> chosen = choose_schedule_row(r.text(18), days_since_install())) {
+            g.interstitial = *chosen;
+            g.interstitial_from_schedule = true;
+        }
+    }
+    if (std::optional<double> splash = splash_from(r))
+        g.splashTime = *splash;
+    g.emailRequestDays = r.number_in(20, k_days, 0);
+    g.emailRequestDaysInterval = r.number_in(21, k_days, 7);
+    g.locationRequestInterval = r.number_in(22, k_interval_days, 14);
+    g.canShowHelpButton = r.number_in(24, k_any_number, 0);
+    g.bannerDelay = r.number_in(ios() ? 25 : 26, k_banner_delay_s, 15);
+    if (r.has(27))
+        g.currCommCount = r.text(27);
+}
+
+} // namespace
+
 void apply_cache_at_start() {
     Record r = split(netDataManager::load());
     const bool count_cached = r.has(27);
@@ -257,21 +284,7 @@ bool apply_answer(const std::string& text) {
     g.premBannerMin = r.number_in(16, k_percent, 20);
     g.premBannerMax = r.number_in(17, k_percent, 80);
 
-    if (r.has(18)) {
-        if (std::optional<json> chosen = choose_schedule_row(r.text(18), days_since_install())) {
-            g.interstitial = *chosen;
-            g.interstitial_from_schedule = true;
-        }
-    }
-    if (std::optional<double> splash = splash_from(r))
-        g.splashTime = *splash;
-    g.emailRequestDays = r.number_in(20, k_days, 0);
-    g.emailRequestDaysInterval = r.number_in(21, k_days, 7);
-    g.locationRequestInterval = r.number_in(22, k_interval_days, 14);
-    g.canShowHelpButton = r.number_in(24, k_any_number, 0);
-    g.bannerDelay = r.number_in(ios() ? 25 : 26, k_banner_delay_s, 15);
-    if (r.has(27))
-        g.currCommCount = r.text(27);
+    apply_fields_18_to_27(r, g);
     if (!r.has(28)) {
         g.interstitial2 = "0";
     } else if (std::optional<json> chosen = choose_schedule_row(r.text(28), days_since_install())) {
@@ -306,21 +319,7 @@ void apply_cache_again() {
     g.premBannerMin = r.number_in(16, k_percent, 20);
     g.premBannerMax = r.number_in(17, k_percent, 80);
     g.interstitial2 = "0";
-    if (r.has(18)) {
-        if (std::optional<json> chosen = choose_schedule_row(r.text(18), days_since_install())) {
-            g.interstitial = *chosen;
-            g.interstitial_from_schedule = true;
-        }
-    }
-    if (std::optional<double> splash = splash_from(r))
-        g.splashTime = *splash;
-    g.emailRequestDays = r.number_in(20, k_days, 0);
-    g.emailRequestDaysInterval = r.number_in(21, k_days, 7);
-    g.locationRequestInterval = r.number_in(22, k_interval_days, 14);
-    g.canShowHelpButton = r.number_in(24, k_any_number, 0);
-    g.bannerDelay = r.number_in(ios() ? 25 : 26, k_banner_delay_s, 15);
-    if (r.has(27))
-        g.currCommCount = r.text(27);
+    apply_fields_18_to_27(r, g);
     if (r.has(28)) {
         if (std::optional<json> chosen = choose_schedule_row(r.text(28), days_since_install()))
             g.interstitial2 = *chosen;

@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "app/state.h"
 #include "calendar/drawing.h"
+#include "calendar/infobar_host.h"
 #include "calendar/landscape.h"
 #include "community/calendar_news.h"
 #include "core/backup_transport.h"
@@ -1079,31 +1080,10 @@ void CalendarScene::tap_day(const TouchEvent& e, int rday) {
 // ---- Detail bar -------------------------------------------------------------------
 
 void CalendarScene::make_detail_bar(Group& view) {
-    DetailBarHost host;
-    host.view = &view;
-    host.top = m_bar_top;
-    host.height = m_bar_h;
-    host.content_width = m_content_w;
-    host.font_resize = font_resize();
-    host.theme50 = m_theme50;
-    host.detach_info_touch = [this] {
-        if (m_bar && m_bar_touch)
-            m_bar->removeListener(m_bar_touch);
-        m_bar_touch = 0;
-    };
-    host.attach_info_touch = [this] {
-        if (m_bar && !m_bar_touch)
-            m_bar_touch = m_bar->addTouchListener([this](const TouchEvent& e) { return legend_touch(e); });
-    };
-    host.removeall = [this] { removeall(); };
-    host.guard = guard();
-    host.news_text = [this] { return m_news ? m_news->infobarnews_text : std::string(); };
-    host.set_news_text = [this](const std::string& text) {
-        if (m_news)
-            m_news->infobarnews_text = text;
-    };
-    host.news_link = [this] { return m_news ? m_news->infobarnews_link : std::string(); };
-    m_detail = std::make_unique<DetailBar>(std::move(host));
+    m_detail = new_info_detail_bar(view, {m_bar_top, m_bar_h, m_content_w, font_resize(), m_theme50},
+                                   {m_bar, m_bar_touch, m_news,
+                                    [this](const TouchEvent& e) { return legend_touch(e); },
+                                    [this] { removeall(); }, guard()});
 }
 
 void CalendarScene::show_day_details() {

@@ -12,6 +12,7 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "calendar/drawing.h"
+#include "calendar/infobar_host.h"
 #include "calendar/pelun.h"
 #include "core/backup_transport.h"
 #include "core/cycle.h"
@@ -413,31 +414,10 @@ void LegacyCalendar::show_flat_legend() {
 }
 
 void LegacyCalendar::make_detail_bar(Group& view) {
-    calendar::DetailBarHost host;
-    host.view = &view;
-    host.top = m_bar_top;
-    host.height = m_bar_h;
-    host.content_width = m_content_w;
-    host.font_resize = font_resize();
-    host.theme50 = m_flat;
-    host.detach_info_touch = [this] {
-        if (m_bar && m_bar_touch)
-            m_bar->removeListener(m_bar_touch);
-        m_bar_touch = 0;
-    };
-    host.attach_info_touch = [this] {
-        if (m_bar && !m_bar_touch)
-            m_bar_touch = m_bar->addTouchListener([this](const TouchEvent& e) { return legend_touch(e); });
-    };
-    host.removeall = [this] { removeall(); };
-    host.guard = guard();
-    host.news_text = [this] { return m_news ? m_news->infobarnews_text : std::string(); };
-    host.set_news_text = [this](const std::string& text) {
-        if (m_news)
-            m_news->infobarnews_text = text;
-    };
-    host.news_link = [this] { return m_news ? m_news->infobarnews_link : std::string(); };
-    m_detail = std::make_unique<calendar::DetailBar>(std::move(host));
+    m_detail = calendar::new_info_detail_bar(view, {m_bar_top, m_bar_h, m_content_w, font_resize(), m_flat},
+                                             {m_bar, m_bar_touch, m_news,
+                                              [this](const TouchEvent& e) { return legend_touch(e); },
+                                              [this] { removeall(); }, guard()});
 }
 
 void LegacyCalendar::showDetailBar(const std::string& mode) {

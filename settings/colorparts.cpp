@@ -17,6 +17,7 @@
 #include "platform/native/native.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "settings/listrows.h"
 #include "settings/look.h"
 #include "settings/themestate.h"
 #include "ui/kit.h"
@@ -35,20 +36,6 @@ constexpr double k_row_height = 100;
 constexpr double k_canvas_w = 768, k_canvas_h = 1024;
 constexpr double k_preview_size = 64;
 
-ObjectPtr find_named(const DisplayObject& object, const std::string& name) {
-    if (object.kind() != DisplayObject::Kind::Group)
-        return nullptr;
-    const auto& group = static_cast<const Group&>(object);
-    for (int i = 1; i <= group.numChildren(); ++i) {
-        ObjectPtr child = group.child(i);
-        if (child->name == name)
-            return child;
-        if (ObjectPtr inner = find_named(*child, name))
-            return inner;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 std::string ColorPartsScene::title() const {
@@ -64,32 +51,18 @@ void ColorPartsScene::build(Group& view, const Json&) {
         m_data.push_back(Row{part, l10n::option_entry(labels, part), part + 1});
     m_order = {header};
 
-    const bool look50 = modern();
-    ui::tableView::ListOptions options;
+    std::vector<Json> data;
     for (const Row& r : m_data)
-        options.data.push_back({{"title", r.title}, {"category", header}, {"id", r.id}});
-    options.defaultImage = image_folder() + "listItemBg.png";
-    options.over = image_folder() + "listItemBg_over.png";
-    options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
-    options.top = 100;
-    options.bottom = 150;
-    options.cat = "category";
-    options.order = &m_order;
-    options.preventCategoryHeaders = look50;
-    options.isDerirHeader = look50;
-    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
-    options.useDefaultCells = true;
-    options.callback = [this](const Json& row) { return build_row(row); };
-    m_list = ui::tableView::newList(std::move(options));
-    if (m_list && m_list->group())
-        view.insert(2, m_list->group());
+        data.push_back({{"title", r.title}, {"category", header}, {"id", r.id}});
+    // The modern look shows the list without its one header.
+    m_list = add_settings_list(
+        view, std::move(data), &m_order, [this](const TouchEvent& e) { return listButtonRelease(e); },
+        [this](const Json& row) { return build_row(row); }, modern());
     add_banner_strip(view);
     add_preview_button(view, [this] { preview(); });
 }
 
 ObjectPtr ColorPartsScene::build_row(const Json& record) {
-    const bool look50 = modern();
-    const core::ThemeColours& th = core::theme();
     const bool rtl = l10n::mirrored_layout();
     const double w = ui::visible_width();
     const int id = record.value("id", 0);
@@ -126,19 +99,7 @@ ObjectPtr ColorPartsScene::build_row(const Json& record) {
     frame->strokeWidth = 2;
     frame->name = "colour";
 
-    const Rgba colour =
-        look50 ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor)) : ui::rgba(th.listtextcolor);
-    TextOptions o;
-    o.text = row.title;
-    o.font = app::state().systemFontBold;
-    o.fontSize = 32 * font_resize();
-    TextPtr title = Display::newText(group.get(), o);
-    title->setTextColor(colour.r, colour.g, colour.b, colour.a);
-    shorten_to_fit(*title, w - 240);
-    title->anchorX = rtl ? 1 : 0;
-    title->x = rtl ? w - 130 : 130;
-    title->y = y;
-    title->name = "title";
+    add_row_title(*group, row.title, 32 * font_resize(), w - 240, TitleFit::shorten, 130, y);
 
     if (wallpaper) {
         ImagePtr del =
@@ -158,18 +119,10 @@ void ColorPartsScene::title_tapped() {
 }
 
 bool ColorPartsScene::listButtonRelease(const TouchEvent& event) {
-    if (!event.target)
+    const std::optional<int> id = released_row_id(event);
+    if (!id)
         return false;
-    const Json& tag = event.target->tag;
-    auto it = tag.find("id");
-    if (it == tag.end() || !it->is_number())
-        return false;
-    bool on_delete = false;
-    if (ObjectPtr del = find_named(*event.target, "delete")) {
-        const Bounds b = del->contentBounds();
-        on_delete = event.x >= b.xMin - 20 && event.x <= b.xMax + 20;
-    }
-    choose_row(it->get<int>(), on_delete);
+    choose_row(*id, released_on(event, "delete", 20));
     return true;
 }
 
@@ -273,29 +226,6 @@ void ColorPartsScene::leave(const std::string& scene) {
 void ColorPartsScene::backBtnRelease() {
     core::audiotap();
     leave("pelun-themes");
-}
-
-void ColorPartsScene::onSystemEvent(const Event& event) {
-    const std::string type = event.text("type");
-    if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
-        return;
-    }
-    if (type != "applicationResume")
-        return;
-    // The resume that the photo library causes keeps the screen as it is.
-    app::RunState& s = app::state();
-    const bool from_picker = s.photosuspend == 1;
-    s.photosuspend = 0;
-    if (from_picker)
-        return;
-    if (lock_takes_over(event)) {
-        remove_listeners();
-        app::director().changeScene("pelun-getpassword");
-    } else if (!core::db_getvaluepref(0, "!pw!", "").empty()) {
-        removeall();
-        app::change_scene_soon("pelun-colorparts");
-    }
 }
 
 void ColorPartsScene::on_remove(app::RemoveReason reason) {

@@ -9,7 +9,7 @@
  */
 #pragma once
 
-#include "app/scene.h"
+#include "settings/themestate.h"
 #include "ui/tableview.h"
 
 #include <string>
@@ -17,8 +17,10 @@
 
 namespace settings {
 
-class ColorPartsScene : public app::Scene {
+class ColorPartsScene : public ColourScreen {
   public:
+    ColorPartsScene() : ColourScreen("pelun-colorparts") {}
+
     struct Row {
         int part = 0; // 0 the wallpaper, 1 to 10 the colours
         std::string title;
@@ -42,7 +44,6 @@ class ColorPartsScene : public app::Scene {
     bool save_wallpaper(const std::string& picked_path);
 
     void backBtnRelease() override;
-    void onSystemEvent(const platform::Event& event) override;
 
   protected:
     void build(platform::Group& view, const platform::Json& params) override;

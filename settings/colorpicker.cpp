@@ -165,28 +165,6 @@ void ColorPickerScene::preview() {
     start_theme_preview(*this, "2");
 }
 
-void ColorPickerScene::onSystemEvent(const Event& event) {
-    const std::string type = event.text("type");
-    if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
-        return;
-    }
-    if (type != "applicationResume")
-        return;
-    app::RunState& s = app::state();
-    const bool from_picker = s.photosuspend == 1;
-    s.photosuspend = 0;
-    if (from_picker)
-        return;
-    if (lock_takes_over(event)) {
-        remove_listeners();
-        app::director().changeScene("pelun-getpassword");
-    } else if (!core::db_getvaluepref(0, "!pw!", "").empty()) {
-        removeall();
-        app::change_scene_soon("pelun-colorpicker");
-    }
-}
-
 void ColorPickerScene::on_remove(app::RemoveReason reason) {
     if (reason != app::RemoveReason::comefromsuspend)
         app::state().photosuspend = 0;

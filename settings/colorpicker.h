@@ -9,15 +9,17 @@
  */
 #pragma once
 
-#include "app/scene.h"
 #include "platform/native/slider.h"
+#include "settings/themestate.h"
 
 #include <string>
 
 namespace settings {
 
-class ColorPickerScene : public app::Scene {
+class ColorPickerScene : public ColourScreen {
   public:
+    ColorPickerScene() : ColourScreen("pelun-colorpicker") {}
+
     struct Working {
         int r = 0, g = 0, b = 0, a = 0;
     };
@@ -38,8 +40,6 @@ class ColorPickerScene : public app::Scene {
 
     const platform::native::SliderWidgetPtr& slider() const { return m_slider; }
     const platform::ImagePtr& wheel() const { return m_wheel; }
-
-    void onSystemEvent(const platform::Event& event) override;
 
   protected:
     void prepare(const platform::Json& params) override;

@@ -24,6 +24,7 @@
 #include "platform/device/profile.h"
 #include "platform/native/native.h"
 #include "platform/net/http.h"
+#include "settings/listrows.h"
 #include "settings/look.h"
 #include "ui/kit.h"
 
@@ -249,34 +250,22 @@ void PrefsScene::build(Group& view, const Json&) {
 
     read_rows();
 
-    const bool look50 = modern();
-    ui::tableView::ListOptions options;
+    std::vector<Json> data;
     for (const Row& r : m_data)
-        options.data.push_back({{"title", r.title},
-                                {"subtitle", r.subtitle},
-                                {"image", r.image},
-                                {"moreimg", r.moreimg},
-                                {"category", r.category},
-                                {"imageW", r.imageW},
-                                {"imageH", r.imageH},
-                                {"web", r.web_row},
-                                {"tinted", r.tinted},
-                                {"id", r.id}});
-    options.defaultImage = image_folder() + "listItemBg.png";
-    options.over = image_folder() + "listItemBg_over.png";
-    options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
-    options.top = 100;
-    options.bottom = 150;
-    options.cat = "category";
-    options.order = &m_order;
-    options.isDerirHeader = look50;
-    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
-    options.useDefaultCells = true;
-    options.callback = [this](const Json& row) { return build_row(row); };
-    m_list = ui::tableView::newList(std::move(options));
+        data.push_back({{"title", r.title},
+                        {"subtitle", r.subtitle},
+                        {"image", r.image},
+                        {"moreimg", r.moreimg},
+                        {"category", r.category},
+                        {"imageW", r.imageW},
+                        {"imageH", r.imageH},
+                        {"web", r.web_row},
+                        {"tinted", r.tinted},
+                        {"id", r.id}});
+    m_list = add_settings_list(
+        view, std::move(data), &m_order, [this](const TouchEvent& e) { return listButtonRelease(e); },
+        [this](const Json& row) { return build_row(row); });
     if (m_list && m_list->group()) {
-        // Above the page background, under the title bar drawn before.
-        view.insert(2, m_list->group());
         const auto& kept = app::state().myPrefListScrollToTime;
         if (kept && core::now_seconds() - *kept < 30)
             m_list->setYPos(app::state().myPrefListScrollTo);
@@ -286,7 +275,6 @@ void PrefsScene::build(Group& view, const Json&) {
 
 ObjectPtr PrefsScene::build_row(const Json& row) {
     const bool look50 = modern();
-    const core::ThemeColours& th = core::theme();
     const bool rtl = l10n::mirrored_layout();
     const double w = ui::visible_width();
     GroupPtr group = Display::newGroup();
@@ -321,24 +309,13 @@ ObjectPtr PrefsScene::build_row(const Json& row) {
             ui::fill_with(*icon, ui::derir().listItemOff);
         icon->name = "icon";
     }
-    const Rgba colour =
-        look50 ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor)) : ui::rgba(th.listtextcolor);
-    TextOptions o;
-    o.text = row.value("title", std::string());
-    o.font = app::state().systemFontBold;
-    o.fontSize = 32 * font_resize();
-    TextPtr title = Display::newText(group.get(), o);
-    title->setTextColor(colour.r, colour.g, colour.b, colour.a);
+    const Rgba colour = list_text_colour();
     // A long title (a translation) is made smaller so that it stays clear
     // of the row's arrow.
-    const double room = w - 200;
-    if (title->width() > room && title->width() > 0)
-        title->xScale = title->yScale = room / title->width();
-    title->anchorX = rtl ? 1 : 0;
-    title->x = rtl ? w - 130 : 130;
-    title->y = 32;
-    title->name = "title";
+    TextPtr title = add_row_title(*group, row.value("title", std::string()), 32 * font_resize(), w - 200,
+                                  TitleFit::scale, 130, 32);
 
+    TextOptions o;
     o.text = row.value("subtitle", std::string());
     o.font = app::state().systemFont;
     o.fontSize = 24 * font_resize();
@@ -350,20 +327,10 @@ ObjectPtr PrefsScene::build_row(const Json& row) {
     sub->y = 68;
     sub->name = "subtitle";
 
-    if (!look50 && row.value("moreimg", 0) == 1) {
-        ImagePtr more = Display::newImage(group.get(), "graphics/theme0/list_more.png", Folder::Resource);
-        if (more) {
-            more->x = rtl ? 40 : w - 40;
-            more->y = 50;
-            more->alpha = 0.5;
-            // The white arrow takes the text colour, so that it shows on the
-            // light rows of the white list style.
-            more->setFillColor(colour.r, colour.g, colour.b, colour.a);
-            if (rtl)
-                more->xScale = -1;
-            more->name = "more";
-        }
-    }
+    // The white arrow takes the text colour, so that it shows on the light
+    // rows of the white list style.
+    if (!look50 && row.value("moreimg", 0) == 1)
+        add_more_arrow(*group, colour, 0.5, 50);
     return group;
 }
 
@@ -373,13 +340,10 @@ void PrefsScene::title_tapped() {
 }
 
 bool PrefsScene::listButtonRelease(const TouchEvent& event) {
-    if (!event.target)
+    const std::optional<int> id = released_row_id(event);
+    if (!id)
         return false;
-    const Json& tag = event.target->tag;
-    auto it = tag.find("id");
-    if (it == tag.end() || !it->is_number())
-        return false;
-    choose_row(it->get<int>());
+    choose_row(*id);
     return true;
 }
 

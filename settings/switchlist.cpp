@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
+#include "settings/listrows.h"
 #include "settings/look.h"
 #include "ui/kit.h"
 
@@ -48,24 +49,12 @@ void SwitchListScene::build(Group& view, const Json&) {
     for (const char* header : header_order())
         m_order.emplace_back(lg(header));
 
-    const bool look50 = modern();
-    ui::tableView::ListOptions options;
+    std::vector<Json> data;
     for (const Row& r : m_data)
-        options.data.push_back({{"title", r.title}, {"category", r.header}, {"id", r.id}});
-    options.defaultImage = image_folder() + "listItemBg.png";
-    options.over = image_folder() + "listItemBg_over.png";
-    options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
-    options.top = 100;
-    options.bottom = 150;
-    options.cat = "category";
-    options.order = &m_order;
-    options.isDerirHeader = look50;
-    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
-    options.useDefaultCells = true;
-    options.callback = [this](const Json& row) { return build_row(row); };
-    m_list = ui::tableView::newList(std::move(options));
-    if (m_list && m_list->group())
-        view.insert(2, m_list->group());
+        data.push_back({{"title", r.title}, {"category", r.header}, {"id", r.id}});
+    m_list = add_settings_list(
+        view, std::move(data), &m_order, [this](const TouchEvent& e) { return listButtonRelease(e); },
+        [this](const Json& row) { return build_row(row); });
     add_banner_strip(view);
 }
 
@@ -95,8 +84,6 @@ ImagePtr SwitchListScene::add_switch_image(Group& group, int state, int index) {
 }
 
 ObjectPtr SwitchListScene::build_row(const Json& row) {
-    const core::ThemeColours& th = core::theme();
-    const bool rtl = l10n::mirrored_layout();
     const double w = ui::visible_width();
     const int id = row.value("id", 0);
     GroupPtr group = Display::newGroup();
@@ -106,20 +93,8 @@ ObjectPtr SwitchListScene::build_row(const Json& row) {
     auto it = std::find_if(m_data.begin(), m_data.end(), [&](const Row& r) { return r.id == id; });
     const int state = it == m_data.end() ? 0 : it->state;
     m_images[id] = add_switch_image(*group, state);
-
-    const Rgba colour =
-        modern() ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor)) : ui::rgba(th.listtextcolor);
-    TextOptions o;
-    o.text = row.value("title", std::string());
-    o.font = app::state().systemFontBold;
-    o.fontSize = 30 * font_resize();
-    TextPtr title = Display::newText(group.get(), o);
-    title->setTextColor(colour.r, colour.g, colour.b, colour.a);
-    shorten_to_fit(*title, w - 190);
-    title->anchorX = rtl ? 1 : 0;
-    title->x = rtl ? w - 170 : 170;
-    title->y = 50;
-    title->name = "title";
+    add_row_title(*group, row.value("title", std::string()), 30 * font_resize(), w - 190, TitleFit::shorten,
+                  170, 50);
     return group;
 }
 
@@ -129,13 +104,10 @@ void SwitchListScene::title_tapped() {
 }
 
 bool SwitchListScene::listButtonRelease(const TouchEvent& event) {
-    if (!event.target)
+    const std::optional<int> id = released_row_id(event);
+    if (!id)
         return false;
-    const Json& tag = event.target->tag;
-    auto it = tag.find("id");
-    if (it == tag.end() || !it->is_number())
-        return false;
-    choose_row(it->get<int>());
+    choose_row(*id);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "core/value.h"
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
+#include "settings/listrows.h"
 #include "settings/look.h"
 #include "settings/themestate.h"
 #include "settings/themeupload.h"
@@ -37,21 +38,6 @@ constexpr double k_row_height = 100;
 
 double theme_number(const std::string& text) {
     return core::to_number(text).value_or(-1);
-}
-
-// The first object named `name` in a group or below it.
-ObjectPtr find_named(const DisplayObject& object, const std::string& name) {
-    if (object.kind() != DisplayObject::Kind::Group)
-        return nullptr;
-    const auto& group = static_cast<const Group&>(object);
-    for (int i = 1; i <= group.numChildren(); ++i) {
-        ObjectPtr child = group.child(i);
-        if (child->name == name)
-            return child;
-        if (ObjectPtr inner = find_named(*child, name))
-            return inner;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -170,30 +156,17 @@ void ThemesScene::build(Group& view, const Json&) {
     ui::kit().font_resize = font_resize();
     read_rows();
 
-    const bool look50 = modern();
-    ui::tableView::ListOptions options;
+    std::vector<Json> data;
     for (const Row& r : m_data)
-        options.data.push_back({{"title", r.title}, {"category", r.category}, {"id", r.id}});
-    options.defaultImage = image_folder() + "listItemBg.png";
-    options.over = image_folder() + "listItemBg_over.png";
-    options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
-    options.top = 100;
-    options.bottom = 150;
-    options.cat = "category";
-    options.order = &m_order;
-    options.isDerirHeader = look50;
-    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
-    options.useDefaultCells = true;
-    options.callback = [this](const Json& row) { return build_row(row); };
-    m_list = ui::tableView::newList(std::move(options));
-    if (m_list && m_list->group())
-        view.insert(2, m_list->group());
+        data.push_back({{"title", r.title}, {"category", r.category}, {"id", r.id}});
+    m_list = add_settings_list(
+        view, std::move(data), &m_order, [this](const TouchEvent& e) { return listButtonRelease(e); },
+        [this](const Json& row) { return build_row(row); });
     add_banner_strip(view);
 }
 
 ObjectPtr ThemesScene::build_row(const Json& record) {
     const bool look50 = modern();
-    const core::ThemeColours& th = core::theme();
     const bool rtl = l10n::mirrored_layout();
     const double w = ui::visible_width();
     const int id = record.value("id", 0);
@@ -233,36 +206,15 @@ ObjectPtr ThemesScene::build_row(const Json& record) {
         frame->name = "active mark";
     }
 
-    const Rgba colour =
-        look50 ? ui::rgba(th.listtextcolorDerir, ui::rgba(th.listtextcolor)) : ui::rgba(th.listtextcolor);
-    TextOptions o;
-    o.text = row.title;
-    o.font = app::state().systemFontBold;
-    o.fontSize = 32 * font_resize();
-    TextPtr title = Display::newText(group.get(), o);
-    title->setTextColor(colour.r, colour.g, colour.b, colour.a);
-    shorten_to_fit(*title, w - (row.editable ? 300 : 220));
-    title->anchorX = rtl ? 1 : 0;
-    title->x = rtl ? w - 130 : 130;
-    title->y = k_row_height / 2;
-    title->name = "title";
+    add_row_title(*group, row.title, 32 * font_resize(), w - (row.editable ? 300 : 220), TitleFit::shorten,
+                  130, k_row_height / 2);
 
     // The rows that lead on carry the arrow; the individual theme's row also
     // its edit icon, which in the modern look stands where the arrow is.
     const bool leads_on = row.kind != RowKind::theme || row.editable;
-    const Rgba arrow_colour = look50 ? ui::rgba(ui::derir().listArrows) : colour;
-    if (leads_on && !(look50 && row.editable)) {
-        ImagePtr more = Display::newImage(group.get(), "graphics/theme0/list_more.png", Folder::Resource);
-        if (more) {
-            more->x = rtl ? 40 : w - 40;
-            more->y = k_row_height / 2;
-            more->alpha = look50 ? 1 : 0.5;
-            more->setFillColor(arrow_colour.r, arrow_colour.g, arrow_colour.b, arrow_colour.a);
-            if (rtl)
-                more->xScale = -1;
-            more->name = "more";
-        }
-    }
+    if (leads_on && !(look50 && row.editable))
+        add_more_arrow(*group, look50 ? ui::rgba(ui::derir().listArrows) : list_text_colour(),
+                       look50 ? 1 : 0.5, k_row_height / 2);
     if (row.editable) {
         const std::string edit_file =
             look50 ? ui::theme50_folder() + "edit_icon.png" : std::string("graphics/theme0/rename_btn.png");
@@ -287,19 +239,11 @@ void ThemesScene::title_tapped() {
 }
 
 bool ThemesScene::listButtonRelease(const TouchEvent& event) {
-    if (!event.target)
-        return false;
-    const Json& tag = event.target->tag;
-    auto it = tag.find("id");
-    if (it == tag.end() || !it->is_number())
+    const std::optional<int> id = released_row_id(event);
+    if (!id)
         return false;
     // A release over the edit icon, or close beside it, is a tap on it.
-    bool on_edit = false;
-    if (ObjectPtr edit = find_named(*event.target, "edit")) {
-        const Bounds b = edit->contentBounds();
-        on_edit = event.x >= b.xMin - 25 && event.x <= b.xMax + 25;
-    }
-    choose_row(it->get<int>(), on_edit);
+    choose_row(*id, released_on(event, "edit", 25));
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "settings/themestate.h"
 
 #include "app/analytics.h"
+#include "app/director.h"
+#include "app/services.h"
 #include "app/state.h"
 #include "core/db.h"
 #include "core/state.h"
@@ -34,6 +36,29 @@ std::string colour_key(const std::string& part) {
 std::string individual_colour(int part) {
     return core::db_getvaluepref(core::prefs().actuserid, colour_key(std::to_string(part)),
                                  core::theme_indi_org(part));
+}
+
+void ColourScreen::onSystemEvent(const Event& event) {
+    const std::string type = event.text("type");
+    if (type == "applicationSuspend") {
+        app::call(app::services().dowhenappexit);
+        return;
+    }
+    if (type != "applicationResume")
+        return;
+    // The resume that the photo library causes keeps the screen as it is.
+    app::RunState& s = app::state();
+    const bool from_picker = s.photosuspend == 1;
+    s.photosuspend = 0;
+    if (from_picker)
+        return;
+    if (lock_takes_over(event)) {
+        remove_listeners();
+        app::director().changeScene("pelun-getpassword");
+    } else if (!core::db_getvaluepref(0, "!pw!", "").empty()) {
+        removeall();
+        app::change_scene_soon(m_self);
+    }
 }
 
 void set_active_theme(const std::string& theme) {

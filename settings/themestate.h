@@ -4,8 +4,8 @@
  * picker (those that the calendar reads as well live in the app shell's
  * run-time state: `themespart`, `dothemescreenshot`, `showpreview`,
  * `showpreviewoldtheme`), the individual theme's stored colours, the
- * calendar preview that the two colour screens start, and the address
- * rules of the app's theme pages.
+ * calendar preview that the two colour screens start, the way those two
+ * screens hear the system, and the address rules of the app's theme pages.
  */
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace settings {
 
@@ -45,6 +46,22 @@ std::string individual_colour(int part);
 // returns to the colour parts, "2" to the colour picker. The screen removes
 // itself first, and the calendar opens after 10 ms.
 void start_theme_preview(app::Scene& screen, const std::string& mode);
+
+// The two colour screens of the individual theme, the colour parts and the
+// colour picker, hear the system alike: a suspend runs the app's exit work;
+// a resume that the photo library caused keeps the screen as it is, one
+// that the passcode lock takes over gives way to the lock screen, and with
+// a passcode set the screen is built anew under its scene name `self`.
+class ColourScreen : public app::Scene {
+  public:
+    void onSystemEvent(const platform::Event& event) override;
+
+  protected:
+    explicit ColourScreen(std::string self) : m_self(std::move(self)) {}
+
+  private:
+    std::string m_self;
+};
 
 // The eye button that the two colour screens put at the right of the title
 // bar; a touch on it runs on_touch as soon as it begins.

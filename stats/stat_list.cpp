@@ -533,13 +533,6 @@ std::vector<HistoryEntry> read_history(const HistoryQuery& q) {
 
 // ---- The screen -------------------------------------------------------------
 
-namespace {
-
-constexpr double k_list_top = 101;
-constexpr double k_band_height = 120;
-
-} // namespace
-
 StatListScene::~StatListScene() {
     if (m_frame_listener)
         Runtime::get().remove_listener(m_frame_listener);
@@ -575,31 +568,17 @@ void StatListScene::build(Group& view, const Json&) {
     // 8: the search row first, then the entry rows. The list's records
     // carry only their position; the renderer reads the row itself.
     const bool modern = settings.theme50;
-    const std::string folder = modern ? ui::theme50_folder() : std::string("graphics/theme0/");
-    ui::tableView::ListOptions options;
-    options.data.reserve(m_rows.size() + 1);
+    std::vector<Json> data;
+    data.reserve(m_rows.size() + 1);
     for (std::size_t i = 0; i <= m_rows.size(); ++i)
-        options.data.push_back(Json(static_cast<int>(i) + 1));
-    options.defaultImage = folder + "listItemBg.png";
-    options.over = folder + "listItemBg_over.png";
-    options.top = k_list_top;
-    options.bottom = k_band_height + app::state().bannerHeight;
-    options.preventCategoryHeaders = true;
-    options.useDefaultCells = true;
-    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
-    options.callback = [this](const Json& record) { return build_row(record); };
-    options.onRelease = [this](const TouchEvent& e) {
-        if (e.target && e.target->tag.contains("id") && e.target->tag["id"].is_number())
-            listButtonRelease(e.target->tag["id"].get<int>());
-        return true;
-    };
-    m_list = ui::tableView::newList(std::move(options));
-    if (m_list && m_list->group())
-        view.insert(2, m_list->group());
+        data.push_back(Json(static_cast<int>(i) + 1));
+    m_list = add_list(
+        view, std::move(data), k_button_band_height + app::state().bannerHeight,
+        [this](const Json& record) { return build_row(record); }, [this](int id) { listButtonRelease(id); });
 
     const double w = ui::visible_width();
     const double left = ui::min_vis_x();
-    m_band_top = ui::min_vis_y() + ui::visible_height() - app::state().bannerHeight - k_band_height;
+    m_band_top = ui::min_vis_y() + ui::visible_height() - app::state().bannerHeight - k_button_band_height;
 
     // 9: nothing to list.
     if (m_rows.empty()) {
@@ -616,16 +595,7 @@ void StatListScene::build(Group& view, const Json&) {
     }
 
     // The title bar with back, mail and sort.
-    TitleBar bar;
-    bar.text = lg("lg_listhistory");
-    bar.icon = "listview.png";
-    bar.icon_width = 1.4; // 179 by 128 pixels
-    bar.classic_back = core::theme().listcalbtn;
-    bar.on_title = [this] {
-        if (m_list)
-            m_list->scrollTo(k_list_top);
-    };
-    add_title_bar(view, bar);
+    add_title_bar(view, list_title_bar(lg("lg_listhistory"), core::theme().listcalbtn, m_list));
     add_mail_button(view, [this] { mailBtnRelease(); });
     const double sort_x = left + w - 160;
     if (!modern) {
@@ -658,11 +628,9 @@ void StatListScene::build(Group& view, const Json&) {
         on_release(*area, [this] { sortBtnRelease(); });
     }
 
-    // The band of the three buttons below the list, over the banner's box.
-    add_banner_box(view);
-    add_touch_band(view, m_band_top, k_band_height);
-    add_link_buttons(
-        view, m_band_top + k_band_height / 2,
+    // The band of the three buttons below the list, at m_band_top.
+    add_button_band(
+        view,
         {{lg("lg_filter"), [this] { leave_to("pelun-stat-list-select"); }, "filter"},
          {lg("lg_hi_timerange"), [this] { leave_to("pelun-stat-list-time"); }, "time range"},
          {lg("lg_cychistory"), [this] { leave_to("pelun-stat-listcyclelength"); }, "cycle history"}},

@@ -25,7 +25,6 @@ using l10n::lg;
 namespace {
 
 constexpr int k_rows = 15;
-constexpr double k_list_top = 101;
 
 } // namespace
 
@@ -65,39 +64,17 @@ void StatListSelectScene::build(Group& view, const Json&) {
     const bool modern = ui::is_theme50();
     const std::string folder = image_folder();
 
-    ui::tableView::ListOptions options;
+    std::vector<Json> data;
     for (int row = 1; row <= k_rows; ++row)
-        options.data.push_back(Json{{"id", row},
-                                    {"idtask", row},
-                                    {"title", l10n::option_entry(l10n::option_lists().myItems, row)},
-                                    {"moreimg", 0}});
-    options.defaultImage = folder + "listItemBg.png";
-    options.over = folder + "listItemBg_over.png";
-    options.top = k_list_top;
-    options.bottom = 0;
-    options.preventCategoryHeaders = true;
-    options.useDefaultCells = true;
-    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
-    options.callback = [this](const Json& record) { return build_row(record); };
-    options.onRelease = [this](const TouchEvent& e) {
-        if (e.target && e.target->tag.contains("id") && e.target->tag["id"].is_number())
-            listButtonRelease(e.target->tag["id"].get<int>());
-        return true;
-    };
-    m_list = ui::tableView::newList(std::move(options));
-    if (m_list && m_list->group())
-        view.insert(2, m_list->group());
+        data.push_back(Json{{"id", row},
+                            {"idtask", row},
+                            {"title", l10n::option_entry(l10n::option_lists().myItems, row)},
+                            {"moreimg", 0}});
+    m_list = add_list(
+        view, std::move(data), 0, [this](const Json& record) { return build_row(record); },
+        [this](int id) { listButtonRelease(id); });
 
-    TitleBar bar;
-    bar.text = lg("lg_filter");
-    bar.icon = "listview.png";
-    bar.icon_width = 1.4; // 179 by 128 pixels
-    bar.classic_back = "graphics/theme0/backButton_back.png";
-    bar.on_title = [this] {
-        if (m_list)
-            m_list->scrollTo(k_list_top);
-    };
-    add_title_bar(view, bar);
+    add_title_bar(view, list_title_bar(lg("lg_filter"), "graphics/theme0/backButton_back.png", m_list));
 
     const double x = ui::min_vis_x() + ui::visible_width() - 80;
     if (!modern) {

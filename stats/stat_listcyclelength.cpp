@@ -26,9 +26,6 @@ using l10n::lg;
 
 namespace {
 
-constexpr double k_list_top = 101;
-constexpr double k_band_height = 120;
-
 // The first day of a subtitle: a leading zero becomes two blanks.
 std::string first_date(const std::string& day) {
     std::string d = cycle_date(day);
@@ -156,26 +153,16 @@ CycleHistory cycle_history(const std::string& today) {
 
 void StatListCycleLengthScene::build(Group& view, const Json&) {
     m_history = cycle_history(core::day_key_of(core::now_seconds()));
-    const std::string folder = image_folder();
     const app::RunState& s = app::state();
 
     if (!m_history.rows.empty()) {
-        ui::tableView::ListOptions options;
+        std::vector<Json> data;
         for (const CycleRow& row : m_history.rows)
-            options.data.push_back(Json{{"id", row.id}});
-        options.defaultImage = folder + "listItemBg.png";
-        options.over = folder + "listItemBg_over.png";
-        options.top = k_list_top;
-        options.bottom = k_band_height + s.bannerHeight;
-        options.preventCategoryHeaders = true;
-        options.useDefaultCells = true;
-        options.backgroundColor = ui::rgba(core::theme().listbackcolor);
-        options.callback = [this](const Json& record) { return build_row(record); };
+            data.push_back(Json{{"id", row.id}});
         // A tap on a row does nothing.
-        options.onRelease = [](const TouchEvent&) { return true; };
-        m_list = ui::tableView::newList(std::move(options));
-        if (m_list && m_list->group())
-            view.insert(2, m_list->group());
+        m_list = add_list(
+            view, std::move(data), k_button_band_height + s.bannerHeight,
+            [this](const Json& record) { return build_row(record); }, nullptr);
     } else {
         TextOptions o;
         o.text = lg("lg_nodatanow");
@@ -194,22 +181,11 @@ void StatListCycleLengthScene::build(Group& view, const Json&) {
         t->name = "nodata";
     }
 
-    TitleBar bar;
-    bar.text = lg("lg_cychistory");
-    bar.icon = "listview.png";
-    bar.icon_width = 1.4; // 179 by 128 pixels
-    bar.classic_back = core::theme().listcalbtn;
-    bar.on_title = [this] {
-        if (m_list)
-            m_list->scrollTo(k_list_top);
-    };
-    add_title_bar(view, bar);
+    add_title_bar(view, list_title_bar(lg("lg_cychistory"), core::theme().listcalbtn, m_list));
     add_mail_button(view, [this] { trashBtnRelease(); });
 
-    const double band_top = add_banner_box(view) - k_band_height;
-    add_touch_band(view, band_top, k_band_height);
-    add_link_buttons(
-        view, band_top + k_band_height / 2,
+    add_button_band(
+        view,
         {{lg("lg_listhistory"), [this] { leave_to("pelun-stat-list"); }, "history list"},
          {lg("lg_cychistory"), [this] { leave_to("pelun-stat-listcyclelength"); }, "cycle history"}},
         LinkTurn::turned);

@@ -122,6 +122,20 @@ void StatScene::add_title_bar(Group& view, const TitleBar& bar) {
     ui::backButton::create(view, *block, [back](const TouchEvent&) { back(); });
 }
 
+StatScene::TitleBar StatScene::list_title_bar(std::string text, std::string classic_back,
+                                              const ui::tableView::ListPtr& list) {
+    TitleBar bar;
+    bar.text = std::move(text);
+    bar.icon = "listview.png";
+    bar.icon_width = 1.4; // 179 by 128 pixels
+    bar.classic_back = std::move(classic_back);
+    bar.on_title = [&list] {
+        if (list)
+            list->scrollTo(k_list_top);
+    };
+    return bar;
+}
+
 ObjectPtr StatScene::add_mail_button(Group& view, std::function<void()> fn) {
     const double x = ui::min_vis_x() + ui::visible_width() - 60;
     if (!ui::is_theme50()) {
@@ -214,6 +228,38 @@ double StatScene::add_banner_box(Group& view) {
         ad->alpha = 0.1;
     }
     return top;
+}
+
+double StatScene::add_button_band(Group& view, const std::vector<LinkButton>& buttons, LinkTurn turn) {
+    const double top = add_banner_box(view) - k_button_band_height;
+    add_touch_band(view, top, k_button_band_height);
+    add_link_buttons(view, top + k_button_band_height / 2, buttons, turn);
+    return top;
+}
+
+ui::tableView::ListPtr StatScene::add_list(Group& view, std::vector<Json> data, double bottom,
+                                           ui::tableView::RowCallback build_row,
+                                           std::function<void(int)> on_row) {
+    const std::string folder = image_folder();
+    ui::tableView::ListOptions options;
+    options.data = std::move(data);
+    options.defaultImage = folder + "listItemBg.png";
+    options.over = folder + "listItemBg_over.png";
+    options.top = k_list_top;
+    options.bottom = bottom;
+    options.preventCategoryHeaders = true;
+    options.useDefaultCells = true;
+    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
+    options.callback = std::move(build_row);
+    options.onRelease = [on_row = std::move(on_row)](const TouchEvent& e) {
+        if (on_row && e.target && e.target->tag.contains("id") && e.target->tag["id"].is_number())
+            on_row(e.target->tag["id"].get<int>());
+        return true;
+    };
+    ui::tableView::ListPtr list = ui::tableView::newList(std::move(options));
+    if (list && list->group())
+        view.insert(2, list->group());
+    return list;
 }
 
 ShapePtr StatScene::add_touch_band(Group& view, double top, double height) {

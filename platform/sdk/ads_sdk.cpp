@@ -180,6 +180,23 @@ AdBox full_screen_box() {
     return {m.screenOriginX, m.screenOriginY, m.viewableContentWidth, m.viewableContentHeight};
 }
 
+void StandInSdk::show_loaded(const std::string& type, bool& loaded, std::optional<double> banner_top) {
+    if (type == "banner") {
+        AdBox box = bottom_banner_box();
+        if (banner_top)
+            box.top = *banner_top;
+        show_placeholder("banner", box.left, box.top, box.width, box.height);
+    } else {
+        loaded = false;
+        AdBox box = full_screen_box();
+        show_placeholder(type, box.left, box.top, box.width, box.height, [this, type] {
+            hide_placeholder(type);
+            send_later({{"phase", "closed"}, {"type", type}, {"isError", false}}, 0);
+        });
+    }
+    send_later({{"phase", "displayed"}, {"type", type}, {"isError", false}}, 0);
+}
+
 // ironSource.
 
 void IronSourceSdk::debugMode() {
@@ -326,20 +343,10 @@ void AdMobSdk::show(const std::string& type, const Json& options) {
     record("show", args);
     if (!m_started || !m_loaded[type])
         return;
-    if (type == "banner") {
-        AdBox box = bottom_banner_box();
-        if (options.contains("y") && options["y"].is_number())
-            box.top = options["y"].get<double>();
-        show_placeholder("banner", box.left, box.top, box.width, box.height);
-    } else {
-        m_loaded[type] = false;
-        AdBox box = full_screen_box();
-        show_placeholder(type, box.left, box.top, box.width, box.height, [this, type] {
-            hide_placeholder(type);
-            send_later({{"phase", "closed"}, {"type", type}, {"isError", false}}, 0);
-        });
-    }
-    send_later({{"phase", "displayed"}, {"type", type}, {"isError", false}}, 0);
+    std::optional<double> banner_top;
+    if (type == "banner" && options.contains("y") && options["y"].is_number())
+        banner_top = options["y"].get<double>();
+    show_loaded(type, m_loaded[type], banner_top);
 }
 
 void AdMobSdk::hide(const std::string& type) {
@@ -407,18 +414,7 @@ void SimpleAdSdk::show(const std::string& type, const Json& options) {
     record("show", args);
     if (!m_started || !m_loaded[type])
         return;
-    if (type == "banner") {
-        AdBox box = bottom_banner_box();
-        show_placeholder("banner", box.left, box.top, box.width, box.height);
-    } else {
-        m_loaded[type] = false;
-        AdBox box = full_screen_box();
-        show_placeholder(type, box.left, box.top, box.width, box.height, [this, type] {
-            hide_placeholder(type);
-            send_later({{"phase", "closed"}, {"type", type}, {"isError", false}}, 0);
-        });
-    }
-    send_later({{"phase", "displayed"}, {"type", type}, {"isError", false}}, 0);
+    show_loaded(type, m_loaded[type]);
 }
 
 void SimpleAdSdk::hide(const std::string& type) {

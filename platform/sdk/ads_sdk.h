@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,12 @@ class StandInSdk {
     void record(const std::string& op, Json args, Json logged_args);
     // One key of the stand-in's entry of the settings (null when unset).
     Json setting(const std::string& key) const;
+    // Shows a loaded ad of type as its placeholder and reports it
+    // "displayed": a banner in the bottom banner box, with its top at
+    // banner_top when one is given; any other type over the whole screen,
+    // no longer loaded (`loaded` is cleared), until a tap closes it with a
+    // "closed" event.
+    void show_loaded(const std::string& type, bool& loaded, std::optional<double> banner_top = std::nullopt);
 
   private:
     std::string m_name;

@@ -14,15 +14,11 @@
 #include "platform/device/settings.h"
 #include "platform/net/http.h"
 #include "platform/runtime/clock.h"
+#include "support/closed_port.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -37,18 +33,7 @@ namespace {
 
 constexpr double k_now = 1400000000; // 2014-05-13 18:53:20 in Berlin
 
-// A port on 127.0.0.1 where nothing listens.
-int closed_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+using testsupport::closed_port;
 
 FakeResponse ok_response() {
     FakeResponse r;

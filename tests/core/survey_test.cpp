@@ -13,15 +13,11 @@
 #include "core/text.h"
 #include "platform/device/files.h"
 #include "platform/net/http.h"
+#include "support/closed_port.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <mutex>
@@ -44,17 +40,7 @@ double local(const char* text) {
     return t;
 }
 
-int closed_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+using testsupport::closed_port;
 
 class SurveyTest : public testsupport::CoreFixture {
   protected:

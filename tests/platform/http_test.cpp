@@ -7,16 +7,12 @@
 #include "platform/device/files.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
+#include "support/closed_port.h"
 #include "support/fake_server.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,18 +44,7 @@ std::string lower(std::string text) {
     return text;
 }
 
-// A port on 127.0.0.1 where nothing listens.
-int closed_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+using testsupport::closed_port;
 
 class HttpTest : public ::testing::Test {
   protected:

@@ -26,23 +26,6 @@ using settings::ColorPickerScene;
 
 namespace {
 
-class RecordingAnalytics : public core::AnalyticsClient {
-  public:
-    void logEvent(const nlohmann::json& record) override { hits.push_back(record); }
-    std::vector<nlohmann::json> hits;
-};
-
-ObjectPtr find_named(const Group& group, const std::string& name) {
-    for (const ObjectPtr& child : group.children()) {
-        if (child->name == name)
-            return child;
-        if (child->kind() == DisplayObject::Kind::Group)
-            if (ObjectPtr inner = find_named(static_cast<const Group&>(*child), name))
-                return inner;
-    }
-    return nullptr;
-}
-
 Point centre(const DisplayObject& object) {
     const Bounds b = object.contentBounds();
     return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};

@@ -14,6 +14,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/services.h"
 #include "core/state.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
@@ -62,6 +63,25 @@ inline const std::vector<std::string>& stand_ins() {
         "pelun-privacy-settings",
     };
     return names;
+}
+
+// Keeps every analytics event the screens send.
+class RecordingAnalytics : public core::AnalyticsClient {
+  public:
+    void logEvent(const nlohmann::json& record) override { hits.push_back(record); }
+    std::vector<nlohmann::json> hits;
+};
+
+// The first object with that name in a group or below it.
+inline ObjectPtr find_named(const Group& group, const std::string& name) {
+    for (const ObjectPtr& child : group.children()) {
+        if (child->name == name)
+            return child;
+        if (child->kind() == DisplayObject::Kind::Group)
+            if (ObjectPtr inner = find_named(static_cast<const Group&>(*child), name))
+                return inner;
+    }
+    return nullptr;
 }
 
 // An answer of the loopback server.

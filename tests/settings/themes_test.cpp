@@ -25,24 +25,6 @@ using RowKind = ThemesScene::RowKind;
 
 namespace {
 
-class RecordingAnalytics : public core::AnalyticsClient {
-  public:
-    void logEvent(const nlohmann::json& record) override { hits.push_back(record); }
-    std::vector<nlohmann::json> hits;
-};
-
-// The first object with that name in a group or below it.
-ObjectPtr find_named(const Group& group, const std::string& name) {
-    for (const ObjectPtr& child : group.children()) {
-        if (child->name == name)
-            return child;
-        if (child->kind() == DisplayObject::Kind::Group)
-            if (ObjectPtr inner = find_named(static_cast<const Group&>(*child), name))
-                return inner;
-    }
-    return nullptr;
-}
-
 class ThemesTest : public SettingsFixture {
   protected:
     void SetUp() override {
