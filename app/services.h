@@ -51,6 +51,11 @@ struct ShellServices {
     // `plxAnalyticsManager:recordMAU()`.
     std::function<void()> recordMAU;
 
+    // ---- Dropbox ---------------------------------------------------------
+    // Loads the Dropbox client as `dropbox` when the build switch
+    // `canUseDropbox` is on, and gives the switch; off without it.
+    std::function<bool()> load_dropbox;
+
     // ---- Ads and partner services ----------------------------------------
     std::function<void()> load_ironSourceManager;
     std::function<void()> load_adManager;

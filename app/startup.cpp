@@ -228,6 +228,8 @@ void load_modules() {
     install_device_services();
     s.notifications = &notifications();
     call(services().load_derirManager);
+    if (services().load_dropbox)
+        s.canUseDropbox = services().load_dropbox();
 }
 
 void set_crash_identity() {

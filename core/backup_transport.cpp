@@ -280,8 +280,14 @@ void doautobackup() {
         }
         return;
     }
-    // The Dropbox variant. Its client is not part of this build, so it can
-    // only tell the user that Dropbox backup is unavailable.
+    // The Dropbox variant, through its client while the client is loaded
+    // and connected; otherwise the user is told that it is unavailable.
+    const BackupHooks& hooks = backup_hooks();
+    if (hooks.canUseDropbox && hooks.dropbox_autoupload) {
+        if (hooks.dropbox_connected && hooks.dropbox_connected())
+            hooks.dropbox_autoupload();
+        return;
+    }
     if (!state().quitting)
         alert(lg("lg_autobackup"), lg("lg_dropbox_disabled"), {lg("lg_ok")});
 }
@@ -506,9 +512,13 @@ void loadautobackup(std::string_view mode) {
         downloadfilepelun();
         return;
     }
-    // The Dropbox variant: its client is not part of this build, so there is
-    // nothing to load. The user is told, as the automatic backup tells, and
-    // never left on the cloud picture.
+    // The Dropbox variant, through its client while it is loaded; without
+    // it there is nothing to load. The user is told, as the automatic backup
+    // tells, and never left on the cloud picture.
+    if (backup_hooks().canUseDropbox && backup_hooks().dropbox_autorestore) {
+        backup_hooks().dropbox_autorestore(mode);
+        return;
+    }
     indicator(platform::native::Indicator::off);
     remove_cloud_picture();
     if (!state().quitting)

@@ -76,6 +76,13 @@ struct BackupHooks {
     int osxapp = 0;
     // The Dropbox variant of the automatic backup; off in this build.
     bool canUseDropbox = false;
+    // The Dropbox client's side of it, while the client is loaded: whether
+    // it holds a connection, its automatic upload, and its automatic restore
+    // (mode "setsync" when the user switched sync on), which ends in the next
+    // scene itself.
+    std::function<bool()> dropbox_connected;
+    std::function<void()> dropbox_autoupload;
+    std::function<void(std::string_view mode)> dropbox_autorestore;
 };
 
 BackupHooks& backup_hooks();

@@ -16,6 +16,7 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "backup/backup.h"
+#include "backup/screens/dropbox_module.h"
 #include "backup/screens/email_popup.h"
 #include "backup/screens/screens.h"
 #include "calendar/opening.h"
@@ -123,6 +124,26 @@ void install_services() {
             state().firststarttime = value.get<double>();
     };
     sv.loadautobackup = [] { core::loadautobackup(); };
+    // The Dropbox client, only in a build whose switch is on; the automatic
+    // backup and restore of the core library then go through it.
+    sv.load_dropbox = [] {
+        backup::screens::reset_dropbox_globals();
+        backup::screens::reload_dropbox_settings();
+        const bool on = backup::screens::dropbox_settings().canUseDropbox;
+        core::BackupHooks& hooks = core::backup_hooks();
+        hooks.canUseDropbox = on;
+        if (!on) {
+            backup::screens::unload_dropbox();
+            return false;
+        }
+        backup::screens::load_dropbox();
+        hooks.dropbox_connected = [] { return backup::screens::DropboxModule::connected(); };
+        hooks.dropbox_autoupload = [] { backup::screens::dropbox_autoupload(); };
+        hooks.dropbox_autorestore = [](std::string_view mode) {
+            backup::screens::dropbox_autorestore(std::string(mode));
+        };
+        return true;
+    };
     // The older first-start flow restores the newest server backup silently.
     community::onboarding_hooks().silent_forceload_restore = [] {
         core::backup_globals().withoutalertswz = 1;

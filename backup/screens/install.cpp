@@ -9,6 +9,7 @@
 #include "backup/screens/backup_setsync.h"
 #include "backup/screens/backup_wifi.h"
 #include "backup/screens/backupadvisor.h"
+#include "backup/screens/dropbox_screens.h"
 #include "backup/screens/screens.h"
 #include "backup/screens/subscribe.h"
 
@@ -23,6 +24,7 @@ void install() {
     app::register_scene<BackupAdvisorScene>("pelun-backupadvisor");
     app::register_scene<SubscribeScene>("pelun-subscribe");
     app::register_scene<BackupWifiScene>("pelun-backup-wifi");
+    install_dropbox_screens();
 }
 
 } // namespace backup::screens

@@ -85,6 +85,12 @@ GroupPtr action_button(Group& parent, const std::string& label, double x, double
     return button;
 }
 
+void set_button_label(Group& button, const std::string& label) {
+    for (int i = 1; i <= button.numChildren(); ++i)
+        if (auto text = std::dynamic_pointer_cast<TextObject>(button.child(i)); text && text->name == "label")
+            text->setText(label);
+}
+
 TextPtr add_text(Group& parent, const std::string& text, double x, double y, double font_size,
                  double anchor_x, double width, bool bold) {
     TextOptions options;

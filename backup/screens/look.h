@@ -26,6 +26,9 @@ struct ButtonLook {
 platform::GroupPtr action_button(platform::Group& parent, const std::string& label, double x, double y,
                                  const ButtonLook& look, std::function<void()> action);
 
+// Gives an action button another label.
+void set_button_label(platform::Group& button, const std::string& label);
+
 // A text in the screen's list-text colour; anchor 0 left, 0.5 centre, 1 right.
 platform::TextPtr add_text(platform::Group& parent, const std::string& text, double x, double y,
                            double font_size, double anchor_x = 0, double width = 0, bool bold = false);

@@ -1,0 +1,172 @@
+/*
+ * The Dropbox backup screen `pelun-backup-dropbox` (see dropbox_screens.h):
+ * connect and disconnect, a backup uploaded by hand, the way to the list of
+ * backups in Dropbox and to the automatic backup settings.
+ */
+#include "app/director.h"
+#include "backup/screens/dropbox_screens.h"
+#include "backup/screens/look.h"
+#include "backup/screens/screens.h"
+#include "core/db.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "core/value.h"
+#include "l10n/languages.h"
+#include "platform/runtime/runtime.h"
+#include "ui/kit.h"
+
+namespace backup::screens {
+
+using namespace platform;
+using l10n::lg;
+
+namespace {
+
+int number_of(const std::string& text) {
+    return static_cast<int>(core::to_number(text).value_or(0));
+}
+
+} // namespace
+
+std::string BackupDropboxScene::title() const {
+    return lg("lg_p_backupdropbox");
+}
+
+std::string BackupDropboxScene::autobackup_state(const std::string& aub_d, const std::string& aus,
+                                                 const std::string& badays) {
+    if (number_of(aub_d) != 1)
+        return lg("lg_badr_disabled");
+    if (number_of(aus) == 1)
+        return "= " + lg("lg_ab_autosync");
+    const int n = number_of(badays);
+    if (n > 0)
+        return core::lgformat(lg("lg_badr_everydays"), core::numbersToLang(n));
+    if (n == -1)
+        return lg("lg_badr_disabled");
+    return lg("lg_badr_everyexit");
+}
+
+void BackupDropboxScene::build(Group& view, const Json&) {
+    const std::string aub_d = core::db_getvaluepref(0, "!aub_d!", "0");
+    const std::string aus = core::db_getvaluepref(0, "!aus!", "0");
+    const std::string badays = core::db_getvaluepref(0, "!badays!", "10");
+    core::prefs().autobackup_dropbox = number_of(aub_d);
+    core::prefs().autosync = number_of(aus);
+    m_connected = DropboxModule::connected();
+
+    const double centre = ui::min_vis_x() + ui::visible_width() / 2;
+    const double top = ui::min_vis_y() + 100;
+    const double width = ui::visible_width() - 100;
+    ButtonLook look;
+    look.width = std::min(560.0, width);
+    look.height = 100;
+    look.font_size = 34 * font_resize();
+
+    m_connect = action_button(view, lg(m_connected ? "lg_badr_disconnect" : "lg_badr_connect"), centre,
+                              top + 80, look, [this] { connect_pressed(); });
+    m_connect->name = "connect";
+    TextPtr note = add_text(view, lg("lg_badr_problem"), centre, top + 150, 24 * font_resize(), 0.5, width);
+    note->anchorY = 0;
+    note->name = "note";
+    // Each control below the note stands under the one before, so that a
+    // note that wraps on a narrow screen pushes them down.
+    double bottom = note->y + note->height();
+    auto next_y = [&bottom](double height) {
+        const double y = bottom + 30 + height / 2;
+        bottom = y + height / 2;
+        return y;
+    };
+    m_upload = action_button(view, lg("lg_badr_upload"), centre, next_y(look.height), look,
+                             [this] { upload_pressed(); });
+    m_upload->name = "upload";
+    m_restore = action_button(view, lg("lg_badr_restore"), centre, next_y(look.height), look,
+                              [this] { restore_pressed(); });
+    m_restore->name = "restore";
+    ButtonLook tall = look;
+    tall.height = 130;
+    m_autobackup = action_button(view, lg("lg_badr_autoback") + "\n" + autobackup_state(aub_d, aus, badays),
+                                 centre, next_y(130), tall, [this] { autobackup_pressed(); });
+    m_autobackup->name = "autobackup";
+    TextPtr warning =
+        add_text(view, lg("lg_badr_problem2"), centre, next_y(0), 24 * font_resize(), 0.5, width);
+    warning->anchorY = 0;
+    warning->setTextColor(200, 30, 30);
+    warning->name = "warning";
+    show_connected_controls(m_connected);
+}
+
+void BackupDropboxScene::show_connected_controls(bool shown) {
+    for (const GroupPtr& g : {m_upload, m_restore, m_autobackup})
+        if (g)
+            g->isVisible = shown;
+}
+
+void BackupDropboxScene::connect_pressed() {
+    if (m_connected) {
+        // Disconnect: only the stored credentials go; nothing is sent.
+        stop_watchers();
+        if (DropboxModule* client = dropbox())
+            client->deleteToken();
+        m_connected = false;
+        set_button_label(*m_connect, lg("lg_badr_connect"));
+        show_connected_controls(false);
+        return;
+    }
+    probe(dropbox_settings().probeUrl, [this] {
+        connect_client();
+        m_connected = true;
+        set_button_label(*m_connect, lg("lg_badr_disconnect"));
+        watch([this] {
+            DropboxGlobals& g = dropbox_globals();
+            if (!g.connectdone)
+                return false;
+            g.connectdone = false;
+            m_connected = true;
+            show_connected_controls(true);
+            return true;
+        });
+        // With the credentials already stored no authorisation runs.
+        if (DropboxModule::connected())
+            dropbox_globals().connectdone = true;
+    });
+}
+
+void BackupDropboxScene::upload_pressed() {
+    connect_client();
+    if (DropboxModule* client = dropbox())
+        client->putFile2("0");
+    core::savelastbackup();
+}
+
+void BackupDropboxScene::restore_pressed() {
+    removeall();
+    Runtime::get().perform_with_delay(
+        10, [](const Event&) { app::director().changeScene("pelun-backup-dropbox-selectfile"); });
+}
+
+void BackupDropboxScene::photos_pressed() {
+    removeall();
+    Runtime::get().perform_with_delay(
+        10, [](const Event&) { app::director().changeScene("pelun-backup-dropbox-photos"); });
+}
+
+void BackupDropboxScene::autobackup_pressed() {
+    removeall();
+    Runtime::get().perform_with_delay(1, [](const Event&) {
+        handover().comingfrom = "pelun-backup-dropbox";
+        app::director().changeScene("pelun-backup-setsync");
+    });
+}
+
+bool BackupDropboxScene::onKeyEvent(const Event& event) {
+    // The back key leads to the settings hub, the back button to the menu.
+    const std::string key = event.text("keyName");
+    if (event.text("phase") == "up" && (key == "back" || key == "menu")) {
+        removeall();
+        app::change_scene_soon("pelun-prefs");
+        return true;
+    }
+    return DropboxScene::onKeyEvent(event);
+}
+
+} // namespace backup::screens

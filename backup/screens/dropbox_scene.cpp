@@ -1,0 +1,73 @@
+/*
+ * The base of the Dropbox screens (see dropbox_scene.h).
+ */
+#include "backup/screens/dropbox_scene.h"
+
+#include "l10n/languages.h"
+#include "platform/native/native.h"
+#include "platform/native/textfield.h"
+#include "platform/native/webview.h"
+#include "platform/net/http.h"
+#include "platform/runtime/runtime.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace backup::screens {
+
+using namespace platform;
+using l10n::lg;
+
+void DropboxScene::connect_client() {
+    if (DropboxModule* client = dropbox()) {
+        const DropboxSettings& s = dropbox_settings();
+        client->connect(s.consumerKey, s.consumerSecret, "dropbox");
+    }
+}
+
+void DropboxScene::probe(const std::string& url, std::function<void()> then) {
+    network::RequestParams params;
+    params.redirects = network::Redirects::none;
+    params.timeout = 15;
+    network::request(url, "GET", guarded([then = std::move(then)](const Event& e) {
+                         const std::string phase = e.text("phase");
+                         if (!phase.empty() && phase != "ended")
+                             return;
+                         auto it = e.data.find("isError");
+                         if (it != e.data.end() && it->is_boolean() && it->get<bool>()) {
+                             native::showAlert(lg("lg_chat_network"), lg("lg_chat_network2"), {lg("lg_ok")});
+                             return;
+                         }
+                         then();
+                     }),
+                     params);
+}
+
+void DropboxScene::watch(std::function<bool()> check) {
+    auto id = std::make_shared<ListenerId>(0);
+    *id = Runtime::get().add_listener(
+        "enterFrame", guarded([this, id, check](const Event&) {
+            if (*id == 0 || !check())
+                return false;
+            Runtime::get().remove_listener(*id);
+            m_watchers.erase(std::remove(m_watchers.begin(), m_watchers.end(), *id), m_watchers.end());
+            *id = 0;
+            return false;
+        }));
+    m_watchers.push_back(*id);
+}
+
+void DropboxScene::stop_watchers() {
+    for (ListenerId id : m_watchers)
+        Runtime::get().remove_listener(id);
+    m_watchers.clear();
+}
+
+void DropboxScene::on_remove(app::RemoveReason) {
+    native::setKeyboardFocus(nullptr);
+    stop_watchers();
+    // An authorisation page left unfinished goes with the screen.
+    native::cancelWebPopup();
+}
+
+} // namespace backup::screens
