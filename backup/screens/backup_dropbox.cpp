@@ -54,41 +54,19 @@ void BackupDropboxScene::build(Group& view, const Json&) {
     core::prefs().autosync = number_of(aus);
     m_connected = DropboxModule::connected();
 
-    const double centre = ui::min_vis_x() + ui::visible_width() / 2;
-    const double top = ui::min_vis_y() + 100;
-    const double width = ui::visible_width() - 100;
-    ButtonLook look;
-    look.width = std::min(560.0, width);
-    look.height = 100;
-    look.font_size = 34 * font_resize();
-
-    m_connect = action_button(view, lg(m_connected ? "lg_badr_disconnect" : "lg_badr_connect"), centre,
-                              top + 80, look, [this] { connect_pressed(); });
-    m_connect->name = "connect";
-    TextPtr note = add_text(view, lg("lg_badr_problem"), centre, top + 150, 24 * font_resize(), 0.5, width);
-    note->anchorY = 0;
-    note->name = "note";
-    // Each control below the note stands under the one before, so that a
-    // note that wraps on a narrow screen pushes them down.
-    double bottom = note->y + note->height();
-    auto next_y = [&bottom](double height) {
-        const double y = bottom + 30 + height / 2;
-        bottom = y + height / 2;
-        return y;
-    };
-    m_upload = action_button(view, lg("lg_badr_upload"), centre, next_y(look.height), look,
-                             [this] { upload_pressed(); });
-    m_upload->name = "upload";
-    m_restore = action_button(view, lg("lg_badr_restore"), centre, next_y(look.height), look,
-                              [this] { restore_pressed(); });
-    m_restore->name = "restore";
-    ButtonLook tall = look;
+    TransferColumn column = add_transfer_column(
+        view, m_connected, lg("lg_badr_problem"), [this] { connect_pressed(); }, [this] { upload_pressed(); },
+        [this] { restore_pressed(); });
+    m_connect = column.connect;
+    m_upload = column.upload;
+    m_restore = column.restore;
+    ButtonLook tall = column.look;
     tall.height = 130;
     m_autobackup = action_button(view, lg("lg_badr_autoback") + "\n" + autobackup_state(aub_d, aus, badays),
-                                 centre, next_y(130), tall, [this] { autobackup_pressed(); });
+                                 column.centre, column.next_y(130), tall, [this] { autobackup_pressed(); });
     m_autobackup->name = "autobackup";
-    TextPtr warning =
-        add_text(view, lg("lg_badr_problem2"), centre, next_y(0), 24 * font_resize(), 0.5, width);
+    TextPtr warning = add_text(view, lg("lg_badr_problem2"), column.centre, column.next_y(0),
+                               24 * font_resize(), 0.5, column.width);
     warning->anchorY = 0;
     warning->setTextColor(200, 30, 30);
     warning->name = "warning";

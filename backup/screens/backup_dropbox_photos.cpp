@@ -57,34 +57,14 @@ void BackupDropboxPhotosScene::build(Group& view, const Json&) {
     dropbox_globals().photosuploaded = 0;
     m_connected = DropboxModule::connected();
 
-    const double centre = ui::min_vis_x() + ui::visible_width() / 2;
-    const double top = ui::min_vis_y() + 100;
-    const double width = ui::visible_width() - 100;
-    ButtonLook look;
-    look.width = std::min(560.0, width);
-    look.height = 100;
-    look.font_size = 34 * font_resize();
-    m_connect = action_button(view, lg(m_connected ? "lg_badr_disconnect" : "lg_badr_connect"), centre,
-                              top + 80, look, [this] { connect_pressed(); });
-    m_connect->name = "connect";
-    TextPtr note = add_text(view, lg("lg_p_patience"), centre, top + 150, 24 * font_resize(), 0.5, width);
-    note->anchorY = 0;
-    note->name = "note";
-    // Each control below the note stands under the one before, so that a
-    // note that wraps on a narrow screen pushes them down.
-    double bottom = note->y + note->height();
-    auto next_y = [&bottom](double height) {
-        const double y = bottom + 30 + height / 2;
-        bottom = y + height / 2;
-        return y;
-    };
-    m_upload = action_button(view, lg("lg_badr_upload"), centre, next_y(look.height), look,
-                             [this] { upload_pressed(); });
-    m_upload->name = "upload";
-    m_restore = action_button(view, lg("lg_badr_restore"), centre, next_y(look.height), look,
-                              [this] { restore_pressed(); });
-    m_restore->name = "restore";
-    m_progress = add_text(view, "", centre, next_y(60), 40 * font_resize(), 0.5, width, true);
+    TransferColumn column = add_transfer_column(
+        view, m_connected, lg("lg_p_patience"), [this] { connect_pressed(); }, [this] { upload_pressed(); },
+        [this] { restore_pressed(); });
+    m_connect = column.connect;
+    m_upload = column.upload;
+    m_restore = column.restore;
+    m_progress =
+        add_text(view, "", column.centre, column.next_y(60), 40 * font_resize(), 0.5, column.width, true);
     m_progress->name = "progress";
     m_upload->isVisible = m_restore->isVisible = m_connected;
 }

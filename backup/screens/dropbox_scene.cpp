@@ -9,6 +9,7 @@
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
+#include "ui/kit.h"
 
 #include <algorithm>
 #include <memory>
@@ -68,6 +69,41 @@ void DropboxScene::on_remove(app::RemoveReason) {
     stop_watchers();
     // An authorisation page left unfinished goes with the screen.
     native::cancelWebPopup();
+}
+
+double DropboxScene::TransferColumn::next_y(double height) {
+    const double y = bottom + 30 + height / 2;
+    bottom = y + height / 2;
+    return y;
+}
+
+DropboxScene::TransferColumn DropboxScene::add_transfer_column(Group& view, bool connected,
+                                                               const std::string& note,
+                                                               std::function<void()> on_connect,
+                                                               std::function<void()> on_upload,
+                                                               std::function<void()> on_restore) {
+    TransferColumn column;
+    column.centre = ui::min_vis_x() + ui::visible_width() / 2;
+    column.width = ui::visible_width() - 100;
+    const double top = ui::min_vis_y() + 100;
+    column.look.width = std::min(560.0, column.width);
+    column.look.height = 100;
+    column.look.font_size = 34 * font_resize();
+
+    column.connect = action_button(view, lg(connected ? "lg_badr_disconnect" : "lg_badr_connect"),
+                                   column.centre, top + 80, column.look, std::move(on_connect));
+    column.connect->name = "connect";
+    TextPtr text = add_text(view, note, column.centre, top + 150, 24 * font_resize(), 0.5, column.width);
+    text->anchorY = 0;
+    text->name = "note";
+    column.bottom = text->y + text->height();
+    column.upload = action_button(view, lg("lg_badr_upload"), column.centre,
+                                  column.next_y(column.look.height), column.look, std::move(on_upload));
+    column.upload->name = "upload";
+    column.restore = action_button(view, lg("lg_badr_restore"), column.centre,
+                                   column.next_y(column.look.height), column.look, std::move(on_restore));
+    column.restore->name = "restore";
+    return column;
 }
 
 } // namespace backup::screens

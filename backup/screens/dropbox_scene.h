@@ -9,6 +9,7 @@
 
 #include "backup/screens/backup_scene.h"
 #include "backup/screens/dropbox_module.h"
+#include "backup/screens/look.h"
 
 #include <functional>
 #include <string>
@@ -33,6 +34,24 @@ class DropboxScene : public BackupScene {
     // The screen's own removal stops its watchers and closes an
     // authorisation page that is still open.
     void on_remove(app::RemoveReason reason) override;
+
+    // The column both transfer screens open with: the connect button, a
+    // note under it, then the upload and restore buttons. Each control
+    // stands under the one before, so that a note that wraps on a narrow
+    // screen pushes the rest down; next_y() places the screen's own
+    // controls under them the same way.
+    struct TransferColumn {
+        double centre = 0;
+        double width = 0;
+        ButtonLook look;
+        platform::GroupPtr connect, upload, restore;
+        double bottom = 0;
+        // The centre y of a control of that height under the last one.
+        double next_y(double height);
+    };
+    TransferColumn add_transfer_column(platform::Group& view, bool connected, const std::string& note,
+                                       std::function<void()> on_connect, std::function<void()> on_upload,
+                                       std::function<void()> on_restore);
 
   private:
     std::vector<platform::ListenerId> m_watchers;
