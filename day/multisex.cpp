@@ -19,6 +19,7 @@
 #include "platform/runtime/runtime.h"
 #include "ui/button.h"
 #include "ui/kit.h"
+#include "ui/navbar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,37 +104,8 @@ void MultisexScene::build_editor(Group& view) {
     ui::fill_with(*box, core::theme().listadbottombox);
 
     // The add control at the right end of the title bar.
-    const double y = ui::kit().movenavbarfromtop;
-    const double x = ui::min_vis_x() + w - 60;
-    if (modern) {
-        TextOptions o;
-        o.text = "+";
-        o.font = app::state().systemFontBold;
-        o.fontSize = 80;
-        TextPtr plus = Display::newText(&view, o);
-        const Rgba c = ui::rgba(ui::derir().backButton);
-        plus->setTextColor(c.r, c.g, c.b, c.a);
-        plus->x = x;
-        plus->y = y;
-        plus->name = "add";
-        plus->addTouchListener([this](const TouchEvent& e) {
-            if (e.phase == TouchPhase::ended)
-                add_entry();
-            return true;
-        });
-    } else {
-        ui::ButtonOptions options;
-        options.parent = &view;
-        options.defaultFile = core::theme().listaddbtn;
-        options.onRelease = [this](const TouchEvent&) {
-            add_entry();
-            return true;
-        };
-        GroupPtr b = ui::newImageButton(options);
-        b->x = x;
-        b->y = y;
-        b->name = "add";
-    }
+    ui::navbar::add_button(view, app::state().systemFontBold, ui::derir().backButton,
+                           [this] { add_entry(); });
 }
 
 ObjectPtr MultisexScene::build_row(const Json& row) {

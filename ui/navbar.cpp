@@ -67,6 +67,40 @@ Bar create(Group& group, const std::string& title, NavTapHandler on_tap) {
     return result;
 }
 
+void add_button(Group& group, const std::string& font, const core::Colour& colour,
+                std::function<void()> on_add) {
+    const double y = kit().movenavbarfromtop;
+    const double x = min_vis_x() + visible_width() - 60;
+    if (is_theme50()) {
+        TextOptions o;
+        o.text = "+";
+        o.font = font;
+        o.fontSize = 80;
+        TextPtr plus = Display::newText(&group, o);
+        fill_with(*plus, colour);
+        plus->x = x;
+        plus->y = y;
+        plus->name = "add";
+        plus->addTouchListener([on_add](const TouchEvent& e) {
+            if (e.phase == TouchPhase::ended)
+                on_add();
+            return true;
+        });
+        return;
+    }
+    ButtonOptions options;
+    options.parent = &group;
+    options.defaultFile = core::theme().listaddbtn;
+    options.onRelease = [on_add](const TouchEvent&) {
+        on_add();
+        return true;
+    };
+    GroupPtr b = newImageButton(options);
+    b->x = x;
+    b->y = y;
+    b->name = "add";
+}
+
 } // namespace navbar
 
 namespace backButton {

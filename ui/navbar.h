@@ -6,6 +6,7 @@
  */
 #pragma once
 
+#include "core/theme.h"
 #include "platform/display/display.h"
 
 #include <functional>
@@ -33,6 +34,12 @@ Bar create(platform::Group& group, const std::string& title, NavTapHandler on_ta
 
 // The title's text size: 32 x (pixel height / pixel width / 1.5) x unStretchScale.
 double title_size();
+
+// The add control at the right end of the bar: a large "+" in font and
+// colour under the modern theme, the theme's list add button otherwise.
+// Named "add"; its release runs on_add.
+void add_button(platform::Group& group, const std::string& font, const core::Colour& colour,
+                std::function<void()> on_add);
 
 } // namespace navbar
 

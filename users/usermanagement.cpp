@@ -17,6 +17,7 @@
 #include "platform/native/native.h"
 #include "ui/button.h"
 #include "ui/kit.h"
+#include "ui/navbar.h"
 
 #include <sqlite3.h>
 
@@ -117,38 +118,9 @@ void UserManagementScene::build(Group& view, const Json&) {
 }
 
 void UserManagementScene::add_title_control(Group& view) {
-    const double y = ui::kit().movenavbarfromtop;
-    const double x = ui::min_vis_x() + ui::visible_width() - 60;
-    if (ui::is_theme50()) {
-        TextOptions o;
-        o.text = "+";
-        o.font = app::state().systemFontBold;
-        o.fontSize = 80;
-        TextPtr plus = Display::newText(&view, o);
-        // In the colour of the title block and its icon: the back arrow's
-        // pale colour is too faint for a sign on the white bar.
-        ui::fill_with(*plus, ui::derir().titleRect);
-        plus->x = x;
-        plus->y = y;
-        plus->name = "add";
-        plus->addTouchListener([this](const TouchEvent& e) {
-            if (e.phase == TouchPhase::ended)
-                add_user();
-            return true;
-        });
-        return;
-    }
-    ui::ButtonOptions options;
-    options.parent = &view;
-    options.defaultFile = core::theme().listaddbtn;
-    options.onRelease = [this](const TouchEvent&) {
-        add_user();
-        return true;
-    };
-    GroupPtr b = ui::newImageButton(options);
-    b->x = x;
-    b->y = y;
-    b->name = "add";
+    // In the colour of the title block and its icon: the back arrow's pale
+    // colour is too faint for a sign on the white bar.
+    ui::navbar::add_button(view, app::state().systemFontBold, ui::derir().titleRect, [this] { add_user(); });
 }
 
 ObjectPtr UserManagementScene::build_row(const Json& data) {
