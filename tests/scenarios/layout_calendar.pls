@@ -1,8 +1,9 @@
 # profiles: android iphone iphone8 ipad
+# diary: layout.diary.sql
 # The calendar of a full diary read as a person reads it, on every device
 # profile: every visible text inside the screen, clear of the other texts,
 # of the ad banner and of what is drawn above it, and readable on what lies
-# behind it. The prepared diary (layout_calendar.prepare.sql) fills the
+# behind it. The prepared diary (layout.diary.sql) fills the
 # cells of the third row; 12 January is its Monday.
 # The chooser's buttons keep the colours of the flat theme's roles: the
 # list text colour (white) on the confirm button's cyan.

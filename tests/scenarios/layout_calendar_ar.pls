@@ -1,4 +1,5 @@
 # options: --lang ar
+# diary: layout.diary.sql
 # profiles: android iphone iphone8 ipad
 # The calendar of layout_calendar.pls read in Arabic (right to left, with
 # Arabic-Indic digits and the long Arabic weekday names): the month view, the

@@ -1,4 +1,5 @@
 # profiles: android iphone iphone8 ipad
+# diary: layout.diary.sql theme2.diary.sql
 # The calendar of layout_calendar.pls in the classic theme 2, on every
 # device profile: the fullest cell's marks keep clear of its temperature
 # and weight texts, and the detail bar of that day keeps its first row

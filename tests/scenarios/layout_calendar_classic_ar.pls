@@ -1,4 +1,5 @@
 # options: --lang ar
+# diary: layout.diary.sql theme2.diary.sql
 # profiles: android iphone iphone8 ipad
 # The classic calendar of layout_calendar_classic.pls in Arabic: the
 # fullest cell and the detail bar of that day, whose taller Arabic labels

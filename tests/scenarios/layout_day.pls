@@ -1,7 +1,8 @@
 # profiles: android iphone iphone8 ipad
+# diary: layout.diary.sql
 # The day screen and its editors read as a person reads them, on every
 # device profile: the day screen of the fullest day of the prepared diary
-# (layout_calendar.prepare.sql; a long press on 12 January opens it), the
+# (layout.diary.sql; a long press on 12 January opens it), the
 # temperature, weight, note and intercourse editors, the mood and symptoms
 # editors below them in the list, and the day screen of a future day.
 # The temperature and weight editors show their value in the flat theme's

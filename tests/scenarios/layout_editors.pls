@@ -1,4 +1,5 @@
 # profiles: android iphone iphone8 ipad
+# diary: layout.diary.sql
 # The day screen's editors that layout_day.pls does not visit, read as a
 # person reads them on every device profile: the day screen's title bar
 # with its previous-day and next-day controls, the cervix, mucus and
@@ -6,7 +7,7 @@
 # mood editor and the symptoms list with its rename label. The scripts
 # layout_editors_de.pls and layout_editors_ar.pls walk the same way in
 # German (long words) and Arabic (right to left). The prepared diary is
-# layout_calendar.prepare.sql's; a long press on 12 January opens its day.
+# layout.diary.sql's; a long press on 12 January opens its day.
 # Colours the theme's roles fix: the editors' values in the slider value
 # colour (cyan on white), the intercourse list's "+" in the back control's
 # light brown, and the chosen cervix findings in the toggle's white on cyan.

@@ -1,4 +1,5 @@
 # options: --lang ar
+# diary: layout.diary.sql
 # profiles: android iphone iphone8 ipad
 # The walk of layout_editors.pls in Arabic: the mirrored rows, the rename
 # label over the mirrored icon column, Arabic-Indic digits.

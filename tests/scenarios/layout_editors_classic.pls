@@ -1,9 +1,10 @@
 # profiles: android iphone ipad
+# diary: layout.diary.sql theme2.diary.sql
 # The day screen and editors of layout_editors.pls in the classic theme 2,
 # on every device profile: the day screen with its shadowed category
 # headers, the intercourse list, and the cervix, mucus and bleeding-strength
 # editors (whose swipe hint fits the screen on the tall phones). The
-# prepared diary is layout_calendar_classic.prepare.sql's; a long press on
+# prepared diary is layout.diary.sql with theme2.diary.sql's; a long press on
 # 12 January opens its day. Not on the iPhone 8: there the classic day
 # list stops before its last rows (cervix, pregnancy), which stay below
 # the banner.

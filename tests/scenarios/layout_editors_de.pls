@@ -1,4 +1,5 @@
 # options: --lang de
+# diary: layout.diary.sql
 # profiles: android iphone iphone8 ipad
 # The walk of layout_editors.pls in German: long words such as "Zurück",
 # "Geschlossen" and "Umbenennen" keep clear of their arrows and stay inside

@@ -12,6 +12,9 @@
 #   NAME.prepare.sql  a prepared diary: the app starts once on its own (the
 #                     first start writes the database and its defaults), the
 #                     statements run on pelun.db, then the script runs on it.
+#                     Scripts that share a diary name its files instead, in
+#                     the order they run, on a line "# diary: FILE..." (file
+#                     names relative to the script's folder).
 #   NAME.sh           shell functions: "prepare" runs before the app starts
 #                     (a failure stops the scenario), "check" after the
 #                     script passed (its status is the scenario's), and
@@ -100,11 +103,24 @@ if [ -f "$companion" ]; then
   . "$companion"
 fi
 
-prep="${script%.pls}.prepare.sql"
-if [ -f "$prep" ]; then
-  need_sqlite3 "$prep"
+preps=()
+diary_line="$(sed -n 's/^# diary: *//p' "$script" | head -n 1)"
+if [ -n "$diary_line" ]; then
+  for f in $diary_line; do
+    preps+=("$(dirname "$script")/$f")
+  done
+elif [ -f "${script%.pls}.prepare.sql" ]; then
+  preps+=("${script%.pls}.prepare.sql")
+fi
+if [ ${#preps[@]} -gt 0 ]; then
+  for prep in "${preps[@]}"; do
+    [ -f "$prep" ] || { echo "$script: no diary file $prep" >&2; exit 2; }
+    need_sqlite3 "$prep"
+  done
   echo "wait 3100" | run_app - >"$dir/prepare.log" 2>&1 || { cat "$dir/prepare.log" >&2; exit 2; }
-  sqlite3 -bail "$docs/pelun.db" <"$prep" || exit 2
+  for prep in "${preps[@]}"; do
+    sqlite3 -bail "$docs/pelun.db" <"$prep" || exit 2
+  done
 fi
 if declare -F prepare >/dev/null; then
   prepare || { echo "$companion: prepare failed" >&2; exit 1; }

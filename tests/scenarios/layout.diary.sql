@@ -1,4 +1,4 @@
--- The diary for layout_calendar.pls, applied after a first start: the
+-- The diary of the layout scenarios, applied after a first start: the
 -- first start is over, the calendar is in short-press mode ("!spb!"), a
 -- period ran from 5 to 9 January 2026, and the cells of the third row are
 -- full: temperature, weight, bleeding strength, mucus, cervix, pill,
