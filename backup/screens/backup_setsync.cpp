@@ -145,20 +145,11 @@ bool BackupSetsyncScene::picker_visible() const {
 }
 
 int BackupSetsyncScene::picker_row() const {
-    if (m_wheel.picker)
-        return m_wheel.picker->getIndex();
-    if (m_native_picker) {
-        const auto values = m_native_picker->getValues();
-        return values.empty() ? 0 : values.front().index;
-    }
-    return 0;
+    return wheel_row(m_wheel, m_native_picker);
 }
 
 void BackupSetsyncScene::pick_row(int row) {
-    if (m_wheel.picker)
-        m_wheel.picker->setIndex(row);
-    if (m_native_picker)
-        m_native_picker->selectValue(1, row);
+    pick_wheel_row(m_wheel, m_native_picker, row);
 }
 
 // While the server backup is off nothing else shows; while automatic sync

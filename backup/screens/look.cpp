@@ -156,4 +156,22 @@ void drop_field(native::TextFieldPtr& field) {
     field.reset();
 }
 
+int wheel_row(const ui::newPicker::Made& wheel, const platform::native::PickerWheelPtr& native) {
+    if (wheel.picker)
+        return wheel.picker->getIndex();
+    if (native) {
+        const auto values = native->getValues();
+        return values.empty() ? 0 : values.front().index;
+    }
+    return 0;
+}
+
+void pick_wheel_row(const ui::newPicker::Made& wheel, const platform::native::PickerWheelPtr& native,
+                    int row) {
+    if (wheel.picker)
+        wheel.picker->setIndex(row);
+    if (native)
+        native->selectValue(1, row);
+}
+
 } // namespace backup::screens

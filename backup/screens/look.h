@@ -6,7 +6,9 @@
 #pragma once
 
 #include "platform/display/display.h"
+#include "platform/native/picker.h"
 #include "platform/native/textfield.h"
+#include "ui/picker.h"
 
 #include <functional>
 #include <string>
@@ -39,6 +41,13 @@ platform::GroupPtr add_switch(platform::Group& parent, bool on, double x, double
 void set_switch(platform::Group& button, bool on);
 // The file name of the switch picture.
 std::string switch_image(bool on);
+
+// The interval wheel of the automatic backup screens is the kit's picker
+// or the native wheel, whichever the screen made: wheel_row reads its
+// chosen row (0 while neither is made), pick_wheel_row chooses one.
+int wheel_row(const ui::newPicker::Made& wheel, const platform::native::PickerWheelPtr& native);
+void pick_wheel_row(const ui::newPicker::Made& wheel, const platform::native::PickerWheelPtr& native,
+                    int row);
 
 // A one-line text field at (left, top) in content units, with the text and
 // the default keyboard.
