@@ -7,7 +7,9 @@
 #include "core/db.h"
 #include "core/state.h"
 #include "platform/device/files.h"
+#include "platform/percent.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -22,16 +24,6 @@ namespace {
 bool is_active_language_arabic() {
     auto n = to_number(prefs().actlanguage);
     return n && *n == 3;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool is_url_separator(char c) {
@@ -201,25 +193,9 @@ bool fileexists2(const std::string& name) {
 }
 
 std::string unescape(std::string_view text) {
-    std::string plus;
-    plus.reserve(text.size());
-    for (char c : text)
-        plus += c == '+' ? ' ' : c;
-    std::string out;
-    out.reserve(plus.size());
-    for (std::size_t i = 0; i < plus.size(); ++i) {
-        if (plus[i] == '%' && i + 2 < plus.size()) {
-            int hi = hex_value(plus[i + 1]);
-            int lo = hex_value(plus[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += plus[i];
-    }
-    return out;
+    std::string plus(text);
+    std::replace(plus.begin(), plus.end(), '+', ' ');
+    return platform::percent_decode(plus);
 }
 
 std::optional<std::string> parseurl(std::string_view url, std::string_view name) {

@@ -12,6 +12,7 @@
 #include "core/theme.h"
 #include "platform/ascii.h"
 #include "platform/net/http.h"
+#include "platform/percent.h"
 #include "platform/runtime/runtime.h"
 #include "ui/kit.h"
 
@@ -148,34 +149,6 @@ bool is_loopback(const std::string& host) {
     return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Undoes one round of percent-encoding; a "%" without two hexadecimal
-// digits stays as written.
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 } // namespace
 
 bool is_app_theme_page(std::string_view url) {
@@ -213,7 +186,7 @@ std::string upload_query(std::string_view query) {
             eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
         for (std::size_t k = 0; k < known.size(); ++k)
             if (name == known[k] && !values[k])
-                values[k] = percent_decode(value);
+                values[k] = platform::percent_decode(value);
         from = amp + 1;
     }
     std::string out;

@@ -7,6 +7,7 @@
 
 #include "platform/ascii.h"
 #include "platform/device/files.h"
+#include "platform/percent.h"
 #include "platform/runtime/runtime.h"
 
 #include <algorithm>
@@ -481,33 +482,6 @@ std::vector<MailRecord> outbox() {
 
 namespace {
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Percent-decoding of a link part; a "%" without two hex digits stays as it is.
-std::string percent_decoded(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 std::vector<std::string> address_list(const std::string& text) {
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -534,7 +508,7 @@ std::optional<MailOptions> mail_from_link(const std::string& url) {
     const std::string_view rest = std::string_view(url).substr(scheme.size());
     const std::size_t q = rest.find('?');
     MailOptions options;
-    options.to = address_list(percent_decoded(rest.substr(0, q)));
+    options.to = address_list(percent_decode(rest.substr(0, q)));
     if (q == std::string_view::npos)
         return options;
     std::string_view fields = rest.substr(q + 1);
@@ -546,7 +520,7 @@ std::optional<MailOptions> mail_from_link(const std::string& url) {
         if (eq == std::string_view::npos)
             continue;
         const std::string name = ascii_lower(field.substr(0, eq));
-        const std::string value = percent_decoded(field.substr(eq + 1));
+        const std::string value = percent_decode(field.substr(eq + 1));
         if (name == "subject")
             options.subject = value;
         else if (name == "body")
