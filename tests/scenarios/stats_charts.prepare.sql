@@ -1,4 +1,5 @@
--- The diary for stats_charts.pls, applied after a first start: the first
+-- The diary for stats_charts.pls (and, with stats_tablet.notes.sql, for
+-- stats_tablet.pls), applied after a first start: the first
 -- start is over, the flat look (theme 50) is on, two periods, a basal
 -- temperature on each of the 60 days up to today (higher in the second
 -- half of each cycle) and a weight every third day, not today.

@@ -1,6 +1,8 @@
 # options: --device ipad --lang ar
+# diary: stats_charts.prepare.sql stats_tablet.notes.sql
 # Every statistics screen on a tablet in Arabic and the flat look, on the
-# diary of stats_tablet.prepare.sql: the history list, its filter and time
+# diary of stats_charts.prepare.sql and stats_tablet.notes.sql: the history
+# list, its filter and time
 # range, the cycle history and both charts, opened from the calendar's
 # buttons, each leaving as its back control says.
 wait 3100
