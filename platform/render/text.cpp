@@ -37,7 +37,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <vector>
 
 namespace platform::render_detail {
@@ -101,6 +104,23 @@ PangoContextPtr context_for(PangoFontMap* map) {
     return PangoContextPtr(c);
 }
 
+// Loading fontconfig's configuration and reading its caches takes several
+// milliseconds. It starts on a thread of its own when the renderer is
+// installed, while the app opens its diary, and the first text waits for
+// it. The thread touches only the configuration it makes.
+std::future<FcConfigPtr>& pending_config() {
+    static std::future<FcConfigPtr> pending;
+    return pending;
+}
+bool shaping_started = false;
+
+FcConfigPtr take_narrowed_config() {
+    auto& pending = pending_config();
+    if (pending.valid())
+        return pending.get();
+    return narrowed_config();
+}
+
 // The context of every first shaping: the narrowed font set. It is also
 // made fontconfig's current configuration, before Pango loads fontconfig's
 // default one in the background, so that the full set of fonts is read only
@@ -108,7 +128,8 @@ PangoContextPtr context_for(PangoFontMap* map) {
 // it) every text is shaped with all fonts.
 PangoContext* shaping_context() {
     static const PangoContextPtr ctx = [] {
-        FcConfigPtr narrowed = narrowed_config();
+        shaping_started = true;
+        FcConfigPtr narrowed = take_narrowed_config();
         if (narrowed && !FcConfigSetCurrent(narrowed.get()))
             narrowed.reset();
         if (!narrowed)
@@ -326,6 +347,19 @@ std::shared_ptr<const ShapedText> shaped_text(const std::string& text, const std
     if (auto* hit = cache.find(key))
         return *hit;
     return cache.put(key, shape(text, font, size, box_width, align), 1);
+}
+
+void prepare_text_shaping() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        if (shaping_started)
+            return;
+        try {
+            pending_config() = std::async(std::launch::async, narrowed_config);
+        } catch (const std::system_error&) {
+            // No thread to spare: the first text loads the fonts itself.
+        }
+    });
 }
 
 void clear_text_cache() {
