@@ -18,6 +18,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
+#include "platform/device/files.h"
 #include "platform/render/render.h"
 #include "ui/kit.h"
 
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
@@ -132,6 +134,17 @@ class MonthDiary {
         sex.bind_all({user, first, last});
         while (sex.step())
             m_intercourse[sex.text(0)].push_back({sex.text(1), sex.text(2)});
+        list_photos(first.substr(0, 8));
+    }
+
+    // core::fileexists of the day's photo "Images/dphoto-DAY.jpg". The
+    // folder is listed once for the month; only a name found in it is
+    // tested file by file, so a month without photos opens no file.
+    bool has_photo(const std::string& day) const {
+        const std::string name = "dphoto-" + day + ".jpg";
+        if (m_photos_listed && !m_photos.count(name))
+            return false;
+        return core::fileexists("Images/" + name);
     }
 
     // db_ifset
@@ -186,6 +199,30 @@ class MonthDiary {
   private:
     using Mark = std::pair<std::string, int>; // day, 0 start or 1 end
 
+    // The names in "Images" of the month's photos ("dphoto-" and the
+    // month's day keys). A folder that cannot be listed for another reason
+    // than its absence leaves every day to the test of its own file.
+    void list_photos(const std::string& month_prefix) {
+        const std::string path = platform::path_for_file("Images", platform::Folder::Documents);
+        if (path.empty())
+            return;
+        const std::string prefix = "dphoto-" + month_prefix;
+        std::error_code ec;
+        std::filesystem::directory_iterator it(path, ec);
+        if (ec) {
+            m_photos_listed = ec == std::errc::no_such_file_or_directory;
+            return;
+        }
+        for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            if (ec)
+                return;
+            std::string name = it->path().filename().string();
+            if (name.compare(0, prefix.size(), prefix) == 0)
+                m_photos.insert(std::move(name));
+        }
+        m_photos_listed = !ec;
+    }
+
     static std::string latest_on_or_before(const std::vector<std::string>& days, const std::string& day) {
         auto it = std::upper_bound(days.begin(), days.end(), day);
         return it == days.begin() ? std::string() : *std::prev(it);
@@ -217,6 +254,8 @@ class MonthDiary {
     std::vector<std::string> m_starts, m_ends, m_preg_starts, m_preg_ends;
     std::map<std::pair<std::string, std::string>, std::optional<std::string>> m_values;
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> m_intercourse;
+    std::set<std::string> m_photos;
+    bool m_photos_listed = false;
 };
 
 void describe_day(CellInfo& cell, int year, int month, const std::string& S, const PageContext& ctx,
@@ -300,7 +339,7 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
     // The marks of the day's entries, in drawing order.
     if (diary.is_set(K, "!tp!"))
         cell.marks.push_back({"pill", "pill.png", "pill.png", "", ""});
-    if (core::fileexists("Images/dphoto-" + K + ".jpg"))
+    if (diary.has_photo(K))
         cell.marks.push_back({"photo", "photo.png", "photo.png", "", ""});
     const std::string we = diary.value(K, "!we!");
     if (!we.empty())
