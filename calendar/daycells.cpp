@@ -98,24 +98,14 @@ std::string mucus_letter(const std::string& value) {
 // answers it for one day.
 class MonthDiary {
   public:
-    MonthDiary(int year, int month) {
+    MonthDiary(int year, int month, std::shared_ptr<const DiaryMarks> marks)
+        : m_marks(marks ? std::move(marks) : std::make_shared<const DiaryMarks>(read_diary_marks())),
+          m_starts(m_marks->starts), m_ends(m_marks->ends), m_preg_starts(m_marks->preg_starts),
+          m_preg_ends(m_marks->preg_ends) {
         const std::string& user = core::prefs().actuserid;
         const std::string first = core::date_to_string(year, month, 1);
         const std::string last = core::date_to_string(year, month, 31);
         auto& db = core::db();
-        // Period and pregnancy marks of the whole diary: a day's answers
-        // depend on the nearest marks around it, wherever they lie.
-        auto marks = db.prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?, ?, ?) AND "
-                                "day IS NOT NULL ORDER BY day");
-        marks.bind_all({user, "!sp!", "!ep!", "!pr!", "!pe!"});
-        while (marks.step()) {
-            const std::string kind = marks.text(1);
-            (kind == "!sp!"   ? m_starts
-             : kind == "!ep!" ? m_ends
-             : kind == "!pr!" ? m_preg_starts
-                              : m_preg_ends)
-                .push_back(marks.text(0));
-        }
         // The day entries of the month, oldest first, so that the first
         // entry of a kind on a day is the one whose value counts.
         auto days =
@@ -251,7 +241,10 @@ class MonthDiary {
         return std::nullopt;
     }
 
-    std::vector<std::string> m_starts, m_ends, m_preg_starts, m_preg_ends;
+    // Period and pregnancy marks of the whole diary: a day's answers depend
+    // on the nearest marks around it, wherever they lie.
+    std::shared_ptr<const DiaryMarks> m_marks;
+    const std::vector<std::string>&m_starts, &m_ends, &m_preg_starts, &m_preg_ends;
     std::map<std::pair<std::string, std::string>, std::optional<std::string>> m_values;
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> m_intercourse;
     std::set<std::string> m_photos;
@@ -434,6 +427,22 @@ class ReadTransaction {
 
 } // namespace
 
+DiaryMarks read_diary_marks() {
+    DiaryMarks marks;
+    auto st = core::db().prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?, ?, ?) AND "
+                                 "day IS NOT NULL ORDER BY day");
+    st.bind_all({core::prefs().actuserid, "!sp!", "!ep!", "!pr!", "!pe!"});
+    while (st.step()) {
+        const std::string kind = st.text(1);
+        (kind == "!sp!"   ? marks.starts
+         : kind == "!ep!" ? marks.ends
+         : kind == "!pr!" ? marks.preg_starts
+                          : marks.preg_ends)
+            .push_back(st.text(0));
+    }
+    return marks;
+}
+
 int weekday_of(int year, int month, int day) {
     // Sakamoto's method on the proleptic Gregorian calendar.
     static const int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
@@ -484,7 +493,7 @@ std::vector<CellInfo> describe_page(int year, int month, const PageContext& ctx,
     const int w = weekday_of(year, month, 1);
     const int B = core::blank_days(std::to_string(w));
     const std::optional<MonthDiary> diary =
-        ctx.plain ? std::nullopt : std::optional<MonthDiary>(std::in_place, year, month);
+        ctx.plain ? std::nullopt : std::optional<MonthDiary>(std::in_place, year, month, ctx.marks);
     int periodShown = 0;
     std::vector<CellInfo> cells;
     cells.reserve(42);
