@@ -129,8 +129,10 @@ bool open_day(DayWorld& w) {
 
 // From the day screen: a tap on the pill row, which stores or removes the
 // day's pill and goes back to the calendar, until its first frame is drawn.
-bool save_pill(DayWorld& w) {
+// `set` tells which of the two the tap did.
+bool save_pill(DayWorld& w, bool& set) {
     TextPtr row = DayWorld::find_text("Took Pill");
+    set = row != nullptr;
     if (!row)
         row = DayWorld::find_text("(-) Took Pill");
     if (!row)
@@ -144,6 +146,21 @@ bool save_pill(DayWorld& w) {
     return true;
 }
 
+// The calendar on screen shows the pill mark on the chosen day.
+bool calendar_shows_pill() {
+    auto* calendar = dynamic_cast<calendar::CalendarScene*>(app::director().module("pelun"));
+    const std::vector<calendar::CellInfo>* cells =
+        calendar ? calendar->cells_of(calendar->currentValue()) : nullptr;
+    if (!cells)
+        return false;
+    for (const calendar::CellInfo& cell : *cells)
+        if (cell.rday == app::state().choosedday)
+            for (const calendar::CellMark& mark : cell.marks)
+                if (mark.kind == "pill")
+                    return true;
+    return false;
+}
+
 // One round of a tap on a day and the pill saved; `time_open` picks the
 // half whose time is the iteration's.
 void day_round(benchmark::State& state, bool time_open, const char* what, double goal_ms) {
@@ -154,10 +171,12 @@ void day_round(benchmark::State& state, bool time_open, const char* what, double
         const bool opened = open_day(w);
         const double open_ms = ms_since(t0), open_frame_ms = ms_since(w.built);
         t0 = std::chrono::steady_clock::now();
-        const bool saved = opened && save_pill(w);
+        bool set = false;
+        const bool saved = opened && save_pill(w, set);
         const double save_ms = ms_since(t0), save_frame_ms = ms_since(w.built);
-        if (!opened || !saved) {
-            state.SkipWithError(opened ? "the pill was not saved" : "the day screen did not open");
+        if (!opened || !saved || calendar_shows_pill() != set) {
+            state.SkipWithError(opened ? "the calendar does not show the saved pill"
+                                       : "the day screen did not open");
             return;
         }
         const double ms = time_open ? open_ms : save_ms;
