@@ -19,6 +19,7 @@
  */
 #include "core/db.h"
 #include "core/prefs.h"
+#include "core/repairs.h"
 #include "core/state.h"
 #include "platform/device/files.h"
 #include "platform/render/render.h"
@@ -80,8 +81,10 @@ struct StartWorld {
         benchsupport::DiaryOptions options;
         options.years = 20;
         stats = benchsupport::write_diary(options);
-        // The first start is long over.
+        // The first start is long over, and the app has run on this diary
+        // before (and ended well): the checks of old day keys are done.
         core::db_insertpref(0, "!fs!", "0");
+        core::note_repaired();
         core::store() = core::Store{}; // closes the database
         fs::rename(folder / "docs", folder / "diary");
         script = folder / "start.pls";

@@ -6,6 +6,7 @@
 #include "platform/backends/launch.h"
 #include "platform/device/device_services.h"
 #include "platform/native/native.h"
+#include "platform/net/http.h"
 
 #include "platform/backends/driver.h"
 #include "platform/backends/window.h"
@@ -279,6 +280,7 @@ int launch(int argc, char** argv) {
     } else {
         rt.reset(std::make_unique<RealClock>());
     }
+    network::preload();
     install_render_services();
     install_device_services();
     native::install();

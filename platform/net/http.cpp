@@ -4,6 +4,14 @@
  * never waits) and hands progress and finished transfers to the listeners.
  * Listeners never run inside a curl callback, so they may start or cancel
  * requests freely.
+ *
+ * libcurl, with the TLS, HTTP/2, SSH, LDAP and Kerberos libraries it pulls
+ * in (some 25), is opened with dlopen instead of being linked: loading them
+ * took about a tenth of the cold start before the first line of the
+ * program. The loading starts on a thread of its own at launch (`preload`),
+ * while the app opens its diary; the first request waits for it. That
+ * thread only opens the library and looks up its functions; every curl call
+ * stays on the main thread.
  */
 #include "platform/net/http.h"
 
@@ -12,6 +20,7 @@
 #include "platform/runtime/runtime.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,8 +28,12 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,14 +44,80 @@ namespace platform::network {
 
 namespace {
 
+// The libcurl functions the client calls, looked up in the library.
+struct CurlApi {
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    CURLM* (*multi_init)() = nullptr;
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_perform)(CURLM*, int*) = nullptr;
+    CURLMsg* (*multi_info_read)(CURLM*, int*) = nullptr;
+    CURLMcode (*multi_cleanup)(CURLM*) = nullptr;
+    curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+    void (*slist_free_all)(curl_slist*) = nullptr;
+    bool loaded = false;
+};
+
+// Opens libcurl (the soname its headers were made for) and looks up its
+// functions; without the library or one of them, nothing is loaded. The
+// library stays open for the life of the process.
+CurlApi open_curl() {
+    CurlApi api;
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib)
+        return api;
+    bool complete = true;
+    auto get = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+        complete = complete && fn;
+    };
+    get(api.global_init, "curl_global_init");
+    get(api.easy_init, "curl_easy_init");
+    get(api.easy_setopt, "curl_easy_setopt");
+    get(api.easy_getinfo, "curl_easy_getinfo");
+    get(api.easy_strerror, "curl_easy_strerror");
+    get(api.easy_cleanup, "curl_easy_cleanup");
+    get(api.multi_init, "curl_multi_init");
+    get(api.multi_add_handle, "curl_multi_add_handle");
+    get(api.multi_remove_handle, "curl_multi_remove_handle");
+    get(api.multi_perform, "curl_multi_perform");
+    get(api.multi_info_read, "curl_multi_info_read");
+    get(api.multi_cleanup, "curl_multi_cleanup");
+    get(api.slist_append, "curl_slist_append");
+    get(api.slist_free_all, "curl_slist_free_all");
+    api.loaded = complete;
+    return api;
+}
+
+std::future<CurlApi>& pending_curl() {
+    static std::future<CurlApi> pending;
+    return pending;
+}
+bool curl_taken = false;
+
+// The library's functions, waiting for the loading thread if it runs.
+const CurlApi& curl() {
+    static const CurlApi api = [] {
+        curl_taken = true;
+        auto& pending = pending_curl();
+        return pending.valid() ? pending.get() : open_curl();
+    }();
+    return api;
+}
+
 struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const { curl().easy_cleanup(easy); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    void operator()(CURLM* multi) const { curl().multi_cleanup(multi); }
 };
 struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl().slist_free_all(list); }
 };
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -215,10 +294,7 @@ std::string shown_url(const Transfer& t) {
 
 class Client {
   public:
-    Client() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        m_multi.reset(curl_multi_init());
-    }
+    Client() = default;
     ~Client() {
         // Easy handles leave the multi handle before either is cleaned up.
         cancel_all();
@@ -240,7 +316,7 @@ class Client {
             std::fprintf(stderr, "network: %s %s refused: %s\n", method.c_str(), shown.c_str(),
                          problem->c_str());
             t->refused = std::move(*problem);
-        } else if (curl_multi_add_handle(m_multi.get(), t->easy.get()) != CURLM_OK) {
+        } else if (curl().multi_add_handle(multi(), t->easy.get()) != CURLM_OK) {
             t->refused = "the request could not be started";
         } else {
             t->in_multi = true;
@@ -293,35 +369,37 @@ class Client {
         }
         if (t.params.body && t.params.body_file)
             return "both a text body and a file body";
+        if (!multi())
+            return "the network library is not available";
 
-        t.easy.reset(curl_easy_init());
+        t.easy.reset(curl().easy_init());
         if (!t.easy)
             return "out of resources";
         CURL* e = t.easy.get();
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-        curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl().easy_setopt(e, CURLOPT_PRIVATE, &t);
+        curl().easy_setopt(e, CURLOPT_URL, t.url.c_str());
+        curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
+        curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         // What went out encrypted never continues in the clear.
         const bool secure = ascii_lower(t.url.substr(0, 8)) == "https://";
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
         const bool follow = t.params.redirects == Redirects::follow;
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+        curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+        curl().easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
         // Peers are verified against the system's certificate authorities.
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!trusted_certificates.empty())
-            curl_easy_setopt(e, CURLOPT_CAINFO, trusted_certificates.c_str());
+            curl().easy_setopt(e, CURLOPT_CAINFO, trusted_certificates.c_str());
 
         double seconds = t.params.timeout;
         if (!std::isfinite(seconds) || seconds <= 0)
             seconds = 30;
         seconds = std::min(seconds, 24.0 * 3600);
         long ms = std::max(1L, static_cast<long>(seconds * 1000));
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ms);
+        curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, ms);
+        curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ms);
 
         // Body.
         if (t.params.body_file) {
@@ -336,42 +414,42 @@ class Client {
             if (!t.body_fp)
                 return "body file cannot be read";
             t.body_size = static_cast<curl_off_t>(size);
-            curl_easy_setopt(e, CURLOPT_POST, 1L);
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, t.body_size);
-            curl_easy_setopt(e, CURLOPT_READFUNCTION, on_read);
-            curl_easy_setopt(e, CURLOPT_READDATA, &t);
-            curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, on_seek);
-            curl_easy_setopt(e, CURLOPT_SEEKDATA, &t);
+            curl().easy_setopt(e, CURLOPT_POST, 1L);
+            curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, t.body_size);
+            curl().easy_setopt(e, CURLOPT_READFUNCTION, on_read);
+            curl().easy_setopt(e, CURLOPT_READDATA, &t);
+            curl().easy_setopt(e, CURLOPT_SEEKFUNCTION, on_seek);
+            curl().easy_setopt(e, CURLOPT_SEEKDATA, &t);
         } else if (t.params.body || t.method != "GET") {
             const std::string& text = t.params.body ? *t.params.body : std::string();
-            curl_easy_setopt(e, CURLOPT_POST, 1L);
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(text.size()));
-            curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, text.c_str());
+            curl().easy_setopt(e, CURLOPT_POST, 1L);
+            curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(text.size()));
+            curl().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, text.c_str());
         } else {
-            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
         }
         if (t.method != "POST")
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
+            curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
 
         // Headers. "Expect:" keeps curl from waiting for a 100 Continue that
         // simple servers never send.
         curl_slist* list = nullptr;
         auto add = [&](const std::string& line) {
-            if (auto* next = curl_slist_append(list, line.c_str()))
+            if (auto* next = curl().slist_append(list, line.c_str()))
                 list = next;
         };
         for (const auto& [name, value] : t.params.headers)
             add(value.empty() ? name + ";" : name + ": " + value);
         add("Expect:");
         t.header_list.reset(list);
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
+        curl().easy_setopt(e, CURLOPT_HTTPHEADER, list);
 
         // Answer.
         bool to_file = t.params.response_file.has_value();
         t.limit = t.params.max_response_bytes
                       ? t.params.max_response_bytes
                       : (to_file ? default_max_file_response : default_max_text_response);
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limit));
+        curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limit));
         if (to_file) {
             t.out_path = path_for_file(t.params.response_file->filename, t.params.response_file->folder);
             if (t.out_path.empty() || t.params.response_file->filename.empty())
@@ -395,19 +473,19 @@ class Client {
                 return "response file cannot be written";
             }
         }
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_write);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
-        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+        curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, on_write);
+        curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+        curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        curl().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        curl().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl().easy_setopt(e, CURLOPT_XFERINFODATA, &t);
         return std::nullopt;
     }
 
     void detach(Transfer& t) {
         if (t.in_multi) {
-            curl_multi_remove_handle(m_multi.get(), t.easy.get());
+            curl().multi_remove_handle(m_multi.get(), t.easy.get());
             t.in_multi = false;
         }
     }
@@ -451,14 +529,14 @@ class Client {
 
     Event finish(Transfer& t, CURLcode code) {
         long status = 0;
-        curl_easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        curl().easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &status);
         std::string problem;
         if (t.too_large || code == CURLE_FILESIZE_EXCEEDED)
             problem = "response too large (limit " + std::to_string(t.limit) + " bytes)";
         else if (t.write_failed)
             problem = "response file cannot be written";
         else if (code != CURLE_OK)
-            problem = t.errbuf[0] ? std::string(t.errbuf) : std::string(curl_easy_strerror(code));
+            problem = t.errbuf[0] ? std::string(t.errbuf) : std::string(curl().easy_strerror(code));
         if (problem.empty() && t.out_fp) {
             bool closed = std::fclose(t.out_fp.release()) == 0;
             std::error_code ec;
@@ -504,7 +582,7 @@ class Client {
         if (m_transfers.empty())
             return false;
         int running = 0;
-        curl_multi_perform(m_multi.get(), &running);
+        curl().multi_perform(m_multi.get(), &running);
 
         // Progress events, for requests that asked for them.
         std::vector<RequestId> reporting;
@@ -532,11 +610,11 @@ class Client {
         // runs, so the listener sees the request as ended.
         std::vector<std::pair<RequestId, CURLcode>> done;
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(m_multi.get(), &left)) {
+        while (CURLMsg* msg = curl().multi_info_read(m_multi.get(), &left)) {
             if (msg->msg != CURLMSG_DONE)
                 continue;
             Transfer* t = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+            curl().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
             if (t)
                 done.emplace_back(t->id, msg->data.result);
         }
@@ -553,6 +631,17 @@ class Client {
         return !m_transfers.empty();
     }
 
+    // The multi handle, made with the first request (null without libcurl).
+    CURLM* multi() {
+        if (!m_multi_tried) {
+            m_multi_tried = true;
+            if (curl().loaded && curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK)
+                m_multi.reset(curl().multi_init());
+        }
+        return m_multi.get();
+    }
+
+    bool m_multi_tried = false;
     MultiPtr m_multi;
     std::map<RequestId, std::unique_ptr<Transfer>> m_transfers;
     RequestId m_next_id = 1;
@@ -567,6 +656,19 @@ Client& client() {
 }
 
 } // namespace
+
+void preload() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        if (curl_taken)
+            return;
+        try {
+            pending_curl() = std::async(std::launch::async, open_curl);
+        } catch (const std::system_error&) {
+            // No thread to spare: the first request opens the library itself.
+        }
+    });
+}
 
 RequestId request(const std::string& url, const std::string& method, NetworkListener listener,
                   RequestParams params) {

@@ -108,6 +108,10 @@ std::size_t in_flight();
 std::vector<std::string> request_log();
 void clear_request_log();
 
+// Starts opening libcurl in the background, once, so that the first
+// request finds it loaded. Requests work without it; they open it then.
+void preload();
+
 // The base address of the app's server ("https://host"), from --server.
 void set_server_base_url(const std::string& url);
 const std::string& server_base_url();

@@ -518,6 +518,7 @@ void install_render_services() {
     auto& services = display_services();
     services.measure_text = measure_text;
     services.image_size = image_file_size;
+    prepare_text_shaping();
 }
 
 void render_screen(Pixmap& into) {

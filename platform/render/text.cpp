@@ -10,6 +10,16 @@
  *
  * Layouts are shaped once in a context with hinting off, so that their size
  * in content units does not depend on the scale they are later drawn at.
+ *
+ * Fontconfig sorts every installed font (several hundred on a desktop) for
+ * each new text size, which made the first screen's texts slow to shape.
+ * Texts are therefore shaped with a font map whose fontconfig set holds
+ * only the faces of the families above: the system's configuration with
+ * every other face left out. Those families outrank every other installed
+ * face for each character, so a text that all of its characters find a
+ * glyph for in them gets the same faces as with every font installed. A
+ * text with a character none of them has is shaped again with all fonts,
+ * so that the system's fallback still draws it.
  */
 #include "platform/render/text.h"
 
@@ -17,6 +27,8 @@
 #include "platform/render/cache.h"
 #include "platform/render/render.h"
 
+#include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -25,7 +37,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <vector>
 
 namespace platform::render_detail {
@@ -36,17 +51,103 @@ namespace {
 constexpr double min_size = 0.1, max_size = 4096, max_box = 100000;
 constexpr std::size_t layout_budget = 2048;
 
+// The families that choose_font names, for the narrowed font set. The CJK
+// faces of Taiwan and Hong Kong are in it because fontconfig's own rules
+// put them first for texts in those languages.
+constexpr const char* k_shaping_families[] = {"Noto Sans",         "Noto Sans Arabic UI", "Noto Sans Arabic",
+                                              "Noto Sans Thai UI", "Noto Sans Thai",      "Noto Sans CJK SC",
+                                              "Noto Sans CJK JP",  "Noto Sans CJK KR",    "Noto Sans CJK TC",
+                                              "Noto Sans CJK HK",  "DejaVu Sans"};
+
+struct FcConfigRelease {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+using FcConfigPtr = std::unique_ptr<FcConfig, FcConfigRelease>;
+using FontMapPtr = std::unique_ptr<PangoFontMap, GObjectRelease>;
+
+// The system's fontconfig configuration with only the faces of the
+// families above, or null when fontconfig cannot load it.
+FcConfigPtr narrowed_config() {
+    std::string rules = "<?xml version=\"1.0\"?>\n<fontconfig><selectfont><rejectfont><pattern/></rejectfont>"
+                        "<acceptfont>";
+    for (const char* family : k_shaping_families)
+        rules.append("<pattern><patelt name=\"family\"><string>")
+            .append(family)
+            .append("</string></patelt></pattern>");
+    rules.append("</acceptfont></selectfont></fontconfig>");
+    FcConfigPtr config(FcInitLoadConfig());
+    if (!config)
+        return nullptr;
+    if (!FcConfigParseAndLoadFromMemory(config.get(), reinterpret_cast<const FcChar8*>(rules.c_str()),
+                                        FcTrue) ||
+        !FcConfigBuildFonts(config.get()))
+        return nullptr;
+    return config;
+}
+
+FontMapPtr font_map_with(FcConfigPtr config) {
+    FontMapPtr map(pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
+    if (map && config)
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map.get()), config.get());
+    return map;
+}
+
+PangoContextPtr context_for(PangoFontMap* map) {
+    PangoContext* c = pango_font_map_create_context(map);
+    FontOptionsPtr opts(cairo_font_options_create());
+    cairo_font_options_set_hint_style(opts.get(), CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(opts.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(opts.get(), CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(c, opts.get());
+    pango_context_set_round_glyph_positions(c, FALSE);
+    pango_context_set_language(c, pango_language_from_string("en"));
+    return PangoContextPtr(c);
+}
+
+// Loading fontconfig's configuration and reading its caches takes several
+// milliseconds. It starts on a thread of its own when the renderer is
+// installed, while the app opens its diary, and the first text waits for
+// it. The thread touches only the configuration it makes.
+std::future<FcConfigPtr>& pending_config() {
+    static std::future<FcConfigPtr> pending;
+    return pending;
+}
+bool shaping_started = false;
+
+FcConfigPtr take_narrowed_config() {
+    auto& pending = pending_config();
+    if (pending.valid())
+        return pending.get();
+    return narrowed_config();
+}
+
+// The context of every first shaping: the narrowed font set. It is also
+// made fontconfig's current configuration, before Pango loads fontconfig's
+// default one in the background, so that the full set of fonts is read only
+// when a text needs it. Without the narrowed set (fontconfig could not load
+// it) every text is shaped with all fonts.
 PangoContext* shaping_context() {
-    static PangoContextPtr ctx = [] {
-        PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        FontOptionsPtr opts(cairo_font_options_create());
-        cairo_font_options_set_hint_style(opts.get(), CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(opts.get(), CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_antialias(opts.get(), CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(c, opts.get());
-        pango_context_set_round_glyph_positions(c, FALSE);
-        pango_context_set_language(c, pango_language_from_string("en"));
-        return PangoContextPtr(c);
+    static const PangoContextPtr ctx = [] {
+        shaping_started = true;
+        FcConfigPtr narrowed = take_narrowed_config();
+        if (narrowed && !FcConfigSetCurrent(narrowed.get()))
+            narrowed.reset();
+        if (!narrowed)
+            return PangoContextPtr();
+        FontMapPtr map = font_map_with(std::move(narrowed));
+        return map ? context_for(map.get()) : PangoContextPtr();
+    }();
+    return ctx.get();
+}
+
+// The context with every installed font, for the texts the narrowed set
+// lacks a glyph for.
+PangoContext* fallback_context() {
+    static const PangoContextPtr ctx = [] {
+        FontMapPtr map = font_map_with(FcConfigPtr(FcInitLoadConfigAndFonts()));
+        if (!map)
+            map.reset(PANGO_FONT_MAP(g_object_ref(pango_cairo_font_map_get_default())));
+        return context_for(map.get());
     }();
     return ctx.get();
 }
@@ -154,12 +255,11 @@ std::string cache_key(const std::string& text, const std::string& font, double s
     return key;
 }
 
-std::shared_ptr<const ShapedText> shape(const std::string& raw_text, const std::string& font, double size,
-                                        double box_width, TextAlign align) {
-    const std::string text = valid_utf8(raw_text);
-    const FontChoice choice = choose_font(font, text);
+// Lays the text out in a context's font set.
+std::shared_ptr<ShapedText> shape_in(PangoContext* context, const std::string& text, const FontChoice& choice,
+                                     double size, double box_width, TextAlign align) {
     auto shaped = std::make_shared<ShapedText>();
-    shaped->layout.reset(pango_layout_new(shaping_context()));
+    shaped->layout.reset(pango_layout_new(context));
     PangoLayout* layout = shaped->layout.get();
 
     FontDescriptionPtr desc(pango_font_description_new());
@@ -204,6 +304,18 @@ std::shared_ptr<const ShapedText> shape(const std::string& raw_text, const std::
     return shaped;
 }
 
+std::shared_ptr<const ShapedText> shape(const std::string& raw_text, const std::string& font, double size,
+                                        double box_width, TextAlign align) {
+    const std::string text = valid_utf8(raw_text);
+    const FontChoice choice = choose_font(font, text);
+    if (PangoContext* narrowed = shaping_context()) {
+        auto shaped = shape_in(narrowed, text, choice, size, box_width, align);
+        if (pango_layout_get_unknown_glyphs_count(shaped->layout.get()) == 0)
+            return shaped;
+    }
+    return shape_in(fallback_context(), text, choice, size, box_width, align);
+}
+
 } // namespace
 
 FontChoice choose_font(const std::string& font, const std::string& text) {
@@ -235,6 +347,19 @@ std::shared_ptr<const ShapedText> shaped_text(const std::string& text, const std
     if (auto* hit = cache.find(key))
         return *hit;
     return cache.put(key, shape(text, font, size, box_width, align), 1);
+}
+
+void prepare_text_shaping() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        if (shaping_started)
+            return;
+        try {
+            pending_config() = std::async(std::launch::async, narrowed_config);
+        } catch (const std::system_error&) {
+            // No thread to spare: the first text loads the fonts itself.
+        }
+    });
 }
 
 void clear_text_cache() {

@@ -34,6 +34,10 @@ struct FontChoice {
 };
 FontChoice choose_font(const std::string& font, const std::string& text);
 
+// Starts loading the fonts in the background, once, so that the first
+// text does not wait for all of it.
+void prepare_text_shaping();
+
 void clear_text_cache();
 
 } // namespace platform::render_detail

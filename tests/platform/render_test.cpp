@@ -616,9 +616,18 @@ TEST_F(RenderTest, EveryScriptFindsAFace) {
         const char* script;
         const char* text;
     } cases[] = {
-        {"English", "Hello, world"},   {"German", "Grüße aus Zürich"}, {"Arabic", "مرحبا بالعالم ١٢٣"},
-        {"Thai", "สวัสดีชาวโลก"},        {"Chinese", "你好，世界"},      {"Japanese", "こんにちは世界"},
-        {"Korean", "안녕하세요 세계"}, {"Russian", "Привет, мир"},
+        {"English", "Hello, world"},
+        {"German", "Grüße aus Zürich"},
+        {"Arabic", "مرحبا بالعالم ١٢٣"},
+        {"Thai", "สวัสดีชาวโลก"},
+        {"Chinese", "你好，世界"},
+        {"Japanese", "こんにちは世界"},
+        {"Korean", "안녕하세요 세계"},
+        {"Russian", "Привет, мир"},
+        // Scripts that none of the named families has: the system's
+        // fallback among all installed fonts draws them.
+        {"Hindi", "नमस्ते दुनिया"},
+        {"Hebrew", "שלום עולם"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
