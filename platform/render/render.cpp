@@ -513,8 +513,8 @@ class Painter {
         cairo_restore(cr);
     }
 
-    // A picture whose box covers the whole screen (a wallpaper, a theme's
-    // background) is scaled once for the place it lies at: the first frame
+    // A large picture whose box covers the whole screen (a wallpaper) is
+    // scaled once for the place it lies at: the first frame
     // that shows it there draws it directly, from the picture decoded at the
     // size it is drawn at, and when it is opaque it then covers every pixel
     // of the frame, so the frame itself is kept as its scaled copy. Later
@@ -527,6 +527,10 @@ class Painter {
         cairo_get_matrix(m_cr, &ctm);
         const auto place = screen_copy_place(image, ctm, b, m_dev_w, m_dev_h);
         if (!place)
+            return false;
+        // A copy the size of the screen only pays for a picture at least as
+        // large: a smaller one costs less memory kept as it is.
+        if (place->iw * place->ih < double(place->width) * place->height)
             return false;
         if (ScaledSurface copy = find_scaled_image(place->key, image.path()); copy.surface) {
             cairo_save(m_cr);
