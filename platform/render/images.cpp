@@ -401,37 +401,53 @@ SharedSurface cached_image(const std::string& path) {
     });
 }
 
-SharedSurface decode_for_drawn_scale(const std::string& path, double scale, bool& opaque) {
-    opaque = false;
-    if (auto stamp = stamp_of(path)) {
-        if (auto* e = image_cache().find(path); e && e->stamp == *stamp) {
-            opaque = e->surface && surface_opaque(e->surface.get());
-            return e->surface;
-        }
-    }
-    // The fewest eighths that still give at least one decoded pixel per
-    // drawn pixel along both axes; a picture drawn larger than its file is
-    // decoded whole.
+namespace {
+
+// The fewest eighths of a JPEG's size that still give at least one decoded
+// pixel per drawn pixel along both axes, among 1, 2, 4 and 8: libjpeg-turbo
+// decodes at those sizes with its fast transforms, and at the sizes between
+// them more slowly than it decodes the whole picture (7/8 of the sunrise
+// wallpaper took twice as long as all of it). A picture drawn larger than
+// its file is decoded whole. The cache holds a picture decoded smaller under
+// a key of its own, so that a whole one is never mistaken for it.
+int eighths_for(double scale) {
     int eighths = 8;
-    if (std::isfinite(scale) && scale > 0 && scale < 1)
-        eighths = std::clamp(static_cast<int>(std::ceil(scale * 8 - 1e-9)), 1, 8);
-    const auto head = read_file(path, 24);
-    SurfacePtr s;
-    if (sniff(head) == FileKind::jpeg) {
-        // JPEG has no transparency: every decoded pixel is opaque.
-        s = decode_jpeg(read_file(path), eighths);
-        opaque = bool(s);
-    } else {
-        s = decode_image_file(path);
-        opaque = s && surface_opaque(s.get());
-    }
-    return s ? share_surface(s.release()) : SharedSurface{};
+    if (std::isfinite(scale) && scale > 0)
+        while (eighths > 1 && scale <= (eighths / 2) / 8.0)
+            eighths /= 2;
+    return eighths;
 }
 
-void keep_scaled_image(const std::string& key, const std::string& path, SharedSurface copy, bool opaque) {
+std::string decoded_key(const std::string& path, bool jpeg, double scale) {
+    const int eighths = jpeg ? eighths_for(scale) : 8;
+    return eighths == 8 ? path : path + "\n/" + std::to_string(eighths);
+}
+
+bool is_jpeg(const std::string& path) {
+    return sniff(read_file(path, 3)) == FileKind::jpeg;
+}
+
+} // namespace
+
+SharedSurface decoded_for_drawn_scale(const std::string& path, double scale, bool& opaque) {
+    opaque = false;
+    const bool jpeg = is_jpeg(path);
+    const std::string key = decoded_key(path, jpeg, scale);
+    SharedSurface s = cached_surface(image_cache(), key, path, [&]() -> SharedSurface {
+        SurfacePtr d = jpeg ? decode_jpeg(read_file(path), eighths_for(scale)) : decode_image_file(path);
+        return d ? share_surface(d.release()) : SharedSurface{};
+    });
+    // JPEG has no transparency: every decoded pixel is opaque.
+    opaque = s && (jpeg || surface_opaque(s.get()));
+    return s;
+}
+
+void keep_scaled_image(const std::string& key, const std::string& path, double scale, SharedSurface copy,
+                       bool opaque) {
     auto stamp = stamp_of(path);
     if (!stamp || !copy)
         return;
+    image_cache().erase(decoded_key(path, is_jpeg(path), scale));
     image_cache().erase(path);
     const std::size_t cost = surface_bytes(copy.get());
     image_cache().put(key, SurfaceEntry{*stamp, std::move(copy), opaque}, cost);

@@ -514,14 +514,13 @@ class Painter {
     }
 
     // A large picture whose box covers the whole screen (a wallpaper) is
-    // scaled once for the place it lies at: the first frame
-    // that shows it there draws it directly, from the picture decoded at the
-    // size it is drawn at, and when it is opaque it then covers every pixel
-    // of the frame, so the frame itself is kept as its scaled copy. Later
-    // frames only copy that copy, with the pixels a direct draw gives. Only
-    // the copy is kept, not the full-size picture. A picture on the move (at
-    // another place than in the frame before) is drawn directly, so that a
-    // transition does not keep a copy a frame.
+    // scaled once for the place it lies at. It is drawn directly, from the
+    // picture decoded at the size it is drawn at; when it is opaque it then
+    // covers every pixel of the frame, so the frame itself is kept as its
+    // scaled copy, and later frames only copy that copy, with the pixels a
+    // direct draw gives. Only the copy stays cached, not the decoded
+    // picture. A picture on the move (at another place than in the frame
+    // before) is drawn directly, so that a transition keeps no copies.
     bool draw_screen_copy(const ImageObject& image, const Bounds& b, double alpha) {
         cairo_matrix_t ctm;
         cairo_get_matrix(m_cr, &ctm);
@@ -550,7 +549,8 @@ class Painter {
         if (last_place.size() > 64)
             last_place.clear();
         std::string& last = last_place[image.path()];
-        const bool moved = !last.empty() && last != place->key;
+        const bool still = last == place->key;
+        const bool moved = !last.empty() && !still;
         last = place->key;
         if (moved || alpha != 1)
             return false;
@@ -558,7 +558,7 @@ class Painter {
         const Bounds& src = place->src;
         const double scale = std::max(ctm.xx * b.width() / src.width(), ctm.yy * b.height() / src.height());
         bool opaque = false;
-        SharedSurface picture = decode_for_drawn_scale(image.path(), scale, opaque);
+        SharedSurface picture = decoded_for_drawn_scale(image.path(), scale, opaque);
         if (!picture)
             return false;
         paint_picture(m_cr, picture, b, src, place->iw, place->ih, alpha, [&](int level) {
@@ -567,8 +567,10 @@ class Painter {
                 r = halved(r);
             return r;
         });
-        if (opaque)
-            keep_scaled_image(place->key, image.path(), copy_of_target(), true);
+        // The first frame at a place only draws (a screen drawn once, as at
+        // the start, needs no copy); from the second on the frame is kept.
+        if (still && opaque)
+            keep_scaled_image(place->key, image.path(), scale, copy_of_target(), true);
         return true;
     }
 
