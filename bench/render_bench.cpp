@@ -3,7 +3,9 @@
  * pictures) at the pixel sizes of a phone and a tablet, and hit-testing a
  * tap on that screen. The warm case is a frame as the app draws it again
  * and again; the cold case drops the decoded pictures and shaped texts
- * first, as the first frame of a new screen finds them.
+ * first, as the first frame of a new screen finds them. The same screen
+ * also lies over the full-screen wallpaper of the sunrise theme, cold and
+ * warm.
  */
 #include "platform/device/files.h"
 #include "platform/display/display.h"
@@ -131,6 +133,8 @@ BENCHMARK(BM_RenderScreenCold)->Args({1080, 2160})->Unit(benchmark::kMillisecond
 // warm ones draw what was kept of it. Phone and tablet.
 void wallpaper_screen(int pixel_width, int pixel_height) {
     build_screen(pixel_width, pixel_height);
+    // The wallpaper takes the place of the screen's background gradient.
+    Display::stage().child(1)->removeSelf();
     auto wallpaper =
         Display::newImage(nullptr, "graphics/theme999/bg_background_sunrise.jpg", Folder::Resource);
     wallpaper->xScale = 768 / std::max(1.0, wallpaper->width());
