@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -569,8 +570,13 @@ class Painter {
         });
         // The first frame at a place only draws (a screen drawn once, as at
         // the start, needs no copy); from the second on the frame is kept.
-        if (still && opaque)
+        if (still && opaque) {
             keep_scaled_image(place->key, image.path(), scale, copy_of_target(), true);
+            // The decoded picture, the largest block this process holds, is
+            // let go now; the allocator would keep its pages otherwise.
+            picture.reset();
+            malloc_trim(0);
+        }
         return true;
     }
 
