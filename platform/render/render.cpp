@@ -570,7 +570,9 @@ class Painter {
         });
         // The first frame at a place only draws (a screen drawn once, as at
         // the start, needs no copy); from the second on the frame is kept.
-        if (still && opaque) {
+        // Inside a masked group the picture is drawn into the group's own
+        // layer, and the frame does not show it alone.
+        if (still && opaque && cairo_get_group_target(m_cr) == cairo_get_target(m_cr)) {
             keep_scaled_image(place->key, image.path(), scale, copy_of_target(), true);
             // The decoded picture, the largest block this process holds, is
             // let go now; the allocator would keep its pages otherwise.

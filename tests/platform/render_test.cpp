@@ -629,6 +629,25 @@ TEST_F(RenderTest, ScreenCoveringPicturesDrawAsADirectDrawDoes) {
             EXPECT_TRUE(frame.pixels == direct.pixels) << "frame " << i;
         }
     }
+    // In a masked group, which shows it through the mask only.
+    auto masked = Display::newGroup();
+    masked->insert(wallpaper);
+    masked->setMask("test/mask.png");
+    masked->maskX = 384;
+    masked->maskY = 512;
+    masked->maskScaleX = masked->maskScaleY = 4;
+    wallpaper->alpha = 1;
+    wallpaper->xScale = 768 / wallpaper->width();
+    wallpaper->yScale = 1024 / wallpaper->height();
+    wallpaper->x = 384;
+    wallpaper->y = 512;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("masked");
+        render_screen(frame);
+        EXPECT_TRUE(frame.pixels == render_bounds({0, 0, 768, 1024}).pixels) << "frame " << i;
+    }
+    masked->removeSelf();
+
     // Without the picture the reused frame shows the black screen again.
     wallpaper->removeSelf();
     marker->removeSelf();
