@@ -667,7 +667,7 @@ class CoverFinder {
     }
 
   private:
-    static constexpr int max_depth = 4;
+    static constexpr int max_depth = 6;
 
     void visit(const DisplayObject& object, const cairo_matrix_t& outer, double parent_alpha, int depth) {
         if (object.removed() || !object.isVisible)
