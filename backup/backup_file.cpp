@@ -32,8 +32,9 @@
 #include <cmath>
 #include <ctime>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -190,9 +191,22 @@ const std::array<Section, 4>& sections() {
 
 // An id as the writer writes it: decimal digits, small enough for SQLite's
 // integer key.
-bool is_whole_number(const std::string& text) {
+bool is_whole_number(std::string_view text) {
     return !text.empty() && text.size() <= 18 &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole number as is_whole_number accepts it.
+long long whole_number(std::string_view text) {
+    long long n = 0;
+    for (char c : text)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
+// The text of a field element: its value, or the empty text when it has none.
+std::string_view field_text(const core::xml::XmlNode& item) {
+    return item.value ? std::string_view(*item.value) : std::string_view();
 }
 
 // Reads the rows of the kept tree as the restore would, without storing
@@ -201,54 +215,58 @@ bool is_whole_number(const std::string& text) {
 // in its table), no user, or no active user "!au!" naming one of the users.
 // Nothing when every row can be restored and the diary has its user.
 std::optional<std::string> unfit_for_restore(const core::xml::XmlNode& root) {
-    std::array<std::set<long long>, 4> ids;
-    std::optional<std::pair<long long, std::string>> active; // the "!au!" row of the lowest id
+    std::array<std::unordered_set<long long>, 4> ids;
+    std::optional<std::pair<long long, std::string_view>> active; // the "!au!" row of the lowest id
     std::size_t rows = 0;
     for (const core::xml::XmlNode& child : root.child) {
         for (std::size_t i = 0; i < sections().size(); ++i) {
             const Section& section = sections()[i];
             if (child.name != section.name)
                 continue;
-            std::vector<std::string> values(section.fields.size());
+            // The texts stay in the tree, which outlives this walk.
+            std::vector<std::string_view> values(section.fields.size());
+            ids[i].reserve(ids[i].size() + child.child.size() / section.fields.size());
             for (const core::xml::XmlNode& item : child.child) {
                 std::size_t f = 0;
                 while (f < section.fields.size() && section.fields[f] != item.name)
                     ++f;
                 if (f == section.fields.size())
                     continue;
-                values[f] = item.value.value_or(std::string());
+                values[f] = field_text(item);
                 if (f != section.closing)
                     continue;
                 ++rows;
-                const std::string where = std::string(section.name) + " row " + std::to_string(rows);
+                auto where = [&] { return std::string(section.name) + " row " + std::to_string(rows); };
                 if (!is_whole_number(values[0]))
-                    return where + ": the id \"" + values[0] + "\" is not a whole number";
-                const long long id = std::stoll(values[0]);
+                    return where() + ": the id \"" + std::string(values[0]) + "\" is not a whole number";
+                const long long id = whole_number(values[0]);
                 if (!ids[i].insert(id).second)
-                    return where + ": the id " + values[0] + " is used twice";
+                    return where() + ": the id " + std::string(values[0]) + " is used twice";
                 if (section.name == "prefs" && values[1] == "0" && values[2] == "!au!" &&
                     (!active || id < active->first))
                     active = std::make_pair(id, values[3]);
             }
         }
     }
-    const std::set<long long>& users = ids[3];
+    const std::unordered_set<long long>& users = ids[3];
     if (users.empty())
         return std::string("the file holds no user");
     if (!active)
         return std::string("the file names no active user");
-    if (!is_whole_number(active->second) || !users.count(std::stoll(active->second)))
-        return "the active user " + active->second + " is not among the users of the file";
+    if (!is_whole_number(active->second) || !users.count(whole_number(active->second)))
+        return "the active user " + std::string(active->second) + " is not among the users of the file";
     return std::nullopt;
 }
 
 enum class Outcome { stored, refused, failed };
 
 // Runs a prepared insert with the texts bound in order.
-Outcome insert_row(sqlite3_stmt* st, const std::vector<std::string>& values) {
+Outcome insert_row(sqlite3_stmt* st, const std::vector<std::string_view>& values) {
+    // An empty view may have no address at all, which SQLite would bind as
+    // NULL; a missing field is stored as the empty text.
     for (std::size_t i = 0; i < values.size(); ++i)
-        sqlite3_bind_text(st, static_cast<int>(i + 1), values[i].data(), static_cast<int>(values[i].size()),
-                          SQLITE_STATIC);
+        sqlite3_bind_text(st, static_cast<int>(i + 1), values[i].empty() ? "" : values[i].data(),
+                          static_cast<int>(values[i].size()), SQLITE_STATIC);
     const int rc = sqlite3_step(st);
     sqlite3_reset(st);
     if (rc == SQLITE_DONE)
@@ -299,16 +317,22 @@ class Restore {
 
   private:
     bool read_section(const Section& section, const core::xml::XmlNode& node, sqlite3_stmt* insert) {
-        std::vector<std::string> values(section.fields.size());
+        // The texts of the row's fields point into the tree; the one field
+        // that loses its groups of four quotes points into `unquoted`.
+        std::vector<std::string_view> values(section.fields.size());
+        std::string unquoted;
         for (const core::xml::XmlNode& item : node.child) {
             std::size_t f = 0;
             while (f < section.fields.size() && section.fields[f] != item.name)
                 ++f;
             if (f == section.fields.size())
                 continue;
-            values[f] = item.value.value_or(std::string());
-            if (static_cast<int>(f) == section.quote_field)
-                values[f] = without_quote_groups(std::move(values[f]));
+            values[f] = field_text(item);
+            if (static_cast<int>(f) == section.quote_field &&
+                values[f].find("\"\"\"\"") != std::string_view::npos) {
+                unquoted = without_quote_groups(std::string(values[f]));
+                values[f] = unquoted;
+            }
             if (f != section.closing)
                 continue;
             if (section.name == "prefs" && values[2] == "!fst!") {

@@ -18,6 +18,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
+#include "platform/device/files.h"
 #include "platform/render/render.h"
 #include "ui/kit.h"
 
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
@@ -96,24 +98,14 @@ std::string mucus_letter(const std::string& value) {
 // answers it for one day.
 class MonthDiary {
   public:
-    MonthDiary(int year, int month) {
+    MonthDiary(int year, int month, std::shared_ptr<const DiaryMarks> marks)
+        : m_marks(marks ? std::move(marks) : std::make_shared<const DiaryMarks>(read_diary_marks())),
+          m_starts(m_marks->starts), m_ends(m_marks->ends), m_preg_starts(m_marks->preg_starts),
+          m_preg_ends(m_marks->preg_ends) {
         const std::string& user = core::prefs().actuserid;
         const std::string first = core::date_to_string(year, month, 1);
         const std::string last = core::date_to_string(year, month, 31);
         auto& db = core::db();
-        // Period and pregnancy marks of the whole diary: a day's answers
-        // depend on the nearest marks around it, wherever they lie.
-        auto marks = db.prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?, ?, ?) AND "
-                                "day IS NOT NULL ORDER BY day");
-        marks.bind_all({user, "!sp!", "!ep!", "!pr!", "!pe!"});
-        while (marks.step()) {
-            const std::string kind = marks.text(1);
-            (kind == "!sp!"   ? m_starts
-             : kind == "!ep!" ? m_ends
-             : kind == "!pr!" ? m_preg_starts
-                              : m_preg_ends)
-                .push_back(marks.text(0));
-        }
         // The day entries of the month, oldest first, so that the first
         // entry of a kind on a day is the one whose value counts.
         auto days =
@@ -132,6 +124,17 @@ class MonthDiary {
         sex.bind_all({user, first, last});
         while (sex.step())
             m_intercourse[sex.text(0)].push_back({sex.text(1), sex.text(2)});
+        list_photos(first.substr(0, 8));
+    }
+
+    // core::fileexists of the day's photo "Images/dphoto-DAY.jpg". The
+    // folder is listed once for the month; only a name found in it is
+    // tested file by file, so a month without photos opens no file.
+    bool has_photo(const std::string& day) const {
+        const std::string name = "dphoto-" + day + ".jpg";
+        if (m_photos_listed && !m_photos.count(name))
+            return false;
+        return core::fileexists("Images/" + name);
     }
 
     // db_ifset
@@ -186,6 +189,30 @@ class MonthDiary {
   private:
     using Mark = std::pair<std::string, int>; // day, 0 start or 1 end
 
+    // The names in "Images" of the month's photos ("dphoto-" and the
+    // month's day keys). A folder that cannot be listed for another reason
+    // than its absence leaves every day to the test of its own file.
+    void list_photos(const std::string& month_prefix) {
+        const std::string path = platform::path_for_file("Images", platform::Folder::Documents);
+        if (path.empty())
+            return;
+        const std::string prefix = "dphoto-" + month_prefix;
+        std::error_code ec;
+        std::filesystem::directory_iterator it(path, ec);
+        if (ec) {
+            m_photos_listed = ec == std::errc::no_such_file_or_directory;
+            return;
+        }
+        for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            if (ec)
+                return;
+            std::string name = it->path().filename().string();
+            if (name.compare(0, prefix.size(), prefix) == 0)
+                m_photos.insert(std::move(name));
+        }
+        m_photos_listed = !ec;
+    }
+
     static std::string latest_on_or_before(const std::vector<std::string>& days, const std::string& day) {
         auto it = std::upper_bound(days.begin(), days.end(), day);
         return it == days.begin() ? std::string() : *std::prev(it);
@@ -214,9 +241,14 @@ class MonthDiary {
         return std::nullopt;
     }
 
-    std::vector<std::string> m_starts, m_ends, m_preg_starts, m_preg_ends;
+    // Period and pregnancy marks of the whole diary: a day's answers depend
+    // on the nearest marks around it, wherever they lie.
+    std::shared_ptr<const DiaryMarks> m_marks;
+    const std::vector<std::string>&m_starts, &m_ends, &m_preg_starts, &m_preg_ends;
     std::map<std::pair<std::string, std::string>, std::optional<std::string>> m_values;
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> m_intercourse;
+    std::set<std::string> m_photos;
+    bool m_photos_listed = false;
 };
 
 void describe_day(CellInfo& cell, int year, int month, const std::string& S, const PageContext& ctx,
@@ -300,7 +332,7 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
     // The marks of the day's entries, in drawing order.
     if (diary.is_set(K, "!tp!"))
         cell.marks.push_back({"pill", "pill.png", "pill.png", "", ""});
-    if (core::fileexists("Images/dphoto-" + K + ".jpg"))
+    if (diary.has_photo(K))
         cell.marks.push_back({"photo", "photo.png", "photo.png", "", ""});
     const std::string we = diary.value(K, "!we!");
     if (!we.empty())
@@ -395,6 +427,22 @@ class ReadTransaction {
 
 } // namespace
 
+DiaryMarks read_diary_marks() {
+    DiaryMarks marks;
+    auto st = core::db().prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?, ?, ?) AND "
+                                 "day IS NOT NULL ORDER BY day");
+    st.bind_all({core::prefs().actuserid, "!sp!", "!ep!", "!pr!", "!pe!"});
+    while (st.step()) {
+        const std::string kind = st.text(1);
+        (kind == "!sp!"   ? marks.starts
+         : kind == "!ep!" ? marks.ends
+         : kind == "!pr!" ? marks.preg_starts
+                          : marks.preg_ends)
+            .push_back(st.text(0));
+    }
+    return marks;
+}
+
 int weekday_of(int year, int month, int day) {
     // Sakamoto's method on the proleptic Gregorian calendar.
     static const int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
@@ -445,7 +493,7 @@ std::vector<CellInfo> describe_page(int year, int month, const PageContext& ctx,
     const int w = weekday_of(year, month, 1);
     const int B = core::blank_days(std::to_string(w));
     const std::optional<MonthDiary> diary =
-        ctx.plain ? std::nullopt : std::optional<MonthDiary>(std::in_place, year, month);
+        ctx.plain ? std::nullopt : std::optional<MonthDiary>(std::in_place, year, month, ctx.marks);
     int periodShown = 0;
     std::vector<CellInfo> cells;
     cells.reserve(42);

@@ -16,6 +16,7 @@
 
 #include "platform/display/display.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,7 +79,17 @@ struct CellRun {
 };
 
 // The per-build values that every page reads.
+// The period and pregnancy marks of the whole diary, each list in day
+// order: every month page asks them alike, wherever its month lies.
+struct DiaryMarks {
+    std::vector<std::string> starts, ends, preg_starts, preg_ends;
+};
+DiaryMarks read_diary_marks();
+
 struct PageContext {
+    // Marks read once for several pages described together, with nothing
+    // written in between; without them each page reads its own.
+    std::shared_ptr<const DiaryMarks> marks;
     std::string today_s; // today's day key
     std::string l_lastp; // latest period start, without the manual-ovulation shift
     std::string l_lastrealp;

@@ -319,8 +319,13 @@ void CalendarScene::build(Group& view, const Json&) {
     crumb("plx NEW9");
     make_detail_bar(view);
 
+    // The five pages read the diary's period marks once; a page drawn again
+    // later, after the diary may have changed, reads them afresh.
+    if (!m_context.plain)
+        m_context.marks = std::make_shared<const DiaryMarks>(read_diary_marks());
     for (int i = 0; i < 5; ++i)
         drawDayButtons(i, true);
+    m_context.marks.reset();
 
     m_frame_listener = Runtime::get().add_listener("enterFrame", [this](const Event&) {
         on_frame();

@@ -14,6 +14,7 @@
 #include "platform/device/files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -173,8 +174,38 @@ void append_text(XmlNode& node, std::string_view text) {
     if (is_blank_text(text))
         return;
     if (!node.value)
-        node.value.emplace();
-    node.value->append(XmlParser::FromXmlString(text));
+        node.value.emplace(XmlParser::FromXmlString(text));
+    else
+        node.value->append(XmlParser::FromXmlString(text));
+}
+
+// How many child elements each element of the text has, in the order in
+// which the elements open, found by the same scan of tags as the reader's.
+// The reader sizes each element's list of children from it, so that a
+// section of many thousand rows is not moved again and again as its list
+// grows. The counts are only a hint: a text that the reader refuses may
+// leave them wrong, and the reader never relies on them.
+std::vector<std::uint32_t> child_counts(std::string_view text) {
+    std::vector<std::uint32_t> counts;
+    std::vector<std::size_t> open; // indices in counts of the open elements
+    std::size_t pos = 0;
+    while (const std::optional<Tag> tag = find_tag(text, pos)) {
+        if (tag->empty || !tag->closing) {
+            if (open.size() >= kMaxDepth)
+                break;
+            if (!open.empty())
+                ++counts[open.back()];
+            if (!tag->empty)
+                open.push_back(counts.size());
+            counts.push_back(0);
+        } else {
+            if (open.empty())
+                break;
+            open.pop_back();
+        }
+        pos = tag->end;
+    }
+    return counts;
 }
 
 struct ReadResult {
@@ -290,6 +321,10 @@ std::string XmlParser::ToXmlString(std::string_view text) {
 }
 
 std::string XmlParser::FromXmlString(std::string_view text) {
+    // Every reference and entity begins with "&": a text without one (most
+    // of a backup's fields) is its own decoding.
+    if (text.find('&') == std::string_view::npos)
+        return std::string(text);
     // The order matters: "&amp;" comes last so that an escaped "&" never
     // starts a second decoding.
     std::string s = decode_references(text, 16);
@@ -330,6 +365,8 @@ std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text) const {
     // stack[0] is the hidden root; the others are the open elements, the
     // innermost last.
     std::vector<XmlNode> stack(1);
+    const std::vector<std::uint32_t> counts = child_counts(text);
+    std::size_t opened = 0;
     std::size_t pos = 0;
     while (const std::optional<Tag> tag = find_tag(text, pos)) {
         append_text(stack.back(), text.substr(pos, tag->begin - pos));
@@ -340,7 +377,11 @@ std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text) const {
             }
             XmlNode node;
             node.name = std::string(tag->name);
-            node.properties = ParseArgs(tag->args);
+            if (opened < counts.size() && counts[opened] > 0)
+                node.child.reserve(counts[opened]);
+            ++opened;
+            if (!tag->args.empty())
+                node.properties = ParseArgs(tag->args);
             if (tag->empty)
                 stack.back().child.push_back(std::move(node));
             else

@@ -13,6 +13,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -47,18 +48,15 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// One stat() call: every picture of every frame and every new image object
+// asks for the stamp, so it costs one system call instead of three.
 std::optional<FileStamp> stamp_of(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !fs::is_regular_file(path, ec))
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     FileStamp s;
-    s.size = fs::file_size(path, ec);
-    if (ec)
-        return std::nullopt;
-    auto t = fs::last_write_time(path, ec);
-    if (ec)
-        return std::nullopt;
-    s.mtime = t.time_since_epoch().count();
+    s.size = static_cast<std::uintmax_t>(st.st_size);
+    s.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return s;
 }
 
