@@ -3,7 +3,9 @@
  * pictures) at the pixel sizes of a phone and a tablet, and hit-testing a
  * tap on that screen. The warm case is a frame as the app draws it again
  * and again; the cold case drops the decoded pictures and shaped texts
- * first, as the first frame of a new screen finds them.
+ * first, as the first frame of a new screen finds them. The same screen
+ * also lies over the full-screen wallpaper of the sunrise theme, cold and
+ * warm.
  */
 #include "platform/device/files.h"
 #include "platform/display/display.h"
@@ -11,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -124,6 +127,51 @@ void BM_RenderScreenCold(benchmark::State& state) {
     Display::reset();
 }
 BENCHMARK(BM_RenderScreenCold)->Args({1080, 2160})->Unit(benchmark::kMillisecond);
+
+// A screen under the full-screen wallpaper of the sunrise theme, as the
+// calendar shows it: the cold frame decodes the picture and scales it, the
+// warm ones draw what was kept of it. Phone and tablet.
+void wallpaper_screen(int pixel_width, int pixel_height) {
+    build_screen(pixel_width, pixel_height);
+    // The wallpaper takes the place of the screen's background gradient.
+    Display::stage().child(1)->removeSelf();
+    auto wallpaper =
+        Display::newImage(nullptr, "graphics/theme999/bg_background_sunrise.jpg", Folder::Resource);
+    wallpaper->xScale = 768 / std::max(1.0, wallpaper->width());
+    wallpaper->yScale = 1024 / std::max(1.0, wallpaper->height());
+    wallpaper->x = 384;
+    wallpaper->y = 512;
+    wallpaper->toBack();
+}
+
+void BM_WallpaperScreenCold(benchmark::State& state) {
+    wallpaper_screen(int(state.range(0)), int(state.range(1)));
+    Pixmap pm;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clear_render_caches();
+        state.ResumeTiming();
+        render_screen(pm);
+        benchmark::DoNotOptimize(pm.pixels.data());
+    }
+    state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)));
+    Display::reset();
+}
+BENCHMARK(BM_WallpaperScreenCold)->Args({1080, 2160})->Args({1536, 2048})->Unit(benchmark::kMillisecond);
+
+void BM_WallpaperScreenWarm(benchmark::State& state) {
+    wallpaper_screen(int(state.range(0)), int(state.range(1)));
+    Pixmap pm;
+    render_screen(pm);
+    render_screen(pm);
+    for (auto _ : state) {
+        render_screen(pm);
+        benchmark::DoNotOptimize(pm.pixels.data());
+    }
+    state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)));
+    Display::reset();
+}
+BENCHMARK(BM_WallpaperScreenWarm)->Args({1080, 2160})->Args({1536, 2048})->Unit(benchmark::kMillisecond);
 
 void BM_HitTestTap(benchmark::State& state) {
     build_screen(1080, 2160);

@@ -134,7 +134,9 @@ bool jpeg_size(const std::vector<unsigned char>& data, int& width, int& height) 
     return width > 0 && height > 0;
 }
 
-SurfacePtr decode_jpeg(const std::vector<unsigned char>& data) {
+// Decodes at scale_eighths / 8 of the file's size (libjpeg scales while it
+// decodes, which costs a fraction of a full decode and of its memory).
+SurfacePtr decode_jpeg(const std::vector<unsigned char>& data, int scale_eighths = 8) {
     jpeg_decompress_struct cinfo{};
     JpegError err;
     // Only objects that stay untouched after setjmp live here; the CMYK row
@@ -156,6 +158,8 @@ SurfacePtr decode_jpeg(const std::vector<unsigned char>& data) {
         jpeg_destroy_decompress(&cinfo);
         return {};
     }
+    cinfo.scale_num = static_cast<unsigned>(std::clamp(scale_eighths, 1, 8));
+    cinfo.scale_denom = 8;
     jpeg_start_decompress(&cinfo);
     JSAMPARRAY cmyk_row = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
                                                             JPOOL_IMAGE, cinfo.output_width * 4, 1)
@@ -234,7 +238,27 @@ struct SizeEntry {
 struct SurfaceEntry {
     FileStamp stamp;
     SharedSurface surface; // null: the file could not be decoded
+    bool opaque = false;   // every pixel's alpha is 255 (known for scaled copies only)
 };
+
+// True when every pixel of an ARGB32 surface is opaque.
+bool surface_opaque(cairo_surface_t* s) {
+    if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(stride) * y);
+        std::uint32_t alpha = 0xff000000u;
+        for (int x = 0; x < w; ++x)
+            alpha &= row[x];
+        if (alpha != 0xff000000u)
+            return false;
+    }
+    return true;
+}
 
 LruCache<SizeEntry>& size_cache() {
     static LruCache<SizeEntry> cache(4096);
@@ -272,7 +296,7 @@ SharedSurface cached_surface(LruCache<SurfaceEntry>& cache, const std::string& k
     if (auto* e = cache.find(key); e && e->stamp == *stamp)
         return e->surface;
     SharedSurface s = build();
-    cache.put(key, SurfaceEntry{*stamp, s}, surface_bytes(s.get()));
+    cache.put(key, SurfaceEntry{*stamp, s, false}, surface_bytes(s.get()));
     return s;
 }
 
@@ -291,6 +315,30 @@ struct FileClose {
 };
 
 } // namespace
+
+SharedSurface halved(const SharedSurface& larger) {
+    if (!larger)
+        return {};
+    const int w = cairo_image_surface_get_width(larger.get()),
+              h = cairo_image_surface_get_height(larger.get());
+    if (w <= 1 && h <= 1)
+        return larger;
+    SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (w + 1) / 2, (h + 1) / 2));
+    if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
+        return {};
+    CairoPtr cr(cairo_create(out.get()));
+    // At exactly half size each bilinear sample falls between four
+    // pixels, so this is their average.
+    cairo_scale(cr.get(), double((w + 1) / 2) / w, double((h + 1) / 2) / h);
+    cairo_set_source_surface(cr.get(), larger.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
+    cr.reset();
+    cairo_surface_flush(out.get());
+    return share_surface(out.release());
+}
 
 SurfacePtr decode_image_file(const std::string& path) {
     const auto head = read_file(path, 24);
@@ -351,6 +399,67 @@ SharedSurface cached_image(const std::string& path) {
     });
 }
 
+namespace {
+
+// The fewest eighths of a JPEG's size that still give at least one decoded
+// pixel per drawn pixel along both axes, among 1, 2, 4 and 8: libjpeg-turbo
+// decodes at those sizes with its fast transforms, and at the sizes between
+// them more slowly than it decodes the whole picture (7/8 of the sunrise
+// wallpaper took twice as long as all of it). A picture drawn larger than
+// its file is decoded whole. The cache holds a picture decoded smaller under
+// a key of its own, so that a whole one is never mistaken for it.
+int eighths_for(double scale) {
+    int eighths = 8;
+    if (std::isfinite(scale) && scale > 0)
+        while (eighths > 1 && scale <= (eighths / 2) / 8.0)
+            eighths /= 2;
+    return eighths;
+}
+
+std::string decoded_key(const std::string& path, bool jpeg, double scale) {
+    const int eighths = jpeg ? eighths_for(scale) : 8;
+    return eighths == 8 ? path : path + "\n/" + std::to_string(eighths);
+}
+
+bool is_jpeg(const std::string& path) {
+    return sniff(read_file(path, 3)) == FileKind::jpeg;
+}
+
+} // namespace
+
+SharedSurface decoded_for_drawn_scale(const std::string& path, double scale, bool& opaque) {
+    opaque = false;
+    const bool jpeg = is_jpeg(path);
+    const std::string key = decoded_key(path, jpeg, scale);
+    SharedSurface s = cached_surface(image_cache(), key, path, [&]() -> SharedSurface {
+        SurfacePtr d = jpeg ? decode_jpeg(read_file(path), eighths_for(scale)) : decode_image_file(path);
+        return d ? share_surface(d.release()) : SharedSurface{};
+    });
+    // JPEG has no transparency: every decoded pixel is opaque.
+    opaque = s && (jpeg || surface_opaque(s.get()));
+    return s;
+}
+
+void keep_scaled_image(const std::string& key, const std::string& path, double scale, SharedSurface copy,
+                       bool opaque) {
+    auto stamp = stamp_of(path);
+    if (!stamp || !copy)
+        return;
+    image_cache().erase(decoded_key(path, is_jpeg(path), scale));
+    image_cache().erase(path);
+    const std::size_t cost = surface_bytes(copy.get());
+    image_cache().put(key, SurfaceEntry{*stamp, std::move(copy), opaque}, cost);
+}
+
+ScaledSurface find_scaled_image(const std::string& key, const std::string& path) {
+    auto stamp = stamp_of(path);
+    if (!stamp)
+        return {};
+    if (auto* e = image_cache().find(key); e && e->stamp == *stamp)
+        return {e->surface, e->opaque};
+    return {};
+}
+
 SharedSurface cached_tinted_image(const std::string& path, int r, int g, int b) {
     r = std::clamp(r, 0, 255);
     g = std::clamp(g, 0, 255);
@@ -397,25 +506,7 @@ SharedSurface cached_reduced(const std::string& key, const std::string& path, co
         SharedSurface larger = cached_reduced(key, path, base, level - 1);
         if (!larger)
             return {};
-        const int w = cairo_image_surface_get_width(larger.get()),
-                  h = cairo_image_surface_get_height(larger.get());
-        if (w <= 1 && h <= 1)
-            return larger;
-        SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (w + 1) / 2, (h + 1) / 2));
-        if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
-            return {};
-        CairoPtr cr(cairo_create(out.get()));
-        // At exactly half size each bilinear sample falls between four
-        // pixels, so this is their average.
-        cairo_scale(cr.get(), double((w + 1) / 2) / w, double((h + 1) / 2) / h);
-        cairo_set_source_surface(cr.get(), larger.get(), 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_BILINEAR);
-        cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
-        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr.get());
-        cr.reset();
-        cairo_surface_flush(out.get());
-        return share_surface(out.release());
+        return halved(larger);
     });
 }
 

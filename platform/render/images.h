@@ -30,6 +30,28 @@ SharedSurface cached_tinted_image(const std::string& path, int r, int g, int b);
 // base itself.
 SharedSurface cached_reduced(const std::string& key, const std::string& path, const SharedSurface& base,
                              int level);
+// The picture decoded for drawing at `scale` device pixels per file pixel
+// (the larger of its two axes), shared with the cache: a JPEG drawn at under
+// full size is decoded at the fewest eighths of its size that still give a
+// pixel per drawn pixel. opaque tells whether every pixel is opaque.
+SharedSurface decoded_for_drawn_scale(const std::string& path, double scale, bool& opaque);
+
+// Copies of pictures scaled once for the place they are drawn at, kept in
+// the decoded-image cache and counted against its budget. keep_scaled_image
+// stores one under key and lets the decoded picture (drawn at `scale`) go
+// from the cache, as only the copy is drawn; find_scaled_image gives it back, or nothing
+// once the file has changed.
+struct ScaledSurface {
+    SharedSurface surface;
+    bool opaque = false; // every pixel is opaque
+};
+void keep_scaled_image(const std::string& key, const std::string& path, double scale, SharedSurface copy,
+                       bool opaque);
+ScaledSurface find_scaled_image(const std::string& key, const std::string& path);
+
+// The picture at half its size (rounded up), each pixel the average of four.
+SharedSurface halved(const SharedSurface& larger);
+
 // An A8 surface whose alpha is the luminance of the image (transparent
 // parts count as black), for group masks.
 SharedSurface cached_mask(const std::string& path);

@@ -18,8 +18,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <malloc.h>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -116,16 +120,80 @@ Pixmap to_pixmap(cairo_surface_t* surface) {
     return pm;
 }
 
+// The part of the file an image shows, in the file's pixels.
+Bounds source_in(const ImageObject& image, double iw, double ih) {
+    if (!image.source_rect)
+        return {0, 0, iw, ih};
+    const Bounds& r = *image.source_rect;
+    return {std::clamp(r.xMin, 0.0, iw), std::clamp(r.yMin, 0.0, ih), std::clamp(r.xMax, 0.0, iw),
+            std::clamp(r.yMax, 0.0, ih)};
+}
+
+// Where a picture that covers a whole target of width by height pixels
+// lies: its box b under the matrix ctm, unrotated and unmirrored, and the
+// key of its resampled copy. Nothing for a picture that does not cover the
+// target or cannot be read.
+struct ScreenCopyPlace {
+    std::string key;
+    Bounds src;    // the part of the file shown, in its pixels
+    double iw, ih; // the file's pixel size
+    int width, height;
+};
+
+std::optional<ScreenCopyPlace> screen_copy_place(const ImageObject& image, const cairo_matrix_t& ctm,
+                                                 const Bounds& b, double width, double height) {
+    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0))
+        return std::nullopt;
+    double x0 = b.xMin, y0 = b.yMin, x1 = b.xMax, y1 = b.yMax;
+    cairo_matrix_transform_point(&ctm, &x0, &y0);
+    cairo_matrix_transform_point(&ctm, &x1, &y1);
+    if (!(x0 <= 0 && y0 <= 0 && x1 >= width && y1 >= height))
+        return std::nullopt;
+    ScreenCopyPlace p;
+    p.width = static_cast<int>(width);
+    p.height = static_cast<int>(height);
+    if (p.width != width || p.height != height)
+        return std::nullopt;
+    int fw = 0, fh = 0;
+    if (!cached_image_size(image.path(), fw, fh))
+        return std::nullopt;
+    p.iw = fw;
+    p.ih = fh;
+    p.src = source_in(image, p.iw, p.ih);
+    if (!(p.src.width() > 0 && p.src.height() > 0 && b.width() > 0 && b.height() > 0))
+        return std::nullopt;
+    char place[400];
+    std::snprintf(place, sizeof place, "\n=%dx%d %a %a %a %a %a %a %a %a %a %a %a %a %a %a", p.width,
+                  p.height, ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0, b.xMin, b.yMin, b.xMax, b.yMax,
+                  p.src.xMin, p.src.yMin, p.src.xMax, p.src.yMax);
+    p.key = image.path() + place;
+    return p;
+}
+
 // Walks the tree and draws it into one Cairo context. The device rectangle
 // is the target's pixel area; objects wholly outside it are skipped.
 class Painter {
   public:
-    Painter(cairo_t* cr, double device_width, double device_height)
-        : m_cr(cr), m_dev_w(device_width), m_dev_h(device_height) {}
+    // With screen_copies, pictures that cover the whole target are kept
+    // resampled for it (see draw_screen_copy): only for the screen itself,
+    // whose frames repeat, not for captures of a part of it.
+    Painter(cairo_t* cr, double device_width, double device_height, bool screen_copies = false)
+        : m_cr(cr), m_dev_w(device_width), m_dev_h(device_height), m_screen_copies(screen_copies) {}
+
+    // Everything drawn before cover (the last in `chain`, whose other
+    // entries are its groups from the top down) is hidden by it, so it is
+    // not drawn.
+    void skip_to(std::vector<const DisplayObject*> chain) { m_cover_chain = std::move(chain); }
 
     void draw(const DisplayObject& object, double parent_alpha) {
         if (object.removed() || !object.isVisible)
             return;
+        if (!m_cover_chain.empty()) {
+            if (&object == m_cover_chain.back())
+                m_cover_chain.clear();
+            else if (std::find(m_cover_chain.begin(), m_cover_chain.end(), &object) == m_cover_chain.end())
+                return;
+        }
         const double alpha = parent_alpha * unit(object.alpha);
         if (!(alpha > 0))
             return;
@@ -366,10 +434,13 @@ class Painter {
         }
         // A fill colour other than white tints the picture: each channel is
         // multiplied by it, and its alpha by the fill's alpha.
+        const bool tinted = image.fill.kind == Paint::Kind::Solid && !is_white(image.fill.top);
+        const double tint_alpha = image.fill.kind == Paint::Kind::Solid ? channel(image.fill.top.a) : 1;
+        if (!tinted && m_screen_copies && draw_screen_copy(image, b, alpha * tint_alpha))
+            return;
         SharedSurface surface;
         std::string key = image.path();
-        double tint_alpha = 1;
-        if (image.fill.kind == Paint::Kind::Solid && !is_white(image.fill.top)) {
+        if (tinted) {
             const Rgba& t = image.fill.top;
             const int r = int(std::lround(channel(t.r) * 255)), g = int(std::lround(channel(t.g) * 255)),
                       bl = int(std::lround(channel(t.b) * 255));
@@ -378,8 +449,6 @@ class Painter {
         } else {
             surface = frame_image(key, [&] { return cached_image(image.path()); });
         }
-        if (image.fill.kind == Paint::Kind::Solid)
-            tint_alpha = channel(image.fill.top.a);
         if (!surface) {
             // The file went away or was damaged after the object was made.
             draw_placeholder(b, alpha);
@@ -387,47 +456,150 @@ class Painter {
         }
         const double iw = cairo_image_surface_get_width(surface.get());
         const double ih = cairo_image_surface_get_height(surface.get());
-        Bounds src{0, 0, iw, ih};
-        if (image.source_rect) {
-            const Bounds& r = *image.source_rect;
-            src = {std::clamp(r.xMin, 0.0, iw), std::clamp(r.yMin, 0.0, ih), std::clamp(r.xMax, 0.0, iw),
-                   std::clamp(r.yMax, 0.0, ih)};
-        }
+        const Bounds src = source_in(image, iw, ih);
         if (!(src.width() > 0 && src.height() > 0 && b.width() > 0 && b.height() > 0))
             return;
-        cairo_save(m_cr);
-        cairo_rectangle(m_cr, b.xMin, b.yMin, b.width(), b.height());
-        cairo_clip(m_cr);
-        cairo_translate(m_cr, b.xMin, b.yMin);
-        cairo_scale(m_cr, b.width() / src.width(), b.height() / src.height());
+        paint_picture(m_cr, surface, b, src, iw, ih, alpha * tint_alpha, [&](int level) {
+            return frame_image(key + "\n@" + std::to_string(level),
+                               [&] { return cached_reduced(key, image.path(), surface, level); });
+        });
+    }
+
+    // Draws the src part of a picture (a file of iw by ih pixels, decoded
+    // into surface, which may be smaller than the file) into the box b of
+    // the current user space. reduce(level) gives the picture halved level
+    // times.
+    template <class Reduce>
+    static void paint_picture(cairo_t* cr, SharedSurface surface, const Bounds& b, Bounds src, double iw,
+                              double ih, double alpha, Reduce reduce) {
+        cairo_save(cr);
+        cairo_rectangle(cr, b.xMin, b.yMin, b.width(), b.height());
+        cairo_clip(cr);
+        cairo_translate(cr, b.xMin, b.yMin);
+        cairo_scale(cr, b.width() / src.width(), b.height() / src.height());
+        const double sw = cairo_image_surface_get_width(surface.get());
+        const double sh = cairo_image_surface_get_height(surface.get());
+        if (sw != iw || sh != ih) {
+            // Decoded smaller than the file: its pixels stand for several.
+            const double fx = sw / iw, fy = sh / ih;
+            cairo_scale(cr, 1 / fx, 1 / fy);
+            src = {src.xMin * fx, src.yMin * fy, src.xMax * fx, src.yMax * fy};
+            iw = sw;
+            ih = sh;
+        }
         // How many device pixels one pixel of the file covers, along each
         // of the file's axes. A picture drawn at under half its size is
         // drawn from a copy halved often enough, so that bilinear filtering
         // (much cheaper than a full resampling filter) does not alias.
         double ux = 1, uy = 0, vx = 0, vy = 1;
-        cairo_user_to_device_distance(m_cr, &ux, &uy);
-        cairo_user_to_device_distance(m_cr, &vx, &vy);
+        cairo_user_to_device_distance(cr, &ux, &uy);
+        cairo_user_to_device_distance(cr, &vx, &vy);
         const double coverage = std::max(std::hypot(ux, uy), std::hypot(vx, vy));
         int level = 0;
         for (double c = coverage; c < 0.5 && level < 12; c *= 2)
             ++level;
         if (level > 0) {
-            SharedSurface reduced = frame_image(key + "\n@" + std::to_string(level), [&] {
-                return cached_reduced(key, image.path(), surface, level);
-            });
-            if (reduced) {
+            if (SharedSurface reduced = reduce(level)) {
                 const double fx = cairo_image_surface_get_width(reduced.get()) / iw;
                 const double fy = cairo_image_surface_get_height(reduced.get()) / ih;
-                cairo_scale(m_cr, 1 / fx, 1 / fy);
+                cairo_scale(cr, 1 / fx, 1 / fy);
                 src = {src.xMin * fx, src.yMin * fy, src.xMax * fx, src.yMax * fy};
                 surface = reduced;
             }
         }
-        cairo_set_source_surface(m_cr, surface.get(), -src.xMin, -src.yMin);
-        cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_BILINEAR);
-        cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
-        cairo_paint_with_alpha(m_cr, alpha * tint_alpha);
-        cairo_restore(m_cr);
+        cairo_set_source_surface(cr, surface.get(), -src.xMin, -src.yMin);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
+    }
+
+    // A large picture whose box covers the whole screen (a wallpaper) is
+    // scaled once for the place it lies at. It is drawn directly, from the
+    // picture decoded at the size it is drawn at; when it is opaque it then
+    // covers every pixel of the frame, so the frame itself is kept as its
+    // scaled copy, and later frames only copy that copy, with the pixels a
+    // direct draw gives. Only the copy stays cached, not the decoded
+    // picture. A picture on the move (at another place than in the frame
+    // before) is drawn directly, so that a transition keeps no copies.
+    bool draw_screen_copy(const ImageObject& image, const Bounds& b, double alpha) {
+        cairo_matrix_t ctm;
+        cairo_get_matrix(m_cr, &ctm);
+        const auto place = screen_copy_place(image, ctm, b, m_dev_w, m_dev_h);
+        if (!place)
+            return false;
+        // A copy the size of the screen only pays for a picture at least as
+        // large: a smaller one costs less memory kept as it is.
+        if (place->iw * place->ih < double(place->width) * place->height)
+            return false;
+        if (ScaledSurface copy = find_scaled_image(place->key, image.path()); copy.surface) {
+            cairo_save(m_cr);
+            cairo_identity_matrix(m_cr);
+            // An opaque copy at full opacity replaces what lies below it, so
+            // it is copied rather than blended (the same pixels, faster).
+            if (copy.opaque && alpha == 1)
+                cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(m_cr, copy.surface.get(), 0, 0);
+            cairo_paint_with_alpha(m_cr, alpha);
+            cairo_restore(m_cr);
+            return true;
+        }
+        // One place remembered per file: a picture seen at another place
+        // than in the frame before is moving.
+        static std::unordered_map<std::string, std::string> last_place;
+        if (last_place.size() > 64)
+            last_place.clear();
+        std::string& last = last_place[image.path()];
+        const bool still = last == place->key;
+        const bool moved = !last.empty() && !still;
+        last = place->key;
+        if (moved || alpha != 1)
+            return false;
+        // Device pixels per file pixel, along the axis drawn largest.
+        const Bounds& src = place->src;
+        const double scale = std::max(ctm.xx * b.width() / src.width(), ctm.yy * b.height() / src.height());
+        bool opaque = false;
+        SharedSurface picture = decoded_for_drawn_scale(image.path(), scale, opaque);
+        if (!picture)
+            return false;
+        paint_picture(m_cr, picture, b, src, place->iw, place->ih, alpha, [&](int level) {
+            SharedSurface r = picture;
+            for (int i = 0; i < level && r; ++i)
+                r = halved(r);
+            return r;
+        });
+        // The first frame at a place only draws (a screen drawn once, as at
+        // the start, needs no copy); from the second on the frame is kept.
+        // Inside a masked group the picture is drawn into the group's own
+        // layer, and the frame does not show it alone.
+        if (still && opaque && cairo_get_group_target(m_cr) == cairo_get_target(m_cr)) {
+            keep_scaled_image(place->key, image.path(), scale, copy_of_target(), true);
+            // The decoded picture, the largest block this process holds, is
+            // let go now; the allocator would keep its pages otherwise.
+            picture.reset();
+            malloc_trim(0);
+        }
+        return true;
+    }
+
+    // The pixels drawn so far, as a surface of their own.
+    SharedSurface copy_of_target() const {
+        cairo_surface_t* target = cairo_get_target(m_cr);
+        if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+            cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+            return {};
+        cairo_surface_flush(target);
+        const int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+        SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+        if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
+            return {};
+        const int ts = cairo_image_surface_get_stride(target), os = cairo_image_surface_get_stride(out.get());
+        const unsigned char* from = cairo_image_surface_get_data(target);
+        unsigned char* to = cairo_image_surface_get_data(out.get());
+        for (int y = 0; y < h; ++y)
+            std::memcpy(to + std::size_t(os) * y, from + std::size_t(ts) * y, std::size_t(w) * 4);
+        cairo_surface_mark_dirty(out.get());
+        return share_surface(out.release());
     }
 
     void show_layout_at(const ShapedText& shaped, double x, double y) {
@@ -474,23 +646,108 @@ class Painter {
 
     cairo_t* m_cr;
     double m_dev_w, m_dev_h;
+    bool m_screen_copies;
+    std::vector<const DisplayObject*> m_cover_chain;
     std::unordered_map<std::string, SharedSurface> m_frame_images;
+};
+
+// Finds the last object in drawing order that paints every pixel of a
+// target of width by height pixels opaquely: an opaque rectangle or an
+// opaque picture kept resampled for the screen, unrotated, at full opacity,
+// covering the target. What is drawn before it cannot be seen. Only the top
+// few levels of the tree are searched, where backgrounds lie; masked groups
+// are not entered, as their masks let what lies below show through.
+class CoverFinder {
+  public:
+    CoverFinder(double width, double height) : m_w(width), m_h(height) {}
+
+    std::vector<const DisplayObject*> find(const DisplayObject& stage, const cairo_matrix_t& base) {
+        visit(stage, base, 1.0, 0);
+        return m_best;
+    }
+
+  private:
+    static constexpr int max_depth = 6;
+
+    void visit(const DisplayObject& object, const cairo_matrix_t& outer, double parent_alpha, int depth) {
+        if (object.removed() || !object.isVisible)
+            return;
+        // The same steps as the painter's, so the matrices agree exactly.
+        const double alpha = parent_alpha * unit(object.alpha);
+        if (!(alpha > 0))
+            return;
+        const cairo_matrix_t local = to_cairo(object.local_transform());
+        cairo_matrix_t combined;
+        cairo_matrix_multiply(&combined, &local, &outer);
+        if (!finite_matrix(combined))
+            return;
+        m_path.push_back(&object);
+        if (object.kind() == DisplayObject::Kind::Group) {
+            const auto& group = static_cast<const Group&>(object);
+            if (!group.mask() && depth < max_depth)
+                for (const auto& child : group.children())
+                    if (child)
+                        visit(*child, combined, alpha, depth + 1);
+        } else if (alpha == 1 && covers(object, combined)) {
+            m_best = m_path;
+        }
+        m_path.pop_back();
+    }
+
+    bool covers(const DisplayObject& object, const cairo_matrix_t& m) const {
+        const Bounds b = object.local_bounds();
+        if (object.kind() == DisplayObject::Kind::Rect) {
+            const Paint& f = object.fill;
+            const bool opaque =
+                (f.kind == Paint::Kind::Solid && channel(f.top.a) == 1) ||
+                (f.kind == Paint::Kind::Gradient && channel(f.top.a) == 1 && channel(f.bottom.a) == 1);
+            if (!opaque || m.xy != 0 || m.yx != 0)
+                return false;
+            double x0 = b.xMin, y0 = b.yMin, x1 = b.xMax, y1 = b.yMax;
+            cairo_matrix_transform_point(&m, &x0, &y0);
+            cairo_matrix_transform_point(&m, &x1, &y1);
+            return std::min(x0, x1) <= 0 && std::min(y0, y1) <= 0 && std::max(x0, x1) >= m_w &&
+                   std::max(y0, y1) >= m_h;
+        }
+        if (object.kind() != DisplayObject::Kind::Image)
+            return false;
+        const auto& image = static_cast<const ImageObject&>(object);
+        // Untinted and at full opacity, as draw_image then draws its copy.
+        if (image.missing() || (image.fill.kind == Paint::Kind::Solid &&
+                                !(is_white(image.fill.top) && channel(image.fill.top.a) == 1)))
+            return false;
+        const auto place = screen_copy_place(image, m, b, m_w, m_h);
+        return place && find_scaled_image(place->key, image.path()).opaque;
+    }
+
+    double m_w, m_h;
+    std::vector<const DisplayObject*> m_path, m_best;
 };
 
 // Draws the stage into a target whose pixel (0, 0) shows the device pixel
 // (origin_x, origin_y), over the screen's black background.
-void paint_stage(Target& t, double origin_x, double origin_y) {
+void paint_stage(Target& t, double origin_x, double origin_y, bool screen_copies = false) {
     const DisplayMetrics& m = Display::metrics();
-    cairo_set_operator(t.cr.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(t.cr.get(), 0, 0, 0);
-    cairo_paint(t.cr.get());
-    cairo_set_operator(t.cr.get(), CAIRO_OPERATOR_OVER);
     cairo_matrix_t base;
     cairo_matrix_init(&base, m.xScale(), 0, 0, m.yScale(), -origin_x, -origin_y);
+    // When something opaque covers the whole target, neither the black
+    // background nor anything drawn before it shows: the frame buffer is
+    // then painted over whole and not cleared first.
+    std::vector<const DisplayObject*> cover;
+    if (screen_copies && finite_matrix(base))
+        cover = CoverFinder(t.width, t.height).find(Display::stage(), base);
+    if (cover.empty()) {
+        cairo_set_operator(t.cr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgb(t.cr.get(), 0, 0, 0);
+        cairo_paint(t.cr.get());
+        cairo_set_operator(t.cr.get(), CAIRO_OPERATOR_OVER);
+    }
     if (!finite_matrix(base))
         return;
     cairo_set_matrix(t.cr.get(), &base);
-    Painter(t.cr.get(), t.width, t.height).draw(Display::stage(), 1.0);
+    Painter painter(t.cr.get(), t.width, t.height, screen_copies);
+    painter.skip_to(std::move(cover));
+    painter.draw(Display::stage(), 1.0);
 }
 
 bool ends_with_ci(const std::string& s, const char* suffix) {
@@ -528,7 +785,7 @@ void render_screen(Pixmap& into) {
         into = {};
         return;
     }
-    paint_stage(t, 0, 0);
+    paint_stage(t, 0, 0, true);
     t.finish();
 }
 

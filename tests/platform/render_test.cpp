@@ -591,6 +591,122 @@ TEST_F(RenderTest, ImageCachesFollowChangesOfTheFile) {
     EXPECT_FALSE(image_file_size(path, w, h));
 }
 
+// A picture that covers the whole screen is kept resampled for it, and a
+// frame over it is not cleared first; the screen must still show exactly
+// what a direct draw shows (a capture of the whole screen draws directly).
+TEST_F(RenderTest, ScreenCoveringPicturesDrawAsADirectDrawDoes) {
+    // The tablet's screen: the picture is drawn at no less than its size
+    // along one axis, so it is decoded whole, as a direct draw decodes it.
+    Display::configure(1536, 2048, 0);
+    rect(0, 0, 768, 1024, {200, 0, 0, 255});
+    auto wallpaper =
+        Display::newImage(nullptr, "graphics/theme999/bg_background_sunrise.jpg", Folder::Resource);
+    ASSERT_FALSE(wallpaper->missing());
+    auto marker = rect(300, 400, 40, 40, {0, 0, 255, 180});
+    struct Case {
+        const char* what;
+        double alpha, grow, shift;
+    };
+    const Case cases[] = {
+        {"fitted to the screen", 1, 1, 0},     {"half transparent", 0.5, 1, 0},
+        {"larger than the screen", 1, 1.3, 0}, {"larger and moved", 1, 1.3, 37.25},
+        {"moved off one edge", 1, 1, 20},
+    };
+    Pixmap frame;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wallpaper->alpha = c.alpha;
+        wallpaper->xScale = 768 / wallpaper->width() * c.grow;
+        wallpaper->yScale = 1024 / wallpaper->height() * c.grow;
+        wallpaper->x = 384 + c.shift;
+        wallpaper->y = 512 + c.shift / 2;
+        // The first frame at a place makes the copy, the next ones use it.
+        for (int i = 0; i < 3; ++i) {
+            render_screen(frame);
+            const Pixmap direct = render_bounds({0, 0, 768, 1024});
+            ASSERT_EQ(frame.width, direct.width);
+            ASSERT_EQ(frame.height, direct.height);
+            EXPECT_TRUE(frame.pixels == direct.pixels) << "frame " << i;
+        }
+    }
+    // In a masked group, which shows it through the mask only.
+    auto masked = Display::newGroup();
+    masked->insert(wallpaper);
+    masked->setMask("test/mask.png");
+    masked->maskX = 384;
+    masked->maskY = 512;
+    masked->maskScaleX = masked->maskScaleY = 4;
+    wallpaper->alpha = 1;
+    wallpaper->xScale = 768 / wallpaper->width();
+    wallpaper->yScale = 1024 / wallpaper->height();
+    wallpaper->x = 384;
+    wallpaper->y = 512;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("masked");
+        render_screen(frame);
+        EXPECT_TRUE(frame.pixels == render_bounds({0, 0, 768, 1024}).pixels) << "frame " << i;
+    }
+    masked->removeSelf();
+
+    // Without the picture the reused frame shows the black screen again.
+    wallpaper->removeSelf();
+    marker->removeSelf();
+    Display::stage().child(1)->removeSelf();
+    render_screen(frame);
+    EXPECT_TRUE(near(pixel(frame, 540, 1080), {0, 0, 0, 255}, 0));
+}
+
+TEST_F(RenderTest, ScreenCoveringPictureFollowsChangesOfItsFile) {
+    const std::string path = temp("tmp/wallpaper.png");
+    const Rgba colours[] = {{255, 0, 0, 255}, {0, 0, 255, 255}};
+    Pixmap frame;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        Display::reset();
+        rect(0, 0, 20, 30, colours[i]);
+        ASSERT_TRUE(write_image(render_bounds({0, 0, 20, 30}), path, ImageFormat::png));
+        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5 * i));
+        Display::reset();
+        auto img = Display::newImageRect(nullptr, "wallpaper.png", Folder::Temporary, 768, 1024);
+        img->x = 384;
+        img->y = 512;
+        render_screen(frame);
+        render_screen(frame);
+        EXPECT_TRUE(
+            near(pixel(frame, 400, 500), {int(colours[i].r), int(colours[i].g), int(colours[i].b), 255}, 1));
+    }
+}
+
+// A large JPEG drawn at a quarter of its size is decoded smaller for the
+// screen; what is drawn stays close to the picture scaled down directly.
+TEST_F(RenderTest, LargeJpegCoveringTheScreenIsDecodedAtItsDrawnSize) {
+    Display::configure(3072, 4096, 0);
+    auto bg = Display::newRect(nullptr, 0, 0, 768, 1024);
+    bg->setFillGradient({250, 120, 20, 255}, {20, 60, 200, 255});
+    auto disc = Display::newCircle(nullptr, 384, 512, 200);
+    disc->setFillColor(40, 200, 90);
+    const std::string path = temp("tmp/large.jpg");
+    ASSERT_TRUE(write_image(render_screen(), path, ImageFormat::jpeg, 0.95));
+    Display::reset();
+    Display::configure(768, 1024, 0);
+    auto img = Display::newImageRect(nullptr, "large.jpg", Folder::Temporary, 768, 1024);
+    img->x = 384;
+    img->y = 512;
+    Pixmap frame;
+    render_screen(frame);
+    const Pixmap direct = render_bounds({0, 0, 768, 1024});
+    ASSERT_EQ(frame.pixels.size(), direct.pixels.size());
+    int worst = 0;
+    for (int y = 0; y < frame.height; y += 7)
+        for (int x = 0; x < frame.width; x += 7) {
+            const Colour a = pixel(frame, x, y), b = pixel(direct, x, y);
+            worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+    EXPECT_LE(worst, 24);
+    EXPECT_TRUE(near(at(frame, 384, 512), {40, 200, 90, 255}, 6));
+    EXPECT_TRUE(near(at(frame, 20, 20), {250, 120, 20, 255}, 12));
+}
+
 // ---- texts -------------------------------------------------------------------
 
 TEST_F(RenderTest, FontNamesMapOntoTheInstalledSans) {
