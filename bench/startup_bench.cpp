@@ -1,6 +1,8 @@
 /*
  * A cold start of the headless app on a documents folder that holds the
- * made-up 20-year diary: the program is started as a child, afresh for
+ * made-up 20-year diary, as one earlier start of the app left it (so that
+ * every run is a later start, not the first one on the device): the
+ * program is started as a child, afresh for
  * every run and on a fresh copy of the documents folder, with a driver
  * script that waits out the splash, expects the calendar, draws one frame
  * (the `frame` command, which writes no file) and ends. The time counted is
@@ -111,11 +113,6 @@ struct StartWorld {
     benchsupport::DiaryStats stats;
 };
 
-StartWorld& world() {
-    static StartWorld w;
-    return w;
-}
-
 struct StartRun {
     bool ok = false;
     double shown_ms = 0, drawn_ms = 0, ended_ms = 0;
@@ -188,6 +185,21 @@ StartRun start_once(const StartWorld& w, const fs::path& script) {
     run.max_rss_mb = usage.ru_maxrss / 1024.0;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && (drawn || script == w.shot_script);
     return run;
+}
+
+// The world, once the app has started on its diary one time: the documents
+// folder that each run copies is the one that run left (the logger's
+// database, the analytics id, the logs), as for every start after the first.
+StartWorld& world() {
+    static StartWorld* w = [] {
+        static StartWorld made;
+        start_once(made, made.script);
+        std::error_code ec;
+        fs::remove_all(made.folder / "diary", ec);
+        fs::rename(made.folder / "docs", made.folder / "diary", ec);
+        return &made;
+    }();
+    return *w;
 }
 
 void BM_ColdStartToFirstCalendarFrame(benchmark::State& state) {
