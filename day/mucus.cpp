@@ -19,6 +19,7 @@
 #include "platform/runtime/runtime.h"
 #include "ui/button.h"
 #include "ui/kit.h"
+#include "ui/tableview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,12 +94,10 @@ ObjectPtr MucusScene::build_row(const Json& row) {
 }
 
 bool MucusScene::listButtonRelease(const TouchEvent& event) {
-    if (!event.target)
+    const std::optional<int> position = ui::tableView::released_row_id(event);
+    if (!position)
         return false;
-    auto it = event.target->tag.find("id");
-    if (it == event.target->tag.end() || !it->is_number())
-        return false;
-    choose_row(it->get<int>());
+    choose_row(*position);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "ui/button.h"
 #include "ui/kit.h"
 #include "ui/navbar.h"
+#include "ui/tableview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,12 +175,10 @@ ObjectPtr MultisexScene::build_row(const Json& row) {
 }
 
 bool MultisexScene::listButtonRelease(const TouchEvent& event) {
-    if (!event.target)
+    const std::optional<int> row = ui::tableView::released_row_id(event);
+    if (!row)
         return false;
-    auto it = event.target->tag.find("id");
-    if (it == event.target->tag.end() || !it->is_number())
-        return false;
-    const int position = it->get<int>();
+    const int position = *row;
     after(1, [this, position] { choose_row(position); });
     return true;
 }

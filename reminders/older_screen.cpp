@@ -13,6 +13,7 @@
 #include "ui/button.h"
 #include "ui/kit.h"
 #include "ui/navbar.h"
+#include "ui/tableview.h"
 
 namespace reminders {
 
@@ -142,12 +143,10 @@ void OlderReminderScene::build_list(Group& view, const std::vector<Row>& rows, b
     std::vector<Row> copy = rows;
     const app::Guard guard = this->guard();
     options.onRelease = [guard, copy, on_tap](const TouchEvent& e) {
-        if (!guard.alive() || !e.target)
+        const std::optional<int> row = ui::tableView::released_row_id(e);
+        if (!guard.alive() || !row)
             return true;
-        auto it = e.target->tag.find("id");
-        if (it == e.target->tag.end() || !it->is_number())
-            return true;
-        const int id = it->get<int>();
+        const int id = *row;
         if (id >= 1 && id <= static_cast<int>(copy.size())) {
             const int digit = copy[static_cast<std::size_t>(id - 1)].digit;
             Runtime::get().perform_with_delay(0, guard([on_tap, digit](const Event&) { on_tap(digit); }));

@@ -21,6 +21,7 @@
 #include "settings/look.h"
 #include "settings/themestate.h"
 #include "ui/kit.h"
+#include "ui/tableview.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -119,7 +120,7 @@ void ColorPartsScene::title_tapped() {
 }
 
 bool ColorPartsScene::listButtonRelease(const TouchEvent& event) {
-    const std::optional<int> id = released_row_id(event);
+    const std::optional<int> id = ui::tableView::released_row_id(event);
     if (!id)
         return false;
     choose_row(*id, released_on(event, "delete", 20));

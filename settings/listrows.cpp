@@ -100,16 +100,6 @@ ImagePtr add_more_arrow(Group& row, const Rgba& colour, double alpha, double y) 
     return more;
 }
 
-std::optional<int> released_row_id(const TouchEvent& event) {
-    if (!event.target)
-        return std::nullopt;
-    const Json& tag = event.target->tag;
-    auto it = tag.find("id");
-    if (it == tag.end() || !it->is_number())
-        return std::nullopt;
-    return it->get<int>();
-}
-
 bool released_on(const TouchEvent& event, const std::string& name, double margin) {
     ObjectPtr object = event.target ? find_named(*event.target, name) : nullptr;
     if (!object)

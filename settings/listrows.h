@@ -40,9 +40,6 @@ platform::TextPtr add_row_title(platform::Group& row, const std::string& text, d
 // The arrow at the end edge of a row that leads on, centred on y.
 platform::ImagePtr add_more_arrow(platform::Group& row, const platform::Rgba& colour, double alpha, double y);
 
-// The id in the tag of the released row, when it holds a number.
-std::optional<int> released_row_id(const platform::TouchEvent& event);
-
 // True when the release lies within margin left or right of the object
 // named `name` in the released row.
 bool released_on(const platform::TouchEvent& event, const std::string& name, double margin);

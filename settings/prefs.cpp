@@ -27,6 +27,7 @@
 #include "settings/listrows.h"
 #include "settings/look.h"
 #include "ui/kit.h"
+#include "ui/tableview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -340,7 +341,7 @@ void PrefsScene::title_tapped() {
 }
 
 bool PrefsScene::listButtonRelease(const TouchEvent& event) {
-    const std::optional<int> id = released_row_id(event);
+    const std::optional<int> id = ui::tableView::released_row_id(event);
     if (!id)
         return false;
     choose_row(*id);

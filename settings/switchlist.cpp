@@ -13,6 +13,7 @@
 #include "settings/listrows.h"
 #include "settings/look.h"
 #include "ui/kit.h"
+#include "ui/tableview.h"
 
 #include <algorithm>
 
@@ -104,7 +105,7 @@ void SwitchListScene::title_tapped() {
 }
 
 bool SwitchListScene::listButtonRelease(const TouchEvent& event) {
-    const std::optional<int> id = released_row_id(event);
+    const std::optional<int> id = ui::tableView::released_row_id(event);
     if (!id)
         return false;
     choose_row(*id);

@@ -20,6 +20,7 @@
 #include "settings/themestate.h"
 #include "settings/themeupload.h"
 #include "ui/kit.h"
+#include "ui/tableview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,7 +240,7 @@ void ThemesScene::title_tapped() {
 }
 
 bool ThemesScene::listButtonRelease(const TouchEvent& event) {
-    const std::optional<int> id = released_row_id(event);
+    const std::optional<int> id = ui::tableView::released_row_id(event);
     if (!id)
         return false;
     // A release over the edit icon, or close beside it, is a tap on it.

@@ -891,4 +891,14 @@ void reset_module() {
     }
 }
 
+std::optional<int> released_row_id(const platform::TouchEvent& event) {
+    if (!event.target)
+        return std::nullopt;
+    const Json& tag = event.target->tag;
+    auto it = tag.find("id");
+    if (it == tag.end() || !it->is_number())
+        return std::nullopt;
+    return it->get<int>();
+}
+
 } // namespace ui::tableView

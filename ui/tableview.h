@@ -156,6 +156,9 @@ ListPtr current_list(Variant variant = Variant::current);
 std::vector<Json> category_order(const std::vector<Json>& data, const std::string& cat,
                                  std::vector<Json> order);
 
+// The "id" in the tag of the released row, when it holds a number.
+std::optional<int> released_row_id(const platform::TouchEvent& event);
+
 } // namespace ui::tableView
 
 namespace ui::tableView {

@@ -18,6 +18,7 @@
 #include "ui/button.h"
 #include "ui/kit.h"
 #include "ui/navbar.h"
+#include "ui/tableview.h"
 
 #include <sqlite3.h>
 
@@ -195,12 +196,10 @@ ObjectPtr UserManagementScene::build_row(const Json& data) {
 }
 
 bool UserManagementScene::list_release(const TouchEvent& event) {
-    if (!event.target)
+    const std::optional<int> row = ui::tableView::released_row_id(event);
+    if (!row)
         return false;
-    auto it = event.target->tag.find("id");
-    if (it == event.target->tag.end() || !it->is_number())
-        return false;
-    const int position = it->get<int>();
+    const int position = *row;
     after(1, [this, position] { choose_row(position); });
     return true;
 }

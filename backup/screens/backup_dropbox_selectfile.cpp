@@ -19,6 +19,7 @@
 #include "platform/native/native.h"
 #include "platform/runtime/runtime.h"
 #include "ui/kit.h"
+#include "ui/tableview.h"
 
 #include <algorithm>
 #include <sstream>
@@ -126,12 +127,10 @@ void BackupDropboxSelectfileScene::show_list(Group& view) {
     options.defaultImage = "graphics/theme0/listItemBg.png";
     options.over = "graphics/theme0/listItemBg_over.png";
     options.onRelease = [this](const TouchEvent& e) {
-        if (!e.target)
+        const std::optional<int> row = ui::tableView::released_row_id(e);
+        if (!row)
             return false;
-        auto it = e.target->tag.find("id");
-        if (it == e.target->tag.end() || !it->is_number())
-            return false;
-        const int position = it->get<int>();
+        const int position = *row;
         after(1, [this, position] { choose_row(position); });
         return true;
     };
