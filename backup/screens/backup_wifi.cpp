@@ -44,6 +44,13 @@ bool is_alnum(char c) {
 bool is_lower(char c) {
     return c >= 'a' && c <= 'z';
 }
+bool is_letter(char c) {
+    return is_lower(c) || (c >= 'A' && c <= 'Z');
+}
+// The characters of a token (see base32 below).
+bool is_token_char(char c) {
+    return is_lower(c) || (c >= '2' && c <= '7');
+}
 
 std::string replace_all(std::string text, const std::string& what, const std::string& with) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -82,6 +89,41 @@ std::string new_token() {
 
 bool is_upload(const std::string& line) {
     return line.compare(0, 4, "POST") == 0;
+}
+
+// How the start of a request line stands to "METHOD /TOKEN/": still open
+// (a request for the token's path may follow), taken (all of it is there)
+// or refused.
+enum class TokenStart { open, taken, refused };
+
+TokenStart token_start(std::string_view line, std::string_view token) {
+    if (token.empty())
+        return TokenStart::refused;
+    std::size_t method = 0;
+    while (method < line.size() && is_letter(line[method]))
+        ++method;
+    if (method > k_wifi_max_method)
+        return TokenStart::refused;
+    if (method == line.size())
+        return TokenStart::open;
+    if (method == 0 || line[method] != ' ')
+        return TokenStart::refused;
+    const std::string_view path = line.substr(method + 1);
+    if (path.empty())
+        return TokenStart::open;
+    if (path[0] != '/')
+        return TokenStart::refused;
+    // Only characters that no token holds are refused one by one: the
+    // token's own characters are compared once all of them are there.
+    const std::size_t arrived = std::min(path.size() - 1, token.size());
+    for (std::size_t i = 1; i <= arrived; ++i)
+        if (!is_token_char(path[i]))
+            return TokenStart::refused;
+    if (path.size() < token.size() + 2)
+        return TokenStart::open;
+    if (path[token.size() + 1] != '/' || CRYPTO_memcmp(path.data() + 1, token.data(), token.size()) != 0)
+        return TokenStart::refused;
+    return TokenStart::taken;
 }
 
 } // namespace
@@ -131,20 +173,16 @@ std::string wifi_download_name(std::time_t when) {
 }
 
 std::optional<std::string> wifi_without_token(std::string_view line, std::string_view token) {
-    if (token.empty())
+    if (token_start(line, token) != TokenStart::taken)
         return std::nullopt;
     const std::size_t blank = line.find(' ');
-    if (blank == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view path = line.substr(blank + 1);
-    const std::size_t size = token.size() + 2;
-    if (path.size() < size || path[0] != '/' || path[size - 1] != '/')
-        return std::nullopt;
-    if (CRYPTO_memcmp(path.data() + 1, token.data(), token.size()) != 0)
-        return std::nullopt;
     std::string out(line.substr(0, blank + 1));
-    out += path.substr(size - 1);
+    out += line.substr(blank + 1 + token.size() + 1);
     return out;
+}
+
+bool wifi_may_hold_token(std::string_view start, std::string_view token) {
+    return token_start(start, token) != TokenStart::refused;
 }
 
 BackupWifiScene::~BackupWifiScene() {
@@ -273,7 +311,15 @@ void BackupWifiScene::poll() {
     m_connection = m_server->accept();
     if (!m_connection)
         return;
-    m_connection->receive_line(k_wifi_idle_ms,
+    // One byte at a time, just in time for each wait, would otherwise hold
+    // the page for everyone until the connection's deadline.
+    LineRule rule;
+    rule.idle_ms = k_wifi_idle_ms;
+    rule.total_ms = k_wifi_line_ms;
+    rule.may_continue = [token = m_token](std::string_view so_far) {
+        return wifi_may_hold_token(so_far, token);
+    };
+    m_connection->receive_line(std::move(rule),
                                guarded([this](const SocketResult& r) { on_request_line(r); }));
 }
 
@@ -284,6 +330,12 @@ void BackupWifiScene::end_connection() {
 }
 
 void BackupWifiScene::on_request_line(const SocketResult& result) {
+    // A start that cannot lead to the token's path gets the not-found
+    // answer at once, as a whole line without the token does.
+    if (result.status == SocketStatus::refused) {
+        send_and_close(header_block("file/pelun") + k_not_found, false);
+        return;
+    }
     // No whole line in time, a line over the limit, a peer gone: closed
     // without an answer.
     if (result.status != SocketStatus::ok) {
