@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace backup::screens {
 
@@ -124,6 +125,46 @@ TokenStart token_start(std::string_view line, std::string_view token) {
     if (path[token.size() + 1] != '/' || CRYPTO_memcmp(path.data() + 1, token.data(), token.size()) != 0)
         return TokenStart::refused;
     return TokenStart::taken;
+}
+
+std::string html_text(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The short page a refused upload gets: its status, the reason in the
+// phone's language, and a way back to the page.
+std::string refusal_page(const char* status, const std::string& why) {
+    std::string page =
+        std::string("HTTP/1.0 ") + status + "\r\nContent-type: text/html; charset=utf-8\r\n\r\n";
+    page += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+            html_text(lg("lg_bawi_backup")) +
+            "</title>\n<link rel=\"stylesheet\" href=\"index.css\">\n</head>\n";
+    // The texts run in their own direction (the right-to-left language).
+    page += "<body>\n<main>\n  <section class=\"card\">\n    <h2 dir=\"auto\">" +
+            html_text(lg("lg_bawi_alert1")) + "</h2>\n    <p dir=\"auto\">" + html_text(why) +
+            "</p>\n    <a class=\"button\" href=\"./\">" + html_text(lg("lg_ok")) +
+            "</a>\n  </section>\n</main>\n</body>\n</html>\n";
+    return page;
 }
 
 } // namespace
@@ -351,7 +392,7 @@ void BackupWifiScene::on_request_line(const SocketResult& result) {
         // The question on the phone names one file; another upload would
         // change the file under it.
         if (m_question) {
-            end_connection();
+            refuse_upload(UploadRefusal::question_open);
             return;
         }
         receive_upload();
@@ -434,6 +475,7 @@ void BackupWifiScene::send_and_close(std::string bytes, bool file_sent, std::fun
 
 void BackupWifiScene::receive_upload() {
     m_upload_bytes = 0;
+    m_upload_too_large = false;
     m_upload_failed = !write_file(core::k_imported_file, Folder::Documents, "");
     auto piece = std::make_shared<std::function<void(const SocketResult&)>>();
     // The callback holds itself only through a weak reference, so that
@@ -451,6 +493,7 @@ void BackupWifiScene::receive_upload() {
         if (r.status == SocketStatus::too_large || r.status == SocketStatus::deadline ||
             r.status == SocketStatus::error)
             m_upload_failed = true;
+        m_upload_too_large = r.status == SocketStatus::too_large;
         upload_ended();
     });
     m_upload_piece = piece;
@@ -463,11 +506,41 @@ void BackupWifiScene::upload_ended() {
         // Too large, cut off by the deadline or not stored whole: nothing of
         // it is kept and nothing is asked.
         platform::remove_file(core::k_imported_file, Folder::Documents);
+        if (m_upload_too_large) {
+            refuse_upload(UploadRefusal::too_large);
+            return;
+        }
         end_connection();
         return;
     }
     // The question comes once the browser has its answer.
     serve("", [this] { ask_restore(); });
+}
+
+void BackupWifiScene::refuse_upload(UploadRefusal why) {
+    const std::string& text =
+        lg(why == UploadRefusal::too_large ? "lg_bawi_refused_large" : "lg_bawi_refused_question");
+    const char* status = why == UploadRefusal::too_large ? "413 Payload Too Large" : "409 Conflict";
+    // The phone says it too; a newer word replaces an older one.
+    if (m_refusal_notice)
+        native::cancelAlert(*std::exchange(m_refusal_notice, std::nullopt));
+    m_refusal_notice =
+        native::showAlert(lg("lg_bawi_alert1"), text, {lg("lg_ok")}, guarded_listener([this](const Event& e) {
+                              if (m_refusal_notice && e.number("alertId") == *m_refusal_notice)
+                                  m_refusal_notice.reset();
+                          }));
+    if (!m_connection)
+        return;
+    // What the browser still sends is read and dropped before the answer
+    // goes out: a connection closed under a browser that is still sending
+    // is reset, and the browser then shows no answer at all.
+    m_connection->drain(k_wifi_idle_ms,
+                        guarded([this, page = refusal_page(status, text)](const SocketResult& r) {
+                            if (r.status == SocketStatus::timeout || r.status == SocketStatus::closed)
+                                send_and_close(page, false);
+                            else
+                                end_connection();
+                        }));
 }
 
 void BackupWifiScene::ask_restore() {
@@ -528,6 +601,11 @@ void BackupWifiScene::on_remove(app::RemoveReason) {
     if (m_question) {
         const native::AlertId id = *m_question;
         m_question.reset();
+        native::cancelAlert(id);
+    }
+    if (m_refusal_notice) {
+        const native::AlertId id = *m_refusal_notice;
+        m_refusal_notice.reset();
         native::cancelAlert(id);
     }
     m_restore_kind = RestoreKind::none;

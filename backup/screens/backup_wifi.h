@@ -15,9 +15,10 @@
  * first bytes cannot be a request for the token's path is answered as soon
  * as they show it (the token itself is compared whole, never character by
  * character, so that the answer's timing tells nothing of it). A request
- * line over 8 KB or an upload over 64 MB is refused, and while the restore
- * question is open no further upload is taken, so the question always
- * belongs to the file it names.
+ * line over 8 KB is refused without an answer. An upload over 64 MB, and
+ * an upload while the restore question is open (the question always
+ * belongs to the file it names), is refused with a short page that says
+ * why, and the phone tells its user too.
  *
  * Leaving the screen by any path closes the port and deletes the backup
  * file and the incoming file.
@@ -103,6 +104,8 @@ class BackupWifiScene : public BackupScene {
 
   private:
     enum class RestoreKind { none, backup, legacy };
+    // Why an upload is not taken.
+    enum class UploadRefusal { too_large, question_open };
 
     void start_server();
     void stop_server();
@@ -112,6 +115,7 @@ class BackupWifiScene : public BackupScene {
     void send_and_close(std::string bytes, bool file_sent, std::function<void()> then = {});
     void receive_upload();
     void upload_ended();
+    void refuse_upload(UploadRefusal why);
     void ask_restore();
     void end_connection();
 
@@ -123,8 +127,11 @@ class BackupWifiScene : public BackupScene {
     std::shared_ptr<std::function<void(const platform::network::SocketResult&)>> m_upload_piece;
     std::size_t m_upload_bytes = 0;
     bool m_upload_failed = false;
+    bool m_upload_too_large = false;
     RestoreKind m_restore_kind = RestoreKind::none;
     std::optional<platform::native::AlertId> m_question;
+    // The phone's word on the last refused upload, while it is open.
+    std::optional<platform::native::AlertId> m_refusal_notice;
 };
 
 } // namespace backup::screens

@@ -337,10 +337,20 @@ TEST_F(WifiTest, WhileTheQuestionIsOpenNoFurtherUploadIsTaken) {
     advance(20);
     ASSERT_TRUE(s->question_open());
     const std::string first = doc("imported.xml");
-    EXPECT_EQ(exchange(upload_request(s->token(), "second.pel", "other words")), "");
+    // The browser is told why, in a page, and so is the phone's user, after
+    // the question.
+    const std::string page = exchange(upload_request(s->token(), "second.pel", "other words"));
+    EXPECT_EQ(page.rfind(k_refusal_header("409 Conflict"), 0), 0u) << page.substr(0, 80);
+    EXPECT_NE(page.find(lg("lg_bawi_refused_question")), std::string::npos) << page;
     advance(20);
     EXPECT_EQ(doc("imported.xml"), first);
-    EXPECT_EQ(native::alerts().size(), 1u);
+    EXPECT_EQ(alert_texts(),
+              (std::vector<std::string>{lg("lg_bawi_alert1") + ": " + lg("lg_bawi_alert2"),
+                                        lg("lg_bawi_alert1") + ": " + lg("lg_bawi_refused_question")}));
+    // A second refusal replaces the first word instead of adding to it.
+    exchange(upload_request(s->token(), "third.pel", "more words"));
+    advance(20);
+    EXPECT_EQ(native::alerts().size(), 2u);
     // Downloads are still served.
     EXPECT_EQ(exchange("GET /" + s->token() + "/pelunbackup HTTP/1.0\r\n\r\n").rfind(k_file_header, 0), 0u);
     answer(2);
@@ -356,13 +366,21 @@ TEST_F(WifiTest, OverlongLinesAndUploadsAreRefused) {
     const std::string t = s->token();
     EXPECT_EQ(exchange("GET /" + t + "/" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n"), "");
     EXPECT_EQ(exchange("POST /" + t + "/" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n"), "");
-    // A valid backup at the front, then more than 64 MB in all.
+    // A valid backup at the front, then more than 64 MB in all: the
+    // browser gets a page that says why (after the app read and dropped
+    // the rest, so that the browser is not reset before it reads it), and
+    // the phone says so too.
     const std::string big = upload_request(t, "big.pel", other_backup() + std::string((64u << 20) + 10, ' '));
     // The client waits as long as the app may take to read 64 MB (slow
     // under the sanitizers), so that the app, not the client, ends it.
-    EXPECT_EQ(exchange(big, true, 120), "");
+    const std::string page = exchange(big, false, 120);
+    EXPECT_EQ(page.rfind(k_refusal_header("413 Payload Too Large"), 0), 0u) << page.substr(0, 80);
+    EXPECT_NE(page.find(lg("lg_bawi_refused_large")), std::string::npos) << page;
+    EXPECT_NE(page.find("href=\"index.css\""), std::string::npos) << "in the page's own look";
     advance(20);
-    EXPECT_TRUE(native::alerts().empty());
+    EXPECT_EQ(alert_texts(),
+              std::vector<std::string>{lg("lg_bawi_alert1") + ": " + lg("lg_bawi_refused_large")});
+    answer(1);
     EXPECT_FALSE(doc_exists("imported.xml"));
     EXPECT_EQ(diary_rows(), before);
     // The server goes on serving.

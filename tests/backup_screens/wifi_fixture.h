@@ -34,6 +34,10 @@ inline const std::string k_not_found = "Pelun Server: Nothing Found\r\n\r\n";
 inline const std::string k_file_header = "HTTP/1.0 200 OK\r\nContent-type: file/pelun\r\n\r\n";
 inline const std::string k_css_header = "HTTP/1.0 200 OK\r\nContent-type: text/css\r\n\r\n";
 inline const std::string k_page_header = "HTTP/1.0 200 OK\r\nContent-type: text/html\r\n\r\n";
+// The start of the short page that a refused upload gets.
+inline std::string k_refusal_header(const std::string& status) {
+    return "HTTP/1.0 " + status + "\r\nContent-type: text/html; charset=utf-8\r\n\r\n";
+}
 
 // A blocking client of the test side; every wait is limited to 5 s.
 class Client {
