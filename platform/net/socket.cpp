@@ -196,18 +196,21 @@ class SocketService {
     }
 
     // Reads what the kernel has, up to what the pending call may still need.
+    // A drain keeps nothing of it, and what it drops counts against no limit.
     static void fill_input(Connection& c) {
-        if (c.read && c.read->kind == Connection::ReadKind::drain) {
-            drop_input(c);
-            return;
-        }
+        const bool drop = c.read && c.read->kind == Connection::ReadKind::drain;
+        if (drop)
+            c.input.clear();
         std::size_t taken = 0;
         char buffer[16384];
         while (!c.peer_closed && !c.failed && taken < read_per_turn) {
-            std::size_t room = c.limits.max_received - std::min(c.limits.max_received, c.total_received);
-            if (room == 0)
-                return;
-            std::size_t want = std::min(sizeof buffer, room);
+            std::size_t want = sizeof buffer;
+            if (!drop) {
+                std::size_t room = c.limits.max_received - std::min(c.limits.max_received, c.total_received);
+                if (room == 0)
+                    return;
+                want = std::min(want, room);
+            }
             if (c.read && c.read->kind == Connection::ReadKind::line) {
                 // A line never needs more than its limit in the buffer.
                 std::size_t line_room =
@@ -218,39 +221,13 @@ class SocketService {
             }
             ssize_t n = ::recv(c.fd.get(), buffer, want, MSG_DONTWAIT);
             if (n > 0) {
-                c.input.append(buffer, static_cast<std::size_t>(n));
-                c.total_received += static_cast<std::size_t>(n);
+                if (!drop) {
+                    c.input.append(buffer, static_cast<std::size_t>(n));
+                    c.total_received += static_cast<std::size_t>(n);
+                }
                 taken += static_cast<std::size_t>(n);
                 if (c.read)
                     c.read->last_progress = SteadyClock::now();
-                continue;
-            }
-            if (n == 0) {
-                c.peer_closed = true;
-                return;
-            }
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                return;
-            c.failed = true;
-            c.failure = (errno == ECONNRESET) ? SocketStatus::closed : SocketStatus::error;
-            c.failure_text = errno_text(errno);
-            return;
-        }
-    }
-
-    // Reads what the kernel has and drops it, for a drain call: nothing is
-    // kept and nothing counts against the size limits.
-    static void drop_input(Connection& c) {
-        c.input.clear();
-        std::size_t dropped = 0;
-        char buffer[16384];
-        while (!c.peer_closed && !c.failed && dropped < read_per_turn) {
-            ssize_t n = ::recv(c.fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n > 0) {
-                dropped += static_cast<std::size_t>(n);
-                c.read->last_progress = SteadyClock::now();
                 continue;
             }
             if (n == 0) {

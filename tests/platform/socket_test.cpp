@@ -93,6 +93,36 @@ class SocketTest : public ::testing::Test {
         testsupport::run_loop_until([&] { return slot.has_value(); }, ms);
         return slot;
     }
+
+    // Reads pieces of up to 1,024 bytes, one call after the other, until a
+    // call does not end ok: the status it ended with (nothing when none
+    // ended in time) and the pieces read.
+    struct Received {
+        std::optional<SocketStatus> end;
+        std::vector<std::string> pieces;
+        std::string all() const {
+            std::string out;
+            for (const std::string& p : pieces)
+                out += p;
+            return out;
+        }
+    };
+    static Received receive_all(TcpConnection& c) {
+        Received got;
+        std::function<void()> next = [&] {
+            c.receive(1024, 1000, [&](const SocketResult& r) {
+                if (r.status != SocketStatus::ok) {
+                    got.end = r.status;
+                    return;
+                }
+                got.pieces.push_back(r.data);
+                next();
+            });
+        };
+        next();
+        testsupport::run_loop_until([&] { return got.end.has_value(); });
+        return got;
+    }
 };
 
 TEST_F(SocketTest, ListensOnAFreePortAndAcceptsWithoutWaiting) {
@@ -161,24 +191,14 @@ TEST_F(SocketTest, ReceiveTakesAtMostNBytesUntilThePeerCloses) {
     ASSERT_TRUE(wait(line));
     ASSERT_EQ(line->data, "POST / HTTP/1.1");
 
-    std::string rest;
-    std::optional<SocketStatus> end;
-    std::function<void()> next = [&] {
-        c->receive(1024, 1000, [&](const SocketResult& r) {
-            if (r.status != SocketStatus::ok) {
-                end = r.status;
-                return;
-            }
-            EXPECT_LE(r.data.size(), 1024u);
-            EXPECT_FALSE(r.data.empty());
-            rest += r.data;
-            next();
-        });
-    };
-    next();
-    ASSERT_TRUE(testsupport::run_loop_until([&] { return end.has_value(); }));
-    EXPECT_EQ(*end, SocketStatus::closed);
-    EXPECT_EQ(rest, upload.substr(upload.find('\n') + 1));
+    const Received rest = receive_all(*c);
+    ASSERT_TRUE(rest.end.has_value());
+    EXPECT_EQ(*rest.end, SocketStatus::closed);
+    for (const std::string& piece : rest.pieces) {
+        EXPECT_LE(piece.size(), 1024u);
+        EXPECT_FALSE(piece.empty());
+    }
+    EXPECT_EQ(rest.all(), upload.substr(upload.find('\n') + 1));
 }
 
 TEST_F(SocketTest, LineReadsEndOnCloseSilenceOrLength) {
@@ -344,19 +364,9 @@ TEST_F(SocketTest, ADrainTakesWhatFollowsBeyondTheLimitSoThatThePeerReadsTheAnsw
     });
     auto conn = accept(*server);
     ASSERT_TRUE(conn);
-    std::optional<SocketStatus> end;
-    std::function<void()> next = [&] {
-        conn->receive(1024, 1000, [&](const SocketResult& r) {
-            if (r.status != SocketStatus::ok) {
-                end = r.status;
-                return;
-            }
-            next();
-        });
-    };
-    next();
-    ASSERT_TRUE(testsupport::run_loop_until([&] { return end.has_value(); }));
-    EXPECT_EQ(*end, SocketStatus::too_large);
+    const Received received = receive_all(*conn);
+    ASSERT_TRUE(received.end.has_value());
+    EXPECT_EQ(*received.end, SocketStatus::too_large);
 
     std::optional<SocketResult> drained;
     conn->drain(300, [&](const SocketResult& r) { drained = r; });
@@ -382,22 +392,10 @@ TEST_F(SocketTest, TotalReceivedIsLimited) {
     ASSERT_TRUE(client.send(std::string(10000, 'u')));
     auto conn = accept(*server);
     ASSERT_TRUE(conn);
-    std::size_t total = 0;
-    std::optional<SocketStatus> end;
-    std::function<void()> next = [&] {
-        conn->receive(1024, 1000, [&](const SocketResult& r) {
-            if (r.status != SocketStatus::ok) {
-                end = r.status;
-                return;
-            }
-            total += r.data.size();
-            next();
-        });
-    };
-    next();
-    ASSERT_TRUE(testsupport::run_loop_until([&] { return end.has_value(); }));
-    EXPECT_EQ(*end, SocketStatus::too_large);
-    EXPECT_EQ(total, 4000u);
+    const Received received = receive_all(*conn);
+    ASSERT_TRUE(received.end.has_value());
+    EXPECT_EQ(*received.end, SocketStatus::too_large);
+    EXPECT_EQ(received.all().size(), 4000u);
 }
 
 TEST_F(SocketTest, SendToAPeerThatTakesNothingTimesOut) {
