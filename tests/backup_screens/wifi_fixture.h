@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -136,7 +137,8 @@ class WifiTest : public ScreensFixture {
     }
 
     // Sends bytes on a new connection (closing the sending side when told)
-    // and returns everything the app answered, while the app's loop runs.
+    // and returns everything the app answered, while the app's loop runs;
+    // the loop runs at least as long as the client waits.
     std::string exchange(const std::string& bytes, bool close_sending = true, int seconds = 5) {
         std::future<std::string> answer =
             std::async(std::launch::async, [this, bytes, close_sending, seconds] {
@@ -148,8 +150,9 @@ class WifiTest : public ScreensFixture {
                     c.shutdown_write();
                 return c.read_all();
             });
-        EXPECT_TRUE(pump_until(
-            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000));
+        EXPECT_TRUE(
+            pump_until([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                       std::max(20000.0, seconds * 1000.0 + 5000)));
         return answer.get();
     }
 
