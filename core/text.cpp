@@ -153,18 +153,13 @@ void saveanychange(const TextValue& flag) {
 }
 
 void renamefile(const std::string& oldName, const std::string& newName) {
-    const std::string from = platform::path_for_file(oldName, platform::Folder::Documents);
-    const std::string to = platform::path_for_file(newName, platform::Folder::Documents);
-    if (from.empty() || to.empty())
-        return;
-    std::error_code ec;
-    fs::rename(from, to, ec);
+    platform::rename_file(oldName, newName, platform::Folder::Documents);
 }
 
 void createimagefolder() {
-    const std::string path = platform::path_for_file("Images", platform::Folder::Documents);
-    std::error_code ec;
-    fs::create_directories(path, ec);
+    // The photos are the user's alone: the folder is made as every folder
+    // of the documents folder is (0700).
+    platform::make_folder("Images", platform::Folder::Documents);
 }
 
 void deleteimagefolder() {
