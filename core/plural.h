@@ -1,0 +1,78 @@
+/*
+ * Plural forms of the language texts that carry a count. A text gives the
+ * words that depend on a count as a selector, and `lgformat` keeps the form
+ * that the count takes under the plural rule of the active language:
+ *
+ *   "- Periode %1 {%1|one:Tag|other:Tage} überfällig"
+ *   "%1 {%1|one:день|few:дня|many:дней}"
+ *
+ * A selector is "{%" and the digit of the value that holds the count, then
+ * one or more alternatives, each "|", a category, ":" and the form. A form
+ * may hold placeholders itself ("{%1|one:jeden Tag|other:alle %1 Tage}") but
+ * no other selector, "|" or "}". Any other brace is plain text.
+ *
+ * The categories are those of the Unicode CLDR plural rules: zero, one, two,
+ * few, many and other. The rules below are CLDR's for the integer and
+ * decimal values the app shows, written out per language number; the
+ * "many" that French, Spanish, Italian, Catalan and Portuguese use for
+ * whole millions is left out (no count of the app comes near), so a million
+ * takes their "other" form.
+ *
+ * A text gives one form for each category that whole numbers reach in its
+ * language (German: one and other; Russian: one, few and many; Arabic: all
+ * six); "other" may always be given as well. When the chosen category has no
+ * form, or the selector's value is missing or not a number (a text shown
+ * without a count, such as a unit above a picker's numbers), the "other"
+ * form is used, and without one the last form.
+ */
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+enum class PluralCategory { zero, one, two, few, many, other };
+
+std::string_view plural_category_name(PluralCategory category);
+std::optional<PluralCategory> plural_category_named(std::string_view name);
+
+// The category of a number written as text (ASCII or Arabic-Indic digits, a
+// sign, a decimal point "." or "٫"; blanks around it) under the rule of a
+// language number 1 to 30, whose own numbering is that of the language
+// tables; any other number uses the English rule. Nothing when the text is
+// not a number.
+std::optional<PluralCategory> plural_category(int language, std::string_view number);
+
+// The categories that whole numbers take in a language, in the order of
+// PluralCategory: the forms a text of that language gives. {other} for a
+// language whose words do not change with a count.
+std::vector<PluralCategory> plural_categories(int language);
+
+struct PluralForm {
+    std::string category; // as written
+    std::string text;
+};
+
+struct PluralSelector {
+    std::size_t pos = 0;    // of the "{"
+    std::size_t length = 0; // up to and including the "}"
+    int digit = 0;          // of the value that holds the count
+    std::vector<PluralForm> forms;
+};
+
+struct PluralScan {
+    std::vector<PluralSelector> selectors;
+    std::vector<std::string> problems; // malformed selectors, for the table check
+};
+
+// Every selector of a text, with what is malformed about them.
+PluralScan scan_plural_selectors(std::string_view text);
+
+// The text with every selector replaced by the form its value takes in the
+// language; placeholders are left for the caller to fill.
+std::string resolve_plural_forms(std::string_view text, const std::vector<std::string>& values, int language);
+
+} // namespace core
