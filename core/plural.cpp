@@ -218,6 +218,19 @@ constexpr std::array<Rule, 30> k_rules{
     rule_none,        // 30 th
 };
 
+// "=1": a form for one exact count; its number, or nothing.
+std::optional<unsigned long long> exact_count(std::string_view category) {
+    if (category.size() < 2 || category.size() > 7 || category[0] != '=')
+        return std::nullopt;
+    unsigned long long n = 0;
+    for (char c : category.substr(1)) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + static_cast<unsigned long long>(c - '0');
+    }
+    return n;
+}
+
 Rule rule_of(int language) {
     return language >= 1 && language <= 30 ? k_rules[static_cast<std::size_t>(language - 1)]
                                            : rule_one_integer;
@@ -291,9 +304,10 @@ PluralScan scan_plural_selectors(std::string_view text) {
             } else {
                 PluralForm form{std::string(alternative.substr(0, colon)),
                                 std::string(alternative.substr(colon + 1))};
-                if (!plural_category_named(form.category))
+                if (!plural_category_named(form.category) && !exact_count(form.category))
                     scan.problems.push_back(head + ": \"" + form.category +
-                                            "\" is not a plural category (zero, one, two, few, many, other)");
+                                            "\" is not a plural category (zero, one, two, few, many, other) "
+                                            "nor an exact count (=1)");
                 else if (std::any_of(sel.forms.begin(), sel.forms.end(),
                                      [&](const PluralForm& f) { return f.category == form.category; }))
                     scan.problems.push_back(head + ": the form \"" + form.category + "\" is given twice");
@@ -320,18 +334,27 @@ std::string resolve_plural_forms(std::string_view text, const std::vector<std::s
     for (const PluralSelector& sel : scan.selectors) {
         out += text.substr(at, sel.pos - at);
         at = sel.pos + sel.length;
-        std::optional<PluralCategory> category;
+        std::optional<Operands> count;
         if (static_cast<std::size_t>(sel.digit) <= values.size())
-            category = plural_category(language, values[static_cast<std::size_t>(sel.digit) - 1]);
+            count = operands_of(values[static_cast<std::size_t>(sel.digit) - 1]);
+        // A form for the exact count first, then the count's category.
+        auto form = std::find_if(sel.forms.begin(), sel.forms.end(), [&](const PluralForm& f) {
+            auto n = exact_count(f.category);
+            return n && count && count->v == 0 && count->i_is(*n);
+        });
         auto with = [&](std::string_view name) {
             return std::find_if(sel.forms.begin(), sel.forms.end(),
                                 [&](const PluralForm& f) { return f.category == name; });
         };
-        auto form = category ? with(plural_category_name(*category)) : sel.forms.end();
+        if (form == sel.forms.end() && count)
+            form = with(plural_category_name(rule_of(language)(*count)));
         if (form == sel.forms.end())
             form = with("other");
-        if (form == sel.forms.end() && !sel.forms.empty())
-            form = sel.forms.end() - 1;
+        if (form == sel.forms.end()) {
+            for (auto f = sel.forms.begin(); f != sel.forms.end(); ++f)
+                if (!exact_count(f->category))
+                    form = f;
+        }
         if (form != sel.forms.end())
             out += form->text;
     }

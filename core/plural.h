@@ -18,6 +18,10 @@
  * whole millions is left out (no count of the app comes near), so a million
  * takes their "other" form.
  *
+ * A form may also stand for one exact count, "=1:jeden Tag", and then wins
+ * over the form of that count's category ("{%1|=1:каждый день|one:каждый %1
+ * день|few:...}" says "every day" for 1 and keeps "каждый 21 день").
+ *
  * A text gives one form for each category that whole numbers reach in its
  * language (German: one and other; Russian: one, few and many; Arabic: all
  * six); "other" may always be given as well. When the chosen category has no

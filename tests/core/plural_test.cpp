@@ -168,6 +168,7 @@ TEST(PluralSelectors, AreReadWithTheirFormsAndTheirFaults) {
              {"{%1|one:Tag|other:Tage", "no closing"},
              {"{%1|one:Tag|Tage}", "needs a category"},
              {"{%1|single:Tag|other:Tage}", "not a plural category"},
+             {"{%1|=x:Tag|other:Tage}", "nor an exact count"},
              {"{%1|one:Tag|one:Tage}", "given twice"},
              {"{%1|one:{%2|one:a|other:b}|other:c}", "another selector"},
          }) {
@@ -184,6 +185,7 @@ TEST_F(PluralFormatTest, LgformatKeepsTheFormOfEachCountInTheActiveLanguage) {
     const std::string russian = "%1 {%1|one:день|few:дня|many:дней}";
     const std::string german = "{%1|one:jeden Tag|other:alle %1 Tage}";
     const std::string two = "%1 {%1|one:Woche|other:Wochen} + %2 {%2|one:Tag|other:Tage}";
+    const std::string every = "{%1|=1:каждый день|one:каждый %1 день|few:каждые %1 дня|many:каждые %1 дней}";
     struct Case {
         const char* language;
         std::string text;
@@ -216,6 +218,12 @@ TEST_F(PluralFormatTest, LgformatKeepsTheFormOfEachCountInTheActiveLanguage) {
         // A form that the language lacks is never chosen; another language's
         // text under this rule falls back to "other".
         {"20", "%1 {%1|one:day|other:days}", {"3"}, "3 days"},
+        // A form for an exact count wins over the category of that count.
+        {"20", every, {"1"}, "каждый день"},
+        {"20", every, {"21"}, "каждый 21 день"},
+        {"20", every, {"3"}, "каждые 3 дня"},
+        {"20", every, {"1.0"}, "каждые 1.0 дней"},
+        {"20", every, {}, "каждые %1 дней"},
         // A value is never read as a selector.
         {"2", "%1", {"{%1|one:a|other:b}"}, "{%1|one:a|other:b}"},
         // A stored language that is not a number uses the English rule.
