@@ -309,7 +309,7 @@ TEST_F(LanguageTest, OptionListsAreRebuiltOnEveryLoad) {
     EXPECT_EQ(o.mySymptoms.at(31), "Übelkeit");
     ASSERT_EQ(o.myLangs.size(), 30u);
     EXPECT_EQ(o.myLangs.at(1), "en  : English");
-    EXPECT_EQ(o.myLangs.at(3), "ar  : العربيه");
+    EXPECT_EQ(o.myLangs.at(3), "ar  : العربية");
     EXPECT_EQ(o.myLangs.at(30), "th  : ไทย");
 
     // A user's own symptom name lasts until the next load puts the translation back.
