@@ -11,6 +11,8 @@ namespace core {
 namespace {
 
 constexpr std::array<std::string_view, 6> k_names{"zero", "one", "two", "few", "many", "other"};
+// The form of a text shown without a count.
+constexpr std::string_view k_alone = "alone";
 
 // The operands of a number as the CLDR rules name them: n the absolute
 // value, i its integer digits, v the number of fraction digits written, f
@@ -304,10 +306,11 @@ PluralScan scan_plural_selectors(std::string_view text) {
             } else {
                 PluralForm form{std::string(alternative.substr(0, colon)),
                                 std::string(alternative.substr(colon + 1))};
-                if (!plural_category_named(form.category) && !exact_count(form.category))
+                if (!plural_category_named(form.category) && !exact_count(form.category) &&
+                    form.category != k_alone)
                     scan.problems.push_back(head + ": \"" + form.category +
-                                            "\" is not a plural category (zero, one, two, few, many, other) "
-                                            "nor an exact count (=1)");
+                                            "\" is not a plural category (zero, one, two, few, many, other), "
+                                            "an exact count (=1) nor \"alone\"");
                 else if (std::any_of(sel.forms.begin(), sel.forms.end(),
                                      [&](const PluralForm& f) { return f.category == form.category; }))
                     scan.problems.push_back(head + ": the form \"" + form.category + "\" is given twice");
@@ -346,13 +349,13 @@ std::string resolve_plural_forms(std::string_view text, const std::vector<std::s
             return std::find_if(sel.forms.begin(), sel.forms.end(),
                                 [&](const PluralForm& f) { return f.category == name; });
         };
-        if (form == sel.forms.end() && count)
-            form = with(plural_category_name(rule_of(language)(*count)));
+        if (form == sel.forms.end())
+            form = count ? with(plural_category_name(rule_of(language)(*count))) : with(k_alone);
         if (form == sel.forms.end())
             form = with("other");
         if (form == sel.forms.end()) {
             for (auto f = sel.forms.begin(); f != sel.forms.end(); ++f)
-                if (!exact_count(f->category))
+                if (!exact_count(f->category) && f->category != k_alone)
                     form = f;
         }
         if (form != sel.forms.end())

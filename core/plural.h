@@ -25,9 +25,13 @@
  * A text gives one form for each category that whole numbers reach in its
  * language (German: one and other; Russian: one, few and many; Arabic: all
  * six); "other" may always be given as well. When the chosen category has no
- * form, or the selector's value is missing or not a number (a text shown
- * without a count, such as a unit above a picker's numbers), the "other"
- * form is used, and without one the last form.
+ * form the "other" form is used, and without one the last form.
+ *
+ * A unit shown without a count, such as the one above a picker's numbers,
+ * takes the form "alone" when the text gives one ("{%1|one:zi|few:zile|
+ * other:de zile|alone:zile}": "20 de zile" after a number, "zile" above
+ * them), else the form for "other" or the last form as above. A value that
+ * is missing or not a number counts as no count.
  */
 #pragma once
 

@@ -168,7 +168,7 @@ TEST(PluralSelectors, AreReadWithTheirFormsAndTheirFaults) {
              {"{%1|one:Tag|other:Tage", "no closing"},
              {"{%1|one:Tag|Tage}", "needs a category"},
              {"{%1|single:Tag|other:Tage}", "not a plural category"},
-             {"{%1|=x:Tag|other:Tage}", "nor an exact count"},
+             {"{%1|=x:Tag|other:Tage}", "an exact count"},
              {"{%1|one:Tag|one:Tage}", "given twice"},
              {"{%1|one:{%2|one:a|other:b}|other:c}", "another selector"},
          }) {
@@ -185,6 +185,7 @@ TEST_F(PluralFormatTest, LgformatKeepsTheFormOfEachCountInTheActiveLanguage) {
     const std::string russian = "%1 {%1|one:день|few:дня|many:дней}";
     const std::string german = "{%1|one:jeden Tag|other:alle %1 Tage}";
     const std::string two = "%1 {%1|one:Woche|other:Wochen} + %2 {%2|one:Tag|other:Tage}";
+    const std::string romanian_days = "{%1|one:zi|few:zile|other:de zile|alone:zile (alone)}";
     const std::string every = "{%1|=1:каждый день|one:каждый %1 день|few:каждые %1 дня|many:каждые %1 дней}";
     struct Case {
         const char* language;
@@ -224,6 +225,12 @@ TEST_F(PluralFormatTest, LgformatKeepsTheFormOfEachCountInTheActiveLanguage) {
         {"20", every, {"3"}, "каждые 3 дня"},
         {"20", every, {"1.0"}, "каждые 1.0 дней"},
         {"20", every, {}, "каждые %1 дней"},
+        // A unit shown without a count takes its form "alone".
+        {"4", romanian_days, {"20"}, "de zile"},
+        {"4", romanian_days, {"19"}, "zile"},
+        {"4", romanian_days, {}, "zile (alone)"},
+        {"4", romanian_days, {"x"}, "zile (alone)"},
+        {"20", "{%1|one:день|few:дня|many:дней|alone:дни}", {"5"}, "дней"},
         // A value is never read as a selector.
         {"2", "%1", {"{%1|one:a|other:b}"}, "{%1|one:a|other:b}"},
         // A stored language that is not a number uses the English rule.
