@@ -24,7 +24,8 @@
  *
  * A text gives one form for each category that whole numbers reach in its
  * language (German: one and other; Russian: one, few and many; Arabic: all
- * six); "other" may always be given as well. When the chosen category has no
+ * six; Japanese: other alone); "other" may always be given as well, and
+ * forms for exact counts in any language. When the chosen category has no
  * form the "other" form is used, and without one the last form.
  *
  * A unit shown without a count, such as the one above a picker's numbers,

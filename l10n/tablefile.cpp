@@ -319,12 +319,9 @@ void check_plural_forms(const Table& table, const Entry& e, std::vector<Problem>
     const LanguageInfo* lang = find_language(table.number);
     if (!lang)
         return;
+    // A language whose words do not change with a count needs only "other";
+    // its texts may still give a form for an exact count ("=1").
     const std::vector<core::PluralCategory> needed = core::plural_categories(lang->number);
-    if (needed.size() == 1) {
-        report("the words of " + std::string(lang->code) +
-               " do not change with a count; write the text without plural forms");
-        return;
-    }
     for (const core::PluralSelector& sel : scan.selectors) {
         const std::string head = "{%" + std::to_string(sel.digit) + "|...}";
         for (const core::PluralForm& form : sel.forms) {

@@ -458,7 +458,7 @@ TEST(TableCheck, FindsWhatATranslatorCanGetWrong) {
     }
 
     // The forms each language needs: Russian three for whole numbers (and
-    // "other" besides), Japanese none at all.
+    // "other" besides), Japanese "other" alone, beside forms for exact counts.
     {
         struct Form {
             const char* header;
@@ -469,7 +469,9 @@ TEST(TableCheck, FindsWhatATranslatorCanGetWrong) {
                  {"@language 20 ru setlg_ru3\n", "%1 {%1|one:день|few:дня|many:дней}", ""},
                  {"@language 20 ru setlg_ru3\n", "%1 {%1|one:день|few:дня|many:дней|other:дня}", ""},
                  {"@language 20 ru setlg_ru3\n", "%1 {%1|one:день|few:дня}", "lacks the form \"many\""},
-                 {"@language 28 jp setlg_jp\n", "%1{%1|other:日}", "do not change with a count"},
+                 {"@language 28 jp setlg_jp\n", "%1{%1|one:日|other:日}", "which no count of jp takes"},
+                 {"@language 28 jp setlg_jp\n", "{%1|=1:毎日|other:%1日ごと}", ""},
+                 {"@language 28 jp setlg_jp\n", "{%1|=1:毎日}", "lacks the form \"other\""},
              }) {
             SCOPED_TRACE(std::string(f.header) + f.text);
             std::vector<Problem> problems;
