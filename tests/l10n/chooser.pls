@@ -16,7 +16,7 @@ tap "ar  : العربية"
 wait 600
 expect scene pelun-prefs
 expect text "الإعدادات"
-expect text "٢٨ يوم"
+expect text "٢٨ يومًا"
 shot $OUT/prefs-arabic.png
 
 # Back in the chooser the rows keep their left-to-right layout; the title
