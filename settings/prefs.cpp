@@ -176,8 +176,12 @@ void PrefsScene::read_rows() {
 
     if (s.osxapp != 1) {
         const bool live = core::derirManager().getIsLive();
-        const bool android = s.whatplatform == "Android";
-        row(comm, lg("lg_p_notification"), lg(live || android ? "lg_p_notification2" : "lg_p_notification3"),
+        // The subtitle states whether the active user has any reminder kind
+        // switched on ("!nf!" holds one digit per kind, "0" or nothing when
+        // none is), so that it never says "on" or "off" against the facts.
+        const std::string kinds = core::db_getvaluepref(user, "!nf!", "0");
+        const bool any_on = kinds.find_first_of("123456789") != std::string::npos;
+        row(comm, lg("lg_p_notification"), lg(any_on ? "lg_p_notification3" : "lg_p_notification2"),
             live ? std::string("graphics/theme0/notification_icon_90.png") : icon("list_pref_badge_des.png"),
             "derir-notification");
         m_data.back().tinted = !live;
