@@ -653,16 +653,32 @@ void ListView::build(std::vector<Json>* order) {
     }
     m_layout_end = running + previous;
 
-    if (m_options.backgroundColor) {
+    // A background under the rows and headers: coloured when the options
+    // give a colour, else invisible. It takes the touches that land between
+    // a header and the next row, so that every drag inside the list scrolls
+    // it; a tap there chooses nothing.
+    {
         double h = height();
         double w = width();
         m_background = Display::newRect(nullptr, 0, 0, w, h);
         m_group->insert(1, m_background);
-        Rgba colour = *m_options.backgroundColor;
-        colour.a = 255;
-        m_background->fill = Paint::solid(colour);
+        if (m_options.backgroundColor) {
+            Rgba colour = *m_options.backgroundColor;
+            colour.a = 255;
+            m_background->fill = Paint::solid(colour);
+        } else {
+            m_background->isVisible = false;
+            m_background->isHitTestable = true;
+        }
+        m_background->name = "list background";
         m_background->x = m_module.content_w / 2;
         m_background->y = h / 2;
+        m_background->tag["top"] = top;
+        m_background->tag["bottom"] = bottom;
+        std::weak_ptr<DisplayObject> weak = m_background;
+        Module* mod = &m_module;
+        m_background->addTouchListener(
+            [mod, weak](const TouchEvent& e) { return mod->handle_touch(e, weak, {}, {}, {}, {}); });
     }
     m_group->y = top;
 }

@@ -271,6 +271,68 @@ TEST(Window, TakesAClickAndLeavesOnEscape) {
     EXPECT_EQ(status, 0) << "pelun did not leave on Esc; stderr:\n" << read_file(err);
 }
 
+TEST(Window, F8TurnsTheWindowOnTheScreenAtALegibleScale) {
+    if (!on_path("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed, so no virtual X server can run";
+    ASSERT_TRUE(on_path("xdotool")) << "xdotool is missing; `make deps` installs it";
+
+    VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.start(error)) << error;
+    const std::string x = "DISPLAY=" + display.name() + " ";
+
+    testsupport::TempFolder dir{"pelun-window-turn"};
+    const fs::path err = dir / "stderr.txt";
+    Child pelun;
+    ASSERT_TRUE(pelun.start({PELUN_BINARY, "--docs", (dir / "docs").string()},
+                            environment_with({{"DISPLAY", display.name()},
+                                              {"WAYLAND_DISPLAY", ""},
+                                              {"SDL_RENDER_DRIVER", "software"},
+                                              {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                                              {"SDL_AUDIODRIVER", "dummy"},
+                                              {"PELUN_START", "plain"}}),
+                            {}, err));
+    std::string window =
+        output_of(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Pelun$' 2>/dev/null");
+    window = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(window.empty()) << "no pelun window appeared; stderr:\n" << read_file(err);
+    auto geometry = [&] {
+        std::map<std::string, double> g;
+        std::istringstream lines(output_of(x + "xdotool getwindowgeometry --shell " + window));
+        std::string line;
+        while (std::getline(lines, line))
+            if (auto eq = line.find('='); eq != std::string::npos)
+                g[line.substr(0, eq)] = std::atof(line.substr(eq + 1).c_str());
+        return g;
+    };
+    const auto upright = geometry();
+    ASSERT_GT(upright.at("HEIGHT"), upright.at("WIDTH"));
+    // The phone's 1080 x 2160 pixels, scaled to fit the window.
+    const double upright_scale = std::min(upright.at("WIDTH") / 1080, upright.at("HEIGHT") / 2160);
+
+    output_of(x + "timeout 5 xdotool windowfocus --sync " + window + " 2>/dev/null");
+    output_of(x + "xdotool key F8");
+    std::map<std::string, double> turned;
+    for (int i = 0; i < 100; ++i) {
+        turned = geometry();
+        if (turned["WIDTH"] > turned["HEIGHT"])
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_GT(turned["WIDTH"], turned["HEIGHT"]) << "the window did not turn; stderr:\n" << read_file(err);
+    // The whole window lies on the 1280 x 1024 screen ...
+    EXPECT_GE(turned["X"], 0);
+    EXPECT_GE(turned["Y"], 0);
+    EXPECT_LE(turned["X"] + turned["WIDTH"], 1280);
+    EXPECT_LE(turned["Y"] + turned["HEIGHT"], 1024);
+    // ... and shows the turned screen no smaller than the upright one.
+    const double turned_scale = std::min(turned["WIDTH"] / 2160, turned["HEIGHT"] / 1080);
+    EXPECT_GE(turned_scale, upright_scale - 0.01);
+
+    output_of(x + "xdotool key Escape");
+    EXPECT_EQ(pelun.wait_for(10s), 0) << "stderr:\n" << read_file(err);
+}
+
 // A window run that ends because its X server went away takes its own
 // temporary folder with it, as every other way out does.
 TEST(Window, AVanishedXServerLeavesNoTemporaryFolder) {
