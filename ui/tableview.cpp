@@ -331,6 +331,17 @@ class Module {
 
 namespace {
 
+// A part of the list (a header's background, the list's own) that a finger
+// scrolls the list by and that chooses no row.
+void scrolls_by_touch(Module& module, const ObjectPtr& object, double top, double bottom) {
+    object->tag["top"] = top;
+    object->tag["bottom"] = bottom;
+    std::weak_ptr<DisplayObject> weak = object;
+    Module* mod = &module;
+    object->addTouchListener(
+        [mod, weak](const TouchEvent& e) { return mod->handle_touch(e, weak, {}, {}, {}, {}); });
+}
+
 Module& module(Variant v) {
     static Module current_module(Variant::current);
     static Module older_module(Variant::older);
@@ -463,12 +474,7 @@ GroupPtr ListView::make_header(const Json& category) {
         background->isVisible = false;
         background->isHitTestable = true;
     }
-    background->tag["top"] = top;
-    background->tag["bottom"] = bottom;
-    std::weak_ptr<DisplayObject> weak = background;
-    Module* mod = &m_module;
-    background->addTouchListener(
-        [mod, weak](const TouchEvent& e) { return mod->handle_touch(e, weak, {}, {}, {}, {}); });
+    scrolls_by_touch(m_module, background, top, bottom);
 
     const double size = older ? 30 : 30 * kit().font_resize;
     const bool rtl = !older && active_language() == 3;
@@ -673,12 +679,7 @@ void ListView::build(std::vector<Json>* order) {
         m_background->name = "list background";
         m_background->x = m_module.content_w / 2;
         m_background->y = h / 2;
-        m_background->tag["top"] = top;
-        m_background->tag["bottom"] = bottom;
-        std::weak_ptr<DisplayObject> weak = m_background;
-        Module* mod = &m_module;
-        m_background->addTouchListener(
-            [mod, weak](const TouchEvent& e) { return mod->handle_touch(e, weak, {}, {}, {}, {}); });
+        scrolls_by_touch(m_module, m_background, top, bottom);
     }
     m_group->y = top;
 }

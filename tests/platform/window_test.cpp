@@ -206,6 +206,38 @@ bool wait_for_text(const fs::path& file, const std::string& text, std::chrono::m
     return false;
 }
 
+// The environment of a pelun window on the virtual display. SDL draws in
+// software and shows the result without OpenGL: a virtual X server has no
+// graphics card, and Mesa's software driver leaks at exit, which the
+// sanitizer build would report as ours.
+std::vector<std::string> window_environment(const VirtualDisplay& display) {
+    return environment_with({{"DISPLAY", display.name()},
+                             {"WAYLAND_DISPLAY", ""},
+                             {"SDL_RENDER_DRIVER", "software"},
+                             {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                             {"SDL_AUDIODRIVER", "dummy"},
+                             {"PELUN_START", "plain"}});
+}
+
+// The id of the pelun window once it shows ("" when none came); x is the
+// "DISPLAY=... " prefix of the commands.
+std::string find_window(const std::string& x) {
+    std::string window =
+        output_of(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Pelun$' 2>/dev/null");
+    return window.substr(0, window.find('\n'));
+}
+
+// The window's X, Y, WIDTH and HEIGHT as xdotool tells them.
+std::map<std::string, double> window_geometry(const std::string& x, const std::string& window) {
+    std::map<std::string, double> geometry;
+    std::istringstream lines(output_of(x + "xdotool getwindowgeometry --shell " + window));
+    std::string line;
+    while (std::getline(lines, line))
+        if (auto eq = line.find('='); eq != std::string::npos)
+            geometry[line.substr(0, eq)] = std::atof(line.substr(eq + 1).c_str());
+    return geometry;
+}
+
 } // namespace
 
 TEST(Window, TakesAClickAndLeavesOnEscape) {
@@ -221,32 +253,16 @@ TEST(Window, TakesAClickAndLeavesOnEscape) {
     testsupport::TempFolder dir{"pelun-window-test"};
     const fs::path out = dir / "stdout.txt";
     const fs::path err = dir / "stderr.txt";
-    // SDL draws in software and shows the result without OpenGL: a virtual
-    // X server has no graphics card, and Mesa's software driver leaks at exit,
-    // which the sanitizer build would report as ours.
     Child pelun;
-    ASSERT_TRUE(pelun.start({PELUN_BINARY, "--docs", (dir / "docs").string()},
-                            environment_with({{"DISPLAY", display.name()},
-                                              {"WAYLAND_DISPLAY", ""},
-                                              {"SDL_RENDER_DRIVER", "software"},
-                                              {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-                                              {"SDL_AUDIODRIVER", "dummy"},
-                                              {"PELUN_START", "plain"}}),
+    ASSERT_TRUE(pelun.start({PELUN_BINARY, "--docs", (dir / "docs").string()}, window_environment(display),
                             out, err));
 
-    std::string window =
-        output_of(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Pelun$' 2>/dev/null");
-    window = window.substr(0, window.find('\n'));
+    const std::string window = find_window(x);
     ASSERT_FALSE(window.empty()) << "no pelun window appeared; stderr:\n" << read_file(err);
 
     // Where the button's middle is in the window: the device's 1080 x 2160
     // screen is scaled to fit and centred, and the canvas is 768 x 1024.
-    std::map<std::string, double> geometry;
-    std::istringstream lines(output_of(x + "xdotool getwindowgeometry --shell " + window));
-    std::string line;
-    while (std::getline(lines, line))
-        if (auto eq = line.find('='); eq != std::string::npos)
-            geometry[line.substr(0, eq)] = std::atof(line.substr(eq + 1).c_str());
+    std::map<std::string, double> geometry = window_geometry(x, window);
     const double ww = geometry["WIDTH"], wh = geometry["HEIGHT"];
     ASSERT_GT(ww, 0);
     ASSERT_GT(wh, 0);
@@ -284,27 +300,11 @@ TEST(Window, F8TurnsTheWindowOnTheScreenAtALegibleScale) {
     testsupport::TempFolder dir{"pelun-window-turn"};
     const fs::path err = dir / "stderr.txt";
     Child pelun;
-    ASSERT_TRUE(pelun.start({PELUN_BINARY, "--docs", (dir / "docs").string()},
-                            environment_with({{"DISPLAY", display.name()},
-                                              {"WAYLAND_DISPLAY", ""},
-                                              {"SDL_RENDER_DRIVER", "software"},
-                                              {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-                                              {"SDL_AUDIODRIVER", "dummy"},
-                                              {"PELUN_START", "plain"}}),
-                            {}, err));
-    std::string window =
-        output_of(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Pelun$' 2>/dev/null");
-    window = window.substr(0, window.find('\n'));
+    ASSERT_TRUE(
+        pelun.start({PELUN_BINARY, "--docs", (dir / "docs").string()}, window_environment(display), {}, err));
+    const std::string window = find_window(x);
     ASSERT_FALSE(window.empty()) << "no pelun window appeared; stderr:\n" << read_file(err);
-    auto geometry = [&] {
-        std::map<std::string, double> g;
-        std::istringstream lines(output_of(x + "xdotool getwindowgeometry --shell " + window));
-        std::string line;
-        while (std::getline(lines, line))
-            if (auto eq = line.find('='); eq != std::string::npos)
-                g[line.substr(0, eq)] = std::atof(line.substr(eq + 1).c_str());
-        return g;
-    };
+    auto geometry = [&] { return window_geometry(x, window); };
     const auto upright = geometry();
     ASSERT_GT(upright.at("HEIGHT"), upright.at("WIDTH"));
     // The phone's 1080 x 2160 pixels, scaled to fit the window.
