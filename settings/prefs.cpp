@@ -27,6 +27,7 @@
 #include "settings/listrows.h"
 #include "settings/look.h"
 #include "ui/kit.h"
+#include "ui/links.h"
 #include "ui/tableview.h"
 
 #include <algorithm>
@@ -362,7 +363,7 @@ void PrefsScene::choose_row(int id) {
     s.myPrefListScrollToTime = core::now_seconds();
     if (row->page != Page::none) {
         // The page opens in the system's browser; the hub stays.
-        native::openURL(page_url(row->page, core::now_seconds()));
+        ui::open_link(page_url(row->page, core::now_seconds()));
         return;
     }
     core::audiotap();

@@ -10,6 +10,7 @@
 #include "app/buildconfig.h"
 #include "core/text.h"
 #include "platform/device/files.h"
+#include "platform/native/url_target.h"
 #include "platform/native/webview.h"
 #include "settings/prefs.h"
 
@@ -403,6 +404,24 @@ TEST_F(PrefsTest, OutsidePagesOpenInTheBrowserAndTheHubStays) {
         EXPECT_TRUE(hub()->view());
     }
     app::state().whatplatform = "Android";
+}
+
+TEST_F(PrefsTest, OnTheDesktopTheRatingRowSaysThatThereIsNoStore) {
+    // The desktop window has no store for the rating link: the hub says so
+    // instead of doing nothing visible.
+    app::state().whatplatform = "Android";
+    platform::native::set_desktop_links(true);
+    open("pelun-prefs");
+    const PrefsScene::Row* row = hub()->row_titled(l10n::lg("lg_p_vote"));
+    ASSERT_NE(row, nullptr);
+    hub()->choose_row(row->id);
+    settle();
+    platform::native::set_desktop_links(std::nullopt);
+    ASSERT_EQ(native::alerts().size(), 1u);
+    EXPECT_EQ(native::alerts()[0].message,
+              "This device has no app store, so the link cannot be opened here.");
+    EXPECT_EQ(native::openedURLs().back().rfind("market://", 0), 0u);
+    EXPECT_EQ(scene(), "pelun-prefs");
 }
 
 TEST_F(PrefsTest, TheListComesBackWhereItWasWithinThirtySeconds) {
