@@ -387,6 +387,29 @@ void Director::abandon() {
     m_entering_name.reset();
     m_changing = false;
     m_shield->isVisible = false;
+    run_after_change();
+}
+
+void Director::after_change(std::function<void()> fn) {
+    if (!fn)
+        return;
+    if (!m_changing) {
+        fn();
+        return;
+    }
+    m_after_change.push_back(std::move(fn));
+}
+
+void Director::run_after_change() {
+    if (m_after_change.empty())
+        return;
+    // Out of the swap or the failed request, on the loop's next turn; a
+    // change that starts before then makes them wait for its end.
+    after(1, [this, waiting = std::move(m_after_change)] {
+        for (const auto& fn : waiting)
+            after_change(fn);
+    });
+    m_after_change.clear();
 }
 
 void Director::rebuild_current() {
@@ -558,6 +581,7 @@ void Director::swap() {
     for (const auto& strip : {state().iPhoneXBG, state().iPhoneXBGMonthRect, state().iPhoneXBGBottom})
         if (strip)
             strip->toFront();
+    run_after_change();
 }
 
 // ---- Pop-ups ------------------------------------------------------------------

@@ -140,6 +140,11 @@ class Director {
     std::optional<bool> openPopUp(const Json& name, std::function<void()> onClose = {});
     std::optional<bool> openPopUp(const Json& params, const Json& name, std::function<void()> onClose);
     bool closePopUp();
+    // Runs fn once no change runs: at once between changes, else 1 ms after
+    // the change under way has ended (by its swap, or abandoned). What a
+    // change request would do in the middle of a change (dropped) can wait
+    // for its end this way.
+    void after_change(std::function<void()> fn);
 
     platform::GroupPtr directorView;
 
@@ -176,6 +181,7 @@ class Director {
     void abandon();
     void rebuild_current();
     void drop_module(const std::string& name);
+    void run_after_change();
 
     double m_w = 768, m_h = 1024;
     platform::GroupPtr m_layers[5];
@@ -191,6 +197,7 @@ class Director {
     double m_fx_time = 200;
     double m_safe_delay = 100;
     std::function<void()> m_popup_close;
+    std::vector<std::function<void()>> m_after_change;
 
     std::map<std::string, std::unique_ptr<SceneModule>> m_modules;
     std::unique_ptr<SceneModule> m_popup_module;

@@ -250,10 +250,19 @@ void Scene::onResize(const Event&) {
     // it from inside; it is therefore a plain runtime timer with the
     // screen's guard.
     Runtime::get().perform_with_delay(50, guarded([this](const Event&) {
-                                          const std::string name = scene_name();
-                                          removeall(RemoveReason::nocleanskip);
-                                          director().changeScene(name);
+                                          when_no_change_runs([this] {
+                                              const std::string name = scene_name();
+                                              removeall(RemoveReason::nocleanskip);
+                                              director().changeScene(name);
+                                          });
                                       }));
+}
+
+void Scene::when_no_change_runs(std::function<void()> fn) {
+    // A screen that turns in the frame in which it opens would take itself
+    // down and ask for a change that the change under way drops: it would
+    // stay blank and deaf. It waits for that change's end instead.
+    director().after_change(guarded(std::move(fn)));
 }
 
 void Scene::backBtnRelease() {

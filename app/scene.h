@@ -121,6 +121,10 @@ class Scene : public SceneModule {
     platform::TimerId after(double ms, std::function<void()> fn);
     // Removes the key, size-change and system listeners.
     void remove_listeners();
+    // Runs fn (while the screen is loaded) at once, or, while a change of
+    // scene runs, once it has ended: a change asked for in the middle of
+    // another is dropped, so a rebuild for a new size waits.
+    void when_no_change_runs(std::function<void()> fn);
     // True for a resume that the passcode lock takes over: the lock screen
     // replaces this screen without passing through its ways out.
     bool lock_takes_over(const platform::Event& event) const;

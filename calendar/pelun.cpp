@@ -249,9 +249,20 @@ void CalendarScene::build(Group& view, const Json&) {
                 st.showyear_land = st.showyear;
                 st.orientationTimer = Runtime::get().perform_with_delay(1, [](const Event&) {
                     app::state().orientationTimer.reset();
-                    if (auto* scene = dynamic_cast<CalendarScene*>(app::director().current_module()))
+                    // A turn in the frame in which the calendar opens would
+                    // be dropped by the change that brings it in: it waits
+                    // for that change's end, and counts when the device
+                    // still lies on its side then.
+                    app::director().after_change([] {
+                        const std::string& now = platform::device().orientation;
+                        if (now != "landscapeLeft" && now != "landscapeRight")
+                            return;
+                        auto* scene = dynamic_cast<CalendarScene*>(app::director().current_module());
+                        if (!scene || !scene->view())
+                            return;
                         scene->removeall();
-                    app::director().changeScene("pelun-landscape");
+                        app::director().changeScene("pelun-landscape");
+                    });
                 });
             }
             return false;

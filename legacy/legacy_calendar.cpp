@@ -615,10 +615,12 @@ void LegacyCalendar::onSystemEvent(const Event& event) {
 void LegacyCalendar::onResize(const Event&) {
     // The live calendar is built for the new size, not this screen.
     Runtime::get().perform_with_delay(50, guarded([this](const Event&) {
-                                          if (!view())
-                                              return;
-                                          removeall(app::RemoveReason::nocleanskip);
-                                          app::director().changeScene("pelun");
+                                          when_no_change_runs([this] {
+                                              if (!view())
+                                                  return;
+                                              removeall(app::RemoveReason::nocleanskip);
+                                              app::director().changeScene("pelun");
+                                          });
                                       }));
 }
 

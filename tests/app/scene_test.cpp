@@ -270,6 +270,49 @@ TEST_F(SceneTest, ASizeChangeRebuildsTheSameScreen50msLater) {
     EXPECT_TRUE(module->has_resize_listener());
 }
 
+TEST_F(SceneTest, ASizeChangeDuringAChangeRebuildsTheScreenWhenTheChangeHasEnded) {
+    // The device turns in the frame in which a screen opens: its rebuild
+    // 50 ms later falls inside the change that brings it in, which would
+    // drop the rebuild after the screen took itself down.
+    struct Case {
+        const char* label;
+        app::SceneEffect effect;
+        double change_ms;
+    };
+    const Case cases[] = {
+        {"no effect", app::SceneEffect::none, 100},
+        {"a slide", app::SceneEffect::moveFromRight, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        enter("pelun");
+        app::SceneChange change{"pelun-chday"};
+        change.effect = c.effect;
+        director().changeScene(change);
+        advance(Runtime::frame_ms);
+        auto* entering = dynamic_cast<app::Scene*>(director().module("pelun-chday"));
+        ASSERT_NE(entering, nullptr);
+        send("resize", Json::object());
+        advance(60);
+        ASSERT_TRUE(director().changing()) << "the rebuild falls inside the change";
+        EXPECT_TRUE(entering->view()) << "nothing is taken down while the change runs";
+        EXPECT_TRUE(entering->has_system_listener());
+        advance(c.change_ms);
+        EXPECT_EQ(director().getCurrScene(), "pelun-chday");
+        advance(300);
+        EXPECT_FALSE(director().changing());
+        ASSERT_EQ(&scene(), entering) << "rebuilt in the same module";
+        EXPECT_EQ(entering->builds(), 2);
+        EXPECT_TRUE(entering->view());
+        EXPECT_TRUE(entering->has_key_listener());
+        EXPECT_TRUE(entering->has_system_listener());
+        EXPECT_TRUE(entering->has_resize_listener());
+        EXPECT_TRUE(key("back")) << "the back key still leads on";
+        advance(200);
+        EXPECT_EQ(director().getCurrScene(), "pelun");
+    }
+}
+
 TEST_F(SceneTest, SuspendRunsTheExitWorkOnce) {
     int exits = 0;
     app::services().dowhenappexit = [&] { ++exits; };
