@@ -19,6 +19,9 @@ using namespace platform;
 
 namespace {
 
+// The passcode lock screen, which no change under way may keep away.
+constexpr const char* k_lock_scene = "pelun-getpassword";
+
 std::map<std::string, ModuleFactory>& registry() {
     static std::map<std::string, ModuleFactory> factories;
     return factories;
@@ -320,8 +323,18 @@ bool Director::changeScene(const std::string& scene) {
 }
 
 bool Director::changeScene(const SceneChange& change) {
-    if (m_changing)
+    if (m_changing) {
+        // A second request is dropped (a double tap gives one change), but
+        // never the lock: a return to the app that the passcode rule takes
+        // over can come while a change runs (the phone stopped it when the
+        // app went away), and the screen that asked has taken itself down.
+        if (change.scene == k_lock_scene && m_entering_name != change.scene)
+            after_change([this, change] {
+                if (m_current_name != change.scene)
+                    changeScene(change);
+            });
         return true;
+    }
     m_changing = true;
     // What a failed change gives back.
     const std::optional<std::string> previous_before = m_previous_name;

@@ -15,7 +15,8 @@
  * screen, the incoming screen (parked at x = W between changes), the touch
  * shield (shown while a change runs or a pop-up is open), the pop-up layer
  * and the effect layer. A change request that arrives while a change runs is
- * dropped. Effects run as transitions on the runtime's clock.
+ * dropped, except one for the passcode lock screen, which follows once the
+ * change has ended. Effects run as transitions on the runtime's clock.
  *
  * A change is asked for by name alone, or with a SceneChange record: the
  * effect, the reload mark of a screen that rebuilds itself, the fade colour

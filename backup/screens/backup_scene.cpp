@@ -44,14 +44,25 @@ bool BackupScene::onKeyEvent(const Event& event) {
 }
 
 void BackupScene::onSystemEvent(const Event& event) {
-    if (m_restoring)
+    if (m_restoring) {
+        // The restore may still lead to another scene, so the screen stays;
+        // a return that the lock would take over is kept for the end of
+        // the wait (a later, short absence does not undo it).
+        if (lock_takes_over(event))
+            m_lock_due = true;
         return;
+    }
     if (lock_takes_over(event)) {
-        removeall();
-        app::director().changeScene("pelun-getpassword");
+        lock();
         return;
     }
     Scene::onSystemEvent(event);
+}
+
+void BackupScene::lock() {
+    m_lock_due = false;
+    removeall();
+    app::director().changeScene("pelun-getpassword");
 }
 
 void BackupScene::confirm_and_upload() {
@@ -98,10 +109,13 @@ void BackupScene::watch_restore() {
         const bool busy =
             native::activityIndicatorOn() || !native::alerts().empty() || app::director().changing();
         m_quiet_polls = busy ? 0 : m_quiet_polls + 1;
-        if (m_quiet_polls >= 3)
-            m_restoring = false;
-        else
+        if (m_quiet_polls < 3) {
             watch_restore();
+            return;
+        }
+        m_restoring = false;
+        if (m_lock_due)
+            lock();
     });
 }
 

@@ -363,6 +363,39 @@ TEST_F(SceneTest, ResumeShowsTheLockScreenUnderThePasscodeRule) {
     }
 }
 
+TEST_F(SceneTest, AReturnDuringAChangeLocksWhenTheChangeHasEnded) {
+    // On a phone the app stands still while it is away: a change that was
+    // under way when it went goes on after the return, and the screen that
+    // comes in hears the resume in the middle of it.
+    struct Case {
+        const char* label;
+        app::SceneEffect effect;
+        const char* entering;
+    };
+    const Case cases[] = {
+        {"no effect", app::SceneEffect::none, "pelun-chday"},
+        {"a slide", app::SceneEffect::moveFromLeft, "pelun"},
+        {"a rebuild of the same screen", app::SceneEffect::none, "pelun-prefs"},
+    };
+    core::db_insertpref(0, "!pw!", "1234");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        enter("pelun-prefs");
+        app::state().suspendTime = core::now_seconds() - 120;
+        director().changeScene({c.entering, c.effect});
+        advance(Runtime::frame_ms);
+        ASSERT_TRUE(director().changing());
+        send("system", {{"type", "applicationResume"}});
+        advance(500);
+        EXPECT_FALSE(director().changing());
+        EXPECT_EQ(director().getCurrScene(), "pelun-getpassword");
+        app::state().suspendTime.reset();
+        core::db_insertpref(0, "!pw!", "");
+        enter("pelun");
+        core::db_insertpref(0, "!pw!", "1234");
+    }
+}
+
 TEST_F(SceneTest, APendingRebuildOfALeftScreenReachesNothing) {
     // A screen dropped by the scene manager with a rebuild still pending
     // must not be called by that timer.
