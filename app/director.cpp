@@ -274,6 +274,8 @@ void Director::drop_module(const std::string& name) {
     // the module already gone.
     std::unique_ptr<SceneModule> gone = std::move(it->second);
     m_modules.erase(it);
+    if (gone)
+        gone->leaving();
 }
 
 bool Director::load_into_incoming(const std::string& name, const Json& params) {
@@ -366,6 +368,9 @@ bool Director::changeScene(const SceneChange& change) {
 
     const std::string& scene = change.scene;
     m_entering_name = scene;
+    if (scene != m_current_name)
+        if (SceneModule* leaving = module(m_current_name))
+            leaving->leaving();
 
     if (core::AnalyticsClient* ga = core::services().googleAnalytics) {
         if (state().isDebug)

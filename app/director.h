@@ -52,6 +52,11 @@ class SceneModule {
     // listeners) for a change; when that change fails, the manager builds
     // the screen again so that it keeps working.
     virtual bool standing() const { return true; }
+    // Called when a change from this screen to another one starts (the lock
+    // screen taking over included) and when the manager drops the module
+    // during the run; not for a screen that rebuilds itself, nor when the
+    // manager itself goes at the end.
+    virtual void leaving() {}
     // The name the module was loaded under.
     const std::string& module_name() const { return m_module_name; }
 

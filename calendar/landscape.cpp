@@ -637,7 +637,7 @@ bool LandscapeScene::onKeyEvent(const Event& event) {
         return true;
     }
     if (key == "back") {
-        ask_before_leaving(guarded([this] { leave_app(); }));
+        ask_before_leaving(*this, [this] { leave_app(); });
         return true;
     }
     return false;

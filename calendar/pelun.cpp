@@ -1221,7 +1221,7 @@ bool CalendarScene::onKeyEvent(const Event& event) {
         return true;
     }
     if (key == "back") {
-        ask_before_leaving(guarded([this] { leave_app(); }));
+        ask_before_leaving(*this, [this] { leave_app(); });
         return true;
     }
     return false;
@@ -1233,18 +1233,17 @@ void CalendarScene::leave_app() {
     exit_app();
 }
 
-void ask_before_leaving(std::function<void()> leave) {
+void ask_before_leaving(app::Scene& screen, std::function<void()> leave) {
     if (core::prefs().android_exityn != "1") {
         leave();
         return;
     }
     using l10n::lg;
-    native::showAlert(lg("lg_askexitandroid"), lg("lg_askexitandroid2"), {lg("lg_cancel"), lg("lg_ok")},
-                      [leave = std::move(leave)](const Event& e) {
-                          if (e.number("index") == 2)
-                              leave();
-                          return true;
-                      });
+    screen.ask(lg("lg_askexitandroid"), lg("lg_askexitandroid2"), {lg("lg_cancel"), lg("lg_ok")},
+               [leave = std::move(leave)](const Event& e) {
+                   if (e.number("index") == 2)
+                       leave();
+               });
 }
 
 void exit_app() {

@@ -567,13 +567,13 @@ bool LegacyCalendar::onKeyEvent(const Event& event) {
         return true;
     }
     if (key == "back" || (s.isSimulator && key == "end")) {
-        calendar::ask_before_leaving(guarded([this] {
+        calendar::ask_before_leaving(*this, [this] {
             native::setActivityIndicator(native::Indicator::on);
             remove_listeners();
             if (ads::settings().usingAppoDeal)
                 ads::appodealManager().destroy();
             calendar::exit_app();
-        }));
+        });
         return true;
     }
     return false;

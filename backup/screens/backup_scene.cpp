@@ -72,21 +72,20 @@ void BackupScene::confirm_and_upload() {
                           {lg("lg_cancel")});
         return;
     }
-    native::showAlert(lg("lg_badr_upload"),
-                      lg("lg_res_sure") + replace_all(lg("lg_wzuploadconfirm"), "###", restore),
-                      {lg("lg_cancel"), lg("lg_badr_upload")}, guarded_listener([this](const Event& e) {
-                          if (e.text("action") != "clicked" || e.number("index") != 2)
-                              return;
-                          after(1, [] {
-                              if (core::BackupFileModule* module = core::backup_hooks().wzbackup)
-                                  module->create_dbxml("");
-                              if (!core::fileexists(core::k_backup_mail_file))
-                                  return;
-                              core::backup_globals().withoutalertswz = 0;
-                              core::uploadPelunBackup(core::k_backup_mail_file,
-                                                      core::upload_path(core::UploadPath::backup));
-                          });
-                      }));
+    ask(lg("lg_badr_upload"), lg("lg_res_sure") + replace_all(lg("lg_wzuploadconfirm"), "###", restore),
+        {lg("lg_cancel"), lg("lg_badr_upload")}, [this](const Event& e) {
+            if (e.text("action") != "clicked" || e.number("index") != 2)
+                return;
+            after(1, [] {
+                if (core::BackupFileModule* module = core::backup_hooks().wzbackup)
+                    module->create_dbxml("");
+                if (!core::fileexists(core::k_backup_mail_file))
+                    return;
+                core::backup_globals().withoutalertswz = 0;
+                core::uploadPelunBackup(core::k_backup_mail_file,
+                                        core::upload_path(core::UploadPath::backup));
+            });
+        });
 }
 
 void BackupScene::start_server_restore() {

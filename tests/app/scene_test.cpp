@@ -396,6 +396,51 @@ TEST_F(SceneTest, AReturnDuringAChangeLocksWhenTheChangeHasEnded) {
     }
 }
 
+TEST_F(SceneTest, AQuestionGoesWhenItsScreenIsLeftAndStaysThroughARebuild) {
+    struct Case {
+        const char* label;
+        std::function<void()> then;
+        bool stays;
+    };
+    const std::vector<Case> cases = {
+        {"the back arrow", [this] { scene().backBtnRelease(); }, false},
+        {"the lock taking over on a return",
+         [] {
+             core::db_insertpref(0, "!pw!", "1234");
+             app::state().suspendTime = core::now_seconds() - 120;
+             send("system", {{"type", "applicationResume"}});
+         },
+         false},
+        {"a change asked for from elsewhere", [] { director().changeScene("pelun"); }, false},
+        {"a rebuild for a new size", [] { send("resize", Json::object()); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        core::db_insertpref(0, "!pw!", "");
+        enter("pelun-chday");
+        std::vector<std::string> answers;
+        scene().ask("Delete?", "", {"Cancel", "Confirm"}, [&](const Event& e) {
+            answers.push_back(e.text("action") + " " + std::to_string(int(e.number("index"))));
+        });
+        ASSERT_EQ(native::alerts().size(), 1u);
+        c.then();
+        advance(300);
+        if (c.stays) {
+            ASSERT_EQ(native::alerts().size(), 1u);
+            EXPECT_TRUE(native::answerAlert(2));
+            EXPECT_EQ(answers, std::vector<std::string>{"clicked 2"})
+                << "the rebuilt screen takes the answer";
+        } else {
+            EXPECT_TRUE(native::alerts().empty()) << "no question of a screen that was left stays open";
+            EXPECT_TRUE(answers.empty()) << "closing it passes no answer on";
+            EXPECT_NE(director().getCurrScene(), "pelun-chday");
+        }
+        app::state().suspendTime.reset();
+        core::db_insertpref(0, "!pw!", "");
+        enter("pelun");
+    }
+}
+
 TEST_F(SceneTest, APendingRebuildOfALeftScreenReachesNothing) {
     // A screen dropped by the scene manager with a rebuild still pending
     // must not be called by that timer.
