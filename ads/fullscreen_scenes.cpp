@@ -86,12 +86,25 @@ void AdFrameScene::build_frame(platform::Group& view) {
 void AdFrameScene::onSystemEvent(const Event& event) {
     if (event.text("type") == "applicationResume")
         platform::native::setActivityIndicator(platform::native::Indicator::off);
+    if (lock_takes_over(event)) {
+        // The page lies above everything the app draws: the scene leaves as
+        // by its other ways out (counter stopped, web area gone) before the
+        // lock screen shows.
+        removeall();
+        app::director().changeScene("pelun-getpassword");
+        return;
+    }
     app::Scene::onSystemEvent(event);
 }
 
 // The house ad.
 
-FullscreenAdScene::~FullscreenAdScene() = default;
+FullscreenAdScene::~FullscreenAdScene() {
+    // The pop-up lies outside the view: a scene that the scene manager drops
+    // without its ways out takes it along.
+    if (m_popup && platform::native::webPopup() == m_popup)
+        platform::native::cancelWebPopup();
+}
 
 void FullscreenAdScene::build(platform::Group& view, const Json&) {
     build_frame(view);
@@ -149,7 +162,11 @@ void FullscreenAdScene::on_remove(app::RemoveReason) {
 // The server's full-screen ad with its countdown.
 
 AdPhpFullScene::~AdPhpFullScene() {
+    // The web view lies outside the view: a scene that the scene manager
+    // drops without its ways out takes it along.
     stop();
+    if (m_web)
+        m_web->removeSelf();
 }
 
 void AdPhpFullScene::build(platform::Group& view, const Json&) {

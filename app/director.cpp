@@ -19,6 +19,9 @@ using namespace platform;
 
 namespace {
 
+// The passcode lock screen, which no change under way may keep away.
+constexpr const char* k_lock_scene = "pelun-getpassword";
+
 std::map<std::string, ModuleFactory>& registry() {
     static std::map<std::string, ModuleFactory> factories;
     return factories;
@@ -271,6 +274,8 @@ void Director::drop_module(const std::string& name) {
     // the module already gone.
     std::unique_ptr<SceneModule> gone = std::move(it->second);
     m_modules.erase(it);
+    if (gone)
+        gone->leaving();
 }
 
 bool Director::load_into_incoming(const std::string& name, const Json& params) {
@@ -320,8 +325,18 @@ bool Director::changeScene(const std::string& scene) {
 }
 
 bool Director::changeScene(const SceneChange& change) {
-    if (m_changing)
+    if (m_changing) {
+        // A second request is dropped (a double tap gives one change), but
+        // never the lock: a return to the app that the passcode rule takes
+        // over can come while a change runs (the phone stopped it when the
+        // app went away), and the screen that asked has taken itself down.
+        if (change.scene == k_lock_scene && m_entering_name != change.scene)
+            after_change([this, change] {
+                if (m_current_name != change.scene)
+                    changeScene(change);
+            });
         return true;
+    }
     m_changing = true;
     // What a failed change gives back.
     const std::optional<std::string> previous_before = m_previous_name;
@@ -353,6 +368,9 @@ bool Director::changeScene(const SceneChange& change) {
 
     const std::string& scene = change.scene;
     m_entering_name = scene;
+    if (scene != m_current_name)
+        if (SceneModule* leaving = module(m_current_name))
+            leaving->leaving();
 
     if (core::AnalyticsClient* ga = core::services().googleAnalytics) {
         if (state().isDebug)
@@ -387,6 +405,29 @@ void Director::abandon() {
     m_entering_name.reset();
     m_changing = false;
     m_shield->isVisible = false;
+    run_after_change();
+}
+
+void Director::after_change(std::function<void()> fn) {
+    if (!fn)
+        return;
+    if (!m_changing) {
+        fn();
+        return;
+    }
+    m_after_change.push_back(std::move(fn));
+}
+
+void Director::run_after_change() {
+    if (m_after_change.empty())
+        return;
+    // Out of the swap or the failed request, on the loop's next turn; a
+    // change that starts before then makes them wait for its end.
+    after(1, [this, waiting = std::move(m_after_change)] {
+        for (const auto& fn : waiting)
+            after_change(fn);
+    });
+    m_after_change.clear();
 }
 
 void Director::rebuild_current() {
@@ -558,6 +599,7 @@ void Director::swap() {
     for (const auto& strip : {state().iPhoneXBG, state().iPhoneXBGMonthRect, state().iPhoneXBGBottom})
         if (strip)
             strip->toFront();
+    run_after_change();
 }
 
 // ---- Pop-ups ------------------------------------------------------------------

@@ -15,7 +15,8 @@
  * screen, the incoming screen (parked at x = W between changes), the touch
  * shield (shown while a change runs or a pop-up is open), the pop-up layer
  * and the effect layer. A change request that arrives while a change runs is
- * dropped. Effects run as transitions on the runtime's clock.
+ * dropped, except one for the passcode lock screen, which follows once the
+ * change has ended. Effects run as transitions on the runtime's clock.
  *
  * A change is asked for by name alone, or with a SceneChange record: the
  * effect, the reload mark of a screen that rebuilds itself, the fade colour
@@ -51,6 +52,11 @@ class SceneModule {
     // listeners) for a change; when that change fails, the manager builds
     // the screen again so that it keeps working.
     virtual bool standing() const { return true; }
+    // Called when a change from this screen to another one starts (the lock
+    // screen taking over included) and when the manager drops the module
+    // during the run; not for a screen that rebuilds itself, nor when the
+    // manager itself goes at the end.
+    virtual void leaving() {}
     // The name the module was loaded under.
     const std::string& module_name() const { return m_module_name; }
 
@@ -140,6 +146,11 @@ class Director {
     std::optional<bool> openPopUp(const Json& name, std::function<void()> onClose = {});
     std::optional<bool> openPopUp(const Json& params, const Json& name, std::function<void()> onClose);
     bool closePopUp();
+    // Runs fn once no change runs: at once between changes, else 1 ms after
+    // the change under way has ended (by its swap, or abandoned). What a
+    // change request would do in the middle of a change (dropped) can wait
+    // for its end this way.
+    void after_change(std::function<void()> fn);
 
     platform::GroupPtr directorView;
 
@@ -176,6 +187,7 @@ class Director {
     void abandon();
     void rebuild_current();
     void drop_module(const std::string& name);
+    void run_after_change();
 
     double m_w = 768, m_h = 1024;
     platform::GroupPtr m_layers[5];
@@ -191,6 +203,7 @@ class Director {
     double m_fx_time = 200;
     double m_safe_delay = 100;
     std::function<void()> m_popup_close;
+    std::vector<std::function<void()>> m_after_change;
 
     std::map<std::string, std::unique_ptr<SceneModule>> m_modules;
     std::unique_ptr<SceneModule> m_popup_module;

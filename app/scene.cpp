@@ -32,7 +32,8 @@ void change_scene_soon(SceneChange change) {
 
 Scene::~Scene() {
     // A screen that is dropped while its listeners are still registered
-    // must not be reached by them any more.
+    // must not be reached by them any more. (Its questions were closed when
+    // the scene manager dropped it.)
     remove_listeners();
     for (TimerId id : m_timers)
         Runtime::get().cancel_timer(id);
@@ -183,6 +184,34 @@ void Scene::cleanGroups(const GroupPtr& group) {
     group->removeSelf();
 }
 
+native::AlertId Scene::ask(const std::string& title, const std::string& message,
+                           const std::vector<std::string>& buttons,
+                           std::function<void(const Event&)> on_answer) {
+    auto id = std::make_shared<native::AlertId>(0);
+    *id = native::showAlert(title, message, buttons,
+                            guarded([this, id, on_answer = std::move(on_answer)](const Event& e) {
+                                // A question that the screen closed itself
+                                // on its way out passes nothing on.
+                                auto open = std::find(m_questions.begin(), m_questions.end(), *id);
+                                if (open == m_questions.end())
+                                    return true;
+                                m_questions.erase(open);
+                                if (on_answer)
+                                    on_answer(e);
+                                return true;
+                            }));
+    m_questions.push_back(*id);
+    return *id;
+}
+
+void Scene::close_questions() {
+    // Forgotten first, so that the close reaches no answer.
+    const std::vector<native::AlertId> open = std::move(m_questions);
+    m_questions.clear();
+    for (native::AlertId id : open)
+        native::cancelAlert(id);
+}
+
 void Scene::removeall(RemoveReason reason) {
     Runtime& rt = Runtime::get();
     if (m_resize_listener)
@@ -250,10 +279,19 @@ void Scene::onResize(const Event&) {
     // it from inside; it is therefore a plain runtime timer with the
     // screen's guard.
     Runtime::get().perform_with_delay(50, guarded([this](const Event&) {
-                                          const std::string name = scene_name();
-                                          removeall(RemoveReason::nocleanskip);
-                                          director().changeScene(name);
+                                          when_no_change_runs([this] {
+                                              const std::string name = scene_name();
+                                              removeall(RemoveReason::nocleanskip);
+                                              director().changeScene(name);
+                                          });
                                       }));
+}
+
+void Scene::when_no_change_runs(std::function<void()> fn) {
+    // A screen that turns in the frame in which it opens would take itself
+    // down and ask for a change that the change under way drops: it would
+    // stay blank and deaf. It waits for that change's end instead.
+    director().after_change(guarded(std::move(fn)));
 }
 
 void Scene::backBtnRelease() {

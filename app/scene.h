@@ -20,13 +20,17 @@
  * Alert answers, network answers and timers can come after the screen is
  * gone: a screen hands them out wrapped with guarded(fn), or makes them
  * with after(ms, fn), and they then reach nothing once its module is
- * dropped.
+ * dropped. A question of the screen (an alert whose answer acts on it) is
+ * asked with ask(): it goes when the screen is left for another one, the
+ * lock screen taking over on a return included, so that no question stays
+ * over another screen with an answer that would do nothing.
  */
 #pragma once
 
 #include "app/director.h"
 #include "app/guard.h"
 #include "platform/display/display.h"
+#include "platform/native/native.h"
 #include "platform/runtime/event.h"
 
 #include <functional>
@@ -59,6 +63,8 @@ class Scene : public SceneModule {
     platform::ObjectPtr create(const Json& params) final;
     // The screen stands while its view and its system listener are there.
     bool standing() const override { return m_view && m_system_listener != 0; }
+    // A screen that is left for another one closes its open questions.
+    void leaving() override { close_questions(); }
 
     virtual void removeall(RemoveReason reason = RemoveReason::full);
     virtual void cleanGroups(const platform::GroupPtr& group);
@@ -66,6 +72,19 @@ class Scene : public SceneModule {
     virtual void onSystemEvent(const platform::Event& event);
     virtual void onResize(const platform::Event& event);
     virtual void backBtnRelease();
+
+    // Asks a question of this screen in a native alert. on_answer gets the
+    // alert's "completion" event (a button, or the user's cancel) while the
+    // screen is loaded. The question is closed, without an answer, as soon as
+    // a change to another screen starts (whatever asked for it: a way out,
+    // the lock screen taking over on a return) or the screen is dropped; it
+    // stays over a screen that rebuilds itself. The user asks again on the
+    // next visit.
+    platform::native::AlertId ask(const std::string& title, const std::string& message,
+                                  const std::vector<std::string>& buttons,
+                                  std::function<void(const platform::Event&)> on_answer);
+    // The questions of this screen that are still open.
+    const std::vector<platform::native::AlertId>& open_questions() const { return m_questions; }
 
     // Removes the screen and changes to the named screen after 1 ms.
     void gotoscene(const std::string& name);
@@ -121,12 +140,17 @@ class Scene : public SceneModule {
     platform::TimerId after(double ms, std::function<void()> fn);
     // Removes the key, size-change and system listeners.
     void remove_listeners();
+    // Runs fn (while the screen is loaded) at once, or, while a change of
+    // scene runs, once it has ended: a change asked for in the middle of
+    // another is dropped, so a rebuild for a new size waits.
+    void when_no_change_runs(std::function<void()> fn);
     // True for a resume that the passcode lock takes over: the lock screen
     // replaces this screen without passing through its ways out.
     bool lock_takes_over(const platform::Event& event) const;
 
   private:
     void add_title(platform::Group& view);
+    void close_questions();
 
     platform::GroupPtr m_view;
     double m_font_resize = 1;
@@ -134,6 +158,7 @@ class Scene : public SceneModule {
     platform::ListenerId m_key_listener = 0;
     platform::ListenerId m_system_listener = 0;
     std::vector<platform::TimerId> m_timers;
+    std::vector<platform::native::AlertId> m_questions;
     int m_builds = 0;
     Liveness m_alive;
 };

@@ -355,10 +355,18 @@ void LandscapeScene::build(Group& view, const Json&) {
             const std::string type = e.text("type");
             if (type == "portrait" || type == "portraitUpsideDown") {
                 auto back = guarded([this] {
-                    // resumeAds: the banner shows again on the way back.
-                    app::call(app::services().showBannerAd);
-                    removeall();
-                    app::director().changeScene("pelun");
+                    // A turn back in the frame in which this screen opens
+                    // waits for the end of the change that brings it in,
+                    // which would drop it; it counts when the device still
+                    // stands upright then.
+                    when_no_change_runs([this] {
+                        if (is_landscape(platform::device().orientation) || !this->view())
+                            return;
+                        // resumeAds: the banner shows again on the way back.
+                        app::call(app::services().showBannerAd);
+                        removeall();
+                        app::director().changeScene("pelun");
+                    });
                 });
                 st.orientationTimer = Runtime::get().perform_with_delay(1, [back](const Event&) mutable {
                     app::state().orientationTimer.reset();
@@ -629,7 +637,7 @@ bool LandscapeScene::onKeyEvent(const Event& event) {
         return true;
     }
     if (key == "back") {
-        ask_before_leaving(guarded([this] { leave_app(); }));
+        ask_before_leaving(*this, [this] { leave_app(); });
         return true;
     }
     return false;

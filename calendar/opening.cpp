@@ -337,14 +337,17 @@ void showOtherAlerts(const Later& later) {
         if (popups.tagEngagement)
             popups.tagEngagement("autobackupsync", "attempt");
         using l10n::lg;
-        native::showAlert(lg("lg_warning"), lg("lg_review_autobackup"),
+        // The calendar's own question: it goes when the calendar is left,
+        // so that its answer never leads from another screen (the lock
+        // screen above all) to the backup settings.
+        if (auto* calendar = dynamic_cast<app::Scene*>(app::director().module("pelun")))
+            calendar->ask(lg("lg_warning"), lg("lg_review_autobackup"),
                           {lg("lg_d_remtookpilli"), lg("lg_pw_no")}, [](const Event& e) {
                               if (e.text("action") == "clicked" && e.number("index") == 1) {
                                   if (auto& tag = opening_popups().tagEngagement)
                                       tag("autobackupsync", "success");
                                   leave_for("pelun-backup-setsync");
                               }
-                              return true;
                           });
     } else if (popups.emailPopup_show) {
         popups.emailPopup_show();

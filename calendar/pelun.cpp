@@ -249,9 +249,20 @@ void CalendarScene::build(Group& view, const Json&) {
                 st.showyear_land = st.showyear;
                 st.orientationTimer = Runtime::get().perform_with_delay(1, [](const Event&) {
                     app::state().orientationTimer.reset();
-                    if (auto* scene = dynamic_cast<CalendarScene*>(app::director().current_module()))
+                    // A turn in the frame in which the calendar opens would
+                    // be dropped by the change that brings it in: it waits
+                    // for that change's end, and counts when the device
+                    // still lies on its side then.
+                    app::director().after_change([] {
+                        const std::string& now = platform::device().orientation;
+                        if (now != "landscapeLeft" && now != "landscapeRight")
+                            return;
+                        auto* scene = dynamic_cast<CalendarScene*>(app::director().current_module());
+                        if (!scene || !scene->view())
+                            return;
                         scene->removeall();
-                    app::director().changeScene("pelun-landscape");
+                        app::director().changeScene("pelun-landscape");
+                    });
                 });
             }
             return false;
@@ -1216,7 +1227,7 @@ bool CalendarScene::onKeyEvent(const Event& event) {
         return true;
     }
     if (key == "back") {
-        ask_before_leaving(guarded([this] { leave_app(); }));
+        ask_before_leaving(*this, [this] { leave_app(); });
         return true;
     }
     return false;
@@ -1228,18 +1239,17 @@ void CalendarScene::leave_app() {
     exit_app();
 }
 
-void ask_before_leaving(std::function<void()> leave) {
+void ask_before_leaving(app::Scene& screen, std::function<void()> leave) {
     if (core::prefs().android_exityn != "1") {
         leave();
         return;
     }
     using l10n::lg;
-    native::showAlert(lg("lg_askexitandroid"), lg("lg_askexitandroid2"), {lg("lg_cancel"), lg("lg_ok")},
-                      [leave = std::move(leave)](const Event& e) {
-                          if (e.number("index") == 2)
-                              leave();
-                          return true;
-                      });
+    screen.ask(lg("lg_askexitandroid"), lg("lg_askexitandroid2"), {lg("lg_cancel"), lg("lg_ok")},
+               [leave = std::move(leave)](const Event& e) {
+                   if (e.number("index") == 2)
+                       leave();
+               });
 }
 
 void exit_app() {

@@ -180,9 +180,9 @@ extern std::string community_site;
 bool gift_button_shown();
 
 // The back key on the calendar's screens: leaves at once, or after the
-// user confirmed it when she asked to be asked. The screens pass `leave`
-// with their guard (Scene::guarded), so a late answer finds no removed scene.
-void ask_before_leaving(std::function<void()> leave);
+// user confirmed it when she asked to be asked. The question is the
+// screen's own (Scene::ask): it goes when the screen is left.
+void ask_before_leaving(app::Scene& screen, std::function<void()> leave);
 // Ends the app from the calendar's screens: the exit work runs, and a
 // backup that is due gets a second before the app ends.
 void exit_app();

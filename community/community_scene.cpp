@@ -364,16 +364,14 @@ void CommunityScene::chat_answer(bool signed_in) {
 }
 
 void CommunityScene::chat_failed() {
-    native::showAlert(l10n::lg("lg_chat_network"), l10n::lg("lg_pwr_network"), {l10n::lg("lg_ok")},
-                      guarded([this](const Event&) {
-                          // The chat would not take this sign-in: the user
-                          // signs in again; e-mail and password stay.
-                          loginManager::clearTokenAndID();
-                          loginManager::setChatCallback({});
-                          removeall();
-                          app::change_scene_soon("pelun-login");
-                          return true;
-                      }));
+    ask(l10n::lg("lg_chat_network"), l10n::lg("lg_pwr_network"), {l10n::lg("lg_ok")}, [this](const Event&) {
+        // The chat would not take this sign-in: the user signs in again;
+        // e-mail and password stay.
+        loginManager::clearTokenAndID();
+        loginManager::setChatCallback({});
+        removeall();
+        app::change_scene_soon("pelun-login");
+    });
 }
 
 void CommunityScene::show_switch(bool on) {

@@ -901,11 +901,8 @@ void ChDayScene::act(const Row& row) {
             if (stored_or_told(core::db_delete(m_day, "!pt!")))
                 gotocalendar("pelun");
         } else {
-            native::showAlert(lg("lg_pregtest"), "", {lg("lg_pregtest_negative"), lg("lg_pregtest_positive")},
-                              guarded([this](const Event& e) {
-                                  onCompleteProtPT(e);
-                                  return true;
-                              }));
+            ask(lg("lg_pregtest"), "", {lg("lg_pregtest_negative"), lg("lg_pregtest_positive")},
+                [this](const Event& e) { onCompleteProtPT(e); });
         }
         return;
     case task_ovulation:
@@ -989,12 +986,8 @@ void ChDayScene::ask_ovulation(bool writes_change) {
             gotocalendar("pelun");
         return;
     }
-    native::showAlert(lg("lg_d_setovman"), "",
-                      {lg("lg_hfertile"), lg("lg_ovulation"), lg("lg_d_opk_negativ")},
-                      guarded([this, writes_change](const Event& e) {
-                          onCompleteProtO(e, writes_change);
-                          return true;
-                      }));
+    ask(lg("lg_d_setovman"), "", {lg("lg_hfertile"), lg("lg_ovulation"), lg("lg_d_opk_negativ")},
+        [this, writes_change](const Event& e) { onCompleteProtO(e, writes_change); });
 }
 
 void ChDayScene::toggle_pregnancy(bool writes_change) {
@@ -1071,11 +1064,8 @@ void ChDayScene::showanotherday(Direction direction) {
 
 void ChDayScene::trashBtnRelease() {
     core::audiotap();
-    native::showAlert(lg("lg_delday"), lg("lg_delday2"), {lg("lg_cancel"), lg("lg_confirm")},
-                      guarded([this](const Event& e) {
-                          onComplete(e);
-                          return true;
-                      }));
+    ask(lg("lg_delday"), lg("lg_delday2"), {lg("lg_cancel"), lg("lg_confirm")},
+        [this](const Event& e) { onComplete(e); });
 }
 
 std::vector<std::string> ChDayScene::deleted_kinds() const {

@@ -154,11 +154,8 @@ void ChDayCopyScene::act(const Row& row) {
             core::db_delete(m_day, "!hs!");
             gotocalendar("pelun");
         } else if (core::prefs().protectedsex == "1") {
-            native::showAlert(lg("lg_d_withprot"), "", {lg("lg_d_protected"), lg("lg_d_unprotected")},
-                              guarded([this](const Event& e) {
-                                  onCompleteProt(e);
-                                  return true;
-                              }));
+            ask(lg("lg_d_withprot"), "", {lg("lg_d_protected"), lg("lg_d_unprotected")},
+                [this](const Event& e) { onCompleteProt(e); });
         } else {
             core::db_insert(m_day, "!hs!", "u");
             gotocalendar("pelun");

@@ -192,18 +192,17 @@ void MultisexScene::choose_row(int position) {
         leave_to("pelun-multisex-edit");
         return;
     }
-    native::showAlert(lg("lg_um_delete") + " '" + row.title + "'", lg("lg_um_delete2"),
-                      {lg("lg_cancel"), lg("lg_confirm")}, guarded([this, id = row.id](const Event& e) {
-                          if (e.text("action") == "clicked" && e.data.value("index", 0) == 2) {
-                              core::db_deletemultisex(fordate(), id);
-                              core::saveanychange("1");
-                              removeall();
-                              app::director().changeScene("pelun-multisex");
-                          } else {
-                              m_mode = Mode::choose;
-                          }
-                          return true;
-                      }));
+    ask(lg("lg_um_delete") + " '" + row.title + "'", lg("lg_um_delete2"), {lg("lg_cancel"), lg("lg_confirm")},
+        [this, id = row.id](const Event& e) {
+            if (e.text("action") == "clicked" && e.data.value("index", 0) == 2) {
+                core::db_deletemultisex(fordate(), id);
+                core::saveanychange("1");
+                removeall();
+                app::director().changeScene("pelun-multisex");
+            } else {
+                m_mode = Mode::choose;
+            }
+        });
 }
 
 void MultisexScene::add_entry() {

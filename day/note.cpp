@@ -87,11 +87,8 @@ void NoteScene::backBtnRelease() {
 
 void NoteScene::trashBtnRelease() {
     core::audiotap();
-    native::showAlert(lg("lg_no_delnote"), lg("lg_res_sure"), {lg("lg_cancel"), lg("lg_confirm")},
-                      guarded([this](const Event& e) {
-                          onComplete(e);
-                          return true;
-                      }));
+    ask(lg("lg_no_delnote"), lg("lg_res_sure"), {lg("lg_cancel"), lg("lg_confirm")},
+        [this](const Event& e) { onComplete(e); });
 }
 
 void NoteScene::onComplete(const Event& event) {

@@ -567,13 +567,13 @@ bool LegacyCalendar::onKeyEvent(const Event& event) {
         return true;
     }
     if (key == "back" || (s.isSimulator && key == "end")) {
-        calendar::ask_before_leaving(guarded([this] {
+        calendar::ask_before_leaving(*this, [this] {
             native::setActivityIndicator(native::Indicator::on);
             remove_listeners();
             if (ads::settings().usingAppoDeal)
                 ads::appodealManager().destroy();
             calendar::exit_app();
-        }));
+        });
         return true;
     }
     return false;
@@ -615,10 +615,12 @@ void LegacyCalendar::onSystemEvent(const Event& event) {
 void LegacyCalendar::onResize(const Event&) {
     // The live calendar is built for the new size, not this screen.
     Runtime::get().perform_with_delay(50, guarded([this](const Event&) {
-                                          if (!view())
-                                              return;
-                                          removeall(app::RemoveReason::nocleanskip);
-                                          app::director().changeScene("pelun");
+                                          when_no_change_runs([this] {
+                                              if (!view())
+                                                  return;
+                                              removeall(app::RemoveReason::nocleanskip);
+                                              app::director().changeScene("pelun");
+                                          });
                                       }));
 }
 

@@ -495,17 +495,16 @@ void DerirNotificationScene::enable_now() {
 
 void DerirNotificationScene::turn_off() {
     core::audiotap();
-    native::showAlert(lg("lg_neuralogout_title"), lg("lg_neuralogout_body"),
-                      {lg("lg_neuralogout_yes"), lg("lg_neuralogout_no")}, guarded([this](const Event& e) {
-                          if (e.text("action") != "clicked" || e.number("index") != 2)
-                              return true;
-                          native::setActivityIndicator(native::Indicator::on);
-                          derirManager().logout(guarded([this](bool) {
-                              if (view())
-                                  rebuild();
-                          }));
-                          return true;
-                      }));
+    ask(lg("lg_neuralogout_title"), lg("lg_neuralogout_body"),
+        {lg("lg_neuralogout_yes"), lg("lg_neuralogout_no")}, [this](const Event& e) {
+            if (e.text("action") != "clicked" || e.number("index") != 2)
+                return;
+            native::setActivityIndicator(native::Indicator::on);
+            derirManager().logout(guarded([this](bool) {
+                if (view())
+                    rebuild();
+            }));
+        });
 }
 
 void DerirNotificationScene::rebuild() {

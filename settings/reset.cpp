@@ -123,12 +123,9 @@ GroupPtr ResetScene::add_button(Group& view, const std::string& text, double y, 
 
 void ResetScene::ask(Choice choice) {
     m_choice = choice;
-    native::showAlert(lg("lg_res_sure"),
-                      lg(choice == Choice::preferences ? "lg_res_surepref" : "lg_res_sureall"),
-                      {lg("lg_cancel"), lg("lg_ok")}, guarded([this](const Event& e) {
-                          onComplete(e);
-                          return true;
-                      }));
+    app::Scene::ask(lg("lg_res_sure"),
+                    lg(choice == Choice::preferences ? "lg_res_surepref" : "lg_res_sureall"),
+                    {lg("lg_cancel"), lg("lg_ok")}, [this](const Event& e) { onComplete(e); });
 }
 
 void ResetScene::onComplete(const Event& event) {

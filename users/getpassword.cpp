@@ -5,7 +5,6 @@
 
 #include "ads/popups.h"
 #include "app/state.h"
-#include "core/dates.h"
 #include "core/db.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -75,19 +74,17 @@ std::string query_value(const std::string& text) {
     return out;
 }
 
-// "0:45", "12:05", "1:00:00".
+// "0:45", "12:05", "1:00:00". The seconds count up to the next whole one;
+// a rest below a millisecond is the running time's rounding, not a second
+// still to wait.
 std::string wait_for(double seconds) {
-    const long total = std::lround(std::ceil(seconds));
+    const long total = std::lround(std::ceil(seconds - 0.001));
     char buf[32];
     if (total >= 3600)
         std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
     else
         std::snprintf(buf, sizeof buf, "%ld:%02ld", total / 60, total % 60);
     return core::numbersToLang(std::string(buf));
-}
-
-double now() {
-    return core::now_seconds();
 }
 
 } // namespace
@@ -228,7 +225,7 @@ void GetPasswordScene::start_fingerprint() {
 }
 
 void GetPasswordScene::show_wait() {
-    const double left = passcode_wait::remaining(now());
+    const double left = passcode_wait::remaining();
     if (m_wait_text) {
         m_wait_text->removeSelf();
         m_wait_text.reset();
@@ -257,7 +254,7 @@ void GetPasswordScene::show_wait() {
 void GetPasswordScene::login() {
     if (!m_field || m_left)
         return;
-    if (passcode_wait::remaining(now()) > 0)
+    if (passcode_wait::remaining() > 0)
         return;
     // Exact text equality: case, spaces and every character count.
     if (m_field->text() == core::db_getvaluepref(0, "!pw!", "")) {
@@ -266,7 +263,7 @@ void GetPasswordScene::login() {
         backBtnRelease();
         return;
     }
-    passcode_wait::record_wrong(now());
+    passcode_wait::record_wrong();
     native::showAlert(lg("lg_pw_wrong"), lg("lg_pw_tryagain"), {lg("lg_ok")});
     show_wait();
 }

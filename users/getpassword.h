@@ -14,7 +14,8 @@
  * A forgotten passcode can be mailed to the recovery address: the envelope
  * in the title bar (only while an address is stored) asks the app's server
  * to send it. Wrong passcodes are counted (passcode_wait.h): after five in
- * a row each further try waits, and the screen shows how long.
+ * a row each further try waits, in the app's running time and across
+ * starts, and the screen shows how long.
  */
 #pragma once
 

@@ -119,12 +119,10 @@ void PrivacySettingsScene::send_request(Request kind) {
 }
 
 void PrivacySettingsScene::revoke() {
-    native::showAlert(lg("lg_revoke_consent"), lg("lg_res_sure"), {lg("lg_cancel"), lg("lg_ok")},
-                      guarded([this](const Event& e) {
-                          if (e.text("action") == "clicked" && e.data.value("index", 0) == 2)
-                              withdraw();
-                          return true;
-                      }));
+    ask(lg("lg_revoke_consent"), lg("lg_res_sure"), {lg("lg_cancel"), lg("lg_ok")}, [this](const Event& e) {
+        if (e.text("action") == "clicked" && e.data.value("index", 0) == 2)
+            withdraw();
+    });
 }
 
 void PrivacySettingsScene::withdraw() {

@@ -232,16 +232,15 @@ void UserManagementScene::ask_delete(const Row& row) {
         m_pending = Pending::choose;
         return;
     }
-    native::showAlert(lg("lg_um_delete") + " '" + row.name + "'", lg("lg_um_delete2"),
-                      {lg("lg_cancel"), lg("lg_confirm")}, guarded([this, id = row.id](const Event& e) {
-                          if (e.text("action") != "clicked")
-                              return true; // closed without a button: nothing changes
-                          if (e.data.value("index", 0) == 2)
-                              delete_user(id);
-                          else
-                              m_pending = Pending::choose;
-                          return true;
-                      }));
+    ask(lg("lg_um_delete") + " '" + row.name + "'", lg("lg_um_delete2"), {lg("lg_cancel"), lg("lg_confirm")},
+        [this, id = row.id](const Event& e) {
+            if (e.text("action") != "clicked")
+                return; // closed without a button: nothing changes
+            if (e.data.value("index", 0) == 2)
+                delete_user(id);
+            else
+                m_pending = Pending::choose;
+        });
 }
 
 void UserManagementScene::delete_user(const std::string& id) {

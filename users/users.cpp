@@ -5,6 +5,7 @@
 
 #include "app/director.h"
 #include "users/getpassword.h"
+#include "users/passcode_wait.h"
 #include "users/password.h"
 #include "users/privacy_settings.h"
 #include "users/pwemail.h"
@@ -51,6 +52,7 @@ void reset() {
     termsPopup::reset();
     termsPopupBackupCommunity::reset();
     touchIDManager::reset();
+    passcode_wait::forget_run();
 }
 
 } // namespace users

@@ -11,7 +11,8 @@
  * refuses an empty diary, so that an empty new device never overwrites a
  * good backup on the server. While a restore runs the screen ignores the
  * back key and suspend and resume, since the restore may end in another
- * scene; when it ends on this screen, they count again.
+ * scene; when it ends on this screen, they count again, and a return in
+ * the meantime that the lock takes over brings the lock screen then.
  */
 #pragma once
 

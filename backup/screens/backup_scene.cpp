@@ -44,14 +44,25 @@ bool BackupScene::onKeyEvent(const Event& event) {
 }
 
 void BackupScene::onSystemEvent(const Event& event) {
-    if (m_restoring)
+    if (m_restoring) {
+        // The restore may still lead to another scene, so the screen stays;
+        // a return that the lock would take over is kept for the end of
+        // the wait (a later, short absence does not undo it).
+        if (lock_takes_over(event))
+            m_lock_due = true;
         return;
+    }
     if (lock_takes_over(event)) {
-        removeall();
-        app::director().changeScene("pelun-getpassword");
+        lock();
         return;
     }
     Scene::onSystemEvent(event);
+}
+
+void BackupScene::lock() {
+    m_lock_due = false;
+    removeall();
+    app::director().changeScene("pelun-getpassword");
 }
 
 void BackupScene::confirm_and_upload() {
@@ -61,21 +72,20 @@ void BackupScene::confirm_and_upload() {
                           {lg("lg_cancel")});
         return;
     }
-    native::showAlert(lg("lg_badr_upload"),
-                      lg("lg_res_sure") + replace_all(lg("lg_wzuploadconfirm"), "###", restore),
-                      {lg("lg_cancel"), lg("lg_badr_upload")}, guarded_listener([this](const Event& e) {
-                          if (e.text("action") != "clicked" || e.number("index") != 2)
-                              return;
-                          after(1, [] {
-                              if (core::BackupFileModule* module = core::backup_hooks().wzbackup)
-                                  module->create_dbxml("");
-                              if (!core::fileexists(core::k_backup_mail_file))
-                                  return;
-                              core::backup_globals().withoutalertswz = 0;
-                              core::uploadPelunBackup(core::k_backup_mail_file,
-                                                      core::upload_path(core::UploadPath::backup));
-                          });
-                      }));
+    ask(lg("lg_badr_upload"), lg("lg_res_sure") + replace_all(lg("lg_wzuploadconfirm"), "###", restore),
+        {lg("lg_cancel"), lg("lg_badr_upload")}, [this](const Event& e) {
+            if (e.text("action") != "clicked" || e.number("index") != 2)
+                return;
+            after(1, [] {
+                if (core::BackupFileModule* module = core::backup_hooks().wzbackup)
+                    module->create_dbxml("");
+                if (!core::fileexists(core::k_backup_mail_file))
+                    return;
+                core::backup_globals().withoutalertswz = 0;
+                core::uploadPelunBackup(core::k_backup_mail_file,
+                                        core::upload_path(core::UploadPath::backup));
+            });
+        });
 }
 
 void BackupScene::start_server_restore() {
@@ -98,10 +108,13 @@ void BackupScene::watch_restore() {
         const bool busy =
             native::activityIndicatorOn() || !native::alerts().empty() || app::director().changing();
         m_quiet_polls = busy ? 0 : m_quiet_polls + 1;
-        if (m_quiet_polls >= 3)
-            m_restoring = false;
-        else
+        if (m_quiet_polls < 3) {
             watch_restore();
+            return;
+        }
+        m_restoring = false;
+        if (m_lock_due)
+            lock();
     });
 }
 

@@ -7,7 +7,9 @@
  * While such a restore runs, the screen's back key and its suspend and
  * resume handling stand still, since the restore may end in another scene;
  * when it ends on this screen (declined, nothing found) they count again,
- * so that the passcode rule still holds on the next return to the app.
+ * so that the passcode rule still holds on the next return to the app. A
+ * return during the restore that the lock would have taken over is kept:
+ * when the restore ends on this screen, the lock screen comes then.
  */
 #pragma once
 
@@ -48,8 +50,11 @@ class BackupScene : public app::Scene {
 
   private:
     void watch_restore();
+    // Leaves for the lock screen as on every other way out.
+    void lock();
 
     bool m_restoring = false;
+    bool m_lock_due = false;
     int m_quiet_polls = 0;
 };
 

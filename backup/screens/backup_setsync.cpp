@@ -199,11 +199,10 @@ void BackupSetsyncScene::switch_on_server() {
         const std::string text = p.autobackup_pelun == 1
                                      ? core::lgformat(lg("lg_ba_deactivate"), "Dropbox", "Pelun")
                                      : core::lgformat(lg("lg_ba_deactivate"), "Pelun", "Dropbox");
-        native::showAlert(lg("lg_autobackup"), text, {lg("lg_cancel"), lg("lg_ok")},
-                          guarded_listener([this](const Event& e) {
-                              if (e.text("action") == "clicked")
-                                  onCompleteProt(static_cast<int>(e.number("index")));
-                          }));
+        ask(lg("lg_autobackup"), text, {lg("lg_cancel"), lg("lg_ok")}, [this](const Event& e) {
+            if (e.text("action") == "clicked")
+                onCompleteProt(static_cast<int>(e.number("index")));
+        });
         return;
     }
     m_server_on = true;
@@ -250,11 +249,11 @@ void BackupSetsyncScene::confirm_bc_autosync() {
     p.autosync = 1;
     core::db_insertpref(0, "!aus!", "1");
     show_rows();
-    native::showAlert(lg("lg_ab_setautosync"), lg("lg_ab_setautosync2"), {lg("lg_cancel"), lg("lg_ok")},
-                      guarded_listener([this](const Event& e) {
-                          if (e.text("action") == "clicked")
-                              onCompleteSync(static_cast<int>(e.number("index")));
-                      }));
+    ask(lg("lg_ab_setautosync"), lg("lg_ab_setautosync2"), {lg("lg_cancel"), lg("lg_ok")},
+        [this](const Event& e) {
+            if (e.text("action") == "clicked")
+                onCompleteSync(static_cast<int>(e.number("index")));
+        });
 }
 
 void BackupSetsyncScene::onCompleteSync(int index) {

@@ -258,6 +258,34 @@ TEST_F(DirectorTest, RequestsDuringAChangeAreDropped) {
     EXPECT_FALSE(director().changing());
 }
 
+TEST_F(DirectorTest, WorkThatWaitsForAChangeRunsWhenItHasEnded) {
+    enter("a");
+    std::vector<std::string> ran;
+    director().after_change([&] { ran.push_back("at once"); });
+    EXPECT_EQ(ran, std::vector<std::string>{"at once"});
+    // After a swap, and after a change that fails, on the screen shown then.
+    struct Case {
+        const char* next;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"b", "b"}, Case{"missing", "a"}}) {
+        SCOPED_TRACE(c.next);
+        ran.clear();
+        director().changeScene({c.next, app::SceneEffect::moveFromRight});
+        director().after_change([&] { ran.push_back(director().getCurrScene()); });
+        if (director().changing()) {
+            advance(150);
+            EXPECT_TRUE(ran.empty()) << "nothing while the change runs";
+        }
+        advance(100);
+        EXPECT_FALSE(director().changing());
+        EXPECT_EQ(ran, std::vector<std::string>{c.shown});
+        while (!native::alerts().empty())
+            native::answerAlert(1);
+        enter("a");
+    }
+}
+
 TEST_F(DirectorTest, ADoubleTapGivesOneChange) {
     enter("a");
     director().changeScene("b");

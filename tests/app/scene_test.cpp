@@ -270,6 +270,49 @@ TEST_F(SceneTest, ASizeChangeRebuildsTheSameScreen50msLater) {
     EXPECT_TRUE(module->has_resize_listener());
 }
 
+TEST_F(SceneTest, ASizeChangeDuringAChangeRebuildsTheScreenWhenTheChangeHasEnded) {
+    // The device turns in the frame in which a screen opens: its rebuild
+    // 50 ms later falls inside the change that brings it in, which would
+    // drop the rebuild after the screen took itself down.
+    struct Case {
+        const char* label;
+        app::SceneEffect effect;
+        double change_ms;
+    };
+    const Case cases[] = {
+        {"no effect", app::SceneEffect::none, 100},
+        {"a slide", app::SceneEffect::moveFromRight, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        enter("pelun");
+        app::SceneChange change{"pelun-chday"};
+        change.effect = c.effect;
+        director().changeScene(change);
+        advance(Runtime::frame_ms);
+        auto* entering = dynamic_cast<app::Scene*>(director().module("pelun-chday"));
+        ASSERT_NE(entering, nullptr);
+        send("resize", Json::object());
+        advance(60);
+        ASSERT_TRUE(director().changing()) << "the rebuild falls inside the change";
+        EXPECT_TRUE(entering->view()) << "nothing is taken down while the change runs";
+        EXPECT_TRUE(entering->has_system_listener());
+        advance(c.change_ms);
+        EXPECT_EQ(director().getCurrScene(), "pelun-chday");
+        advance(300);
+        EXPECT_FALSE(director().changing());
+        ASSERT_EQ(&scene(), entering) << "rebuilt in the same module";
+        EXPECT_EQ(entering->builds(), 2);
+        EXPECT_TRUE(entering->view());
+        EXPECT_TRUE(entering->has_key_listener());
+        EXPECT_TRUE(entering->has_system_listener());
+        EXPECT_TRUE(entering->has_resize_listener());
+        EXPECT_TRUE(key("back")) << "the back key still leads on";
+        advance(200);
+        EXPECT_EQ(director().getCurrScene(), "pelun");
+    }
+}
+
 TEST_F(SceneTest, SuspendRunsTheExitWorkOnce) {
     int exits = 0;
     app::services().dowhenappexit = [&] { ++exits; };
@@ -316,6 +359,84 @@ TEST_F(SceneTest, ResumeShowsTheLockScreenUnderThePasscodeRule) {
             advance(150);
             EXPECT_EQ(director().getCurrScene(), "pelun-chday");
         }
+        enter("pelun");
+    }
+}
+
+TEST_F(SceneTest, AReturnDuringAChangeLocksWhenTheChangeHasEnded) {
+    // On a phone the app stands still while it is away: a change that was
+    // under way when it went goes on after the return, and the screen that
+    // comes in hears the resume in the middle of it.
+    struct Case {
+        const char* label;
+        app::SceneEffect effect;
+        const char* entering;
+    };
+    const Case cases[] = {
+        {"no effect", app::SceneEffect::none, "pelun-chday"},
+        {"a slide", app::SceneEffect::moveFromLeft, "pelun"},
+        {"a rebuild of the same screen", app::SceneEffect::none, "pelun-prefs"},
+    };
+    core::db_insertpref(0, "!pw!", "1234");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        enter("pelun-prefs");
+        app::state().suspendTime = core::now_seconds() - 120;
+        director().changeScene({c.entering, c.effect});
+        advance(Runtime::frame_ms);
+        ASSERT_TRUE(director().changing());
+        send("system", {{"type", "applicationResume"}});
+        advance(500);
+        EXPECT_FALSE(director().changing());
+        EXPECT_EQ(director().getCurrScene(), "pelun-getpassword");
+        app::state().suspendTime.reset();
+        core::db_insertpref(0, "!pw!", "");
+        enter("pelun");
+        core::db_insertpref(0, "!pw!", "1234");
+    }
+}
+
+TEST_F(SceneTest, AQuestionGoesWhenItsScreenIsLeftAndStaysThroughARebuild) {
+    struct Case {
+        const char* label;
+        std::function<void()> then;
+        bool stays;
+    };
+    const std::vector<Case> cases = {
+        {"the back arrow", [this] { scene().backBtnRelease(); }, false},
+        {"the lock taking over on a return",
+         [] {
+             core::db_insertpref(0, "!pw!", "1234");
+             app::state().suspendTime = core::now_seconds() - 120;
+             send("system", {{"type", "applicationResume"}});
+         },
+         false},
+        {"a change asked for from elsewhere", [] { director().changeScene("pelun"); }, false},
+        {"a rebuild for a new size", [] { send("resize", Json::object()); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        core::db_insertpref(0, "!pw!", "");
+        enter("pelun-chday");
+        std::vector<std::string> answers;
+        scene().ask("Delete?", "", {"Cancel", "Confirm"}, [&](const Event& e) {
+            answers.push_back(e.text("action") + " " + std::to_string(int(e.number("index"))));
+        });
+        ASSERT_EQ(native::alerts().size(), 1u);
+        c.then();
+        advance(300);
+        if (c.stays) {
+            ASSERT_EQ(native::alerts().size(), 1u);
+            EXPECT_TRUE(native::answerAlert(2));
+            EXPECT_EQ(answers, std::vector<std::string>{"clicked 2"})
+                << "the rebuilt screen takes the answer";
+        } else {
+            EXPECT_TRUE(native::alerts().empty()) << "no question of a screen that was left stays open";
+            EXPECT_TRUE(answers.empty()) << "closing it passes no answer on";
+            EXPECT_NE(director().getCurrScene(), "pelun-chday");
+        }
+        app::state().suspendTime.reset();
+        core::db_insertpref(0, "!pw!", "");
         enter("pelun");
     }
 }

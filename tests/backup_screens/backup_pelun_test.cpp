@@ -344,6 +344,42 @@ TEST_F(BackupPelunTest, ADeclinedOrEmptyRestoreStaysAndTheScreenListensAgain) {
     EXPECT_EQ(scene(), "pelun-prefs");
 }
 
+TEST_F(BackupPelunTest, AReturnWhileTheRestoreWaitsLocksWhenTheWaitEnds) {
+    // The screen does not react to suspend and resume while its restore
+    // runs; a return that the lock would take over is kept for its end.
+    write_diary();
+    upload_from_screen();
+    set_pref("!pw!", "1234");
+    struct Case {
+        const char* name;
+        const char* id;
+        double away_s;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"two minutes away, the question declined", k_id, 120, "pelun-getpassword"},
+        {"two minutes away, no backup found", "no-such-backup-id-here", 120, "pelun-getpassword"},
+        {"half a minute away", k_id, 30, "pelun-backup-pelun"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        native::reset();
+        BackupPelunScene* s = open_screen();
+        ASSERT_NE(s, nullptr);
+        fill(*s, k_email, c.id);
+        s->restore_pressed();
+        ASSERT_TRUE(pump_until([] { return !native::alerts().empty(); }));
+        away_for(c.away_s);
+        advance(600);
+        EXPECT_EQ(scene(), "pelun-backup-pelun") << "the question is still open";
+        answer(1);
+        advance(600);
+        EXPECT_EQ(scene(), c.after);
+        // The next return is judged afresh.
+        open("pelun-prefs");
+    }
+}
+
 TEST_F(BackupPelunTest, ForgottenBackupIdsAreMailed) {
     server->keep(k_email, k_id, "x");
     struct Case {

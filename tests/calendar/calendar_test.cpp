@@ -597,15 +597,16 @@ TEST_F(CalendarTest, BackKeyAsksAndALateAnswerFindsNoCalendar) {
     Event key{"key", Json{{"phase", "up"}, {"keyName", "back"}}};
     Runtime::get().dispatch(key);
     ASSERT_EQ(native::alerts().size(), 1u);
-    // The calendar is left before the alert is answered: the answer must
-    // not reach the scene that is gone.
+    // The calendar is left before the alert is answered: the question goes
+    // with it, and nothing of it can end the app from the next screen.
     app::register_placeholders({"pelun-prefs"});
     calendar()->removeall();
     app::director().changeScene("pelun-prefs");
+    EXPECT_TRUE(native::alerts().empty());
     Runtime::get().advance(600);
     ASSERT_EQ(app::director().getCurrScene(), "pelun-prefs");
     EXPECT_EQ(calendar(), nullptr);
-    EXPECT_TRUE(native::answerAlert(2));
+    EXPECT_FALSE(native::answerAlert(2));
     Runtime::get().advance(100);
     EXPECT_FALSE(Runtime::get().exit_requested());
     app::unregister_module("pelun-prefs");

@@ -271,6 +271,24 @@ TEST_F(OpeningTest, TheAutomaticBackupOfferComesOnceWithAnAccountAndBackupOff) {
     EXPECT_EQ(m_shown, std::vector<std::string>{"email"});
 }
 
+TEST_F(OpeningTest, TheAutomaticBackupOfferGoesWhenTheLockTakesOver) {
+    // The offer's answer leads to the backup settings: left over the lock
+    // screen, it would lead there past the passcode.
+    core::db_insertpref(0, "!pelbem!", "her@example.org");
+    app::state().hasShownPelunScene = true;
+    open_calendar();
+    ASSERT_EQ(native::alerts().size(), 1u);
+    core::db_insertpref(0, "!pw!", "1234");
+    app::state().suspendTime = k_start - 120;
+    system_event("applicationResume");
+    Runtime::get().advance(600);
+    ASSERT_EQ(app::director().getCurrScene(), "pelun-getpassword");
+    EXPECT_TRUE(native::alerts().empty());
+    EXPECT_FALSE(native::answerAlert(1));
+    Runtime::get().advance(600);
+    EXPECT_EQ(app::director().getCurrScene(), "pelun-getpassword");
+}
+
 TEST_F(OpeningTest, TheLocationPopUpComesOnAndroidOnlyAndWaitsLongerEachTime) {
     struct Case {
         const char* profile;

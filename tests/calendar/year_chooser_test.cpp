@@ -345,6 +345,46 @@ TEST_F(YearChooserTest, TurningToLandscapeShowsTheYearAndBackTheSameMonth) {
     EXPECT_EQ(calendar()->monthPages().at(2).year, 2025);
 }
 
+TEST_F(YearChooserTest, ATurnWhileAScreenOpensCountsWhenTheChangeHasEnded) {
+    // The device turns in the frame in which the calendar (or the overview)
+    // comes in, as after the back arrow of the settings hub: the change
+    // that brings it in would drop the change of the turn.
+    set_theme("50");
+    struct Case {
+        const char* label;
+        app::SceneEffect effect;
+    };
+    const Case cases[] = {{"no effect", app::SceneEffect::none}, {"a slide", app::SceneEffect::moveFromLeft}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        open("pelun-prefs");
+        app::director().changeScene({"pelun", c.effect});
+        Runtime::get().advance(Runtime::frame_ms);
+        turn("landscapeLeft");
+        ASSERT_EQ(scene(), "pelun-landscape");
+        ASSERT_NE(overview(), nullptr);
+        EXPECT_TRUE(overview()->view());
+        // Back upright in the frame in which the overview comes in.
+        rotate_screen("portrait");
+        turn("landscapeRight");
+        app::director().changeScene({"pelun-landscape", c.effect});
+        Runtime::get().advance(Runtime::frame_ms);
+        turn("portrait");
+        ASSERT_EQ(scene(), "pelun");
+        ASSERT_NE(calendar(), nullptr);
+        EXPECT_TRUE(calendar()->view());
+        // A turn there and back within the change leaves the calendar as it is.
+        app::director().changeScene({"pelun", c.effect});
+        Runtime::get().advance(Runtime::frame_ms);
+        rotate_screen("landscapeLeft");
+        Runtime::get().advance(Runtime::frame_ms);
+        turn("portrait");
+        EXPECT_EQ(scene(), "pelun");
+        ASSERT_NE(calendar(), nullptr);
+        EXPECT_TRUE(calendar()->view());
+    }
+}
+
 TEST_F(YearChooserTest, LandscapeRightAndUpsideDown) {
     set_theme("2");
     open("pelun");

@@ -502,6 +502,40 @@ TEST_F(ChDayTest, ResumeLeadsToTheLockTheRestoreOrTheSameDay) {
     core::prefs().autobackup_pelun = core::prefs().autosync = 0;
 }
 
+TEST_F(ChDayTest, AQuestionOpenWhenTheLockTakesOverGoesWithTheScreen) {
+    // A question about the diary never shows over the lock screen, where
+    // its answer could reach nothing: it goes, and the user asks again.
+    struct Case {
+        const char* name;
+        std::function<void(ChDayScene&)> ask;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"the pregnancy test", [this](ChDayScene& s) { s.choose_row(row_of(17)); }, "!pt!"},
+        {"the ovulation", [this](ChDayScene& s) { s.choose_row(row_of(10)); }, "!ov!"},
+        {"deleting the day", [](ChDayScene& s) { s.trashBtnRelease(); }, "!sp!"},
+    };
+    core::db_insert("2026-01-10", "!sp!", "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::db_deletepref(0, "!pw!");
+        open("pelun-chday", 2026, 1, 10);
+        c.ask(*chday());
+        settle(100);
+        ASSERT_EQ(native::alerts().size(), 1u);
+        const std::string before = value_or_none("2026-01-10", c.kind);
+        store_passcode();
+        away_for(120);
+        settle();
+        EXPECT_EQ(scene(), "pelun-getpassword");
+        EXPECT_TRUE(native::alerts().empty());
+        EXPECT_FALSE(native::answerAlert(2));
+        settle();
+        EXPECT_EQ(value_or_none("2026-01-10", c.kind), before);
+        EXPECT_EQ(scene(), "pelun-getpassword");
+    }
+}
+
 TEST_F(ChDayTest, AndroidBackKeyReturnsWithoutTheBackupReminder) {
     app::state().androidbackbutton = 1;
     core::db_insertpref(0, "!lb!", 0);

@@ -368,6 +368,14 @@ TEST_F(LegacyTest, KeysResizeSuspendAndResume) {
         Runtime::get().dispatch(Event{"resize", {}});
         advance(600);
         EXPECT_EQ(current_scene(), "pelun");
+        // Also a resize in the frame in which the screen opens, whose
+        // rebuild falls inside the change that brings the screen in.
+        app::director().changeScene(scene);
+        advance(Runtime::frame_ms);
+        Runtime::get().dispatch(Event{"resize", {}});
+        advance(600);
+        EXPECT_EQ(current_scene(), "pelun");
+        EXPECT_TRUE(app::director().current_view());
 
         // A resume after an ad keeps the screen; the next one leads on.
         open(scene);

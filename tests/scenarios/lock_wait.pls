@@ -1,8 +1,8 @@
 # Wrong passcodes at the lock screen: five in a row are free, then the next
 # try waits 30 seconds, counted down on the screen; during the wait the
 # login button takes nothing. The companion (lock_wait.sh) starts the app
-# again during the wait, which goes on, and runs everything again on the
-# other phone.
+# again two hours later, when the wait still goes on, and runs everything
+# again on the other phone.
 wait 3100
 settle
 expect scene pelun-getpassword

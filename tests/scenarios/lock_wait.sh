@@ -1,7 +1,8 @@
-# Companion of lock_wait.pls (read by run.sh): after the script, a new start
-# of the app (on the same virtual clock, so the wait of the first run still
-# lies ahead) waits out the 30 seconds, and the right passcode then
-# unlocks; the stored passcode is unchanged.
+# Companion of lock_wait.pls (read by run.sh): after the script, the app is
+# started again two hours later by the device's clock, with the file that
+# earlier versions kept the count in deleted: the 20 seconds that were left
+# are still to wait, counted down in the app's running time, and the right
+# passcode then unlocks; the stored passcode is unchanged.
 . "$(dirname "${BASH_SOURCE[0]}")/lock_common.sh"
 
 prepare() {
@@ -9,17 +10,18 @@ prepare() {
 }
 
 after_restart() {
-  run_app - "$@" <<'SCRIPT'
+  rm -f "$docs/passcode-wait.json"
+  run_app - --now "2026-01-15 12:00" "$@" <<'SCRIPT'
 wait 3100
 settle
 expect scene pelun-getpassword
-expect text "Too many wrong passwords. You can try again in 0:30."
+expect text "Too many wrong passwords. You can try again in 0:20."
 wait 600
 type "Kx7 q&Lm"
 tap "Login"
 wait 300
 expect scene pelun-getpassword
-wait 31000
+wait 21000
 expect no text "Too many wrong passwords. You can try again in 0:01."
 tap "Login"
 wait 300

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace userstest {
 
@@ -320,17 +323,44 @@ TEST_F(RecoveryTest, NoServerGivesTheNetworkAlertAndTheAddressIsNeverLogged) {
 
 class WaitTest : public LockTest {
   protected:
-    double now() const { return core::now_seconds(); }
+    static double left() { return users::passcode_wait::remaining(); }
+
+    // Wrong passcodes at the lock screen until the wait that follows runs.
+    void wrong_tries(int n) {
+        for (int i = 0; i < n; ++i) {
+            try_passcode("0000");
+            dismiss_alerts();
+        }
+    }
+    // The record of the wait, as the database holds it ("" when none).
+    static std::string record() {
+        const auto rows = core::db().query(std::string("SELECT failures, remaining FROM ") +
+                                           users::passcode_wait::k_table + " WHERE id = 1");
+        if (rows.empty())
+            return "";
+        return rows[0].at("failures") + "/" + rows[0].at("remaining");
+    }
+    static void set_record(const std::string& sql) { ASSERT_TRUE(core::db().exec(sql)) << sql; }
+    // A new start of the app on the same documents folder, a while after
+    // the last one ended: what the run knew is gone, the clocks moved on.
+    void start_again_after(double seconds) {
+        app::unload_director();
+        users::passcode_wait::forget_run();
+        settle(seconds * 1000);
+        app::load_director();
+        open_lock();
+    }
 };
 
 TEST_F(WaitTest, AfterFiveWrongTriesEachFurtherTryWaitsTwiceAsLong) {
     core::db_insertpref(0, "!pw!", "1234");
     open_lock();
+    // The record is there from the first look at the lock.
+    EXPECT_EQ(record(), "0/0");
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i + 1);
         EXPECT_EQ(lock()->wait_text(), nullptr);
-        try_passcode("0000");
-        dismiss_alerts();
+        wrong_tries(1);
     }
     // The sixth try waits 30 s, shown and counted down on the screen.
     ASSERT_NE(lock()->wait_text(), nullptr);
@@ -346,9 +376,8 @@ TEST_F(WaitTest, AfterFiveWrongTriesEachFurtherTryWaitsTwiceAsLong) {
     // The sixth wrong try brings 60 s, the seventh 120 s.
     for (double wait : {60.0, 120.0}) {
         SCOPED_TRACE(wait);
-        try_passcode("0000");
-        dismiss_alerts();
-        EXPECT_NEAR(users::passcode_wait::remaining(now()), wait, 0.5);
+        wrong_tries(1);
+        EXPECT_NEAR(left(), wait, 0.5);
         settle(wait * 1000);
     }
     try_passcode("1234");
@@ -356,42 +385,137 @@ TEST_F(WaitTest, AfterFiveWrongTriesEachFurtherTryWaitsTwiceAsLong) {
     EXPECT_EQ(scene(), "pelun");
     // The unlock ends the count; the passcode as stored never changed.
     EXPECT_EQ(users::passcode_wait::failures(), 0);
+    EXPECT_EQ(record(), "0/0");
     EXPECT_EQ(pref("!pw!"), "1234");
 }
 
-TEST_F(WaitTest, TheWaitOutlivesARestart) {
+TEST_F(WaitTest, ANewStartWaitsWhatWasLeftHoweverLongTheAppWasAway) {
     core::db_insertpref(0, "!pw!", "1234");
     open_lock();
-    for (int i = 0; i < 5; ++i) {
-        try_passcode("9999");
-        dismiss_alerts();
-    }
+    wrong_tries(5);
     settle(30000);
-    try_passcode("9999"); // the sixth, after its 30 s, is wrong again: 60 s
-    dismiss_alerts();
-    const std::filesystem::path file = std::filesystem::path(documents()) / users::passcode_wait::k_file;
-    ASSERT_TRUE(std::filesystem::exists(file));
-    const std::string kept = [&] {
-        std::string text;
-        EXPECT_TRUE(read_file(users::passcode_wait::k_file, Folder::Documents, text).ok);
-        return text;
-    }();
-    EXPECT_EQ(kept.find("1234"), std::string::npos) << "the wait file holds no passcode";
+    wrong_tries(1); // the sixth, after its 30 s, is wrong again: 60 s
+    settle(20000);
+    EXPECT_NEAR(left(), 40, 0.5);
+    // The record holds the time still to wait and no passcode; the file of
+    // earlier versions is not written any more.
+    EXPECT_EQ(record(), "6/40");
+    EXPECT_FALSE(file_exists(path_for_file(users::passcode_wait::k_file, Folder::Documents)));
 
-    // A new run of the app on the same documents folder.
-    app::unload_director();
-    app::load_director();
-    open_lock();
+    // Started again two hours later (the device's clock moved on, the app's
+    // running time did not): the 40 s are still to wait.
+    start_again_after(7200);
     ASSERT_NE(lock()->wait_text(), nullptr);
+    EXPECT_EQ(lock()->wait_text()->text(), "Too many wrong passwords. You can try again in 0:40.");
     try_passcode("1234");
     EXPECT_EQ(scene(), "pelun-getpassword");
-    settle(60000);
+    // Killed 15 s later, started again: the 25 s left.
+    settle(15000);
+    start_again_after(600);
+    EXPECT_NEAR(left(), 25, 1);
+    settle(26000);
     try_passcode("1234");
     settle(100);
     EXPECT_EQ(scene(), "pelun");
 }
 
-TEST_F(WaitTest, TheWaitIsCappedAndADamagedFileWaitsForNothing) {
+TEST_F(WaitTest, NoEditOfTheRecordOrOfTheOldFileShortensTheWait) {
+    using users::passcode_wait::k_file;
+    using users::passcode_wait::k_longest_wait_seconds;
+    const std::string table = users::passcode_wait::k_table;
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        bool restart;
+        double wait; // what is left after the edit
+    };
+    const std::vector<Case> cases = {
+        // The file of earlier versions plays no part any more.
+        {"the old file deleted", [] { remove_file(k_file, Folder::Documents); }, true, 60},
+        {"the old file emptied", [] { ASSERT_TRUE(write_file(k_file, Folder::Documents, "").ok); }, false,
+         60},
+        // The record: missing, damaged or changed means the longest wait.
+        {"the record deleted while the app runs", [&] { set_record("DELETE FROM " + table); }, false,
+         k_longest_wait_seconds},
+        {"the record set to no wait while the app runs",
+         [&] { set_record("UPDATE " + table + " SET failures = '0', remaining = '0'"); }, false,
+         k_longest_wait_seconds},
+        {"the record's time shortened while the app runs",
+         [&] { set_record("UPDATE " + table + " SET remaining = '1'"); }, false, k_longest_wait_seconds},
+        {"the record deleted, then a new start", [&] { set_record("DELETE FROM " + table); }, true,
+         k_longest_wait_seconds},
+        {"a damaged count, then a new start",
+         [&] { set_record("UPDATE " + table + " SET failures = 'seven'"); }, true, k_longest_wait_seconds},
+        {"a time the count cannot give, then a new start",
+         [&] { set_record("UPDATE " + table + " SET remaining = '99999'"); }, true, k_longest_wait_seconds},
+        {"a negative time, then a new start",
+         [&] { set_record("UPDATE " + table + " SET remaining = '-5'"); }, true, k_longest_wait_seconds},
+        {"the table dropped while the app runs", [&] { set_record("DROP TABLE " + table); }, false,
+         k_longest_wait_seconds},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart_on("android");
+        core::db_insertpref(0, "!pw!", "1234");
+        users::passcode_wait::forget_run();
+        open_lock();
+        wrong_tries(5);
+        settle(30000);
+        wrong_tries(1);
+        ASSERT_NEAR(left(), 60, 0.5);
+        // The old file, as an earlier version left it: the wait over.
+        ASSERT_TRUE(write_file(k_file, Folder::Documents, R"({"failures": 0, "notBefore": 0})").ok);
+        c.edit();
+        if (c.restart)
+            start_again_after(5);
+        EXPECT_NEAR(left(), c.wait, 0.5);
+        try_passcode("1234");
+        EXPECT_EQ(scene(), "pelun-getpassword");
+    }
+}
+
+TEST_F(WaitTest, TheCountOfAnEarlierVersionIsTakenOverOnce) {
+    using users::passcode_wait::k_file;
+    struct Case {
+        const char* name;
+        std::string file; // $SOON stands for 50 s after the device's clock, $PAST 50 s before
+        int failures;
+        double wait;
+    };
+    const std::vector<Case> cases = {
+        {"a wait under way", R"({"failures": 6, "notBefore": $SOON})", 6, 50},
+        {"a wait over", R"({"failures": 6, "notBefore": $PAST})", 6, 0},
+        {"free tries", R"({"failures": 2, "notBefore": 0})", 2, 0},
+        // A time beyond what the count gives is cut to it.
+        {"a clock set back", R"({"failures": 5, "notBefore": 9e18})", 5, 30},
+        // The file was only ever written after a wrong try.
+        {"an emptied file", "", 12, 3600},
+        {"not JSON", "not json", 12, 3600},
+        {"a count that is no number", R"({"failures": "seven", "notBefore": 0})", 12, 3600},
+        {"a time that is no number", R"({"failures": 5, "notBefore": "soon"})", 12, 3600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart_on("android");
+        users::passcode_wait::forget_run();
+        std::string text = c.file;
+        const long long now = static_cast<long long>(core::now_seconds());
+        for (const auto& [mark, value] : {std::pair{"$SOON", now + 50}, std::pair{"$PAST", now - 50}})
+            if (auto at = text.find(mark); at != std::string::npos)
+                text.replace(at, 5, std::to_string(value));
+        ASSERT_TRUE(write_file(k_file, Folder::Documents, text).ok);
+        EXPECT_EQ(users::passcode_wait::failures(), c.failures);
+        EXPECT_NEAR(left(), c.wait, 1);
+        EXPECT_FALSE(file_exists(path_for_file(k_file, Folder::Documents))) << "taken over once";
+        // Taken over: the file of a later start changes nothing.
+        ASSERT_TRUE(write_file(k_file, Folder::Documents, R"({"failures": 0, "notBefore": 0})").ok);
+        users::passcode_wait::forget_run();
+        EXPECT_EQ(users::passcode_wait::failures(), c.failures);
+        EXPECT_NEAR(left(), c.wait, 1);
+    }
+}
+
+TEST_F(WaitTest, TheWaitGrowsWithTheCountUpToAnHour) {
     struct Case {
         int failures;
         double wait;
@@ -400,25 +524,6 @@ TEST_F(WaitTest, TheWaitIsCappedAndADamagedFileWaitsForNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failures);
         EXPECT_DOUBLE_EQ(users::passcode_wait::wait_after(c.failures), c.wait);
-    }
-    const double t = now();
-    struct File {
-        const char* text;
-        double remaining;
-    };
-    const File files[] = {
-        {"not json", 0},
-        {"[]", 0},
-        {R"({"failures": "seven", "notBefore": 9e18})", 0},
-        {R"({"failures": 5, "notBefore": "soon"})", 0},
-        // A clock set back never makes the wait longer than the count gives.
-        {R"({"failures": 5, "notBefore": 9e18})", 30},
-        {R"({"failures": 6, "notBefore": 1e300})", 60},
-    };
-    for (const File& f : files) {
-        SCOPED_TRACE(f.text);
-        ASSERT_TRUE(write_file(users::passcode_wait::k_file, Folder::Documents, f.text).ok);
-        EXPECT_DOUBLE_EQ(users::passcode_wait::remaining(t), f.remaining);
     }
 }
 

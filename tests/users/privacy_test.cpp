@@ -191,7 +191,9 @@ TEST_F(PrivacyTest, AnAnswerAfterTheScreenIsGoneReachesNothing) {
     Runtime::get().dispatch(Event{"system", Json{{"type", "applicationResume"}}});
     settle(100);
     ASSERT_EQ(scene(), "pelun-getpassword");
-    answer_alert(2);
+    // The question left with the screen: nothing of it stays over the lock.
+    EXPECT_TRUE(native::alerts().empty());
+    EXPECT_FALSE(native::answerAlert(2));
     settle(100);
     EXPECT_EQ(scene(), "pelun-getpassword");
     EXPECT_EQ(pref("!tm_ver!"), "3");
