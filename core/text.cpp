@@ -5,6 +5,7 @@
 
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/plural.h"
 #include "core/state.h"
 #include "platform/device/files.h"
 #include "platform/percent.h"
@@ -77,7 +78,12 @@ std::vector<std::pair<std::string, nlohmann::json>> all_named_globals() {
 
 } // namespace
 
-std::string lgformat_args(std::string_view templ, const std::vector<std::string>& args) {
+std::string lgformat_args(std::string_view text, const std::vector<std::string>& args) {
+    // The forms that the counts take come first, so that a chosen form's own
+    // placeholders are filled as well and no value is read as a selector.
+    const auto n = to_number(prefs().actlanguage);
+    const int language = n && *n >= 1 && *n <= 30 ? static_cast<int>(*n) : 1;
+    const std::string templ = resolve_plural_forms(text, args, language);
     std::string out;
     out.reserve(templ.size());
     for (std::size_t i = 0; i < templ.size(); ++i) {
