@@ -8,17 +8,20 @@
  * detection on.
  *
  *   walk_soak [--actions N] [--per-walk M] [--jobs J] [--report FILE]
- *             [--start NAME] [--device NAME]
+ *             [--start NAME] [--device NAME] [--avoid-known]
  *
  * N is the total of actions (100000), M the actions of one walk (by
  * default the total shared out over every start and device, so that each
- * gets one walk at least), J the walks run side by side (4). Each walk runs in a process of its own
+ * gets one walk at least), J the walks run side by side (4). The walks meet
+ * the faults that are known and being mended and report them, unless
+ * --avoid-known asks them to step around them as the suite's walks do, so
+ * that the run looks for new ones only. Each walk runs in a process of its own
  * (this program, called with --one), so that the sanitizers judge every
  * walk on its own, a leak included, and one walk's fault does not end the
  * others. The exit status is 0 when nothing was found.
  *
  * (The source ends in .cc so that the benchmark programs' glob leaves it
- * out: it is a program of the test build, built by its own target.)
+ * out: it is a program of the test build, built with the tests.)
  */
 #include "app/director.h"
 #include "root/root.h"
@@ -77,14 +80,15 @@ std::string tail(const std::string& text, std::size_t lines) {
 
 // One walk in this process; its report goes to a JSON file.
 int run_one(const std::string& start_name, const std::string& device, std::uint32_t seed, int actions,
-            const std::string& out) {
+            monkey::KnownFaults known, const std::string& out) {
     const monkey::WalkStart* start = monkey::find_walk_start(start_name);
     if (!start) {
         std::cerr << "walk_soak: no start " << start_name << "\n";
         return 2;
     }
     const auto began = std::chrono::steady_clock::now();
-    const monkey::WalkReport r = monkey::run_walk(*start, device, seed, actions, std::chrono::hours(2));
+    const monkey::WalkReport r =
+        monkey::run_walk(*start, device, seed, actions, std::chrono::hours(2), known);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     nlohmann::json j = {{"start", r.start},
                         {"device", r.device},
@@ -162,7 +166,7 @@ bool collect(const Job& job, int status, Totals& t) {
     return clean;
 }
 
-std::string report_text(const Totals& t, long long asked, double wall_seconds, int jobs) {
+std::string report_text(const Totals& t, long long asked, double wall_seconds, int jobs, bool avoid_known) {
     std::ostringstream out;
     out << "Random walk soak\n================\n";
     out << "actions: " << t.actions << " (asked for " << asked << ") in " << t.walks << " walks, " << t.starts
@@ -176,6 +180,7 @@ std::string report_text(const Totals& t, long long asked, double wall_seconds, i
         << " actions a second in one walk)\n";
     out << "checks: " << t.lock_checks << " returns after a minute away with a passcode ended on the lock, "
         << t.way_back_checks << " screens had a way back; the diary after every action\n";
+    out << "known faults: " << (avoid_known ? "stepped around" : "met and reported") << "\n";
     out << "findings: " << t.findings.size() << "\n\n";
 
     out << "Scenes reached (" << t.scenes.size() << "), with the actions taken on each:\n";
@@ -205,7 +210,7 @@ std::string report_text(const Totals& t, long long asked, double wall_seconds, i
 
 int usage() {
     std::cerr << "usage: walk_soak [--actions N] [--per-walk M] [--jobs J] [--report FILE] [--start NAME] "
-                 "[--device NAME]\n";
+                 "[--device NAME] [--avoid-known]\n";
     return 2;
 }
 
@@ -214,15 +219,22 @@ int usage() {
 int main(int argc, char** argv) {
     root::install_services();
     root::install();
-    if (argc == 7 && std::strcmp(argv[1], "--one") == 0)
+    if (argc == 8 && std::strcmp(argv[1], "--one") == 0)
         return run_one(argv[2], argv[3], static_cast<std::uint32_t>(std::stoul(argv[4])), std::stoi(argv[5]),
-                       argv[6]);
+                       std::strcmp(argv[6], "avoid") == 0 ? monkey::KnownFaults::avoid
+                                                          : monkey::KnownFaults::meet,
+                       argv[7]);
 
     long long total = 100000;
     int per_walk = 0, jobs = 4;
     std::string report_file, only_start, only_device;
+    bool avoid_known = false;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (flag == "--avoid-known") {
+            avoid_known = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return usage();
         const std::string value = argv[++i];
@@ -282,9 +294,10 @@ int main(int argc, char** argv) {
             const std::string stem = start + "-" + device + "-" + std::to_string(job.seed);
             job.report = work / (stem + ".json");
             job.log = work / (stem + ".log");
-            job.pid = spawn({self, "--one", start, device, std::to_string(job.seed),
-                             std::to_string(job.actions), job.report.string()},
-                            job.log);
+            job.pid =
+                spawn({self, "--one", start, device, std::to_string(job.seed), std::to_string(job.actions),
+                       avoid_known ? "avoid" : "meet", job.report.string()},
+                      job.log);
             if (!job.pid) {
                 std::cerr << "walk_soak: cannot start a walk\n";
                 return 2;
@@ -308,7 +321,7 @@ int main(int argc, char** argv) {
     }
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    const std::string text = report_text(totals, total, wall, jobs);
+    const std::string text = report_text(totals, total, wall, jobs, avoid_known);
     std::cout << text;
     if (!report_file.empty())
         std::ofstream(report_file) << text;

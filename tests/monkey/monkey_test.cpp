@@ -36,15 +36,15 @@ void expect_nothing_found(const WalkReport& r) {
 
 TEST(MonkeyTest, AWalkFromTheFirstStart) {
     const WalkReport r = monkey::run_walk(*monkey::find_walk_start("first-start"), "android", 20260115, 2500,
-                                          std::chrono::seconds(25));
+                                          std::chrono::seconds(25), monkey::KnownFaults::avoid);
     expect_nothing_found(r);
     EXPECT_GE(r.starts, 1);
 }
 
 TEST(MonkeyTest, AWalkThroughAPreparedDiary) {
     // A few months of entries, a second user and the classic look.
-    const WalkReport r =
-        monkey::run_walk(*monkey::find_walk_start("diary"), "android", 4711, 2500, std::chrono::seconds(25));
+    const WalkReport r = monkey::run_walk(*monkey::find_walk_start("diary"), "android", 4711, 2500,
+                                          std::chrono::seconds(25), monkey::KnownFaults::avoid);
     expect_nothing_found(r);
 }
 
@@ -63,7 +63,7 @@ TEST_P(MonkeyWalk, FindsNothing) {
     const monkey::WalkStart& start = *monkey::find_walk_start(GetParam().start);
     const std::string& device = GetParam().device;
     const WalkReport r = monkey::run_walk(start, device, monkey::walk_seed(start.name, device), k_actions,
-                                          std::chrono::seconds(15));
+                                          std::chrono::seconds(15), monkey::KnownFaults::avoid);
     expect_nothing_found(r);
     // The walk got to the first of the start's screens.
     if (!start.scenes.empty()) {

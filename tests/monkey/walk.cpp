@@ -437,8 +437,9 @@ const char* path_text(DiaryPath path) {
 // One walk: the app on a virtual clock, driven by a seeded generator.
 class Walk {
   public:
-    Walk(const WalkStart& start, std::string device, std::uint32_t seed, World& world)
-        : m_start(start), m_device(std::move(device)), m_seed(seed), m_random(seed), m_world(world) {}
+    Walk(const WalkStart& start, std::string device, std::uint32_t seed, KnownFaults known, World& world)
+        : m_start(start), m_device(std::move(device)), m_seed(seed), m_known(known), m_random(seed),
+          m_world(world) {}
 
     // Starts the app as the pelun program does (or again, after it left).
     void start() {
@@ -699,11 +700,12 @@ class Walk {
 
     void away() {
         double seconds = pick(2) == 0 ? uniform(61, 400) : uniform(0, 5);
-        // Known faults, skipped until their fixes land: the lock screen
-        // that a long absence brings stays covered by a web view of the
-        // screen it replaced, or by an alert of that screen. The walk stays
-        // away only a moment then. This goes once the fixes land.
-        if (seconds >= 60 && passcode_stored() && (web_view_shown() || !native::alerts().empty()))
+        // Known faults: the lock screen that a long absence brings stays
+        // covered by a web view of the screen it replaced, or by an alert
+        // of that screen. A walk that avoids them stays away only a moment
+        // then.
+        if (m_known == KnownFaults::avoid && seconds >= 60 && passcode_stored() &&
+            (web_view_shown() || !native::alerts().empty()))
             seconds = uniform(0, 5);
         note("suspend for " + std::to_string(seconds) + " s");
         const bool expect_lock =
@@ -724,16 +726,17 @@ class Walk {
     }
 
     void rotate() {
-        // Known fault, skipped until its fix lands: a turn of the device in
-        // the frame of a scene change leaves a blank screen. The walk turns
-        // only between changes. This goes once the fix lands.
-        if (app::director_loaded() && app::director().changing())
+        // Known fault: a turn of the device in the frame of a scene change
+        // leaves a blank screen. A walk that avoids it turns only between
+        // changes, and taps nothing within the rebuild the turn asked for.
+        const bool avoid = m_known == KnownFaults::avoid;
+        if (avoid && app::director_loaded() && app::director().changing())
             return;
         const char* turn = k_orientations[pick(4)];
         note(std::string("rotate ") + turn);
         rotate_screen(turn);
-        // The same fault: no tap within the rebuild that the turn asked for.
-        Runtime::get().advance(100);
+        if (avoid)
+            Runtime::get().advance(100);
     }
 
     // The back and menu keys; where the device has none, the back arrow
@@ -768,12 +771,11 @@ class Walk {
         const std::vector<native::AlertInfo> alerts = native::alerts();
         // An open alert blocks the screen: it is answered more often than not.
         if (!alerts.empty() && pick(10) < 7) {
-            // Reported fault, skipped until its fix lands: an answer that
-            // takes the screen down and asks for another while a change of
-            // scene runs (the rebuild after a turn) is dropped by the scene
-            // manager and leaves a blank screen. The walk answers between
-            // changes. This goes once the fix lands.
-            if (app::director_loaded() && app::director().changing())
+            // Known fault: an answer that takes the screen down and asks
+            // for another while a change of scene runs (the rebuild after a
+            // turn) is dropped by the scene manager and leaves a blank
+            // screen. A walk that avoids it answers between changes.
+            if (m_known == KnownFaults::avoid && app::director_loaded() && app::director().changing())
                 Runtime::get().advance(250);
             answer_alert(alerts.front());
         } else if (native::keyboardFocus() && pick(10) < 4) {
@@ -931,13 +933,14 @@ class Walk {
             check_lock_uncovered(from);
             return;
         }
-        // Known fault, skipped until its fix lands: a restore that the
-        // return started replaced the stored passcode with the backup's.
-        // This goes once the fix lands.
-        if (!passcode_stored())
+        // Known fault: a restore that the return started replaced the
+        // stored passcode with the backup's.
+        const bool passcode_gone = !passcode_stored();
+        if (m_known == KnownFaults::avoid && passcode_gone)
             return;
         finding("a return after a minute away with a passcode stored ended on " + scene() +
-                ", not the lock (from " + from + ")");
+                ", not the lock (from " + from + ")" +
+                (passcode_gone ? "; the passcode is no longer stored" : ""));
     }
 
     // Nothing of the screen that the lock replaced stays in front of the
@@ -1059,6 +1062,7 @@ class Walk {
     const WalkStart& m_start;
     std::string m_device;
     std::uint32_t m_seed;
+    KnownFaults m_known;
     std::mt19937 m_random;
     World& m_world;
     WalkReport m_report;
@@ -1121,7 +1125,7 @@ std::uint32_t walk_seed(const std::string& start, const std::string& device, std
 }
 
 WalkReport run_walk(const WalkStart& start, const std::string& device, std::uint32_t seed, int actions,
-                    std::chrono::seconds bound) {
+                    std::chrono::seconds bound, KnownFaults known) {
     testsupport::ScopedTimeZone zone("Europe/Berlin");
     // The app runs once in its process; a walk after another in the same
     // process starts from what a process starts with.
@@ -1138,7 +1142,7 @@ WalkReport run_walk(const WalkStart& start, const std::string& device, std::uint
     world.store_device_settings();
     prepare_diary(start, seed);
 
-    Walk walk(start, device, seed, world);
+    Walk walk(start, device, seed, known, world);
     walk.start();
     walk.run(actions, bound);
     walk.stop();

@@ -79,12 +79,17 @@ struct WalkReport {
     bool cut_short = false;
 };
 
+// The faults that are known and being mended: a walk that avoids them
+// steps around them (the suite's walks, until the fixes land), a walk that
+// meets them reports them as findings (the long run).
+enum class KnownFaults { avoid, meet };
+
 // Runs one walk of at most that many actions in this process (in a
 // temporary folder of its own that it removes), stopping at the first
 // finding or when the time bound has passed. Afterwards the diary is
 // opened again and must be sound.
 WalkReport run_walk(const WalkStart& start, const std::string& device, std::uint32_t seed, int actions,
-                    std::chrono::seconds bound);
+                    std::chrono::seconds bound, KnownFaults known);
 
 // A seed of its own for each start and device, so that their walks differ.
 std::uint32_t walk_seed(const std::string& start, const std::string& device, std::uint32_t round = 0);
