@@ -16,9 +16,11 @@ namespace {
 using monkey::WalkReport;
 
 // The actions of each start's walk: enough to reach the start's screens and
-// wander from them, few enough that all of them together stay within about
-// a minute under the sanitizers.
+// wander from them. The time bound keeps all of them together within about
+// a minute where they run side by side, also under the sanitizers, which
+// take several times as long for each action.
 constexpr int k_actions = 200;
+constexpr std::chrono::seconds k_bound(6);
 
 std::string reached(const WalkReport& r) {
     std::string out;
@@ -63,10 +65,11 @@ TEST_P(MonkeyWalk, FindsNothing) {
     const monkey::WalkStart& start = *monkey::find_walk_start(GetParam().start);
     const std::string& device = GetParam().device;
     const WalkReport r = monkey::run_walk(start, device, monkey::walk_seed(start.name, device), k_actions,
-                                          std::chrono::seconds(15), monkey::KnownFaults::avoid);
+                                          k_bound, monkey::KnownFaults::avoid);
     expect_nothing_found(r);
-    // The walk got to the first of the start's screens.
-    if (!start.scenes.empty()) {
+    // A walk that took all its actions got to the first of the start's
+    // screens (one that the time bound cut short may still be at the lock).
+    if (!r.cut_short) {
         EXPECT_TRUE(r.scenes.contains(start.scenes.front())) << "reached:" << reached(r);
     }
 }

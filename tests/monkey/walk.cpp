@@ -715,7 +715,7 @@ class Walk {
         const std::string before = scene();
         const std::vector<native::AlertInfo> alerts_before = native::alerts();
         send_system("applicationSuspend");
-        Runtime::get().advance(seconds * 1000);
+        pass_time_away(seconds * 1000);
         send_system("applicationResume");
         if (expect_lock) {
             m_lock_due = before;
@@ -724,6 +724,21 @@ class Walk {
                 m_alerts_before_lock.insert(a.id);
         }
         m_resume_may_restore = may_restore;
+    }
+
+    // A suspended app is given no frames: the time away passes in steps of
+    // a second, each running the timers that came due, so that minutes away
+    // cost a few hundred turns of the loop rather than a frame every 16 ms.
+    static void pass_time_away(double ms) {
+        Runtime& rt = Runtime::get();
+        auto* clock = dynamic_cast<VirtualClock*>(&rt.clock());
+        const double until = rt.getTimer() + ms;
+        while (clock && rt.getTimer() + 1000 < until) {
+            clock->advance_to(rt.getTimer() + 1000);
+            rt.step();
+            clock = dynamic_cast<VirtualClock*>(&rt.clock());
+        }
+        rt.advance(std::max(0.0, until - rt.getTimer()));
     }
 
     void rotate() {
