@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: deps app build run test format-check test-plain test-asan bench clean
+.PHONY: deps app build run test format-check test-plain test-asan bench soak clean
 
 deps:
 	@bash .ci/deps.sh $(PACKAGES)
@@ -48,6 +48,19 @@ test-asan:
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The long run of the random walk: 100,000 actions from every start on every
+# device profile, in the sanitizer build with leak detection on; the report
+# (scenes reached, actions, findings) is printed and kept in
+# $(ASAN_BUILD)/walk-soak-report.txt.
+SOAK_ACTIONS ?= 100000
+soak: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPELUN_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target walk_soak
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ./walk_soak --actions $(SOAK_ACTIONS) --jobs $(JOBS) --report walk-soak-report.txt
 
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done

@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -116,6 +117,8 @@ struct SceneChange {
 void register_module(const std::string& name, ModuleFactory factory);
 void unregister_module(const std::string& name);
 bool has_module(const std::string& name);
+// The names of every registered module, sorted.
+std::vector<std::string> module_names();
 // Registers a module type under a name.
 template <typename T> void register_scene(const std::string& name) {
     register_module(name, [] { return std::make_unique<T>(); });

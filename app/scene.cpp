@@ -87,13 +87,19 @@ ObjectPtr Scene::create(const Json& params) {
     // 6. The screen's own content.
     build(*m_view, params);
 
-    // 7. Keys only in back-key mode; system events always.
+    // 7. Keys only in back-key mode; system events always. The screen is
+    // built while the change to it still runs: a key in that time is taken
+    // and does nothing, as the touch shield takes touches, since a change
+    // that it asked for would be dropped and leave the screen taken down.
     if (m_key_listener)
         Runtime::get().remove_listener(m_key_listener);
     m_key_listener = 0;
     if (state().androidbackbutton == 1)
-        m_key_listener =
-            Runtime::get().add_listener("key", guarded([this](const Event& e) { return onKeyEvent(e); }));
+        m_key_listener = Runtime::get().add_listener("key", guarded([this](const Event& e) {
+                                                         if (director_loaded() && director().changing())
+                                                             return true;
+                                                         return onKeyEvent(e);
+                                                     }));
     if (m_system_listener)
         Runtime::get().remove_listener(m_system_listener);
     m_system_listener = Runtime::get().add_listener("system", guarded([this](const Event& e) {

@@ -204,6 +204,44 @@ TEST_F(SceneTest, KeysLeadToTheParentAndTheSettingsHub) {
     }
 }
 
+TEST_F(SceneTest, AKeyWhileAChangeRunsLeavesTheScreenStanding) {
+    // The screen being entered hears keys as soon as it is built, before
+    // the change has ended; a key that took it down then asked for a change
+    // that the manager drops, and left a blank screen without listeners.
+    struct Case {
+        const char* label;
+        std::string key;
+        app::SceneEffect effect;
+    };
+    const std::vector<Case> cases = {
+        {"back during a slide", "back", app::SceneEffect::moveFromLeft},
+        {"menu during a slide", "menu", app::SceneEffect::moveFromLeft},
+        {"back during the safe delay", "back", app::SceneEffect::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        enter("pelun-chday");
+        app::SceneChange change;
+        change.scene = "pelun-prefs-units";
+        change.effect = c.effect;
+        scene().removeall();
+        director().changeScene(change);
+        advance(20);
+        ASSERT_TRUE(director().changing());
+        EXPECT_TRUE(key(c.key)) << "the key is taken, as the touch shield takes touches";
+        advance(400);
+        EXPECT_FALSE(director().changing());
+        EXPECT_EQ(director().getCurrScene(), "pelun-prefs-units");
+        EXPECT_TRUE(scene().standing()) << "the screen shown has its view and its listeners";
+        EXPECT_TRUE(scene().has_key_listener());
+        // Once the change has ended, the key acts as always.
+        EXPECT_TRUE(key(c.key));
+        advance(400);
+        EXPECT_EQ(director().getCurrScene(), "pelun-prefs");
+        EXPECT_TRUE(scene().standing());
+    }
+}
+
 TEST_F(SceneTest, TheBackArrowLeavesForTheParent) {
     enter("pelun-prefs-units");
     scene().backBtnRelease();

@@ -288,6 +288,16 @@ struct FakeServer::Impl {
         return nullptr;
     }
 
+    FakeResponse respond(const FakeRequest& request) {
+        FakeHandler handler = find_route(request.method, request.path);
+        if (handler)
+            return handler(request);
+        FakeResponse response;
+        response.status = 404;
+        response.body = "not found";
+        return response;
+    }
+
     // Reads one request; false when the connection ended first or the
     // request is malformed.
     static bool read_request(Stream& stream, FakeRequest& request) {
@@ -362,15 +372,7 @@ struct FakeServer::Impl {
                     std::lock_guard lock(mutex);
                     log.push_back(request);
                 }
-                FakeHandler handler = find_route(request.method, request.path);
-                FakeResponse response;
-                if (handler) {
-                    response = handler(request);
-                } else {
-                    response.status = 404;
-                    response.body = "not found";
-                }
-                answer(stream, response);
+                answer(stream, respond(request));
             }
         }
         std::lock_guard lock(mutex);
@@ -481,6 +483,10 @@ void FakeServer::route(const std::string& method, const std::string& path, FakeR
 void FakeServer::route(const std::string& method, const std::string& path, FakeHandler handler) {
     std::lock_guard lock(m_impl->mutex);
     m_impl->routes[{method, path}] = std::move(handler);
+}
+
+FakeResponse FakeServer::respond(const FakeRequest& request) const {
+    return m_impl->respond(request);
 }
 
 std::vector<FakeRequest> FakeServer::requests() const {

@@ -80,6 +80,10 @@ class FakeServer {
     void route(const std::string& method, const std::string& path, FakeResponse response);
     void route(const std::string& method, const std::string& path, FakeHandler handler);
 
+    // The answer the routes give to a request, as if it had come in (it is
+    // not logged): another stand-in on one address can pass requests on.
+    FakeResponse respond(const FakeRequest& request) const;
+
     // Every complete request received so far, oldest first.
     std::vector<FakeRequest> requests() const;
     std::size_t request_count() const;
