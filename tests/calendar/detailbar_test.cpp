@@ -24,6 +24,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
 #include "support/headless_app.h"
+#include "support/temp_folder.h"
 #include "ui/tableview.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ class DetailBarTest : public testsupport::HeadlessApp {
     }
 
     static fs::path out_dir() {
-        fs::path dir = fs::current_path() / "calendar-screens";
+        fs::path dir = testsupport::build_folder() / "calendar-screens";
         fs::create_directories(dir);
         return dir;
     }

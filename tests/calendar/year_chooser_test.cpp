@@ -5,7 +5,7 @@
  * and back by turning the device, the year change in its title bar, the
  * lock screen on resume; the years of the chooser, what each of its buttons
  * does to the shown month, and the follow pointer. Screenshots of both
- * looks on a phone and a tablet go to calendar-screens/.
+ * looks on a phone and a tablet go to calendar-screens/ in the build folder.
  */
 #include "app/director.h"
 #include "app/services.h"
@@ -29,6 +29,7 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "support/headless_app.h"
+#include "support/temp_folder.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
 
@@ -96,7 +97,7 @@ class YearChooserTest : public testsupport::HeadlessApp {
     }
 
     static fs::path out_dir() {
-        fs::path dir = fs::current_path() / "calendar-screens";
+        fs::path dir = testsupport::build_folder() / "calendar-screens";
         fs::create_directories(dir);
         return dir;
     }

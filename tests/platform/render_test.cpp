@@ -1137,7 +1137,8 @@ TEST_F(RenderTest, TestSceneMatchesTheGoldenPicture) {
     ASSERT_EQ(pm.width, 540);
     ASSERT_EQ(pm.height, 960);
     // A copy to look at, next to the test program.
-    EXPECT_TRUE(write_image(pm, "render_scene.png", ImageFormat::png));
+    EXPECT_TRUE(
+        write_image(pm, (testsupport::build_folder() / "render_scene.png").string(), ImageFormat::png));
 
     const std::string golden = golden_dir + "/render_scene.png";
     if (const char* update = std::getenv("PELUN_UPDATE_GOLDEN"); update && std::string(update) == "1") {

@@ -41,6 +41,7 @@
 #include "reminders/reminders.h"
 #include "root/root.h"
 #include "support/headless_app.h"
+#include "support/temp_folder.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
@@ -232,7 +233,7 @@ class RemindersFixture : public testsupport::HeadlessApp {
     }
 
     static std::filesystem::path out_dir() {
-        std::filesystem::path dir = std::filesystem::current_path() / "reminders-screens";
+        std::filesystem::path dir = testsupport::build_folder() / "reminders-screens";
         std::filesystem::create_directories(dir);
         return dir;
     }

@@ -84,7 +84,7 @@ class Showcase : public ::testing::Test {
             style(*img, i);
             ++i;
         }
-        const fs::path out_dir = fs::current_path() / "showcase";
+        const fs::path out_dir = testsupport::build_folder() / "showcase";
         fs::create_directories(out_dir);
         ASSERT_TRUE(write_image(render_screen(), (out_dir / out_name).string(), ImageFormat::png));
     }
@@ -170,7 +170,7 @@ TEST_F(Showcase, CalendarBackgroundsOfEveryFolder) {
         info->y = 900;
         x += w;
     }
-    const fs::path out_dir = fs::current_path() / "showcase";
+    const fs::path out_dir = testsupport::build_folder() / "showcase";
     fs::create_directories(out_dir);
     ASSERT_TRUE(write_image(render_screen(), (out_dir / "backgrounds.png").string(), ImageFormat::png));
 }
