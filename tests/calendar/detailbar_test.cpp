@@ -566,7 +566,7 @@ TEST_F(DetailBarTest, NewsArrivingDuringTheSlideWrapsInsideTheBar) {
 }
 
 TEST_F(DetailBarTest, NewsFromTheServerShowsInTheBar) {
-    const std::string picture = std::string(PELUN_SOURCE_DIR) + "/resources/graphics/theme0/closebtn.png";
+    const std::string picture = std::string(PELUN_RESOURCE_DIR) + "/graphics/theme0/closebtn.png";
     struct Case {
         const char* name;
         std::function<std::string(const std::string& base)> body;

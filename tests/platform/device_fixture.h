@@ -37,7 +37,7 @@ class DeviceFixture : public ::testing::Test {
         m_folder = std::make_unique<testsupport::TempFolder>("pelun-device-test");
         m_root = m_folder->path();
         m_saved_folders = platform::folders();
-        platform::set_folders(PELUN_SOURCE_DIR "/resources", docs().string(), (m_root / "tmp").string());
+        platform::set_folders(PELUN_RESOURCE_DIR, docs().string(), (m_root / "tmp").string());
         platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(k_start_epoch));
         use_profile("android");
         platform::set_interface_language("");

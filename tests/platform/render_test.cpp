@@ -30,7 +30,7 @@ using namespace platform;
 
 namespace {
 
-const std::string resources = std::string(PELUN_SOURCE_DIR) + "/resources";
+const std::string resources = std::string(PELUN_RESOURCE_DIR);
 const std::string golden_dir = std::string(PELUN_SOURCE_DIR) + "/tests/platform/golden";
 
 struct Colour {

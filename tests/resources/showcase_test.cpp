@@ -25,7 +25,7 @@ using namespace platform;
 
 namespace {
 
-const fs::path resource_dir = fs::path(PELUN_SOURCE_DIR) / "resources";
+const fs::path resource_dir = fs::path(PELUN_RESOURCE_DIR);
 
 // Pictures of a folder, by their path relative to the resource folder.
 std::vector<std::string> pictures_in(const std::string& folder) {

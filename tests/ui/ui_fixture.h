@@ -37,7 +37,7 @@ class UiTest : public ::testing::Test {
         testsupport::reset_core_state();
         core::globals().log = [](const std::string&) {};
         core::theme() = core::ThemeColours{};
-        set_folders(std::string(PELUN_SOURCE_DIR) + "/resources", m_docs->path(), m_docs->path() + "/tmp");
+        set_folders(std::string(PELUN_RESOURCE_DIR), m_docs->path(), m_docs->path() + "/tmp");
         Runtime::get().reset(std::make_unique<VirtualClock>(start_epoch));
         install_render_services();
         Display::reset();
