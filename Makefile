@@ -12,15 +12,16 @@ ASAN_BUILD := build-asan
 deps:
 	@bash .ci/deps.sh $(PACKAGES)
 
-# The app alone (and the pictures and sounds it loads); the tests and
-# benchmarks are built by `make build` and `make test`.
+# The app alone (and the pictures and sounds it loads); the tests are built
+# by `make build` and `make test`, the benchmarks by `make build` and
+# `make bench`.
 app: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target pelun
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target all benchmarks
 
 run: app
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
