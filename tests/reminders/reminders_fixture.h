@@ -94,9 +94,6 @@ class RemindersFixture : public testsupport::HeadlessApp {
         core::services().googleAnalytics = &m_analytics;
         set_theme("19");
         app::state().androidbackbutton = 1;
-        app::services().shouldShowPasswordScreen = [](const std::string&) {
-            return !core::db_getvaluepref(0, "!pw!", "").empty();
-        };
         app::director().changeScene("pelun");
         settle();
     }
