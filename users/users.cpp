@@ -10,9 +10,6 @@
 #include "users/pwemail.h"
 #include "users/sharestats.h"
 #include "users/sharestats_cambridgenew.h"
-#include "users/termspopup.h"
-#include "users/termspopup_backupcommunity.h"
-#include "users/touchidmanager.h"
 #include "users/userdata.h"
 #include "users/usermanagement.h"
 #include "users/username.h"
@@ -43,14 +40,6 @@ UserHooks& hooks() {
 
 std::string community_email() {
     return hooks().getUserEmail ? hooks().getUserEmail() : std::string();
-}
-
-void reset() {
-    settings() = UserSettings{};
-    hooks() = UserHooks{};
-    termsPopup::reset();
-    termsPopupBackupCommunity::reset();
-    touchIDManager::reset();
 }
 
 } // namespace users

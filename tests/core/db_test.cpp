@@ -4,6 +4,7 @@
  * and the handling of a damaged "pelun.db".
  */
 #include "core/db.h"
+#include "core/reset.h"
 #include "core/state.h"
 #include "support/core_fixture.h"
 
@@ -522,7 +523,7 @@ TEST_F(DamagedDbTest, ADatabaseWithDamagedPagesIsKeptAsideAndReplaced) {
     for (std::size_t i = 8192; i < 40000; ++i)
         bytes[i] = static_cast<char>((i * 7) & 0xff);
     write_file(db_path(), bytes);
-    testsupport::reset_core_state();
+    core::reset_for_tests();
     core::globals().log = [](const std::string&) {};
 
     open_database();

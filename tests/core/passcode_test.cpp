@@ -56,7 +56,6 @@ class StatusTest : public testsupport::CoreFixture {
         m_base = platform::network::server_base_url();
         testsupport::use_virtual_clock(k_now);
         open_database();
-        shell_link() = ShellLink{};
         shell_link().suspendTime = [this] { return suspendTime; };
         shell_link().isSimulator = [this] { return simulator; };
         shell_link().isDebug = [this] { return debug; };
@@ -68,8 +67,6 @@ class StatusTest : public testsupport::CoreFixture {
         platform::network::set_server_base_url(m_base);
         platform::set_interface_language("");
         platform::set_device(m_device);
-        services().googleAnalytics = nullptr;
-        shell_link() = ShellLink{};
         CoreFixture::TearDown();
     }
 

@@ -17,6 +17,7 @@
 #include "app/services.h"
 #include "app/startup.h"
 #include "core/db.h"
+#include "core/reset.h"
 #include "core/state.h"
 #include "platform/backends/input.h"
 #include "platform/backends/launch.h"
@@ -80,7 +81,7 @@ class Walk {
     // Starts the app as the pelun program does (or again, after it left).
     void start() {
         network::cancel_all();
-        testsupport::reset_core_state();
+        core::reset_for_tests();
         LaunchOptions options;
         options.headless = true;
         options.docs = m_docs;
@@ -321,7 +322,7 @@ class MonkeyTest : public ::testing::Test {
         network::cancel_all();
         Display::reset();
         native::reset();
-        testsupport::reset_core_state();
+        core::reset_for_tests();
         testsupport::use_real_clock();
         unsetenv("PELUN_ANALYTICS_URL");
         m_root.reset();
@@ -374,6 +375,6 @@ TEST_F(MonkeyTest, AWalkThroughAPreparedDiary) {
     core::db_insert("2026-01-06", "!sy!", "1-2*5-3*");
     core::db_insert_multisex("2026-01-07", "comment", "1", "0", "0", "0");
     core::db_insertUser("Second");
-    testsupport::reset_core_state();
+    core::reset_for_tests();
     walk(4711, 2500);
 }

@@ -11,6 +11,7 @@
 #include "platform/device/photos.h"
 #include "platform/device/profile.h"
 #include "platform/device/settings.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "support/temp_folder.h"
 
@@ -41,14 +42,10 @@ class DeviceFixture : public ::testing::Test {
         platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(k_start_epoch));
         use_profile("android");
         platform::set_interface_language("");
-        platform::reset_location_state();
-        platform::reset_photo_picker();
-        platform::reset_notifications();
+        platform::reset_for_tests();
     }
     void TearDown() override {
-        platform::reset_notifications();
-        platform::reset_photo_picker();
-        platform::reset_location_state();
+        platform::reset_for_tests();
         platform::set_interface_language("");
         platform::set_device(*platform::find_profile("android"));
         platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(k_start_epoch));
