@@ -14,7 +14,4 @@ namespace ads {
 
 void start_ads(AdHooks hooks);
 
-// Drops every manager, web view and value of the subsystem (a new run, in tests).
-void reset_ads();
-
 } // namespace ads

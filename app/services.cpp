@@ -7,12 +7,10 @@
 #include "app/director.h"
 #include "app/state.h"
 #include "app/sysevents.h"
-#include "core/dates.h"
 #include "core/db.h"
+#include "core/passcode.h"
 #include "platform/native/webview.h"
 #include "platform/runtime/runtime.h"
-
-#include <cmath>
 
 namespace app {
 
@@ -20,18 +18,6 @@ namespace {
 
 bool passcode_set() {
     return !core::db_getvaluepref(0, "!pw!", "").empty();
-}
-
-// The passcode rule: a passcode is set, and the app has not been suspended
-// in this run or was away for at least the threshold.
-bool passcode_rule(const std::string&) {
-    if (!passcode_set())
-        return false;
-    const RunState& s = state();
-    if (!s.suspendTime)
-        return true;
-    const double threshold = s.isSimulator ? 5 : 60;
-    return std::floor(core::now_seconds() - *s.suspendTime) >= threshold;
 }
 
 // Without the backup transport there is nothing to restore; the restore's
@@ -52,7 +38,12 @@ ShellServices& instance() {
 ShellServices default_services() {
     ShellServices s;
     s.checkadnetwork = [](bool) { run_companion_requests(); };
-    s.shouldShowPasswordScreen = passcode_rule;
+    // The core library's passcode rule, on the shell's suspend time and
+    // simulator switch: the program and the tests ask the same rule.
+    s.shouldShowPasswordScreen = [](const std::string&) {
+        const RunState& run = state();
+        return core::shouldShowPasswordScreen(run.suspendTime, run.isSimulator);
+    };
     s.loadautobackup = restore_nothing;
     s.close_web_popups = [] { platform::native::cancelWebPopup(); };
     return s;

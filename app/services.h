@@ -84,9 +84,9 @@ struct ShellServices {
     std::function<void()> load_derirManager;
 
     // ---- Core library, later operations ------------------------------------
-    // The passcode rule. Stand-in: a passcode "!pw!" is set, and either no
-    // suspend happened in this run or the app was away for at least 60 s
-    // (5 s in the simulator).
+    // The passcode rule: the core library's (core/passcode.h) on the
+    // shell's suspend time and simulator switch, already in the stand-ins;
+    // a test puts its own answer here.
     std::function<bool(const std::string& sceneName)> shouldShowPasswordScreen;
     // The automatic restore from the app's server. Stand-in: nothing to
     // restore; 50 ms later the lock screen when a passcode is set, else the

@@ -33,14 +33,17 @@ constexpr std::array<std::string_view, 60> k_eu_codes{
 } // namespace
 
 bool shouldShowPasswordScreen(const std::string&) {
+    return shouldShowPasswordScreen(shell_suspendTime(), shell_isSimulator());
+}
+
+bool shouldShowPasswordScreen(std::optional<double> suspendTime, bool isSimulator) {
     if (db_getvaluepref(0, "!pw!", "").empty())
         return false;
-    const double threshold = shell_isSimulator() ? k_lock_after_seconds_simulator : k_lock_after_seconds;
-    auto suspended = shell_suspendTime();
-    if (!suspended)
+    if (!suspendTime)
         return true;
+    const double threshold = isSimulator ? k_lock_after_seconds_simulator : k_lock_after_seconds;
     // Whole seconds, as the phone's clock counts them.
-    const double away = std::floor(now_seconds()) - std::floor(*suspended);
+    const double away = std::floor(now_seconds()) - std::floor(*suspendTime);
     return away >= threshold;
 }
 

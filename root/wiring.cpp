@@ -90,9 +90,6 @@ void install_services() {
     };
     sv.recordMAU = [] { load_plxAnalyticsManager([] { return core::isFromEU(); }).recordMAU(); };
 
-    sv.shouldShowPasswordScreen = [](const std::string& scene) {
-        return core::shouldShowPasswordScreen(scene);
-    };
     sv.recordNotifications = [] { core::recordNotifications(); };
 
     // The ad subsystem fills its part of the table itself; the managers

@@ -11,9 +11,6 @@
 #include "users/pwemail.h"
 #include "users/sharestats.h"
 #include "users/sharestats_cambridgenew.h"
-#include "users/termspopup.h"
-#include "users/termspopup_backupcommunity.h"
-#include "users/touchidmanager.h"
 #include "users/userdata.h"
 #include "users/usermanagement.h"
 #include "users/username.h"
@@ -44,15 +41,6 @@ UserHooks& hooks() {
 
 std::string community_email() {
     return hooks().getUserEmail ? hooks().getUserEmail() : std::string();
-}
-
-void reset() {
-    settings() = UserSettings{};
-    hooks() = UserHooks{};
-    termsPopup::reset();
-    termsPopupBackupCommunity::reset();
-    touchIDManager::reset();
-    passcode_wait::forget_run();
 }
 
 } // namespace users

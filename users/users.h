@@ -43,8 +43,4 @@ UserHooks& hooks();
 // The community account's address through its hook.
 std::string community_email();
 
-// Puts settings, hooks, the pop-ups and the fingerprint service back to
-// their start state (a new run, in tests).
-void reset();
-
 } // namespace users

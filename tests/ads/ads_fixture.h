@@ -7,11 +7,13 @@
 #pragma once
 
 #include "ads/ads.h"
+#include "ads/reset.h"
 #include "core/db.h"
 #include "platform/device/profile.h"
 #include "platform/display/display.h"
 #include "platform/native/native.h"
 #include "platform/net/http.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/ads_sdk.h"
 #include "platform/sdk/crash_reporters.h"
@@ -32,12 +34,8 @@ class AdsFixture : public CoreFixture {
         use_virtual_clock(k_test_epoch);
         open_database();
         platform::set_device(*platform::find_profile("android"));
-        platform::Display::reset();
-        platform::native::reset();
-        ads::reset_ads();
-        platform::sdk::reset_ad_sdks();
-        platform::sdk::reset_partner_sdks();
-        platform::sdk::reset_crash_reporters();
+        ads::reset_for_tests();
+        platform::reset_for_tests();
         ads::hooks().consent_version = [this] { return consent_version; };
         ads::hooks().current_scene = [this] { return scene; };
         ads::hooks().termsPopupVisible = [this] { return terms_visible; };
@@ -46,11 +44,8 @@ class AdsFixture : public CoreFixture {
     }
     void TearDown() override {
         platform::network::cancel_all();
-        ads::reset_ads();
-        platform::sdk::reset_ad_sdks();
-        platform::sdk::reset_partner_sdks();
-        platform::native::reset();
-        platform::Display::reset();
+        ads::reset_for_tests();
+        platform::reset_for_tests();
         CoreFixture::TearDown();
     }
     void advance(double ms) { platform::Runtime::get().advance(ms); }

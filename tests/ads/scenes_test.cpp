@@ -7,6 +7,7 @@
 #include "ads/shell_link.h"
 #include "ads_fixture.h"
 #include "app/director.h"
+#include "app/reset.h"
 #include "app/scene.h"
 #include "app/services.h"
 #include "app/state.h"
@@ -35,7 +36,7 @@ class AdScenes : public testsupport::AdsFixture {
   protected:
     void SetUp() override {
         AdsFixture::SetUp();
-        app::reset_state();
+        app::reset_for_tests();
         platform::network::set_server_base_url(server.base_url());
         // The redirect pages load; a load error would close the house ad's pop-up.
         testsupport::FakeResponse page;
@@ -52,11 +53,8 @@ class AdScenes : public testsupport::AdsFixture {
         core::services().firebaseAnalyticsManager = &recorder;
     }
     void TearDown() override {
-        core::services() = core::Services{};
-        ads::reset_ads();
-        app::unload_director();
-        app::reset_state();
-        app::services() = app::default_services();
+        ads::reset_for_tests();
+        app::reset_for_tests();
         AdsFixture::TearDown();
     }
     void enter(const std::string& name) {

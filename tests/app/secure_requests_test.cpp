@@ -118,8 +118,6 @@ class SecureRequestsTest : public testsupport::HeadlessApp {
         app::reset_logging();
         core::reset_backup_transport();
         HeadlessApp::TearDown();
-        core::shell_link() = core::ShellLink{};
-        core::backup_hooks() = core::BackupHooks{};
     }
 
     static std::string kept_backup() {

@@ -58,8 +58,6 @@ void register_counting(const std::vector<std::string>& names, const std::string&
 
 void ShellFixture::SetUp() {
     HeadlessApp::SetUp();
-    sdk::reset_crash_reporters();
-    sdk::reset_analytics();
     clear_counts();
     app::RunState& s = app::state();
     s.androidbackbutton = 1;
@@ -72,7 +70,6 @@ void ShellFixture::SetUp() {
 }
 
 void ShellFixture::TearDown() {
-    app::reset_app();
     HeadlessApp::TearDown();
 }
 

@@ -13,6 +13,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/reset.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "platform/backends/launch.h"
@@ -60,7 +61,7 @@ class StartupTest : public ::testing::Test {
         m_root = std::make_unique<testsupport::TempFolder>();
         m_docs = m_root->path() + "/docs";
         fs::create_directories(m_docs);
-        testsupport::reset_core_state();
+        core::reset_for_tests();
         core::globals().log = [](const std::string&) {};
         app::services() = app::default_services();
         app::services().loadautobackup = [this] {
@@ -80,7 +81,7 @@ class StartupTest : public ::testing::Test {
         Display::reset();
         native::reset();
         platform::reset_notifications();
-        testsupport::reset_core_state();
+        core::reset_for_tests();
         testsupport::use_real_clock();
         m_root.reset();
         m_zone.reset();
@@ -89,7 +90,7 @@ class StartupTest : public ::testing::Test {
     // Empties the documents folder; the last run's database is closed first.
     void fresh_docs() {
         app::reset_app();
-        testsupport::reset_core_state();
+        core::reset_for_tests();
         platform::reset_notifications();
         fs::remove_all(m_docs);
         fs::create_directories(m_docs);
@@ -101,7 +102,7 @@ class StartupTest : public ::testing::Test {
         core::newdb();
         core::prefs().actuserid = core::db_getactualuserid();
         fill();
-        testsupport::reset_core_state();
+        core::reset_for_tests();
     }
 
     // Runs the headless app with the script; returns the exit status.
@@ -495,7 +496,7 @@ TEST_F(StartupTest, ThePillActionOfTheReminderMarksThePillTaken) {
         for (int start = 1; start <= 2; ++start) {
             SCOPED_TRACE("start " + std::to_string(start));
             app::reset_app();
-            testsupport::reset_core_state();
+            core::reset_for_tests();
             platform::reset_notifications();
             nlohmann::json args = {{"androidIntent", {{"extras", c.extras}}}};
             if (!c.notification.is_null())

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "backup/backup.h"
+#include "backup/reset.h"
 #include "core/backup_transport.h"
 #include "core/db.h"
 #include "core/fileops.h"
@@ -29,16 +30,11 @@ class BackupFixture : public testsupport::CoreFixture {
         testsupport::use_virtual_clock(kWriteTime);
         core::xml::set_log_sink([](const std::string&) {});
         open_database();
-        backup::wzbackup().reset();
+        backup::reset_for_tests();
         backup::install();
-        backup::set_restore_observer({});
-        core::reset_backup_transport();
     }
     void TearDown() override {
-        backup::set_restore_observer({});
-        core::reset_backup_transport();
-        core::backup_hooks() = core::BackupHooks{};
-        backup::wzbackup().reset();
+        backup::reset_for_tests();
         core::xml::set_log_sink({});
         CoreFixture::TearDown();
     }

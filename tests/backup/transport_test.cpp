@@ -14,6 +14,7 @@
 #include "platform/native/mail.h"
 #include "platform/native/native.h"
 #include "platform/net/http.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
 #include "support/file_size_limit.h"
@@ -115,10 +116,8 @@ class TransportTest : public BackupFixture {
     }
     void TearDown() override {
         platform::network::cancel_all();
-        platform::native::reset();
         core::reset_backup_transport();
-        platform::Display::reset();
-        core::shell_link() = core::ShellLink{};
+        platform::reset_for_tests();
         server.reset();
         BackupFixture::TearDown();
     }

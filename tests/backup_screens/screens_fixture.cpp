@@ -7,14 +7,14 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "backup/backup.h"
-#include "backup/screens/email_popup.h"
+#include "backup/reset.h"
+#include "backup/screens/reset.h"
 #include "core/backup_transport.h"
 #include "core/db.h"
-#include "core/shell_link.h"
 #include "core/state.h"
 #include "core/theme.h"
 #include "core/xml.h"
-#include "day/storagepermissionchecker.h"
+#include "day/reset.h"
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "platform/backends/input.h"
@@ -48,11 +48,11 @@ void ScreensFixture::SetUp() {
     HeadlessApp::SetUp();
     core::xml::set_log_sink([](const std::string&) {});
     root::install_services();
-    backup::wzbackup().reset();
+    backup::reset_for_tests();
     core::reset_backup_transport();
-    backup::screens::reset_handover();
-    backup::screens::emailPopup::reset();
-    day::storagePermissionChecker::reset();
+    // The screens' hooks start empty; this fixture gives the consent's own.
+    backup::screens::reset_for_tests();
+    day::reset_for_tests();
     ads::globals() = ads::AdGlobals{};
     app::state().androidbackbutton = 1;
     l10n::setlocallanguage();
@@ -62,7 +62,6 @@ void ScreensFixture::SetUp() {
     core::db_insertpref(0, "!lb!", static_cast<long long>(k_start));
 
     backup::screens::ScreenHooks& h = backup::screens::hooks();
-    h = backup::screens::ScreenHooks{};
     h.termsPopupBackupCommunity_show = [this](const std::string&, std::function<void(bool)> answer,
                                               std::optional<backup::screens::ConsentPanel> rect,
                                               bool manage) {
@@ -87,16 +86,11 @@ void ScreensFixture::SetUp() {
 
 void ScreensFixture::TearDown() {
     network::cancel_all();
-    backup::screens::emailPopup::reset();
-    backup::screens::hooks() = backup::screens::ScreenHooks{};
-    backup::screens::reset_handover();
-    day::storagePermissionChecker::reset();
+    backup::screens::reset_for_tests();
+    day::reset_for_tests();
     HeadlessApp::TearDown();
     ads::globals() = ads::AdGlobals{};
-    core::reset_backup_transport();
-    core::backup_hooks() = core::BackupHooks{};
-    core::shell_link() = core::ShellLink{};
-    backup::wzbackup().reset();
+    backup::reset_for_tests();
     core::xml::set_log_sink({});
     set_device(*find_profile("android"));
     server.reset();

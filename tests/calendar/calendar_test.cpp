@@ -35,6 +35,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/ads_sdk.h"
 #include "support/headless_app.h"
+#include "support/temp_folder.h"
 #include "ui/tableview.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ class CalendarTest : public testsupport::HeadlessApp {
     }
 
     static fs::path out_dir() {
-        fs::path dir = fs::current_path() / "calendar-screens";
+        fs::path dir = testsupport::build_folder() / "calendar-screens";
         fs::create_directories(dir);
         return dir;
     }

@@ -24,6 +24,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
 #include "support/headless_app.h"
+#include "support/temp_folder.h"
 #include "ui/tableview.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ class DetailBarTest : public testsupport::HeadlessApp {
     }
 
     static fs::path out_dir() {
-        fs::path dir = fs::current_path() / "calendar-screens";
+        fs::path dir = testsupport::build_folder() / "calendar-screens";
         fs::create_directories(dir);
         return dir;
     }
@@ -565,7 +566,7 @@ TEST_F(DetailBarTest, NewsArrivingDuringTheSlideWrapsInsideTheBar) {
 }
 
 TEST_F(DetailBarTest, NewsFromTheServerShowsInTheBar) {
-    const std::string picture = std::string(PELUN_SOURCE_DIR) + "/resources/graphics/theme0/closebtn.png";
+    const std::string picture = std::string(PELUN_RESOURCE_DIR) + "/graphics/theme0/closebtn.png";
     struct Case {
         const char* name;
         std::function<std::string(const std::string& base)> body;

@@ -7,6 +7,7 @@
  */
 #include "support/app_run.h"
 #include "support/fake_server.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST(OpeningScenario, TheChainWalksAgainstTheLoopbackServer) {
                  testsupport::FakeResponse{
                      200, "77*Please rate us*popup:https://example.org/rate*r1", {}, 0, "", false});
 
-    const fs::path dir = fs::current_path() / "calendar-opening-run";
+    const fs::path dir = testsupport::build_folder() / "calendar-opening-run";
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path script = fs::path(PELUN_SOURCE_DIR) / "tests/scenarios/served/calendar_opening.pls";

@@ -9,6 +9,7 @@
 #include "ads/globals.h"
 #include "ads/ironsource_manager.h"
 #include "ads/popups.h"
+#include "ads/reset.h"
 #include "app/config.h"
 #include "app/director.h"
 #include "app/scene.h"
@@ -16,6 +17,7 @@
 #include "app/state.h"
 #include "calendar/opening.h"
 #include "calendar/pelun.h"
+#include "calendar/reset.h"
 #include "core/backup_transport.h"
 #include "core/db.h"
 #include "core/prefs.h"
@@ -29,6 +31,7 @@
 #include "platform/native/native.h"
 #include "platform/net/http.h"
 #include "platform/render/render.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/ads_sdk.h"
 #include "support/fake_server.h"
@@ -56,13 +59,8 @@ class OpeningTest : public testsupport::HeadlessApp {
         start("android");
     }
     void start(const std::string& profile) {
-        app::reset_plxconfig();
-        ads::reset_ad_state();
-        ads::reset_popups();
-        ads::reset_ironsource_manager();
-        sdk::ironsource_sdk().reset();
-        calendar::opening_popups() = {};
-        calendar::opening::reset();
+        ads::reset_for_tests();
+        calendar::reset_for_tests();
         testsupport::AppOptions o{profile, 1080, 2160};
         o.server = m_server.base_url();
         o.placeholders = {"pelun-other", "pelun-backup-setsync", "pelun-getpassword", "pelun-colorparts",
@@ -87,12 +85,9 @@ class OpeningTest : public testsupport::HeadlessApp {
     }
     void TearDown() override {
         stop();
-        calendar::opening::reset();
-        calendar::opening_popups() = {};
-        ads::reset_popups();
-        ads::reset_ironsource_manager();
-        sdk::ironsource_sdk().reset();
-        ads::reset_ad_state();
+        calendar::reset_for_tests();
+        ads::reset_for_tests();
+        platform::reset_for_tests();
         CoreFixture::TearDown();
     }
 

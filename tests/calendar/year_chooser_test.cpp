@@ -5,7 +5,9 @@
  * and back by turning the device, the year change in its title bar, the
  * lock screen on resume; the years of the chooser, what each of its buttons
  * does to the shown month, and the follow pointer. Screenshots of both
- * looks on a phone and a tablet go to calendar-screens/.
+ * looks on a phone and a tablet go to calendar-screens/ in the build folder;
+ * those of the chooser are compared with the golden pictures beside this
+ * file (PELUN_UPDATE_GOLDEN=1 writes them anew).
  */
 #include "app/director.h"
 #include "app/services.h"
@@ -28,7 +30,9 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "support/golden.h"
 #include "support/headless_app.h"
+#include "support/temp_folder.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
 
@@ -96,14 +100,15 @@ class YearChooserTest : public testsupport::HeadlessApp {
     }
 
     static fs::path out_dir() {
-        fs::path dir = fs::current_path() / "calendar-screens";
+        fs::path dir = testsupport::build_folder() / "calendar-screens";
         fs::create_directories(dir);
         return dir;
     }
-    void shot(const std::string& file) {
+    Pixmap shot(const std::string& file) {
         Runtime::get().advance(600);
         Pixmap p = render_screen();
         EXPECT_TRUE(write_image(p, (out_dir() / file).string(), ImageFormat::png));
+        return p;
     }
 
     // A small diary: two recorded periods in November and December 2025,
@@ -706,6 +711,7 @@ TEST_F(YearChooserTest, ScreenshotsOfTheChooser) {
         set_theme(l.theme);
         open("pelun");
         calendar()->selectCalendar();
-        shot(l.file);
+        testsupport::expect_close_to_golden(shot(l.file), std::string(PELUN_SOURCE_DIR) +
+                                                              "/tests/calendar/golden/" + l.file);
     }
 }

@@ -8,6 +8,7 @@
 #include "community/hooks.h"
 #include "community/loginmanager.h"
 #include "community/registration_popup.h"
+#include "community/reset.h"
 #include "community/settings.h"
 #include "core/db.h"
 #include "core/shell_link.h"
@@ -26,29 +27,22 @@ using namespace platform;
 
 void AccountFixture::SetUp() {
     ScreenFixture::SetUp();
-    community::reload_settings();
+    community::reset_for_tests();
     m_server = std::make_unique<testsupport::FakeCommunityServer>(community::settings().salt1,
                                                                   community::settings().salt2);
     community::settings().server = m_server->base_url();
     community::settings().facebookPage = m_server->base_url() + "/facebook";
     network::set_server_base_url(m_server->base_url());
-    community::loginManager::reset();
-    community::hooks() = community::CommunityHooks{};
-    community::forget_memory_key();
     ads::globals().popupIsOpen = false;
     // The core library's alerts in the language of the app.
     core::shell_link().language_text = [](std::string_view key) { return l10n::lg(key); };
 }
 
 void AccountFixture::TearDown() {
-    core::shell_link().language_text = {};
     network::cancel_all();
     community::registrationPopup::hide();
     ui::touchBlocker::hide();
-    community::loginManager::reset();
-    community::hooks() = community::CommunityHooks{};
-    community::forget_memory_key();
-    community::reload_settings();
+    community::reset_for_tests();
     // The credential store lies beside the documents folder.
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(default_credentials_path()).parent_path(), ec);

@@ -3,6 +3,7 @@
  * zones, across daylight-saving changes and years), and the calendar helpers.
  */
 #include "core/dates.h"
+#include "core/reset.h"
 #include "core/state.h"
 #include "support/core_fixture.h"
 
@@ -30,8 +31,8 @@ const char* const zones[] = {"Europe/Berlin",    "America/New_York", "America/Lo
 
 class DatesTest : public ::testing::Test {
   protected:
-    void SetUp() override { testsupport::reset_core_state(); }
-    void TearDown() override { testsupport::reset_core_state(); }
+    void SetUp() override { core::reset_for_tests(); }
+    void TearDown() override { core::reset_for_tests(); }
     ScopedTimeZone m_zone{"Europe/Berlin"};
 };
 

@@ -4,6 +4,7 @@
  * and the handling of a damaged "pelun.db".
  */
 #include "core/db.h"
+#include "core/reset.h"
 #include "core/state.h"
 #include "support/core_fixture.h"
 
@@ -315,14 +316,13 @@ TEST_F(DbTest, EveryWriteTellsWhetherItWasStored) {
 }
 
 TEST_F(DbTest, AReadOnlyFileRefusesTheWrite) {
+    // A diary that can only be read (SQLite opens a write-protected file
+    // read-only): the connection is opened read-only, so that the write is
+    // refused for every user, also one who may write to every file.
     store().db.close();
-    fs::permissions(db_path(), fs::perms::owner_read, fs::perm_options::replace);
-    if (::access(db_path().c_str(), W_OK) == 0)
-        GTEST_SKIP() << "this user can write to any file";
-    open_database();
+    ASSERT_TRUE(store().db.open(db_path(), sql::OpenMode::ReadOnly)) << store().db.error();
     EXPECT_FALSE(db_insert("2014-01-01", "!sp!", ""));
     EXPECT_EQ(db_ifset("2014-01-01", "!sp!"), 0);
-    fs::permissions(db_path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
 }
 
 TEST_F(DbTest, TheDatabaseFileIsTheUsersAlone) {
@@ -523,7 +523,7 @@ TEST_F(DamagedDbTest, ADatabaseWithDamagedPagesIsKeptAsideAndReplaced) {
     for (std::size_t i = 8192; i < 40000; ++i)
         bytes[i] = static_cast<char>((i * 7) & 0xff);
     write_file(db_path(), bytes);
-    testsupport::reset_core_state();
+    core::reset_for_tests();
     core::globals().log = [](const std::string&) {};
 
     open_database();

@@ -12,6 +12,7 @@
 #include "platform/native/native.h"
 #include "platform/net/http.h"
 #include "platform/render/render.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "support/closed_port.h"
 #include "support/core_fixture.h"
@@ -46,7 +47,6 @@ class FileOpsTest : public testsupport::CoreFixture {
         platform::Display::configure(540, 1080, 0);
         platform::install_render_services();
         platform::native::reset();
-        shell_link() = ShellLink{};
         shell_link().language_text = [](std::string_view key) {
             auto it = k_texts.find(key);
             return it == k_texts.end() ? std::string() : it->second;
@@ -56,9 +56,7 @@ class FileOpsTest : public testsupport::CoreFixture {
     void TearDown() override {
         platform::network::cancel_all();
         platform::network::set_server_base_url(m_base);
-        platform::native::reset();
-        platform::Display::reset();
-        shell_link() = ShellLink{};
+        platform::reset_for_tests();
         CoreFixture::TearDown();
     }
 

@@ -13,6 +13,7 @@
 #include "platform/display/display.h"
 #include "platform/native/native.h"
 #include "platform/net/http.h"
+#include "platform/reset.h"
 #include "support/closed_port.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
@@ -46,10 +47,8 @@ class NewsletterTest : public testsupport::CoreFixture {
         testsupport::use_real_clock();
         m_device = platform::device();
         m_base = platform::network::server_base_url();
-        platform::Display::reset();
+        platform::reset_for_tests();
         platform::Display::configure(768, 1024, 0);
-        platform::native::reset();
-        shell_link() = ShellLink{};
         shell_link().language_text = [](std::string_view key) {
             auto it = k_texts.find(key);
             return it == k_texts.end() ? std::string() : it->second;
@@ -68,10 +67,8 @@ class NewsletterTest : public testsupport::CoreFixture {
     void TearDown() override {
         platform::network::cancel_all();
         platform::network::set_server_base_url(m_base);
-        platform::native::reset();
-        platform::Display::reset();
+        platform::reset_for_tests();
         platform::set_device(m_device);
-        shell_link() = ShellLink{};
         CoreFixture::TearDown();
     }
 

@@ -56,7 +56,6 @@ class StatusTest : public testsupport::CoreFixture {
         m_base = platform::network::server_base_url();
         testsupport::use_virtual_clock(k_now);
         open_database();
-        shell_link() = ShellLink{};
         shell_link().suspendTime = [this] { return suspendTime; };
         shell_link().isSimulator = [this] { return simulator; };
         shell_link().isDebug = [this] { return debug; };
@@ -68,8 +67,6 @@ class StatusTest : public testsupport::CoreFixture {
         platform::network::set_server_base_url(m_base);
         platform::set_interface_language("");
         platform::set_device(m_device);
-        services().googleAnalytics = nullptr;
-        shell_link() = ShellLink{};
         CoreFixture::TearDown();
     }
 
@@ -96,6 +93,8 @@ TEST_F(StatusTest, PasscodeRule) {
         std::optional<double> away;
         bool simulator;
         bool expected;
+        // How far into its second the clock stands when the app returns.
+        double now_fraction = 0;
     };
     const Case cases[] = {
         {"no passcode, cold start", nullptr, std::nullopt, false, false},
@@ -106,16 +105,27 @@ TEST_F(StatusTest, PasscodeRule) {
         {"passcode, away an hour", "1234", 3600, false, true},
         {"simulator, away 4 s", "1234", 4, true, false},
         {"simulator, away 5 s", "1234", 5, true, true},
+        // The phone's clock counts whole seconds: 59.5 s from the middle of
+        // one second to the start of the one 60 seconds later count as 60,
+        // the same 59.5 s from early in one second to the middle of the one
+        // 59 seconds later as 59.
+        {"passcode, away 59.5 s across 60 clock seconds", "1234", 59.5, false, true, 0},
+        {"passcode, away 59.5 s across 59 clock seconds", "1234", 59.5, false, false, 0.6},
+        {"simulator, away 4.5 s across 5 clock seconds", "1234", 4.5, true, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const double now = k_now + c.now_fraction;
+        testsupport::use_virtual_clock(now);
         db_deletepref(0, "!pw!");
         if (c.passcode)
             db_insertpref(0, "!pw!", c.passcode);
         simulator = c.simulator;
-        suspendTime = c.away ? std::optional<double>(k_now - *c.away) : std::nullopt;
+        suspendTime = c.away ? std::optional<double>(now - *c.away) : std::nullopt;
         EXPECT_EQ(shouldShowPasswordScreen("pelun"), c.expected);
         EXPECT_EQ(shouldShowPasswordScreen(), c.expected);
+        // The shell asks the same rule with its own state.
+        EXPECT_EQ(shouldShowPasswordScreen(suspendTime, c.simulator), c.expected);
     }
 }
 

@@ -62,7 +62,6 @@ class PlannerTest : public testsupport::CoreFixture {
         testsupport::use_virtual_clock(local("2014-01-20 18:00"));
         platform::reset_notifications();
         open_database();
-        shell_link() = ShellLink{};
         shell_link().language_text = [](std::string_view key) {
             auto it = k_texts.find(key);
             return it == k_texts.end() ? std::string() : it->second;
@@ -83,7 +82,6 @@ class PlannerTest : public testsupport::CoreFixture {
     void TearDown() override {
         platform::notifications().cancel_all();
         platform::reset_notifications();
-        shell_link() = ShellLink{};
         platform::set_device(m_device);
         CoreFixture::TearDown();
     }

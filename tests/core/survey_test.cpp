@@ -49,7 +49,6 @@ class SurveyTest : public testsupport::CoreFixture {
         m_now = local("2014-03-01 12:00");
         testsupport::use_virtual_clock(m_now);
         open_database();
-        shell_link() = ShellLink{};
         shell_link().use_mas = [this] { return use_mas; };
         // The user accepted the data-processing terms of version 2.
         shell_link().consent_version = [this] { return consent_version; };
@@ -75,7 +74,6 @@ class SurveyTest : public testsupport::CoreFixture {
         platform::network::set_trusted_certificates("");
         survey_settings() = m_settings;
         clearMASResponse();
-        shell_link() = ShellLink{};
         CoreFixture::TearDown();
     }
 

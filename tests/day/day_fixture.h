@@ -23,6 +23,7 @@
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
 #include "support/headless_app.h"
+#include "support/temp_folder.h"
 #include "ui/kit.h"
 
 #include <filesystem>
@@ -96,7 +97,7 @@ class DayFixture : public testsupport::HeadlessApp {
     }
 
     static std::filesystem::path out_dir() {
-        std::filesystem::path dir = std::filesystem::current_path() / "day-screens";
+        std::filesystem::path dir = testsupport::build_folder() / "day-screens";
         std::filesystem::create_directories(dir);
         return dir;
     }

@@ -29,6 +29,7 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "support/headless_app.h"
+#include "support/temp_folder.h"
 #include "ui/tableview.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ class ChooserScreenTest : public testsupport::HeadlessApp {
     }
 
     static fs::path out_dir() {
-        fs::path dir = fs::current_path() / "l10n-screens";
+        fs::path dir = testsupport::build_folder() / "l10n-screens";
         fs::create_directories(dir);
         return dir;
     }

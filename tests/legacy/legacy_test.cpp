@@ -31,6 +31,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
 #include "support/headless_app.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -651,7 +652,7 @@ TEST_F(LegacyScreens, BothLooksOnPhoneAndTablet) {
     const Look looks[] = {{"android", 1080, 2160, "50", "en"}, {"android", 1080, 2160, "8", "en"},
                           {"ipad", 1536, 2048, "50", "en"},    {"ipad", 1536, 2048, "2", "en"},
                           {"android", 1080, 2160, "19", "ar"}, {"android", 1080, 2160, "50", "ar"}};
-    const std::filesystem::path dir = std::filesystem::current_path() / "legacy-screens";
+    const std::filesystem::path dir = testsupport::build_folder() / "legacy-screens";
     std::filesystem::create_directories(dir);
     for (const Look& l : looks) {
         for (const char* scene : {"pelunv1", "pelunv2"}) {

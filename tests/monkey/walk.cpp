@@ -35,6 +35,7 @@
 #include "backup/screens/dropbox_module.h"
 #include "community/settings.h"
 #include "core/db.h"
+#include "core/reset.h"
 #include "core/sqlite.h"
 #include "core/state.h"
 #include "core/survey.h"
@@ -413,7 +414,7 @@ void prepare_diary(const WalkStart& start, std::uint32_t seed) {
         core::db_insertpref(0, "!pelbid!", "walk-backup-id");
     }
     core::db().close();
-    testsupport::reset_core_state();
+    core::reset_for_tests();
 }
 
 // How the diary came to change: an action on a screen, a return to the app
@@ -445,7 +446,7 @@ class Walk {
     // Starts the app as the pelun program does (or again, after it left).
     void start() {
         network::cancel_all();
-        testsupport::reset_core_state();
+        core::reset_for_tests();
         LaunchOptions options;
         options.headless = true;
         options.docs = m_world.docs;
@@ -1182,7 +1183,7 @@ WalkReport run_walk(const WalkStart& start, const std::string& device, std::uint
     network::cancel_all();
     Display::reset();
     native::reset();
-    testsupport::reset_core_state();
+    core::reset_for_tests();
     testsupport::use_real_clock();
     return report;
 }

@@ -11,6 +11,7 @@
 #include "platform/device/photos.h"
 #include "platform/device/profile.h"
 #include "platform/device/settings.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "support/temp_folder.h"
 
@@ -37,18 +38,14 @@ class DeviceFixture : public ::testing::Test {
         m_folder = std::make_unique<testsupport::TempFolder>("pelun-device-test");
         m_root = m_folder->path();
         m_saved_folders = platform::folders();
-        platform::set_folders(PELUN_SOURCE_DIR "/resources", docs().string(), (m_root / "tmp").string());
+        platform::set_folders(PELUN_RESOURCE_DIR, docs().string(), (m_root / "tmp").string());
         platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(k_start_epoch));
         use_profile("android");
         platform::set_interface_language("");
-        platform::reset_location_state();
-        platform::reset_photo_picker();
-        platform::reset_notifications();
+        platform::reset_for_tests();
     }
     void TearDown() override {
-        platform::reset_notifications();
-        platform::reset_photo_picker();
-        platform::reset_location_state();
+        platform::reset_for_tests();
         platform::set_interface_language("");
         platform::set_device(*platform::find_profile("android"));
         platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(k_start_epoch));

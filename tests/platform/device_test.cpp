@@ -180,7 +180,7 @@ TEST_F(FilesTest, AReadOnlyOrBlockedTargetIsReportedAsFailure) {
 
     // A documents folder on a file system that takes no new files, even
     // from an administrator.
-    set_folders(PELUN_SOURCE_DIR "/resources", "/proc", (root() / "tmp").string());
+    set_folders(PELUN_RESOURCE_DIR, "/proc", (root() / "tmp").string());
     EXPECT_FALSE(write_file("pelun-test.txt", Folder::Documents, "x"));
     EXPECT_FALSE(append_file("pelun-test.txt", Folder::Documents, "x"));
     EXPECT_FALSE(make_folder("Images", Folder::Documents));
@@ -188,7 +188,7 @@ TEST_F(FilesTest, AReadOnlyOrBlockedTargetIsReportedAsFailure) {
 
     if (::geteuid() != 0) {
         // A folder without write permission, for a user that is not the administrator.
-        set_folders(PELUN_SOURCE_DIR "/resources", docs().string(), (root() / "tmp").string());
+        set_folders(PELUN_RESOURCE_DIR, docs().string(), (root() / "tmp").string());
         fs::create_directories(docs() / "locked");
         fs::permissions(docs() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
         const FileResult r = write_file("locked/a.txt", Folder::Documents, "x");
@@ -257,18 +257,18 @@ TEST_F(FilesTest, FilesAndFoldersAreTheUsersAloneWhateverTheUmask) {
 
     // New documents and temporary folders, and the app's own default folder
     // that an earlier version left open.
-    set_folders(PELUN_SOURCE_DIR "/resources", (root() / "new/docs").string(), (root() / "new/tmp").string());
+    set_folders(PELUN_RESOURCE_DIR, (root() / "new/docs").string(), (root() / "new/tmp").string());
     EXPECT_EQ(mode(root() / "new/docs"), 0700u);
     EXPECT_EQ(mode(root() / "new/tmp"), 0700u);
     fs::create_directories(root() / "xdg/pelun");
     fs::permissions(root() / "xdg/pelun", fs::perms(0755), fs::perm_options::replace);
     ::setenv("XDG_DATA_HOME", (root() / "xdg").c_str(), 1);
-    set_folders(PELUN_SOURCE_DIR "/resources", default_documents_dir(), (root() / "new/tmp").string());
+    set_folders(PELUN_RESOURCE_DIR, default_documents_dir(), (root() / "new/tmp").string());
     EXPECT_EQ(mode(root() / "xdg/pelun"), 0700u);
     // A folder named on the command line that exists already keeps its mode.
     fs::create_directories(root() / "given");
     fs::permissions(root() / "given", fs::perms(0755), fs::perm_options::replace);
-    set_folders(PELUN_SOURCE_DIR "/resources", (root() / "given").string(), (root() / "new/tmp").string());
+    set_folders(PELUN_RESOURCE_DIR, (root() / "given").string(), (root() / "new/tmp").string());
     EXPECT_EQ(mode(root() / "given"), 0755u);
 
     if (old_xdg)
@@ -703,7 +703,7 @@ TEST_F(PhotoTest, SourcesPerProfile) {
 }
 
 TEST_F(PhotoTest, SettingsAnswerGivesACopyOfThePicture) {
-    const std::string picture = PELUN_SOURCE_DIR "/resources/test/quad.jpg";
+    const std::string picture = PELUN_RESOURCE_DIR "/test/quad.jpg";
     write_settings({{"photoAnswer", picture}});
     ASSERT_TRUE(show_photo_picker(PhotoSource::library, listener()));
     EXPECT_TRUE(photo_picker_open());
@@ -737,7 +737,7 @@ TEST_F(PhotoTest, CancelAndDriverAnswers) {
     EXPECT_FALSE(answer_photo_picker((root() / "missing.jpg").string(), message));
     EXPECT_NE(message.find("missing.jpg"), std::string::npos);
     EXPECT_TRUE(photo_picker_open()) << "a bad file leaves the picker open";
-    ASSERT_TRUE(answer_photo_picker(PELUN_SOURCE_DIR "/resources/test/quad.png", message));
+    ASSERT_TRUE(answer_photo_picker(PELUN_RESOURCE_DIR "/test/quad.png", message));
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->data["completed"], true);
     EXPECT_EQ(fs::path(result->text("file")).extension(), ".png");

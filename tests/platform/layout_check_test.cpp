@@ -186,7 +186,7 @@ TEST_F(LayoutCheck, FindsWhatAPersonCannotRead) {
 // does (the classic detail bar over the info bar's lines); one that covers
 // a text in part cuts it.
 TEST_F(LayoutCheck, AnOpaquePictureHidesTheTextItCoversWhole) {
-    set_folders(std::string(PELUN_SOURCE_DIR) + "/resources", ::testing::TempDir(), ::testing::TempDir());
+    set_folders(std::string(PELUN_RESOURCE_DIR), ::testing::TempDir(), ::testing::TempDir());
     struct Picture {
         const char* what;
         double left, top;

@@ -170,7 +170,7 @@ std::string hex_of(const std::string& bytes) {
 class NativeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        set_folders(PELUN_SOURCE_DIR "/resources", (m_dir / "docs").string(), (m_dir / "tmp").string());
+        set_folders(PELUN_RESOURCE_DIR, (m_dir / "docs").string(), (m_dir / "tmp").string());
         Runtime::get().reset(std::make_unique<VirtualClock>(1768467600)); // 2026-01-15 09:00 UTC
         Display::reset();
         Display::configure(768, 1024, 0);

@@ -332,7 +332,7 @@ TEST_F(NotificationsTest, DriverLocationAndPhotoCommands) {
         photo = e;
         return true;
     }));
-    std::string script = "location 52.5 13.4\nphoto \"" PELUN_SOURCE_DIR "/resources/test/quad.jpg\"\n"
+    std::string script = "location 52.5 13.4\nphoto \"" PELUN_RESOURCE_DIR "/test/quad.jpg\"\n"
                          "location denied\n";
     std::istringstream in(script);
     std::vector<ScriptCommand> commands;

@@ -12,6 +12,7 @@
 #include "platform/display/display.h"
 #include "platform/render/render.h"
 #include "platform/render/unicode.h"
+#include "support/golden.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ using namespace platform;
 
 namespace {
 
-const std::string resources = std::string(PELUN_SOURCE_DIR) + "/resources";
+const std::string resources = std::string(PELUN_RESOURCE_DIR);
 const std::string golden_dir = std::string(PELUN_SOURCE_DIR) + "/tests/platform/golden";
 
 struct Colour {
@@ -1106,29 +1107,6 @@ void build_test_scene() {
     emboss->emboss_shadow = {40, 50, 80, 255};
 }
 
-// Compares two pictures: both the share of clearly different pixels and
-// the mean difference must stay small, so font rasterising noise passes
-// but a moved or missing object does not.
-void expect_close_to_golden(const Pixmap& got, const std::string& golden_path) {
-    const Pixmap want = read_image(golden_path);
-    ASSERT_FALSE(want.pixels.empty())
-        << "no golden picture at " << golden_path << " (run with PELUN_UPDATE_GOLDEN=1 to write it)";
-    ASSERT_EQ(got.width, want.width);
-    ASSERT_EQ(got.height, want.height);
-    long long differing = 0;
-    double total = 0;
-    for (int y = 0; y < got.height; ++y)
-        for (int x = 0; x < got.width; ++x) {
-            const Colour a = pixel(got, x, y), b = pixel(want, x, y);
-            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            total += d;
-            differing += d > 48;
-        }
-    const double n = double(got.width) * got.height;
-    EXPECT_LT(differing / n, 0.004) << differing << " pixels differ clearly";
-    EXPECT_LT(total / n, 1.5);
-}
-
 TEST_F(RenderTest, TestSceneMatchesTheGoldenPicture) {
     // A phone-shaped screen, so the canvas is stretched unevenly.
     Display::configure(540, 960, 0);
@@ -1137,14 +1115,10 @@ TEST_F(RenderTest, TestSceneMatchesTheGoldenPicture) {
     ASSERT_EQ(pm.width, 540);
     ASSERT_EQ(pm.height, 960);
     // A copy to look at, next to the test program.
-    EXPECT_TRUE(write_image(pm, "render_scene.png", ImageFormat::png));
+    EXPECT_TRUE(
+        write_image(pm, (testsupport::build_folder() / "render_scene.png").string(), ImageFormat::png));
 
-    const std::string golden = golden_dir + "/render_scene.png";
-    if (const char* update = std::getenv("PELUN_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        fs::create_directories(golden_dir);
-        ASSERT_TRUE(write_image(pm, golden, ImageFormat::png));
-    }
-    expect_close_to_golden(pm, golden);
+    testsupport::expect_close_to_golden(pm, golden_dir + "/render_scene.png");
 }
 
 } // namespace

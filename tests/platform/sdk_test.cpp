@@ -212,7 +212,7 @@ TEST_F(SdkTest, TextThatIsNotUtf8IsStillWrittenAsJson) {
 }
 
 TEST_F(SdkTest, AnUnwritableLogDoesNotStopTheSdk) {
-    set_folders(PELUN_SOURCE_DIR "/resources", "/proc", (root() / "tmp").string());
+    set_folders(PELUN_RESOURCE_DIR, "/proc", (root() / "tmp").string());
     bugsnag().init();
     EXPECT_TRUE(bugsnag().leaveBreadcrumb("still kept in memory"));
     EXPECT_EQ(bugsnag().breadcrumbs().size(), 1u);

@@ -31,6 +31,7 @@
 #include "platform/native/native.h"
 #include "platform/net/http.h"
 #include "platform/render/render.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/derir_sdk.h"
 #include "reminders/derir_hookpopup.h"
@@ -39,8 +40,10 @@
 #include "reminders/derir_pickerpopups.h"
 #include "reminders/derir_valueintroductionpopup.h"
 #include "reminders/reminders.h"
+#include "reminders/reset.h"
 #include "root/root.h"
 #include "support/headless_app.h"
+#include "support/temp_folder.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
@@ -78,12 +81,10 @@ class RemindersFixture : public testsupport::HeadlessApp {
         return o;
     }
     void SetUp() override {
-        // The partner SDK and layer start afresh, on the build settings of
-        // the resource folder, before the app's services reach them.
-        sdk::derir_sdk().reset();
-        reminders::reload_partner_settings();
-        reminders::reset_derirManager();
-        reset_notifications();
+        // The partner layer starts afresh, on the build settings of the
+        // resource folder, and the app's start puts the partner SDK back,
+        // before the app's services reach them.
+        reminders::reset_for_tests();
         HeadlessApp::SetUp();
         use_device("android");
         root::install_services();
@@ -93,9 +94,6 @@ class RemindersFixture : public testsupport::HeadlessApp {
         core::services().googleAnalytics = &m_analytics;
         set_theme("19");
         app::state().androidbackbutton = 1;
-        app::services().shouldShowPasswordScreen = [](const std::string&) {
-            return !core::db_getvaluepref(0, "!pw!", "").empty();
-        };
         app::director().changeScene("pelun");
         settle();
     }
@@ -103,11 +101,9 @@ class RemindersFixture : public testsupport::HeadlessApp {
         reminders::reset_popups();
         core::services().googleAnalytics = nullptr;
         HeadlessApp::TearDown();
-        sdk::derir_sdk().reset();
-        reminders::partner_settings() = reminders::PartnerSettings{};
-        reminders::reset_derirManager();
+        reminders::reset_for_tests();
         core::set_derirManager(nullptr);
-        reset_notifications();
+        platform::reset_for_tests();
         ads::globals().popupIsOpen = false;
     }
 
@@ -232,7 +228,7 @@ class RemindersFixture : public testsupport::HeadlessApp {
     }
 
     static std::filesystem::path out_dir() {
-        std::filesystem::path dir = std::filesystem::current_path() / "reminders-screens";
+        std::filesystem::path dir = testsupport::build_folder() / "reminders-screens";
         std::filesystem::create_directories(dir);
         return dir;
     }

@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path source_dir = PELUN_SOURCE_DIR;
-const fs::path resource_dir = source_dir / "resources";
+// The resource folder that the build makes: the tracked files of resources/
+// and what the art generator makes from the manifest.
+const fs::path resource_dir = PELUN_RESOURCE_DIR;
 
 struct Entry {
     std::string path, format, theme, meaning;

@@ -25,7 +25,7 @@ using namespace platform;
 
 namespace {
 
-const fs::path resource_dir = fs::path(PELUN_SOURCE_DIR) / "resources";
+const fs::path resource_dir = fs::path(PELUN_RESOURCE_DIR);
 
 // Pictures of a folder, by their path relative to the resource folder.
 std::vector<std::string> pictures_in(const std::string& folder) {
@@ -84,7 +84,7 @@ class Showcase : public ::testing::Test {
             style(*img, i);
             ++i;
         }
-        const fs::path out_dir = fs::current_path() / "showcase";
+        const fs::path out_dir = testsupport::build_folder() / "showcase";
         fs::create_directories(out_dir);
         ASSERT_TRUE(write_image(render_screen(), (out_dir / out_name).string(), ImageFormat::png));
     }
@@ -170,7 +170,7 @@ TEST_F(Showcase, CalendarBackgroundsOfEveryFolder) {
         info->y = 900;
         x += w;
     }
-    const fs::path out_dir = fs::current_path() / "showcase";
+    const fs::path out_dir = testsupport::build_folder() / "showcase";
     fs::create_directories(out_dir);
     ASSERT_TRUE(write_image(render_screen(), (out_dir / "backgrounds.png").string(), ImageFormat::png));
 }

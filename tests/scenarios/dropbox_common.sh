@@ -26,7 +26,8 @@ start_dropbox() {
   done
   [ -n "$dropbox_url" ] || { echo "the Dropbox stand-in did not start:" >&2; cat "$out" >&2; return 1; }
   local resources live="$docs/../dropbox-resources" entry
-  resources="$(cd "$(dirname "$script")/../../resources" && pwd)" || return 1
+  # Links to the app's resources (the build's, beside the program).
+  resources="$(cd "$(dirname "$pelun")/resources" && pwd)" || return 1
   mkdir -p "$live"
   for entry in "$resources"/*; do
     ln -s "$entry" "$live/$(basename "$entry")" || return 1

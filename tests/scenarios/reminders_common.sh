@@ -67,12 +67,12 @@ cleanup() {
 
 # use_live_partner_layer [SDK-SETTINGS]: the app of this run is a build with
 # the partner reminder service switched live: a resource folder of links to
-# the app's resources with a "build-settings.json" that says so. The
-# optional JSON goes to the partner SDK stand-in's entry of
-# "sdk-settings.json".
+# the app's resources (the build's, beside the program) with a
+# "build-settings.json" that says so. The optional JSON goes to the partner
+# SDK stand-in's entry of "sdk-settings.json".
 use_live_partner_layer() {
   local resources
-  resources="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../resources" && pwd)" || return 1
+  resources="$(cd "$(dirname "$pelun")/resources" && pwd)" || return 1
   local live="$docs/../live-resources" entry
   mkdir -p "$live"
   for entry in "$resources"/*; do

@@ -10,6 +10,7 @@
  */
 #include "settings_fixture.h"
 
+#include "core/reset.h"
 #include "platform/device/files.h"
 #include "platform/native/webview.h"
 #include "settings/themedownload.h"
@@ -209,7 +210,7 @@ TEST_F(ThemeDownloadTest, OnlyAWholeAndSoundDownloadChangesTheTheme) {
         SCOPED_TRACE(c.name);
         m_server.clear_requests();
         // Every case starts from the start colours of a fresh start.
-        testsupport::reset_core_state();
+        core::reset_for_tests();
         core::globals().log = [](const std::string&) {};
         open_database();
         settings::theme_screens() = {};

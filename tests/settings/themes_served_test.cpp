@@ -9,6 +9,7 @@
  */
 #include "support/app_run.h"
 #include "support/fake_server.h"
+#include "support/temp_folder.h"
 
 #include "platform/render/render.h"
 
@@ -59,7 +60,7 @@ class ThemesServedTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_dir =
-            fs::current_path() /
+            testsupport::build_folder() /
             ("themes-served-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);

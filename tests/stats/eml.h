@@ -2,18 +2,23 @@
  * Reads a mail file of the outbox back the way a mail program would: the
  * header fields (unfolded, encoded words decoded), the plain-text body with
  * its quoted-printable encoding undone and line ends as line feeds, and the
- * attachments with their base64 decoded. Written apart from the composer on
- * purpose, so that the tests do not check the writer with its own code.
+ * attachments with their base64 decoded. Written apart from the composer and
+ * from the platform's own reading of the outbox on purpose, and done another
+ * way (OpenSSL decodes the base64, the header block is unfolded as a whole,
+ * a pattern finds the encoded words), so that the tests do not check the
+ * writer with its own code.
  */
 #pragma once
 
-#include "platform/ascii.h"
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,31 +42,26 @@ struct Eml {
 
 namespace eml_detail {
 
-inline int b64(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    return c == '+' ? 62 : c == '/' ? 63 : -1;
+inline std::string base64(const std::string& text) {
+    // OpenSSL's decoder skips the line ends between the encoded lines.
+    std::unique_ptr<EVP_ENCODE_CTX, decltype(&EVP_ENCODE_CTX_free)> ctx(EVP_ENCODE_CTX_new(),
+                                                                        EVP_ENCODE_CTX_free);
+    std::string out(text.size() + 4, '\0');
+    auto* to = reinterpret_cast<unsigned char*>(out.data());
+    int n = 0, tail = 0;
+    EVP_DecodeInit(ctx.get());
+    if (EVP_DecodeUpdate(ctx.get(), to, &n, reinterpret_cast<const unsigned char*>(text.data()),
+                         static_cast<int>(text.size())) < 0 ||
+        EVP_DecodeFinal(ctx.get(), to + n, &tail) < 0)
+        return "(not base64)";
+    out.resize(static_cast<std::size_t>(n + tail));
+    return out;
 }
 
-inline std::string base64(const std::string& text) {
-    std::string out;
-    int acc = 0, bits = 0;
-    for (char c : text) {
-        const int v = b64(c);
-        if (v < 0)
-            continue;
-        acc = (acc << 6) | v;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((acc >> bits) & 0xFF);
-        }
-    }
-    return out;
+inline std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
 }
 
 inline std::string quoted_printable(const std::string& text) {
@@ -96,68 +96,62 @@ inline std::string lf(std::string text) {
     return out;
 }
 
-// "=?UTF-8?B?...?=" words, with the blanks between two words dropped.
+// "=?UTF-8?B?...?=" and "=?UTF-8?Q?...?=" words; blanks between two words
+// are folding, not text.
 inline std::string decode_words(const std::string& value) {
+    static const std::regex between(R"((\?=)[ \t]+(=\?))");
+    static const std::regex word(R"(=\?[^?]+\?([BbQq])\?([^?]*)\?=)");
+    const std::string joined = std::regex_replace(value, between, "$1$2");
     std::string out;
-    std::size_t i = 0;
-    bool after_word = false;
-    while (i < value.size()) {
-        const std::size_t start = value.find("=?", i);
-        if (start == std::string::npos) {
-            out += value.substr(i);
-            break;
+    auto done = joined.cbegin();
+    for (std::sregex_iterator it(joined.begin(), joined.end(), word), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        out.append(done, m[0].first);
+        std::string data = m[2].str();
+        if (lower(m[1].str()) == "b") {
+            out += base64(data);
+        } else {
+            std::replace(data.begin(), data.end(), '_', ' ');
+            out += quoted_printable(data);
         }
-        const std::size_t q1 = value.find('?', start + 2);
-        const std::size_t q2 = q1 == std::string::npos ? q1 : value.find('?', q1 + 1);
-        const std::size_t end = q2 == std::string::npos ? q2 : value.find("?=", q2 + 1);
-        if (end == std::string::npos) {
-            out += value.substr(i);
-            break;
-        }
-        const std::string between = value.substr(i, start - i);
-        if (!(after_word && between.find_first_not_of(" \t") == std::string::npos))
-            out += between;
-        const std::string enc = platform::ascii_lower(value.substr(q1 + 1, q2 - q1 - 1));
-        const std::string data = value.substr(q2 + 1, end - q2 - 1);
-        out += enc == "b" ? base64(data) : quoted_printable(data);
-        i = end + 2;
-        after_word = true;
+        done = m[0].second;
     }
+    out.append(done, joined.cend());
     return out;
 }
 
 // Header fields up to the first empty line; the rest is the content.
 inline std::map<std::string, std::string> read_headers(const std::string& text, std::string& rest) {
+    std::string block;
+    if (text.rfind("\r\n", 0) == 0) {
+        rest = text.substr(2);
+    } else {
+        const std::size_t blank = text.find("\r\n\r\n");
+        block = text.substr(0, blank);
+        rest = blank == std::string::npos ? std::string() : text.substr(blank + 4);
+    }
+    // Unfolding: a line end before a blank continues the field.
+    static const std::regex fold("\r\n([ \t])");
+    block = std::regex_replace(block, fold, "$1");
+    static const std::regex field("([^:]+):[ ]*(.*)");
     std::map<std::string, std::string> headers;
     std::size_t pos = 0;
-    std::string last;
-    while (pos < text.size()) {
-        std::size_t end = text.find("\r\n", pos);
+    while (pos < block.size()) {
+        std::size_t end = block.find("\r\n", pos);
         if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(pos, end - pos);
+            end = block.size();
+        const std::string line = block.substr(pos, end - pos);
         pos = end + 2;
-        if (line.empty())
-            break;
-        if ((line[0] == ' ' || line[0] == '\t') && !last.empty()) {
-            headers[last] += line;
-            continue;
-        }
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        last = platform::ascii_lower(line.substr(0, colon));
-        std::string value = line.substr(colon + 1);
-        value.erase(0, value.find_first_not_of(' '));
-        headers[last] = value;
+        std::smatch m;
+        if (std::regex_match(line, m, field))
+            headers[lower(m[1].str())] = m[2].str();
     }
-    rest = pos < text.size() ? text.substr(pos) : std::string();
     return headers;
 }
 
 inline std::string content_of(const std::map<std::string, std::string>& headers, const std::string& raw) {
     auto it = headers.find("content-transfer-encoding");
-    const std::string enc = it == headers.end() ? std::string() : platform::ascii_lower(it->second);
+    const std::string enc = it == headers.end() ? std::string() : lower(it->second);
     if (enc == "base64")
         return base64(raw);
     if (enc == "quoted-printable")

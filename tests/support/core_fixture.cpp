@@ -4,8 +4,8 @@
 #include "support/core_fixture.h"
 
 #include "core/db.h"
+#include "core/reset.h"
 #include "core/state.h"
-#include "core/theme.h"
 #include "platform/device/files.h"
 #include "platform/runtime/runtime.h"
 
@@ -34,13 +34,6 @@ ScopedTimeZone::~ScopedTimeZone() {
     tzset();
 }
 
-void reset_core_state() {
-    core::store() = core::Store{};
-    core::prefs() = core::Prefs{};
-    core::globals() = core::CoreGlobals{};
-    core::theme() = core::ThemeColours{};
-}
-
 void use_virtual_clock(double epoch_seconds) {
     platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(epoch_seconds));
 }
@@ -50,14 +43,14 @@ void use_virtual_clock(double epoch_seconds) {
 void CoreFixture::SetUp() {
     m_zone = std::make_unique<ScopedTimeZone>("Europe/Berlin");
     m_docs = std::make_unique<TempFolder>();
-    reset_core_state();
+    core::reset_for_tests();
     // Keep the test output quiet: log lines are collected nowhere.
     core::globals().log = [](const std::string&) {};
     platform::set_folders(platform::folders().resource, m_docs->path(), m_docs->path() + "/tmp");
 }
 
 void CoreFixture::TearDown() {
-    reset_core_state();
+    core::reset_for_tests();
     use_real_clock();
     m_docs.reset();
     m_zone.reset();

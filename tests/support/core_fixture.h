@@ -28,10 +28,6 @@ class ScopedTimeZone {
     std::string m_previous;
 };
 
-// Puts the core library back to its start state: connection closed, change
-// flag 0, mirrors and globals at their defaults (hooks removed).
-void reset_core_state();
-
 // Lets the app's clock stand still at the given time (until the fixture ends),
 // or puts the real clock back.
 void use_virtual_clock(double epoch_seconds);

@@ -4,24 +4,24 @@
 #include "support/headless_app.h"
 
 #include "app/director.h"
+#include "app/reset.h"
 #include "app/scene.h"
-#include "app/services.h"
 #include "app/state.h"
 #include "app/sysevents.h"
 #include "core/db.h"
 #include "core/state.h"
-#include "day/day.h"
+#include "day/reset.h"
 #include "l10n/languages.h"
-#include "l10n/optionlists.h"
+#include "l10n/reset.h"
 #include "platform/backends/driver.h"
 #include "platform/device/profile.h"
 #include "platform/native/native.h"
 #include "platform/net/http.h"
 #include "platform/render/render.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "root/root.h"
-#include "ui/kit.h"
-#include "ui/tableview.h"
+#include "ui/reset.h"
 #include "ui/touchblocker.h"
 
 #include <ctime>
@@ -57,29 +57,24 @@ void HeadlessApp::start(const AppOptions& options) {
     use_virtual_clock(options.start);
     const DeviceProfile& device = *find_profile(options.device);
     set_device(device);
-    Display::reset();
+    platform::reset_for_tests();
     Display::configure(options.pixel_width ? options.pixel_width : device.pixelWidth,
                        options.pixel_height ? options.pixel_height : device.pixelHeight, 0);
     Runtime::get().reset(std::make_unique<VirtualClock>(options.start));
-    ui::tableView::reset_module();
     // The kit's run-time values (the latest back arrow among them) start
     // afresh, as at the app's start.
-    ui::kit() = ui::KitGlobals{};
+    ui::reset_for_tests();
     install_render_services();
-    native::reset();
     native::install();
     network::set_server_base_url(options.server);
-    network::clear_request_log();
-    app::reset_state();
     // Tests replace services with their own: each starts from the shell's
     // stand-ins again, the passcode rule among them.
-    app::services() = app::default_services();
-    day::reset_handover();
+    app::reset_for_tests();
+    day::reset_for_tests();
     root::install();
     app::register_placeholders(options.placeholders);
     open_database();
-    l10n::clear_language_texts();
-    l10n::option_lists() = l10n::OptionLists{};
+    l10n::reset_for_tests();
     set_interface_language("en-US");
     l10n::setlg_en();
     std::time_t t = static_cast<std::time_t>(options.start);
@@ -95,24 +90,17 @@ void HeadlessApp::start(const AppOptions& options) {
 }
 
 void HeadlessApp::stop() {
-    if (m_listening)
-        app::remove_system_listener();
     m_listening = false;
     ui::touchBlocker::hide();
-    app::unload_director();
+    app::reset_for_tests();
     for (const auto& name : m_options.placeholders)
         app::unregister_module(name);
-    native::reset();
-    Display::reset();
+    platform::reset_for_tests();
     Runtime::get().reset(std::make_unique<VirtualClock>(0));
-    ui::tableView::reset_module();
-    ui::kit() = ui::KitGlobals{};
-    app::services() = app::default_services();
-    app::reset_state();
-    day::reset_handover();
+    ui::reset_for_tests();
+    day::reset_for_tests();
     set_interface_language("");
-    l10n::clear_language_texts();
-    l10n::option_lists() = l10n::OptionLists{};
+    l10n::reset_for_tests();
 }
 
 void HeadlessApp::advance(double ms) {

@@ -1,7 +1,9 @@
 /*
- * The one temporary folder of the tests: made fresh and private (mode 0700)
- * under the system's temporary folder, and removed with everything in it
- * when the object goes.
+ * Where tests write. The one temporary folder of the tests: made fresh and
+ * private (mode 0700) under the system's temporary folder, and removed with
+ * everything in it when the object goes. What a test leaves for a person to
+ * look at afterwards (screenshots, a whole run of the app) goes below the
+ * build folder; nothing goes into the current folder or the source tree.
  */
 #pragma once
 
@@ -27,5 +29,11 @@ class TempFolder {
   private:
     std::string m_path;
 };
+
+// The build folder of the test programs, where a test leaves its
+// screenshots, in a folder of its own below it.
+inline std::filesystem::path build_folder() {
+    return PELUN_BUILD_DIR;
+}
 
 } // namespace testsupport

@@ -6,14 +6,17 @@
  */
 #pragma once
 
+#include "core/reset.h"
 #include "core/state.h"
 #include "core/theme.h"
 #include "platform/device/files.h"
 #include "platform/display/display.h"
 #include "platform/render/render.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "support/core_fixture.h"
 #include "ui/kit.h"
+#include "ui/reset.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
 
@@ -34,27 +37,21 @@ class UiTest : public ::testing::Test {
     void SetUp() override {
         m_zone = std::make_unique<testsupport::ScopedTimeZone>("Europe/Berlin");
         m_docs = std::make_unique<testsupport::TempFolder>();
-        testsupport::reset_core_state();
+        core::reset_for_tests();
         core::globals().log = [](const std::string&) {};
-        core::theme() = core::ThemeColours{};
-        set_folders(std::string(PELUN_SOURCE_DIR) + "/resources", m_docs->path(), m_docs->path() + "/tmp");
+        set_folders(std::string(PELUN_RESOURCE_DIR), m_docs->path(), m_docs->path() + "/tmp");
         Runtime::get().reset(std::make_unique<VirtualClock>(start_epoch));
         install_render_services();
-        Display::reset();
+        platform::reset_for_tests();
         Display::configure(768, 1024, 0);
-        ui::tableView::reset_module();
-        ui::touchBlocker::hide();
-        ui::kit() = ui::KitGlobals{};
+        ui::reset_for_tests();
         set_theme(19);
     }
     void TearDown() override {
-        ui::touchBlocker::hide();
-        Display::reset();
-        ui::tableView::reset_module();
-        ui::kit() = ui::KitGlobals{};
+        ui::reset_for_tests();
+        platform::reset_for_tests();
         Runtime::get().reset(std::make_unique<VirtualClock>(start_epoch));
-        testsupport::reset_core_state();
-        core::theme() = core::ThemeColours{};
+        core::reset_for_tests();
         m_docs.reset();
         m_zone.reset();
     }

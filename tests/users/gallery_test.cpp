@@ -7,6 +7,7 @@
  */
 #include "users_fixture.h"
 
+#include "support/temp_folder.h"
 #include "users/consent_panel.h"
 #include "users/getpassword.h"
 
@@ -46,7 +47,7 @@ class GalleryTest : public UsersFixture {
     }
 
     static std::filesystem::path out_dir() {
-        std::filesystem::path dir = std::filesystem::current_path() / "users-screens";
+        std::filesystem::path dir = testsupport::build_folder() / "users-screens";
         std::filesystem::create_directories(dir);
         return dir;
     }

@@ -10,6 +10,7 @@
 #include "ads/ads.h"
 #include "ads/globals.h"
 #include "ads/popups.h"
+#include "ads/reset.h"
 #include "app/config.h"
 #include "app/director.h"
 #include "app/scene.h"
@@ -36,6 +37,7 @@
 #include "ui/kit.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
+#include "users/reset.h"
 #include "users/termspopup.h"
 #include "users/termspopup_backupcommunity.h"
 #include "users/users.h"
@@ -68,10 +70,9 @@ class UsersFixture : public testsupport::HeadlessApp {
             dev.environment = "simulator";
             set_device(dev);
         }
-        app::reset_plxconfig();
         app::plxconfig() = app::default_plxconfig();
-        ads::reset_ad_state();
-        users::reset();
+        ads::reset_for_tests();
+        users::reset_for_tests();
         // The ad managers take their consent from the configured version.
         ads::hooks().consent_version = []() -> std::optional<double> {
             return app::plxconfig().t_and_c.version;
@@ -88,10 +89,9 @@ class UsersFixture : public testsupport::HeadlessApp {
         if (!m_started)
             return;
         m_started = false;
-        users::reset();
-        ads::reset_ad_state();
+        users::reset_for_tests();
+        ads::reset_for_tests();
         HeadlessApp::stop();
-        app::reset_plxconfig();
         CoreFixture::TearDown();
     }
 

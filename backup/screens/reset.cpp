@@ -1,0 +1,19 @@
+/*
+ * The backup screens' start state for tests (see reset.h).
+ */
+#include "backup/screens/reset.h"
+
+#include "backup/screens/dropbox_module.h"
+#include "backup/screens/email_popup.h"
+#include "backup/screens/screens.h"
+
+namespace backup::screens {
+
+void reset_for_tests() {
+    reset_handover();
+    hooks() = ScreenHooks{};
+    emailPopup::reset();
+    reset_dropbox_globals();
+}
+
+} // namespace backup::screens

@@ -1,0 +1,26 @@
+/*
+ * The core library's start state for tests (see reset.h).
+ */
+#include "core/reset.h"
+
+#include "core/backup_transport.h"
+#include "core/db.h"
+#include "core/services.h"
+#include "core/shell_link.h"
+#include "core/state.h"
+#include "core/theme.h"
+
+namespace core {
+
+void reset_for_tests() {
+    store() = Store{};
+    prefs() = Prefs{};
+    globals() = CoreGlobals{};
+    theme() = ThemeColours{};
+    services() = Services{};
+    shell_link() = ShellLink{};
+    reset_backup_transport();
+    backup_hooks() = BackupHooks{};
+}
+
+} // namespace core
