@@ -281,10 +281,12 @@ class Driver {
         if (name == "tap") {
             double x = 0, y = 0;
             if (w.size() == 2) {
-                TextPtr text = find_text(w[1].text);
+                std::string wanted;
+                if (!wanted_text(w[1], wanted))
+                    return fail(wanted);
+                TextPtr text = find_text(wanted);
                 if (!text)
-                    return fail("no visible text on screen is " + quote(w[1].text) + "; " +
-                                what_is_on_screen());
+                    return fail("no visible text on screen is " + quote(wanted) + "; " + what_is_on_screen());
                 Bounds b = text->contentBounds();
                 x = (b.xMin + b.xMax) / 2;
                 y = (b.yMin + b.yMax) / 2;
@@ -338,6 +340,23 @@ class Driver {
     }
 
     static double num(const ScriptWord& w) { return std::strtod(w.text.c_str(), nullptr); }
+
+    // The text a word asks for: a quoted text as written, an unquoted
+    // language key ("lg_today") as the app's language has it. False with
+    // the reason in out when the key names no text.
+    static bool wanted_text(const ScriptWord& w, std::string& out) {
+        if (w.quoted || w.text.rfind("lg_", 0) != 0) {
+            out = w.text;
+            return true;
+        }
+        auto& hooks = app_hooks();
+        out = hooks.language_text ? hooks.language_text(w.text) : std::string();
+        if (!out.empty())
+            return true;
+        out = "the language key " + w.text + " names no text" +
+              (hooks.language_text ? std::string() : std::string(" (no language texts in this run)"));
+        return false;
+    }
 
     // One frame (or what is left of ms) on the virtual clock. While network
     // or socket I/O is in flight the frame also takes its time in real time,
@@ -462,8 +481,11 @@ class Driver {
             return fail(message);
         }
         if (what == "text") {
-            if (!find_text(w[2].text))
-                return fail("no visible text on screen is " + quote(w[2].text) + "; " + what_is_on_screen());
+            std::string wanted;
+            if (!wanted_text(w[2], wanted))
+                return fail(wanted);
+            if (!find_text(wanted))
+                return fail("no visible text on screen is " + quote(wanted) + "; " + what_is_on_screen());
             return Outcome::next;
         }
         if (what == "file" || (what == "no" && w[2].text == "file")) {
@@ -483,8 +505,11 @@ class Driver {
         if (what == "no") {
             if (w[2].text == "object" || w[2].text == "image")
                 return expect_object(w, 2, false);
-            if (TextPtr t = find_text(w[3].text))
-                return fail(quote(w[3].text) + " is on screen at " + bounds_text(t->contentBounds()));
+            std::string wanted;
+            if (!wanted_text(w[3], wanted))
+                return fail(wanted);
+            if (TextPtr t = find_text(wanted))
+                return fail(quote(wanted) + " is on screen at " + bounds_text(t->contentBounds()));
             return Outcome::next;
         }
         // expect alert "TITLE"

@@ -104,6 +104,12 @@ bool is_index(const ScriptWord& w) {
     return std::strtol(w.text.c_str(), nullptr, 10) >= 1;
 }
 
+// An unquoted word that names a language text ("lg_today") stands for that
+// text in the language of the run.
+bool is_text_word(const ScriptWord& w) {
+    return w.quoted || (w.text.size() > 3 && w.text.compare(0, 3, "lg_") == 0);
+}
+
 bool all_numbers(const std::vector<ScriptWord>& w, std::size_t from) {
     for (std::size_t i = from; i < w.size(); ++i)
         if (!is_number(w[i]))
@@ -122,12 +128,12 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
     if (name == "tap") {
         if (argc == 2 && all_numbers(w, 1))
             return "";
-        if (argc == 1 && w[1].quoted)
+        if (argc == 1 && is_text_word(w[1]))
             return "";
         if (argc >= 2 && !w[1].quoted && w[1].text == "notification" && is_index(w[2]) &&
             (argc == 2 || (argc == 4 && !w[3].quoted && w[3].text == "action" && is_index(w[4]))))
             return "";
-        return "usage: tap X Y, tap \"TEXT\", or tap notification N [action K]";
+        return "usage: tap X Y, tap \"TEXT\", tap lg_KEY, or tap notification N [action K]";
     }
     if (name == "press")
         return argc == 3 && all_numbers(w, 1) && is_duration(w[3]) ? "" : "usage: press X Y MS";
@@ -188,7 +194,7 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
                    : "usage: print scene|alerts|notifications|requests|mails";
     }
     if (name == "expect") {
-        const char* usage = "usage: expect scene NAME, expect [no] text \"TEXT\", expect [no] file NAME, "
+        const char* usage = "usage: expect scene NAME, expect [no] text \"TEXT\"|lg_KEY, expect [no] file NAME, "
                             "expect [no] object \"NAME\" [at X Y], expect [no] image \"FILE\" [at X Y], "
                             "expect alert \"TITLE\", or expect layout";
         const bool negated = argc >= 1 && !w[1].quoted && w[1].text == "no";
