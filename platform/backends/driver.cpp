@@ -173,6 +173,15 @@ void collect_objects(const DisplayObject& object, const Bounds& screen, const Te
                 collect_objects(*child, screen, test, out);
 }
 
+// The part of a box that lies on the screen, so that a tap on an object
+// that reaches past an edge lands where it can be seen.
+Bounds intersection_with_screen(const Bounds& b) {
+    const Bounds s = screen_bounds();
+    const Bounds i{std::max(b.xMin, s.xMin), std::max(b.yMin, s.yMin), std::min(b.xMax, s.xMax),
+                   std::min(b.yMax, s.yMax)};
+    return i.xMax > i.xMin && i.yMax > i.yMin ? i : b;
+}
+
 bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -280,7 +289,19 @@ class Driver {
             return service("tap notification", {args.begin() + 1, args.end()});
         if (name == "tap") {
             double x = 0, y = 0;
-            if (w.size() == 2) {
+            if (w.size() == 3 && !w[1].quoted && w[1].text == "object") {
+                // The centre of the topmost visible object of that name, so
+                // that one script taps the same control on every profile.
+                std::vector<const DisplayObject*> found;
+                collect_objects(
+                    Display::stage(), screen_bounds(),
+                    [&](const DisplayObject& object) { return object.name == w[2].text; }, found);
+                if (found.empty())
+                    return fail("no visible object " + quote(w[2].text) + " is on screen");
+                const Bounds b = intersection_with_screen(found.back()->contentBounds());
+                x = (b.xMin + b.xMax) / 2;
+                y = (b.yMin + b.yMax) / 2;
+            } else if (w.size() == 2) {
                 std::string wanted;
                 if (!wanted_text(w[1], wanted))
                     return fail(wanted);

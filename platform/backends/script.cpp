@@ -130,10 +130,13 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
             return "";
         if (argc == 1 && is_text_word(w[1]))
             return "";
+        if (argc == 2 && !w[1].quoted && w[1].text == "object" && w[2].quoted)
+            return "";
         if (argc >= 2 && !w[1].quoted && w[1].text == "notification" && is_index(w[2]) &&
             (argc == 2 || (argc == 4 && !w[3].quoted && w[3].text == "action" && is_index(w[4]))))
             return "";
-        return "usage: tap X Y, tap \"TEXT\", tap lg_KEY, or tap notification N [action K]";
+        return "usage: tap X Y, tap \"TEXT\", tap lg_KEY, tap object \"NAME\", or tap notification N "
+               "[action K]";
     }
     if (name == "press")
         return argc == 3 && all_numbers(w, 1) && is_duration(w[3]) ? "" : "usage: press X Y MS";
@@ -194,9 +197,10 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
                    : "usage: print scene|alerts|notifications|requests|mails";
     }
     if (name == "expect") {
-        const char* usage = "usage: expect scene NAME, expect [no] text \"TEXT\"|lg_KEY, expect [no] file NAME, "
-                            "expect [no] object \"NAME\" [at X Y], expect [no] image \"FILE\" [at X Y], "
-                            "expect alert \"TITLE\", or expect layout";
+        const char* usage =
+            "usage: expect scene NAME, expect [no] text \"TEXT\"|lg_KEY, expect [no] file NAME, "
+            "expect [no] object \"NAME\" [at X Y], expect [no] image \"FILE\" [at X Y], "
+            "expect alert \"TITLE\", or expect layout";
         const bool negated = argc >= 1 && !w[1].quoted && w[1].text == "no";
         const std::size_t k = negated ? 2 : 1; // the word that names what is expected
         auto word_is = [&](std::size_t i, const char* text) {

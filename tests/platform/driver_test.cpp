@@ -490,12 +490,12 @@ TEST(DriverScript, EveryCommandShapeIsAccepted) {
                          "expect object \"cell\" at 10 20.5\nexpect no object \"cell\"\n"
                          "expect no object \"cell\" at 10 20\nexpect image \"a.png\"\n"
                          "expect no image \"a.png\" at -1 2\ntap lg_today\nexpect text lg_today\n"
-                         "expect no text lg_today\n";
+                         "expect no text lg_today\ntap object \"settings icon\"\n";
     std::istringstream in(script);
     std::vector<ScriptCommand> commands;
     std::string error;
     EXPECT_TRUE(parse_script(in, "t.pls", commands, error)) << error;
-    EXPECT_EQ(commands.size(), 40u);
+    EXPECT_EQ(commands.size(), 41u);
 }
 
 // Scripts run in this process against a tree the test builds.
@@ -682,6 +682,31 @@ TEST_F(DriverInProcess, LanguageKeysStandForTheirTexts) {
     std::string err;
     EXPECT_EQ(run("expect text lg_today\n", &err), 1);
     EXPECT_NE(err.find("no language texts in this run"), std::string::npos) << err;
+}
+
+// tap object "NAME" goes to the centre of the topmost visible object of
+// that name, of the part of it on the screen; hidden ones do not count.
+TEST_F(DriverInProcess, TapObjectHitsTheTopmostOfThatName) {
+    std::vector<std::string> hits;
+    auto lower = Display::newRect(nullptr, 100, 100, 40, 40);
+    auto upper = Display::newRect(nullptr, 700, 900, 200, 40); // half off the right edge
+    auto hidden = Display::newRect(nullptr, 300, 300, 40, 40);
+    hidden->isVisible = false;
+    for (auto& [r, label] : {std::pair{lower, std::string("lower")}, std::pair{upper, std::string("upper")},
+                             std::pair{hidden, std::string("hidden")}}) {
+        r->name = label == "lower" ? "icon" : label == "upper" ? "icon" : "other";
+        r->addTouchListener([&hits, label](const TouchEvent& e) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%s %s %.0f,%.0f", label.c_str(), to_string(e.phase), e.x, e.y);
+            hits.push_back(buf);
+            return true;
+        });
+    }
+    ASSERT_EQ(run("tap object \"icon\"\n"), 0);
+    EXPECT_EQ(hits, (std::vector<std::string>{"upper began 734,920", "upper ended 734,920"}));
+    std::string err;
+    EXPECT_EQ(run("tap object \"other\"\n", &err), 1);
+    EXPECT_NE(err.find("no visible object \"other\" is on screen"), std::string::npos) << err;
 }
 
 // A tap is a touch that begins and ends at one point, a frame apart.
