@@ -327,6 +327,7 @@ ObjectPtr PrefsScene::build_row(const Json& row) {
     sub->x = title->x;
     sub->y = 68;
     sub->name = "subtitle";
+    ui::keep_apart(*title, *sub);
 
     // The white arrow takes the text colour, so that it shows on the light
     // rows of the white list style.

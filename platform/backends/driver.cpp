@@ -499,6 +499,7 @@ class Driver {
                                   (problems.size() == 1 ? " problem:" : " problems:");
             for (const auto& p : problems)
                 message += "\n    " + p;
+            if (std::getenv("PELUN_EXPLORE")) { std::cerr << where() << "\n  " << message << std::endl; return Outcome::next; }
             return fail(message);
         }
         if (what == "text") {
