@@ -345,8 +345,13 @@ class Driver {
         if (name == "expect")
             return expect(w);
         if (name == "allow") {
-            // allow contrast "TEXT": a text whose colours are fixed on purpose.
-            m_allowances.contrast.insert(w[2].text);
+            // allow contrast "TEXT": a text whose colours are fixed on purpose;
+            // allow contrast INK on GROUND: a pair of colours fixed so, in
+            // hex as the check's messages name them.
+            if (w.size() > 3)
+                m_allowances.colour_pairs.insert({"#" + w[2].text, "#" + w[4].text});
+            else
+                m_allowances.contrast.insert(w[2].text);
             return Outcome::next;
         }
         if (name == "shot")
@@ -493,13 +498,24 @@ class Driver {
         }
         if (what == "layout") {
             const auto problems = layout_problems(m_allowances);
-            if (problems.empty())
+            // "expect layout fault REASON": a fault known and not mended
+            // yet. The script goes on while the problems remain (they are
+            // written out as a note), and fails once none is left, so that
+            // the list of known faults never outlives the fault.
+            const bool known = w.size() > 2;
+            if (problems.empty() && !known)
                 return Outcome::next;
+            if (problems.empty())
+                return fail("the known layout fault (" + w[3].text + ") is gone: take it off the list");
             std::string message = "the layout has " + std::to_string(problems.size()) +
                                   (problems.size() == 1 ? " problem:" : " problems:");
             for (const auto& p : problems)
                 message += "\n    " + p;
-            if (std::getenv("PELUN_EXPLORE")) { std::cerr << where() << "\n  " << message << std::endl; return Outcome::next; }
+            if (known) {
+                std::cerr << where() << ": known layout fault (" << w[3].text << "); " << message
+                          << std::endl;
+                return Outcome::next;
+            }
             return fail(message);
         }
         if (what == "text") {
