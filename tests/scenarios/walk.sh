@@ -5,8 +5,9 @@
 # community's account.
 #
 # The table, walk_table, is a list of roads. Each road is one start of the
-# app and begins with a line "@ SCENE": the calendar's news opens SCENE
-# ("@ pelun" stays on the calendar). Then, line by line:
+# app and begins with a line "@ SCENE [THEME]": the calendar's news opens
+# SCENE ("@ pelun" stays on the calendar), in the look of the diary (the
+# flat theme 50) or in the theme of that number. Then, line by line:
 #   look NAME   a shot (scenario-screens/walk_NAME.png) and the layout check
 #               of what is on screen; a stop that walk_faults lists for the
 #               run's profile and language is checked as a known fault
@@ -59,6 +60,10 @@ look v2_day
 look prefs
 @ pelun-hidefeatures
 look hidefeatures
+@ pelun-prefs 2
+look prefs_classic
+@ pelun-hidefeatures 2
+look hidefeatures_classic
 @ pelun-chooselang
 look chooselang
 @ pelun-userdata
@@ -198,25 +203,15 @@ look community_info
 # NAME PROFILES LANGUAGES REASON (the first three are patterns as in
 # [[ ... == PATTERN ]], with extglob: @(a|b) for either)
 walk_faults='
-v1 @(android|iphone|iphone8) * the cycle-day status line lies under the ad banner
-v1_day @(android|iphone8) * the cycle-day status line lies under the ad banner
-v2 * * the cycle-day status line lies under the ad banner; in Arabic the overdue line overlaps the ovulation line
-v2_day * * the detail bar of a tapped day lies under the ad banner
-chart_temp * * the mucus mark in cyan on white (2.0:1); the next month block label runs off the right edge of the scrolled strip
-chart_weight * * the mucus mark in cyan on white (2.0:1); the next month block label runs off the right edge of the scrolled strip
+v1_day @(android|iphone8) * the detail bar of a tapped day lies under the ad banner (its taller first row does not fit the band above the banner)
+v2* iphone ja the weekday initials of Tuesday and Wednesday lie under the month title box
+chart_temp * * the label of the next month block runs off the right edge of the scrolled strip
+chart_weight * * the label of the next month block runs off the right edge of the scrolled strip
 community @(iphone|iphone8) * the community page covers the tab bar on the iPhones
 community_@(empowerment|info) iphone8 * the community page covers the tab bar on the iPhone 8
 community_survey @(iphone|iphone8) * the community page covers the tab bar on the iPhones
 helpscreen android * the web view of the help page reaches under the ad banner on Android
-nuvaring * ru the ring schedule label runs under its switch
-password iphone @(de|ru) the Touch ID label runs under its switch
-password iphone8 de the Touch ID label runs under its switch
-password iphone ar the field labels lie under the fields in Arabic
-pwemail iphone ar the field labels lie under the fields in Arabic
-backup_pelun iphone ar the e-mail label lies under its field in Arabic
 register android * the Password Recovery link lies under the ad banner
-reset iphone ru the advice to make a backup first runs past both edges
-userdata @(android|iphone|iphone8) ru the ethnicity label overlaps the country label
 userdata @(android|iphone) ar the height wheel value overlaps its label
 '
 
@@ -250,9 +245,10 @@ walk_fault() {
 }
 
 walk_news=700
-# walk_road SCENE LINES: one start of the app on a road of the table.
+# walk_road SCENE THEME LINES: one start of the app on a road of the table,
+# in that theme ("" for the diary's own).
 walk_road() {
-  local scene="$1" lines="$2" body="" line name reason
+  local scene="$1" theme="$2" lines="$3" body="" line name reason old_theme status
   while IFS= read -r line; do
     if [[ "$line" == "look "* ]]; then
       name="${line#look }"
@@ -276,8 +272,13 @@ wait 600
 settle
 expect scene $scene"
   fi
-  echo "walk: $scene" >&2
-  run_app - <<SCRIPT || { echo "walk: the road to $scene failed" >&2; return 1; }
+  echo "walk: $scene${theme:+ in theme $theme}" >&2
+  if [ -n "$theme" ]; then
+    old_theme="$(pref '!th!' 1)"
+    set_pref '!th!' "$theme" 1 || return 1
+  fi
+  run_app - <<SCRIPT
+
 $walk_allowances
 wait 3100
 settle
@@ -287,21 +288,26 @@ settle
 $open
 $body
 SCRIPT
+  status=$?
+  if [ -n "$theme" ]; then
+    set_pref '!th!' "$old_theme" 1 || return 1
+  fi
+  [ $status -eq 0 ] || { echo "walk: the road to $scene${theme:+ in theme $theme} failed" >&2; return 1; }
 }
 
 # Every road of the table, one after the other; a failed road does not stop
 # the others, so that one run names every fault.
 check() {
-  local line scene="" lines="" failed=0
+  local line scene="" theme="" lines="" failed=0
   while IFS= read -r line; do
     if [[ "$line" == "@ "* ]]; then
-      if [ -n "$scene" ]; then walk_road "$scene" "$lines" || failed=1; fi
-      scene="${line#@ }"
+      if [ -n "$scene" ]; then walk_road "$scene" "$theme" "$lines" || failed=1; fi
+      read -r _ scene theme <<<"$line"
       lines=""
     elif [ -n "$line" ]; then
       lines+="$line"$'\n'
     fi
   done <<<"$walk_table"
-  if [ -n "$scene" ]; then walk_road "$scene" "$lines" || failed=1; fi
+  if [ -n "$scene" ]; then walk_road "$scene" "$theme" "$lines" || failed=1; fi
   return $failed
 }
