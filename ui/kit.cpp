@@ -82,10 +82,14 @@ void guarded(const std::function<void()>& fn, const char* where) {
     platform::Runtime::get().guarded(fn, where);
 }
 
-void keep_apart(platform::TextObject& upper, platform::TextObject& lower, double gap) {
+double text_gap(const platform::TextObject& upper, const platform::TextObject& lower) {
     const double bottom = upper.y + platform::text_ink_bounds(upper).yMax * upper.yScale;
     const double top = lower.y + platform::text_ink_bounds(lower).yMin * lower.yScale;
-    const double touch = bottom + gap - top;
+    return top - bottom;
+}
+
+void keep_apart(platform::TextObject& upper, platform::TextObject& lower, double gap) {
+    const double touch = gap - text_gap(upper, lower);
     if (touch > 0) {
         upper.y -= touch / 2;
         lower.y += touch / 2;

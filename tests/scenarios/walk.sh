@@ -5,9 +5,10 @@
 # community's account.
 #
 # The table, walk_table, is a list of roads. Each road is one start of the
-# app and begins with a line "@ SCENE [THEME]": the calendar's news opens
-# SCENE ("@ pelun" stays on the calendar), in the look of the diary (the
-# flat theme 50) or in the theme of that number. Then, line by line:
+# app and begins with a line "@ SCENE [THEME [PROFILES]]": the calendar's
+# news opens SCENE ("@ pelun" stays on the calendar), in the look of the
+# diary (the flat theme 50, or "-") or in the theme of that number, on
+# every profile or on those the pattern PROFILES names. Then, line by line:
 #   look NAME   a shot (scenario-screens/walk_NAME.png) and the layout check
 #               of what is on screen; a stop that walk_faults lists for the
 #               run's profile and language is checked as a known fault
@@ -44,6 +45,13 @@ allow contrast 493530 on ddf0f3'
 walk_table='
 @ pelun
 look calendar
+# The year overview: the phones turn the calendar on its side.
+@ pelun - @(iphone|iphone8)
+rotate landscapeLeft
+wait 300
+settle
+expect scene pelun-landscape
+look year
 @ pelunv1
 look v1
 tap 54 400
@@ -213,6 +221,7 @@ community_survey @(iphone|iphone8) * the community page covers the tab bar on th
 helpscreen android * the web view of the help page reaches under the ad banner on Android
 register android * the Password Recovery link lies under the ad banner
 userdata @(android|iphone) ar the height wheel value overlaps its label
+year iphone ar the day squares cover the weekday initials in Arabic
 '
 
 prepare() {
@@ -245,10 +254,13 @@ walk_fault() {
 }
 
 walk_news=700
-# walk_road SCENE THEME LINES: one start of the app on a road of the table,
-# in that theme ("" for the diary's own).
+# walk_road SCENE THEME PROFILES LINES: one start of the app on a road of
+# the table, in that theme ("" for the diary's own), when the run's profile
+# is one the pattern PROFILES names ("" for every one).
 walk_road() {
-  local scene="$1" theme="$2" lines="$3" body="" line name reason old_theme status
+  local scene="$1" theme="$2" profiles="$3" lines="$4" body="" line name reason old_theme status
+  # shellcheck disable=SC2053
+  [ -z "$profiles" ] || [[ "${walk_profile:-android}" == $profiles ]] || return 0
   while IFS= read -r line; do
     if [[ "$line" == "look "* ]]; then
       name="${line#look }"
@@ -298,16 +310,17 @@ SCRIPT
 # Every road of the table, one after the other; a failed road does not stop
 # the others, so that one run names every fault.
 check() {
-  local line scene="" theme="" lines="" failed=0
+  local line scene="" theme="" profiles="" lines="" failed=0
   while IFS= read -r line; do
     if [[ "$line" == "@ "* ]]; then
-      if [ -n "$scene" ]; then walk_road "$scene" "$theme" "$lines" || failed=1; fi
-      read -r _ scene theme <<<"$line"
+      if [ -n "$scene" ]; then walk_road "$scene" "$theme" "$profiles" "$lines" || failed=1; fi
+      read -r _ scene theme profiles <<<"$line"
+      [ "$theme" = - ] && theme=""
       lines=""
     elif [ -n "$line" ]; then
       lines+="$line"$'\n'
     fi
   done <<<"$walk_table"
-  if [ -n "$scene" ]; then walk_road "$scene" "$theme" "$lines" || failed=1; fi
+  if [ -n "$scene" ]; then walk_road "$scene" "$theme" "$profiles" "$lines" || failed=1; fi
   return $failed
 }
