@@ -339,6 +339,9 @@ ObjectPtr PrefsScene::build_row(const Json& row) {
     if (probe->size() < full)
         title->setSize(title->size() * probe->size() / full);
     probe->removeSelf();
+    // Scripts whose glyphs reach lower than the probe's (Arabic) shrink on.
+    for (int step = 0; step < 20 && ui::text_gap(*title, *sub) < 2; ++step)
+        title->setSize(title->size() * 0.98);
 
     // The white arrow takes the text colour, so that it shows on the light
     // rows of the white list style.
