@@ -6,7 +6,9 @@
 
 #include "app/state.h"
 #include "core/services.h"
+#include "platform/display/display.h"
 #include "platform/native/native.h"
+#include "platform/native/webview.h"
 #include "platform/runtime/runtime.h"
 
 #include <algorithm>
@@ -28,9 +30,13 @@ std::map<std::string, ModuleFactory>& registry() {
 }
 
 std::unique_ptr<Director>& the_director() {
-    // The screens hold timers and web views: the runtime they cancel them on
-    // is made first, so that it outlives them at the end of the process.
+    // The screens hold timers and web views: the runtime they cancel them on,
+    // the display tree and the web views' own list they remove them from are
+    // made first, so that they outlive the screens at the end of the process
+    // (a web page screen on show when the app ends closes its page then).
     [[maybe_unused]] static platform::Runtime& runtime_first = platform::Runtime::get();
+    [[maybe_unused]] static platform::Group& stage_first = platform::Display::stage();
+    [[maybe_unused]] static bool web_views_first = (platform::native::webPopup(), true);
     static std::unique_ptr<Director> d;
     return d;
 }

@@ -507,9 +507,11 @@ void LandscapeScene::draw_month(Group& view, const YearMonth& month, int c, int 
     }
     // With a large text factor (tall phones) the month name reaches down
     // into the weekday initials; it then shrinks from its top-left corner
-    // until it ends just above them, and the grid keeps its place.
+    // until its line ends just above them, and the grid keeps its place.
+    // The line's height, not the glyphs', sets the factor, so that all
+    // twelve names keep one size, with descenders or without.
     if (name_text) {
-        const double bottom = text_ink_bounds(*name_text).yMax;
+        const double bottom = name_text->height();
         const double room = initials_top - 2 - name_text->y;
         if (bottom * name_text->yScale > room && bottom > 0 && room > 0) {
             const double f = room / (bottom * name_text->yScale);

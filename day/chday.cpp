@@ -783,11 +783,7 @@ ObjectPtr ChDayScene::build_row(const Json& row) {
     sub->name = "subtitle";
     // With a large text factor (tall phones) the two lines would touch; they
     // then move apart evenly, still inside the row.
-    const double touch = title->y + text_ink_bounds(*title).yMax + 2 - (sub->y + text_ink_bounds(*sub).yMin);
-    if (touch > 0) {
-        title->y -= touch / 2;
-        sub->y += touch / 2;
-    }
+    ui::keep_apart(*title, *sub);
 
     if (!modern && row.value("moreimg", 0) == 1) {
         ImagePtr more = Display::newImage(group.get(), "graphics/theme0/list_more.png", Folder::Resource);

@@ -44,6 +44,8 @@ using calendar::place_top_left;
 namespace {
 
 const char* k_protocol_suffix_live = "&pv=0";
+// The band at the foot of the screen that the ad banner takes.
+constexpr double k_banner_band = 100;
 
 } // namespace
 
@@ -254,6 +256,12 @@ void LegacyCalendar::draw_info_bar(Group& view, double top) {
 
     // Today's status lines: period (top), ovulation, cycle day.
     TextPtr first;
+    struct Placed {
+        TextPtr text;
+        double left;
+        double offset; // below the bar's top, before any shrinking
+    };
+    std::vector<Placed> placed;
     for (const calendar::StatusLine& l : m_status.lines) {
         if (m_status.kind == calendar::StatusLines::Kind::no_start) {
             TextPtr tx =
@@ -290,6 +298,34 @@ void LegacyCalendar::draw_info_bar(Group& view, double top) {
         tx->name = "status " + l.key;
         if (l.line == 'A')
             first = tx;
+        if (!preg)
+            placed.push_back({tx, left, y - top});
+    }
+    // Tall glyphs (Arabic) would make a line touch the next, and a large
+    // text factor (the tall phones) would make the last one reach under the
+    // ad banner at the foot of the screen: each line starts below the one
+    // before it, and when the last then ends under the banner all of them
+    // shrink by the same factor, and so do the steps between them.
+    if (placed.empty())
+        return;
+    const double limit = ui::min_vis_y() + ui::visible_height() - k_banner_band - 2;
+    const double first_top = top + placed.front().offset;
+    std::vector<double> tops{first_top};
+    for (std::size_t i = 1; i < placed.size(); ++i) {
+        const double above = placed[i - 1].text->contentBounds().height();
+        tops.push_back(tops.back() + std::max(placed[i].offset - placed[i - 1].offset, above + 1));
+    }
+    const double bottom = tops.back() + placed.back().text->contentBounds().height();
+    const double f = bottom > limit ? std::max(0.5, (limit - first_top) / (bottom - first_top)) : 1.0;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const Placed& p = placed[i];
+        if (f < 1)
+            p.text->setSize(p.text->size() * f);
+        const double y = first_top + (tops[i] - first_top) * f;
+        if (rtl && !m_flat)
+            p.text->y = y;
+        else
+            place_top_left(p.text, p.left, y);
     }
 }
 
@@ -414,7 +450,12 @@ void LegacyCalendar::show_flat_legend() {
 }
 
 void LegacyCalendar::make_detail_bar(Group& view) {
-    m_detail = calendar::new_info_detail_bar(view, {m_bar_top, m_bar_h, m_content_w, font_resize(), m_flat},
+    // The detail bar of a tapped day takes the info bar's place; the second
+    // calendar's bar, lower on the screen, ends above the ad banner, where
+    // its labels can be read.
+    const double room = ui::min_vis_y() + ui::visible_height() - k_banner_band - m_bar_top;
+    const double height = m_variant == Variant::second ? std::max(1.0, std::min(m_bar_h, room)) : m_bar_h;
+    m_detail = calendar::new_info_detail_bar(view, {m_bar_top, height, m_content_w, font_resize(), m_flat},
                                              {m_bar, m_bar_touch, m_news,
                                               [this](const TouchEvent& e) { return legend_touch(e); },
                                               [this] { removeall(); }, guard()});

@@ -152,7 +152,13 @@ void NuvaringScene::build(Group& view, const Json&) {
 
     // The switch row.
     const double switch_y = 165;
-    TextPtr label = text(lg("lg_nr_usenuva"), switch_y - 20, 32, true, "use ring");
+    // The label keeps clear of the switch at its end of the row: a long
+    // one (Russian) wraps beside it instead of running under it.
+    const double switch_room = 130;
+    TextPtr label =
+        add_text(view, lg("lg_nr_usenuva"), left + 30 + (rtl ? switch_room : 0), switch_y - 20,
+                 width - 60 - switch_room, 32, colour, rtl ? TextAlign::right : TextAlign::left, true);
+    label->name = "use ring";
     label->anchorY = 0.5;
     label->y = switch_y;
     m_switch_x = rtl ? left + 80 : left + width - 80;

@@ -15,6 +15,7 @@
 #include "community/community.h"
 #include "day/day.h"
 #include "l10n/l10n.h"
+#include "l10n/languages.h"
 #include "legacy/legacy.h"
 #include "platform/backends/launch.h"
 #include "platform/net/http.h"
@@ -51,6 +52,7 @@ void install() {
     }
     hooks.start = [](const platform::LaunchOptions& options) { app::start_up(options); };
     hooks.current_scene = [] { return director_loaded() ? director().getCurrScene() : std::string("main"); };
+    hooks.language_text = [](const std::string& key) { return l10n::lg(key); };
     hooks.print = [](const std::string& what, std::string& out) {
         if (what != "requests")
             return false;

@@ -332,6 +332,21 @@ ObjectPtr PrefsScene::build_row(const Json& row) {
     sub->x = title->x;
     sub->y = 68;
     sub->name = "subtitle";
+    // In the classic looks the title's glyphs would reach down into the
+    // subtitle's by a few units: the title then shrinks a little around its
+    // centre until they are apart. Neither moves, so that the row keeps its
+    // height and the list its places. A probe with descenders sets the
+    // factor, so that every row's title keeps one size.
+    TextPtr probe = add_row_title(*group, "Agjpqy", 32 * font_resize(), w - 200, TitleFit::scale, 130, 32);
+    const double full = probe->size();
+    for (int step = 0; step < 20 && ui::text_gap(*probe, *sub) < 2; ++step)
+        probe->setSize(probe->size() * 0.98);
+    if (probe->size() < full)
+        title->setSize(title->size() * probe->size() / full);
+    probe->removeSelf();
+    // Scripts whose glyphs reach lower than the probe's (Arabic) shrink on.
+    for (int step = 0; step < 20 && ui::text_gap(*title, *sub) < 2; ++step)
+        title->setSize(title->size() * 0.98);
 
     // The white arrow takes the text colour, so that it shows on the light
     // rows of the white list style.

@@ -76,6 +76,11 @@ void ResetScene::build(Group& view, const Json&) {
     advice->x = cx;
     advice->y = k_advice_y;
     advice->name = "advice";
+    // A long advice (Russian with a large text factor) shrinks to the
+    // screen's width, a margin on each side.
+    const double room = ui::visible_width() - 40;
+    if (advice->width() > room)
+        advice->xScale = advice->yScale = room / advice->width();
 
     add_button(view, lg("lg_res_alldata"), k_all_data_y, Choice::all_data);
 }

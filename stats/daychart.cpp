@@ -229,9 +229,9 @@ DayChart::DayChart(Group& view, ChartKind kind, const std::string& today)
         o.fontSize = 40;
         TextPtr t = Display::newText(&view, o);
         if (temperature || !dark_page)
-            t->setTextColor(m_cat.r, m_cat.g, m_cat.b, 90);
+            t->setTextColor(m_cat.r, m_cat.g, m_cat.b, 160);
         else
-            t->setTextColor(255, 255, 255, 90);
+            t->setTextColor(255, 255, 255, 160);
         t->x = left + ui::visible_width() / 2;
         t->y = (k_value_top + k_baseline) / 2;
         t->name = "nodata";
@@ -445,7 +445,9 @@ void DayChart::add_marks(double x, const DayEntries& e) {
                 o.font = app::state().systemFontBold;
                 o.fontSize = 18;
                 TextPtr t = Display::newText(m_marks.get(), o);
-                t->setTextColor(0, 200, 200);
+                // A dark cyan: the calendar's light cyan would stand out from
+                // the chart's white by 2:1 only.
+                t->setTextColor(0, 128, 128);
                 t->x = x;
                 t->y = 653;
                 t->name = "mark mucus";

@@ -588,7 +588,8 @@ void StatListScene::build(Group& view, const Json&) {
         o.fontSize = 36;
         TextPtr t = Display::newText(&view, o);
         const Rgba c = row_text_colour();
-        t->setTextColor(c.r, c.g, c.b, 90 * c.a / 255);
+        // Faded, but at least 3:1 on the page, so that it can be read.
+        t->setTextColor(c.r, c.g, c.b, 160 * c.a / 255);
         t->x = left + w / 2;
         t->y = (k_list_top + 100 + m_band_top) / 2;
         t->name = "nodata";

@@ -174,9 +174,9 @@ void StatListCycleLengthScene::build(Group& view, const Json&) {
         const Rgba c = row_text_colour();
         const bool dark = ui::rgba(core::theme().listpageback).r < 128;
         if (dark)
-            t->setTextColor(255, 255, 255, 90);
+            t->setTextColor(255, 255, 255, 160);
         else
-            t->setTextColor(c.r, c.g, c.b, 90);
+            t->setTextColor(c.r, c.g, c.b, 160);
         t->x = ui::min_vis_x() + ui::visible_width() / 2;
         t->y = ui::min_vis_y() + ui::visible_height() / 2;
         t->name = "nodata";

@@ -112,6 +112,16 @@ bool StatTempScene::build_extras(Group& view) {
     o.align = TextAlign::center;
     const double cx = ui::min_vis_x() + w / 2;
     const double cy = (k_below_buttons + bottom) / 2;
+    // The hint ends with the warning that the curve is no method of
+    // contraception, so all of it must show above the ad banner: a long
+    // language shrinks it by one per cent a step until the block fits
+    // between the buttons and the banner (the floor only keeps an endless
+    // text from stalling the loop).
+    const double room = bottom - k_below_buttons - 4;
+    TextPtr hint = Display::newText(&view, o);
+    while (hint->height() > room && hint->size() > 6)
+        hint->setSize(hint->size() * 0.99);
+    o.fontSize = hint->size();
     // A dark copy 1 unit off gives the classic looks' light text an edge.
     if (!ui::is_theme50()) {
         TextPtr shade = Display::newText(&view, o);
@@ -119,8 +129,8 @@ bool StatTempScene::build_extras(Group& view) {
         shade->x = cx + 1;
         shade->y = cy + 1;
         shade->name = "hint shadow";
+        hint->toFront();
     }
-    TextPtr hint = Display::newText(&view, o);
     hint->setTextColor(colour.r, colour.g, colour.b, colour.a);
     hint->x = cx;
     hint->y = cy;

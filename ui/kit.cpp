@@ -6,6 +6,7 @@
 
 #include "core/state.h"
 #include "core/value.h"
+#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 
 #include <cmath>
@@ -79,6 +80,20 @@ void fill_with(platform::DisplayObject& obj, const std::optional<core::Colour>& 
 
 void guarded(const std::function<void()>& fn, const char* where) {
     platform::Runtime::get().guarded(fn, where);
+}
+
+double text_gap(const platform::TextObject& upper, const platform::TextObject& lower) {
+    const double bottom = upper.y + platform::text_ink_bounds(upper).yMax * upper.yScale;
+    const double top = lower.y + platform::text_ink_bounds(lower).yMin * lower.yScale;
+    return top - bottom;
+}
+
+void keep_apart(platform::TextObject& upper, platform::TextObject& lower, double gap) {
+    const double touch = gap - text_gap(upper, lower);
+    if (touch > 0) {
+        upper.y -= touch / 2;
+        lower.y += touch / 2;
+    }
 }
 
 } // namespace ui

@@ -61,4 +61,12 @@ void fill_with(platform::DisplayObject& obj, const std::optional<core::Colour>& 
 // never ends the process.
 void guarded(const std::function<void()>& fn, const char* where);
 
+// Moves two texts stacked in a row (a title over its subtitle) apart,
+// evenly, until their glyphs lie at least gap units apart: a large text
+// factor (the tall phones) or tall glyphs (Arabic) would make them touch.
+void keep_apart(platform::TextObject& upper, platform::TextObject& lower, double gap = 2);
+// The space between the glyphs of a text and those of the text below it
+// (negative where they overlap).
+double text_gap(const platform::TextObject& upper, const platform::TextObject& lower);
+
 } // namespace ui

@@ -41,19 +41,19 @@ void PasswordScene::build(Group& view, const Json&) {
     const double w = std::min(600.0, ui::visible_width() - 80);
     const double left = cx - w / 2;
 
-    add_label(view, lg("lg_pw_password"), left, 145);
+    add_field_label(view, lg("lg_pw_password"), left, 170);
     m_passcode = add_field(left, 170, w, 70);
     m_passcode->isSecure = true;
     m_passcode->name = "passcode";
 
     const std::string address = core::db_getvaluepref(0, "!empw!", "");
-    add_label(view, lg("lg_pwr_email"), left, 280);
+    add_field_label(view, lg("lg_pwr_email"), left, 305);
     m_email = add_field(left, 305, w, 70);
     m_email->inputType = native::InputType::email;
     m_email->setText(address);
     m_email->name = "email";
 
-    add_label(view, lg("lg_pwr_emailrep"), left, 415);
+    add_field_label(view, lg("lg_pwr_emailrep"), left, 440);
     m_repeat = add_field(left, 440, w, 70);
     m_repeat->inputType = native::InputType::email;
     m_repeat->setText(address);
@@ -86,8 +86,16 @@ void PasswordScene::build(Group& view, const Json&) {
     if (touchIDManager::supportsTouchLogin()) {
         m_switch_y = save_y + 110;
         std::string label = lg("lg_allow_touch_id");
-        add_label(view, label, left, m_switch_y, 26);
+        TextPtr touch_label = add_label(view, label, left, m_switch_y, 26);
         paint_switch();
+        // A long label (German, Russian, Arabic) shrinks to end before the
+        // switch instead of running under it; in the right-to-left layout
+        // the label starts at the right and the switch stands at the left.
+        const Bounds sw = m_switch->contentBounds();
+        const double room = l10n::mirrored_layout() ? (Display::metrics().contentWidth - left) - sw.xMax - 10
+                                                    : sw.xMin - left - 10;
+        if (room > 0 && touch_label->width() > room)
+            touch_label->xScale = touch_label->yScale = room / touch_label->width();
         TextOptions n;
         n.text = lg("lg_touch_id_note");
         n.font = app::state().systemFont;

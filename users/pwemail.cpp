@@ -26,10 +26,10 @@ void PwEmailScene::build(Group& view, const Json&) {
     const double w = std::min(600.0, ui::visible_width() - 80);
     const double left = cx - w / 2;
 
-    add_label(view, lg("lg_pwr_email"), left, 145);
+    add_field_label(view, lg("lg_pwr_email"), left, 170);
     m_email = add_field(left, 170, w, 70);
     m_email->name = "email";
-    add_label(view, lg("lg_pwr_emailrep"), left, 280);
+    add_field_label(view, lg("lg_pwr_emailrep"), left, 305);
     m_repeat = add_field(left, 305, w, 70);
     m_repeat->name = "email repeat";
 

@@ -430,6 +430,11 @@ void UserDataScene::build(Group& view, const Json&) {
             const double x = k == 0 ? 20 : 20 + width / 2;
             TextPtr t = add_label(view, lg(labels[r][k]), x, y0 + label_h / 2, 26);
             t->name = labels[r][k];
+            // A long label (Russian) shrinks to its half of the row when the
+            // row has a second one, so that the two never overlap.
+            const double column = (labels[r][1] ? width / 2 : width) - 10;
+            if (t->width() > column)
+                t->xScale = t->yScale = column / t->width();
         }
         if (modern) {
             double x = left;

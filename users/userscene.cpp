@@ -10,6 +10,8 @@
 #include "platform/native/native.h"
 #include "ui/kit.h"
 
+#include <algorithm>
+
 namespace users {
 
 using namespace platform;
@@ -41,6 +43,14 @@ TextPtr UserScene::add_label(Group& view, const std::string& text, double x, dou
     t->anchorX = rtl ? 1 : 0;
     t->x = rtl ? Display::metrics().contentWidth - x : x;
     t->y = y;
+    return t;
+}
+
+TextPtr UserScene::add_field_label(Group& view, const std::string& text, double x, double field_top) {
+    TextPtr t = add_label(view, text, x, field_top - 25);
+    // A tall label (the Arabic glyphs with a large text factor) moves up so
+    // that it ends above its field instead of under it.
+    t->y = std::min(t->y, field_top - 3 - t->height() / 2);
     return t;
 }
 

@@ -32,6 +32,10 @@ class UserScene : public app::Scene {
     // at the mirrored place in right-to-left languages), centred on y.
     platform::TextPtr add_label(platform::Group& view, const std::string& text, double x, double y,
                                 double size = 28);
+    // The label of a field: centred 25 units above the field's top, and
+    // ending above it.
+    platform::TextPtr add_field_label(platform::Group& view, const std::string& text, double x,
+                                      double field_top);
     // A one-line text field with its top-left corner at (left, top), kept
     // for removal with the screen.
     platform::native::TextFieldPtr add_field(double left, double top, double width, double height);

@@ -21,6 +21,8 @@
 #include "platform/net/http.h"
 #include "ui/kit.h"
 
+#include <algorithm>
+
 namespace backup::screens {
 
 using namespace platform;
@@ -84,10 +86,16 @@ void BackupPelunScene::build(Group& view, const Json&) {
     const double size = 28 * font_resize();
 
     // The account fields.
-    add_text(view, lg("lg_email"), rtl ? right : left, top, size, rtl ? 1 : 0, 0, true)->name = "email label";
+    // A label stands centred 25 units above its field; a tall one (Arabic
+    // glyphs with a large text factor) moves up to end above the field.
+    const auto label = [&](const std::string& text, double y, const char* name) {
+        TextPtr t = add_text(view, text, rtl ? right : left, y, size, rtl ? 1 : 0, 0, true);
+        t->y = std::min(y, y + 22 - t->height() / 2);
+        t->name = name;
+    };
+    label(lg("lg_email"), top, "email label");
     m_email = add_field(left, top + 25, width, 70, core::db_getvaluepref(0, "!pelbem!", ""), 40);
-    add_text(view, lg("lg_backupid"), rtl ? right : left, top + 130, size, rtl ? 1 : 0, 0, true)->name =
-        "backup id label";
+    label(lg("lg_backupid"), top + 130, "backup id label");
     std::string id;
     if (!s.doNotGenerateBackupID)
         id = stored_or_new_backup_id();

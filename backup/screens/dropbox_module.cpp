@@ -390,10 +390,13 @@ void DropboxModule::connect(const std::string& appKey, const std::string& appSec
             };
             const std::string page = paths.authorize_url(impl->request_token, impl->state);
             // The page leaves the screen's title bar free: its back button is
-            // the way out of an authorisation the user does not finish.
+            // the way out of an authorisation the user does not finish. It
+            // also leaves the ad banner's band free, so that a banner which
+            // loads after the page never covers its links.
             const double top = ui::kit().movenavbarfromtop + 45;
             native::showWebPopup(0, top, Display::metrics().contentWidth,
-                                 Display::metrics().contentHeight - top, page, options);
+                                 Display::metrics().contentHeight - top - app::state().bannerHeight, page,
+                                 options);
         },
         params);
 }

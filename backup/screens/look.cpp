@@ -7,6 +7,7 @@
 #include "core/theme.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
+#include "platform/render/render.h"
 #include "ui/kit.h"
 
 namespace backup::screens {
@@ -139,8 +140,17 @@ void set_switch(Group& button, bool on) {
 }
 
 native::TextFieldPtr add_field(double left, double top, double width, double height, const std::string& text,
-                               double font_size) {
+                               double font_size, FieldFit fit) {
     native::TextFieldPtr field = native::newTextField(left, top, width, height);
+    if (fit == FieldFit::whole) {
+        // The field keeps a margin inside its frame on both sides and room
+        // for the caret after the last character.
+        const double room = width - 2 * 10 - 6;
+        while (font_size > 12 &&
+               platform::measure_text(text, field->font, font_size, 0, platform::TextAlign::left).width >
+                   room)
+            font_size *= 0.97;
+    }
     field->fontSize = font_size;
     field->inputType = native::InputType::standard;
     field->setText(text);

@@ -49,10 +49,16 @@ int wheel_row(const ui::newPicker::Made& wheel, const platform::native::PickerWh
 void pick_wheel_row(const ui::newPicker::Made& wheel, const platform::native::PickerWheelPtr& native,
                     int row);
 
+// How a field's first text is sized: at the given size (a longer text
+// keeps its end in view, as the phone scrolls to the caret), or smaller
+// until the whole of it shows, for a text the user must copy down in full
+// (a Backup-ID).
+enum class FieldFit { scroll, whole };
 // A one-line text field at (left, top) in content units, with the text and
 // the default keyboard.
 platform::native::TextFieldPtr add_field(double left, double top, double width, double height,
-                                         const std::string& text, double font_size);
+                                         const std::string& text, double font_size,
+                                         FieldFit fit = FieldFit::scroll);
 // Removes a field from the screen and forgets it.
 void drop_field(platform::native::TextFieldPtr& field);
 

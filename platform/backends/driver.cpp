@@ -173,6 +173,15 @@ void collect_objects(const DisplayObject& object, const Bounds& screen, const Te
                 collect_objects(*child, screen, test, out);
 }
 
+// The part of a box that lies on the screen, so that a tap on an object
+// that reaches past an edge lands where it can be seen.
+Bounds intersection_with_screen(const Bounds& b) {
+    const Bounds s = screen_bounds();
+    const Bounds i{std::max(b.xMin, s.xMin), std::max(b.yMin, s.yMin), std::min(b.xMax, s.xMax),
+                   std::min(b.yMax, s.yMax)};
+    return i.xMax > i.xMin && i.yMax > i.yMin ? i : b;
+}
+
 bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -280,11 +289,25 @@ class Driver {
             return service("tap notification", {args.begin() + 1, args.end()});
         if (name == "tap") {
             double x = 0, y = 0;
-            if (w.size() == 2) {
-                TextPtr text = find_text(w[1].text);
+            if (w.size() == 3 && !w[1].quoted && w[1].text == "object") {
+                // The centre of the topmost visible object of that name, so
+                // that one script taps the same control on every profile.
+                std::vector<const DisplayObject*> found;
+                collect_objects(
+                    Display::stage(), screen_bounds(),
+                    [&](const DisplayObject& object) { return object.name == w[2].text; }, found);
+                if (found.empty())
+                    return fail("no visible object " + quote(w[2].text) + " is on screen");
+                const Bounds b = intersection_with_screen(found.back()->contentBounds());
+                x = (b.xMin + b.xMax) / 2;
+                y = (b.yMin + b.yMax) / 2;
+            } else if (w.size() == 2) {
+                std::string wanted;
+                if (!wanted_text(w[1], wanted))
+                    return fail(wanted);
+                TextPtr text = find_text(wanted);
                 if (!text)
-                    return fail("no visible text on screen is " + quote(w[1].text) + "; " +
-                                what_is_on_screen());
+                    return fail("no visible text on screen is " + quote(wanted) + "; " + what_is_on_screen());
                 Bounds b = text->contentBounds();
                 x = (b.xMin + b.xMax) / 2;
                 y = (b.yMin + b.yMax) / 2;
@@ -322,8 +345,13 @@ class Driver {
         if (name == "expect")
             return expect(w);
         if (name == "allow") {
-            // allow contrast "TEXT": a text whose colours are fixed on purpose.
-            m_allowances.contrast.insert(w[2].text);
+            // allow contrast "TEXT": a text whose colours are fixed on purpose;
+            // allow contrast INK on GROUND: a pair of colours fixed so, in
+            // hex as the check's messages name them.
+            if (w.size() > 3)
+                m_allowances.colour_pairs.insert({"#" + w[2].text, "#" + w[4].text});
+            else
+                m_allowances.contrast.insert(w[2].text);
             return Outcome::next;
         }
         if (name == "shot")
@@ -338,6 +366,23 @@ class Driver {
     }
 
     static double num(const ScriptWord& w) { return std::strtod(w.text.c_str(), nullptr); }
+
+    // The text a word asks for: a quoted text as written, an unquoted
+    // language key ("lg_today") as the app's language has it. False with
+    // the reason in out when the key names no text.
+    static bool wanted_text(const ScriptWord& w, std::string& out) {
+        if (w.quoted || w.text.rfind("lg_", 0) != 0) {
+            out = w.text;
+            return true;
+        }
+        auto& hooks = app_hooks();
+        out = hooks.language_text ? hooks.language_text(w.text) : std::string();
+        if (!out.empty())
+            return true;
+        out = "the language key " + w.text + " names no text" +
+              (hooks.language_text ? std::string() : std::string(" (no language texts in this run)"));
+        return false;
+    }
 
     // One frame (or what is left of ms) on the virtual clock. While network
     // or socket I/O is in flight the frame also takes its time in real time,
@@ -453,17 +498,32 @@ class Driver {
         }
         if (what == "layout") {
             const auto problems = layout_problems(m_allowances);
-            if (problems.empty())
+            // "expect layout fault REASON": a fault known and not mended
+            // yet. The script goes on while the problems remain (they are
+            // written out as a note), and fails once none is left, so that
+            // the list of known faults never outlives the fault.
+            const bool known = w.size() > 2;
+            if (problems.empty() && !known)
                 return Outcome::next;
+            if (problems.empty())
+                return fail("the known layout fault (" + w[3].text + ") is gone: take it off the list");
             std::string message = "the layout has " + std::to_string(problems.size()) +
                                   (problems.size() == 1 ? " problem:" : " problems:");
             for (const auto& p : problems)
                 message += "\n    " + p;
+            if (known) {
+                std::cerr << where() << ": known layout fault (" << w[3].text << "); " << message
+                          << std::endl;
+                return Outcome::next;
+            }
             return fail(message);
         }
         if (what == "text") {
-            if (!find_text(w[2].text))
-                return fail("no visible text on screen is " + quote(w[2].text) + "; " + what_is_on_screen());
+            std::string wanted;
+            if (!wanted_text(w[2], wanted))
+                return fail(wanted);
+            if (!find_text(wanted))
+                return fail("no visible text on screen is " + quote(wanted) + "; " + what_is_on_screen());
             return Outcome::next;
         }
         if (what == "file" || (what == "no" && w[2].text == "file")) {
@@ -483,8 +543,11 @@ class Driver {
         if (what == "no") {
             if (w[2].text == "object" || w[2].text == "image")
                 return expect_object(w, 2, false);
-            if (TextPtr t = find_text(w[3].text))
-                return fail(quote(w[3].text) + " is on screen at " + bounds_text(t->contentBounds()));
+            std::string wanted;
+            if (!wanted_text(w[3], wanted))
+                return fail(wanted);
+            if (TextPtr t = find_text(wanted))
+                return fail(quote(wanted) + " is on screen at " + bounds_text(t->contentBounds()));
             return Outcome::next;
         }
         // expect alert "TITLE"

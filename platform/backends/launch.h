@@ -36,6 +36,10 @@ struct AppHooks {
     // "print WHAT" for services beyond the display (alerts, notifications,
     // requests, mails); returns false when WHAT is unknown.
     std::function<bool(const std::string& what, std::string& out)> print;
+    // The text in force that a language key names ("lg_today" -> "Today"),
+    // for scripts that walk the same road in every language; empty when the
+    // key names no text.
+    std::function<std::string(const std::string& key)> language_text;
 };
 AppHooks& app_hooks();
 

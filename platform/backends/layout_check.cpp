@@ -468,7 +468,7 @@ std::vector<std::string> layout_problems(const LayoutAllowances& allowances) {
         std::sort(idx.begin(), idx.end(),
                   [&](std::size_t x, std::size_t y) { return ratios[x] < ratios[y]; });
         const std::size_t mid = idx[idx.size() / 2];
-        if (ratios[mid] < k_min_contrast) {
+        if (ratios[mid] < k_min_contrast && !allowances.colour_pairs.count({hex(ink), hex(grounds[mid])})) {
             char ratio[32];
             std::snprintf(ratio, sizeof ratio, "%.1f:1", ratios[mid]);
             problems.push_back(describe(t) + " has a contrast of " + ratio + " (" + hex(ink) + " on " +

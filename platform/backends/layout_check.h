@@ -13,6 +13,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -21,6 +22,11 @@ struct LayoutAllowances {
     // Texts (the whole text, one of its lines, or the object's name) whose
     // colours are fixed on purpose: their contrast is not checked.
     std::set<std::string> contrast;
+    // Pairs of a text colour and the colour behind it ("#fbfbfb", "#97d5e0",
+    // as the messages name them)
+    // fixed on purpose wherever they meet, such as a theme's label role on
+    // its button role.
+    std::set<std::pair<std::string, std::string>> colour_pairs;
 };
 
 // One line per problem, naming the texts and objects concerned; empty when

@@ -104,6 +104,12 @@ bool is_index(const ScriptWord& w) {
     return std::strtol(w.text.c_str(), nullptr, 10) >= 1;
 }
 
+// An unquoted word that names a language text ("lg_today") stands for that
+// text in the language of the run.
+bool is_text_word(const ScriptWord& w) {
+    return w.quoted || (w.text.size() > 3 && w.text.compare(0, 3, "lg_") == 0);
+}
+
 bool all_numbers(const std::vector<ScriptWord>& w, std::size_t from) {
     for (std::size_t i = from; i < w.size(); ++i)
         if (!is_number(w[i]))
@@ -122,12 +128,15 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
     if (name == "tap") {
         if (argc == 2 && all_numbers(w, 1))
             return "";
-        if (argc == 1 && w[1].quoted)
+        if (argc == 1 && is_text_word(w[1]))
+            return "";
+        if (argc == 2 && !w[1].quoted && w[1].text == "object" && w[2].quoted)
             return "";
         if (argc >= 2 && !w[1].quoted && w[1].text == "notification" && is_index(w[2]) &&
             (argc == 2 || (argc == 4 && !w[3].quoted && w[3].text == "action" && is_index(w[4]))))
             return "";
-        return "usage: tap X Y, tap \"TEXT\", or tap notification N [action K]";
+        return "usage: tap X Y, tap \"TEXT\", tap lg_KEY, tap object \"NAME\", or tap notification N "
+               "[action K]";
     }
     if (name == "press")
         return argc == 3 && all_numbers(w, 1) && is_duration(w[3]) ? "" : "usage: press X Y MS";
@@ -171,10 +180,18 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
     }
     if (name == "photo")
         return argc == 1 && !w[1].text.empty() ? "" : "usage: photo FILE";
-    if (name == "allow")
-        return argc == 2 && !w[1].quoted && w[1].text == "contrast" && w[2].quoted
-                   ? ""
-                   : "usage: allow contrast \"TEXT\"";
+    if (name == "allow") {
+        auto is_colour = [&](std::size_t i) {
+            return !w[i].quoted && w[i].text.size() == 6 &&
+                   w[i].text.find_first_not_of("0123456789abcdef") == std::string::npos;
+        };
+        const bool contrast = argc >= 2 && !w[1].quoted && w[1].text == "contrast";
+        if (contrast && argc == 2 && w[2].quoted)
+            return "";
+        if (contrast && argc == 4 && is_colour(2) && !w[3].quoted && w[3].text == "on" && is_colour(4))
+            return "";
+        return "usage: allow contrast \"TEXT\", or allow contrast RRGGBB on RRGGBB (hex, lower case)";
+    }
     if (name == "shot")
         return argc == 1 && !w[1].text.empty() ? "" : "usage: shot FILE";
     if (name == "frame")
@@ -188,15 +205,18 @@ std::string check_shape(const std::vector<ScriptWord>& w) {
                    : "usage: print scene|alerts|notifications|requests|mails";
     }
     if (name == "expect") {
-        const char* usage = "usage: expect scene NAME, expect [no] text \"TEXT\", expect [no] file NAME, "
-                            "expect [no] object \"NAME\" [at X Y], expect [no] image \"FILE\" [at X Y], "
-                            "expect alert \"TITLE\", or expect layout";
+        const char* usage =
+            "usage: expect scene NAME, expect [no] text \"TEXT\"|lg_KEY, expect [no] file NAME, "
+            "expect [no] object \"NAME\" [at X Y], expect [no] image \"FILE\" [at X Y], "
+            "expect alert \"TITLE\", expect layout, or expect layout fault \"REASON\"";
         const bool negated = argc >= 1 && !w[1].quoted && w[1].text == "no";
         const std::size_t k = negated ? 2 : 1; // the word that names what is expected
         auto word_is = [&](std::size_t i, const char* text) {
             return i < w.size() && !w[i].quoted && w[i].text == text;
         };
         if (!negated && argc == 1 && word_is(1, "layout"))
+            return "";
+        if (!negated && argc == 3 && word_is(1, "layout") && word_is(2, "fault") && w[3].quoted)
             return "";
         if (!negated && argc == 2 &&
             (word_is(1, "scene") || word_is(1, "text") || word_is(1, "alert") || word_is(1, "file")))

@@ -114,6 +114,24 @@ TEST_F(AdvisorTest, TheOfferLeadsToAPanelOrToTheCalendar) {
     EXPECT_EQ(dump_table("prefs"), prefs_before) << "nothing is stored without an action";
 }
 
+// A user who writes down the Backup-ID the field shows must be able to
+// restore with it later: the field shows all 20 characters, also of the
+// widest letters, in both panels.
+TEST_F(AdvisorTest, TheFieldShowsTheWholeBackupId) {
+    for (const char* stored : {"", "mmmmmwwwwwmmmmmwwwww"}) {
+        for (auto mode : {BackupAdvisorScene::Panel::upload, BackupAdvisorScene::Panel::restore}) {
+            SCOPED_TRACE(std::string("stored \"") + stored + "\", " +
+                         (mode == BackupAdvisorScene::Panel::upload ? "upload" : "restore"));
+            core::db_insertpref(0, "!pelbid!", stored);
+            BackupAdvisorScene* s = open_panel(mode);
+            ASSERT_NE(s, nullptr);
+            const std::string id = s->id_field()->text();
+            EXPECT_EQ(id.size(), 20u);
+            EXPECT_TRUE(find_text(id)) << "the field drops the first characters of " << id;
+        }
+    }
+}
+
 TEST_F(AdvisorTest, TheFieldTestsStoreWhatPasses) {
     struct Case {
         const char* name;

@@ -170,6 +170,10 @@ TEST_F(DropboxTest, AuthorisationStoresTheAccessTokenInTheCredentialStore) {
     // The page's own address loads; it names the request token and the callback.
     ASSERT_TRUE(
         pump_until([] { return !native::webPopup()->loading() && !native::webPopup()->links().empty(); }));
+    // The page ends above the ad banner's band, so that a banner which
+    // loads after it never covers the link that allows the access.
+    EXPECT_LE(native::webPopup()->contentBounds().yMax,
+              Display::metrics().contentHeight - app::state().bannerHeight + 0.5);
     const std::string page = native::webPopup()->url();
     EXPECT_EQ(page, fake->base_url() + "/1/oauth/authorize?oauth_token=rtok&oauth_callback=" +
                         dropbox_escape(fake->base_url() + "/", false));

@@ -489,12 +489,13 @@ TEST(DriverScript, EveryCommandShapeIsAccepted) {
                          "expect no file \"Images/b c.jpg\"\nexpect object \"cell\"\n"
                          "expect object \"cell\" at 10 20.5\nexpect no object \"cell\"\n"
                          "expect no object \"cell\" at 10 20\nexpect image \"a.png\"\n"
-                         "expect no image \"a.png\" at -1 2\n";
+                         "expect no image \"a.png\" at -1 2\ntap lg_today\nexpect text lg_today\n"
+                         "expect no text lg_today\ntap object \"settings icon\"\n";
     std::istringstream in(script);
     std::vector<ScriptCommand> commands;
     std::string error;
     EXPECT_TRUE(parse_script(in, "t.pls", commands, error)) << error;
-    EXPECT_EQ(commands.size(), 37u);
+    EXPECT_EQ(commands.size(), 41u);
 }
 
 // Scripts run in this process against a tree the test builds.
@@ -641,6 +642,71 @@ TEST_F(DriverInProcess, TapTextHitsTheTopmostMatch) {
     }
     ASSERT_EQ(run("tap \"Same\"\n"), 0);
     EXPECT_EQ(hits, (std::vector<std::string>{"upper began", "upper ended"}));
+}
+
+// An unquoted language key stands for the text the app's language gives
+// it, so that one script walks the same road in every language; a key that
+// names no text fails the command instead of tapping nothing.
+TEST_F(DriverInProcess, LanguageKeysStandForTheirTexts) {
+    std::vector<std::string> hits;
+    auto label = text(nullptr, "Heute", 100, 100);
+    label->addTouchListener([&hits](const TouchEvent& e) {
+        hits.push_back(to_string(e.phase));
+        return true;
+    });
+    text(nullptr, "lg_today", 100, 300);
+    app_hooks().language_text = [](const std::string& key) {
+        return key == "lg_today" ? std::string("Heute") : std::string();
+    };
+    struct Case {
+        std::string script;
+        int status;
+        std::string in_err;
+    };
+    const std::vector<Case> cases = {
+        {"expect text lg_today", 0, ""},
+        {"expect no text lg_today", 1, "\"Heute\" is on screen"},
+        {"expect text \"lg_today\"", 0, ""},
+        {"expect no text lg_tomorrow", 1, "the language key lg_tomorrow names no text"},
+        {"tap lg_tomorrow", 1, "the language key lg_tomorrow names no text"},
+        {"tap lg_today", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string err;
+        EXPECT_EQ(run(c.script + "\n", &err), c.status);
+        EXPECT_NE(err.find(c.in_err), std::string::npos) << err;
+    }
+    EXPECT_EQ(hits, (std::vector<std::string>{"began", "ended"}));
+    app_hooks().language_text = nullptr;
+    std::string err;
+    EXPECT_EQ(run("expect text lg_today\n", &err), 1);
+    EXPECT_NE(err.find("no language texts in this run"), std::string::npos) << err;
+}
+
+// tap object "NAME" goes to the centre of the topmost visible object of
+// that name, of the part of it on the screen; hidden ones do not count.
+TEST_F(DriverInProcess, TapObjectHitsTheTopmostOfThatName) {
+    std::vector<std::string> hits;
+    auto lower = Display::newRect(nullptr, 100, 100, 40, 40);
+    auto upper = Display::newRect(nullptr, 700, 900, 200, 40); // half off the right edge
+    auto hidden = Display::newRect(nullptr, 300, 300, 40, 40);
+    hidden->isVisible = false;
+    for (auto& [r, label] : {std::pair{lower, std::string("lower")}, std::pair{upper, std::string("upper")},
+                             std::pair{hidden, std::string("hidden")}}) {
+        r->name = label == "lower" ? "icon" : label == "upper" ? "icon" : "other";
+        r->addTouchListener([&hits, label](const TouchEvent& e) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%s %s %.0f,%.0f", label.c_str(), to_string(e.phase), e.x, e.y);
+            hits.push_back(buf);
+            return true;
+        });
+    }
+    ASSERT_EQ(run("tap object \"icon\"\n"), 0);
+    EXPECT_EQ(hits, (std::vector<std::string>{"upper began 734,920", "upper ended 734,920"}));
+    std::string err;
+    EXPECT_EQ(run("tap object \"other\"\n", &err), 1);
+    EXPECT_NE(err.find("no visible object \"other\" is on screen"), std::string::npos) << err;
 }
 
 // A tap is a touch that begins and ends at one point, a frame apart.

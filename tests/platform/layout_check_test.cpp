@@ -282,6 +282,16 @@ TEST_F(LayoutCheck, TheDriverCommand) {
     EXPECT_NE(err.find("\"Pale\""), std::string::npos) << err;
     EXPECT_NE(err.find("contrast"), std::string::npos) << err;
     EXPECT_EQ(run("allow contrast \"Pale\"\nexpect layout\n", err), 0) << err;
+    // A pair of colours allowed wherever it meets.
+    EXPECT_EQ(run("allow contrast fafafa on ffffff\nexpect layout\n", err), 0) << err;
+    EXPECT_EQ(run("allow contrast fafafa on 000000\nexpect layout\n", err), 1);
+    // A known fault lets the script go on while it is there, naming the
+    // texts, and fails once the layout is clean.
+    EXPECT_EQ(run("expect layout fault \"pale label\"\n", err), 0) << err;
+    EXPECT_NE(err.find("known layout fault (pale label)"), std::string::npos) << err;
+    EXPECT_NE(err.find("\"Pale\""), std::string::npos) << err;
+    EXPECT_EQ(run("allow contrast \"Pale\"\nexpect layout fault \"pale label\"\n", err), 1);
+    EXPECT_NE(err.find("is gone"), std::string::npos) << err;
 }
 
 } // namespace

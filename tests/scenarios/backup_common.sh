@@ -1,7 +1,9 @@
 # Shared by the backup scenarios (read through their companions): the
 # stand-in of the app's backup server on a free loopback port, which keeps
 # what it receives, and the checks on what it got.
-options+=(--lang en-US)
+# English texts, unless the run names a language of its own (the walks
+# over every scene run in several).
+[[ " ${options[*]-} " == *" --lang "* ]] || options+=(--lang en-US)
 
 backup_server_dir="$docs/../server"
 backup_server_pid=""

@@ -2,7 +2,9 @@
 # community server (build/fake_community), which is also the app's server
 # for these runs, so that the calendar's news link, the redirect pages and
 # the newsletter reach it, and the calendar's news that opens a scene.
-options+=(--lang en-US)
+# English texts, unless the run names a language of its own (the walks
+# over every scene run in several).
+[[ " ${options[*]-} " == *" --lang "* ]] || options+=(--lang en-US)
 
 community_pid=""
 community_url=""

@@ -13,6 +13,8 @@
 #include "stats_fixture.h"
 
 #include "core/dates.h"
+#include "l10n/language_list.h"
+#include "platform/backends/layout_check.h"
 #include "platform/render/render.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +165,24 @@ TEST_F(ChartTest, WithoutTemperaturesTheChartShowsItsEmptyScale) {
     EXPECT_TRUE(centre_of("add"));
     EXPECT_EQ(temp()->hint_text(),
               "BETA: " + l10n::lg("lg_ovuTempPrediction7") + l10n::lg("lg_ovuTempPrediction6"));
+}
+
+// "No data yet" on the empty history, cycle history and both charts is
+// faded, but still stands out from the page by 3:1 in the flat, a light
+// and a dark look.
+TEST_F(ChartTest, NoDataYetCanBeReadOnEveryStatisticsScreen) {
+    for (const char* theme : {"50", "19", "1"}) {
+        set_theme(theme);
+        for (const char* name :
+             {"pelun-stat-list", "pelun-stat-listcyclelength", "pelun-stat-temp", "pelun-stat-weight"}) {
+            SCOPED_TRACE(std::string("theme ") + theme + ", " + name);
+            open(name);
+            ASSERT_TRUE(shows_text("No data yet"));
+            for (const std::string& problem : platform::layout_problems())
+                EXPECT_EQ(problem.find("\"No data yet\""), std::string::npos) << problem;
+            open("pelun");
+        }
+    }
 }
 
 TEST_F(ChartTest, OneTemperatureGivesItsPointAndTheAverageLine) {
@@ -319,8 +339,11 @@ TEST_F(ChartTest, MarksOfTheDaysEntries) {
         EXPECT_EQ(in_column(c.mark, index, "pelun-stat-temp").size(), 1u);
         EXPECT_TRUE(in_column(c.mark, index + 1, "pelun-stat-temp").empty());
     }
-    // The mucus mark is its letter; a high, medium-firm cervix is drawn high and tinted.
+    // The mucus mark is its letter, in a colour that stands out from the
+    // chart's page by 3:1; a high, medium-firm cervix is drawn high and tinted.
     EXPECT_TRUE(shows_text("C"));
+    for (const std::string& problem : platform::layout_problems())
+        EXPECT_EQ(problem.find("\"mark mucus\""), std::string::npos) << problem;
     const auto cervix = objects_named("mark cervix");
     ASSERT_EQ(cervix.size(), 1u);
     EXPECT_EQ(cervix[0]->fill.top.r, 207);
@@ -405,6 +428,33 @@ TEST_F(ChartTest, TheHintNeedsTenValuesOfTheLastThirtyDaysAndToday) {
         EXPECT_EQ(temp()->hint_text(), "BETA: " + sentence + l10n::lg("lg_ovuTempPrediction6"));
         EXPECT_TRUE(shows_text(temp()->hint_text()));
         open("pelun");
+    }
+}
+
+// The hint ends with the warning that the curve is no method of
+// contraception: in every language, the hint with a sentence and the one
+// asking for more values lie wholly above the ad banner's band, inside the
+// screen's width.
+TEST_F(ChartTest, TheWholeHintShowsAboveTheBannerInEveryLanguage) {
+    const double banner_top = ui::min_vis_y() + ui::visible_height() - 100;
+    for (int values : {10, 9}) {
+        core::db().run("DELETE FROM data", {});
+        for (int i = 0; i < values; ++i)
+            entry(day(-i), "!ba!", "97.70");
+        for (const l10n::LanguageInfo& language : l10n::k_languages) {
+            const int number = static_cast<int>(&language - l10n::k_languages.data()) + 1;
+            SCOPED_TRACE(std::to_string(values) + " values, language " + std::to_string(number));
+            set_language(number);
+            open("pelun-stat-temp");
+            const auto hints = objects_named("hint");
+            ASSERT_EQ(hints.size(), 1u);
+            const Bounds b = hints[0]->contentBounds();
+            EXPECT_LE(b.yMax, banner_top);
+            EXPECT_GE(b.yMin, 855); // below the two buttons under the chart
+            EXPECT_GE(b.xMin, ui::min_vis_x());
+            EXPECT_LE(b.xMax, ui::min_vis_x() + ui::visible_width());
+            open("pelun");
+        }
     }
 }
 
