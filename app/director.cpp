@@ -120,6 +120,14 @@ bool has_module(const std::string& name) {
     return it != registry().end() && it->second;
 }
 
+std::vector<std::string> module_names() {
+    std::vector<std::string> names;
+    for (const auto& [name, factory] : registry())
+        if (factory)
+            names.push_back(name);
+    return names;
+}
+
 Director& load_director() {
     the_director() = std::make_unique<Director>();
     return *the_director();

@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -110,6 +111,8 @@ struct SceneChange {
 void register_module(const std::string& name, ModuleFactory factory);
 void unregister_module(const std::string& name);
 bool has_module(const std::string& name);
+// The names of every module that can be loaded, in order.
+std::vector<std::string> module_names();
 // Registers a module type under a name.
 template <typename T> void register_scene(const std::string& name) {
     register_module(name, [] { return std::make_unique<T>(); });

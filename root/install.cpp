@@ -63,4 +63,8 @@ void install() {
     };
 }
 
+void shut_down() {
+    app::reset_app();
+}
+
 } // namespace root
