@@ -86,6 +86,7 @@ void BackupPelunScene::build(Group& view, const Json&) {
     // The account fields.
     add_text(view, lg("lg_email"), rtl ? right : left, top, size, rtl ? 1 : 0, 0, true)->name = "email label";
     m_email = add_field(left, top + 25, width, 70, core::db_getvaluepref(0, "!pelbem!", ""), 40);
+    m_email->maxLength = ui::k_address_length;
     add_text(view, lg("lg_backupid"), rtl ? right : left, top + 130, size, rtl ? 1 : 0, 0, true)->name =
         "backup id label";
     std::string id;
@@ -93,6 +94,7 @@ void BackupPelunScene::build(Group& view, const Json&) {
         id = stored_or_new_backup_id();
     s.doNotGenerateBackupID = false;
     m_id = add_field(left, top + 155, width, 70, id, 40);
+    m_id->maxLength = ui::k_backup_id_length;
 
     // The recovery link.
     ButtonLook link;
