@@ -12,6 +12,7 @@
 #include "platform/native/overlay.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace platform::native {
 
@@ -107,9 +108,11 @@ std::size_t start_of_last(const std::string& text, std::size_t count) {
 // However narrow its characters, no field shows more than this of its
 // text; the most that a screen can hold is far less.
 constexpr std::size_t k_most_shown = 8192;
-// A long paragraph of a text box is laid out a piece of this size at a
-// time, from its end, until the box is full.
-constexpr std::size_t k_piece = 4096;
+// A long paragraph of a text box is laid out a piece at a time, from its
+// end, until the box is full: a piece holds about twice what the box could
+// show in narrow letters, within these bounds.
+constexpr std::size_t k_least_piece = 512;
+constexpr std::size_t k_most_piece = 4096;
 
 } // namespace
 
@@ -212,15 +215,22 @@ bool TextField::type_text(const std::string& utf8) {
     }
     bool took = false;
     if (!accepted.empty()) {
-        const std::string old = m_text;
+        // The event copies the text twice; a field that nobody listens to
+        // (a long note) is spared that.
+        const bool heard = !m_listeners.empty();
+        Json edit;
+        if (heard)
+            edit = Json{{"newCharacters", accepted},
+                        {"oldText", m_text},
+                        {"startPosition", static_cast<double>(m_length + 1)}};
         m_text += accepted;
         m_length += count;
         ++m_revision;
         refresh();
-        send("editing", Json{{"newCharacters", accepted},
-                             {"oldText", old},
-                             {"startPosition", static_cast<double>(length_of(old) + 1)},
-                             {"text", m_text}});
+        if (heard) {
+            edit["text"] = m_text;
+            send("editing", std::move(edit));
+        }
         took = true;
     }
     if (submit_after && !removed()) {
@@ -233,16 +243,19 @@ bool TextField::type_text(const std::string& utf8) {
 bool TextField::delete_back() {
     if (removed() || m_text.empty() || (m_lines == Lines::many && !isEditable))
         return false;
-    const std::string old = m_text;
-    const std::size_t position = m_length;
+    const bool heard = !m_listeners.empty();
+    Json edit;
+    if (heard)
+        edit = Json{
+            {"newCharacters", ""}, {"oldText", m_text}, {"startPosition", static_cast<double>(m_length)}};
     m_text.resize(last_code_point_start(m_text, m_text.size()));
     --m_length;
     ++m_revision;
     refresh();
-    send("editing", Json{{"newCharacters", ""},
-                         {"oldText", old},
-                         {"startPosition", static_cast<double>(position)},
-                         {"text", m_text}});
+    if (heard) {
+        edit["text"] = m_text;
+        send("editing", std::move(edit));
+    }
     return true;
 }
 
@@ -341,6 +354,10 @@ std::string TextField::visible_end_of_line(double room_w) const {
 // and shown from the first line that fits, so that the label wraps it
 // exactly as the layout did.
 std::string TextField::visible_end_of_lines(const std::string& text, double room_w, double room_h) const {
+    const double letter = std::max(1.0, fontSize);
+    const auto letters =
+        static_cast<std::size_t>((room_w / (0.25 * letter) + 1) * (room_h / (0.9 * letter) + 1));
+    const std::size_t piece_size = std::clamp<std::size_t>(2 * letters, k_least_piece, k_most_piece);
     std::size_t start = text.size(); // where the shown part begins
     std::size_t end = text.size();   // what is still to be laid out ends here
     double height = 0;
@@ -351,24 +368,30 @@ std::string TextField::visible_end_of_lines(const std::string& text, double room
         std::size_t piece_end = end;
         if (!at_end && piece_end > 0 && text[piece_end - 1] == '\n')
             --piece_end;
-        std::size_t begin = piece_end > k_piece ? piece_end - k_piece : 0;
+        std::size_t begin = piece_end > piece_size ? piece_end - piece_size : 0;
         if (begin > 0) {
-            const std::size_t line_end = text.find('\n', begin);
-            if (line_end != std::string::npos && line_end < piece_end) {
-                begin = line_end + 1;
+            const std::string_view window(text.data() + begin, piece_end - begin);
+            const std::size_t line_end = window.find('\n');
+            if (line_end != std::string_view::npos) {
+                begin += line_end + 1;
             } else {
                 // A piece of a paragraph begins after a blank where there is one.
-                const std::size_t blank = text.find(' ', begin);
-                if (blank != std::string::npos && blank < begin + k_piece / 4 && blank < piece_end)
-                    begin = blank + 1;
+                const std::size_t blank = window.substr(0, piece_size / 4).find(' ');
+                if (blank != std::string_view::npos)
+                    begin += blank + 1;
                 while (begin < piece_end && is_continuation(text[begin]))
                     ++begin;
             }
         }
         const std::string piece = text.substr(begin, piece_end - begin);
         const auto lines = text_lines_of(piece, font, fontSize, room_w);
+        // The first line of a piece cut out of a paragraph is only the end
+        // of a line: it is laid out again with the piece before.
+        const bool cut = begin > 0 && text[begin - 1] != '\n' && lines.size() > 1;
         bool full = false;
         for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            if (cut && line + 1 == lines.rend())
+                break;
             const double h = std::max(0.0, line->bottom - line->top);
             if (any && height + h > room_h + 0.01) {
                 full = true;
@@ -378,9 +401,10 @@ std::string TextField::visible_end_of_lines(const std::string& text, double room
             height += h;
             start = begin + std::min(line->start, piece.size());
         }
-        if (full || begin == 0 || (begin >= end && !at_end))
+        const std::size_t next_end = cut ? start : begin;
+        if (full || next_end == 0 || (next_end >= end && !at_end))
             break;
-        end = begin;
+        end = next_end;
         at_end = false;
     }
     return text.substr(start);

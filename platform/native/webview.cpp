@@ -37,9 +37,9 @@ WebState& state() {
     return s;
 }
 
-// A view takes in this much of a page's text, several times what the
-// largest screen can show; a title and a link's text are one line each.
-constexpr std::size_t k_page_text_most = 16384;
+// A view takes in this much of a page's text, a few times what the largest
+// screen can show; a title and a link's text are one line each.
+constexpr std::size_t k_page_text_most = 8192;
 constexpr std::size_t k_line_most = 512;
 
 // Cuts a text to at most `most` bytes, at a line end or a blank in its last
