@@ -356,11 +356,14 @@ GroupPtr startup_group() {
 }
 
 void reset_app() {
+    // In the reverse order of the start: the system events, the error
+    // guard, the scene manager with its screens, the notification listener
+    // and the start-up group.
     remove_system_listener();
     remove_startup_error_guard();
+    unload_director();
     if (parts().notification_listener)
         Runtime::get().remove_listener(parts().notification_listener);
-    unload_director();
     if (parts().group)
         parts().group->removeSelf();
     parts() = StartupParts{};

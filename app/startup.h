@@ -48,7 +48,8 @@ platform::Json startup_event_properties();
 platform::GroupPtr startup_group();
 
 // Forgets everything of a run: state, services' run data, scene manager,
-// listeners (a new run, in tests).
+// listeners. The start runs it first (a new run, in tests), and the end of
+// the program, so that the screens go while what they use still exists.
 void reset_app();
 
 } // namespace app

@@ -175,10 +175,12 @@ void FirstStartOldScene::setautobackup() {
     m_email = native::newTextField(left, m_panel->y - 160, field_w, 70);
     m_email->fontSize = 48;
     m_email->inputType = native::InputType::email;
+    m_email->maxLength = ui::k_address_length;
     m_email->setText(core::db_getvaluepref(0, "!pelbem!", ""));
     add_label(l10n::lg("lg_backupid"), -50);
     m_id = native::newTextField(left, m_panel->y - 20, field_w, 70);
     m_id->fontSize = 48;
+    m_id->maxLength = ui::k_backup_id_length;
     std::string id = core::db_getvaluepref(0, "!pelbid!", "");
     if (id.empty())
         id = core::make_installation_id();

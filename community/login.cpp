@@ -111,14 +111,18 @@ void LoginScene::build(Group& view, const Json&) {
 
     m_email = add_field(l10n::lg("lg_pwr_email"), false);
     m_email->inputType = native::InputType::email;
+    m_email->maxLength = ui::k_address_length;
     m_email->setText(loginManager::getUserEmail());
     m_email->name = "e-mail field";
     m_nickname = add_field(l10n::lg("lg_pwr_nickname"), false);
+    m_nickname->maxLength = ui::k_name_length;
     m_nickname->name = "nickname field";
     m_password = add_field(l10n::lg("lg_pw_password"), true);
+    m_password->maxLength = ui::k_passcode_length;
     m_password->setText(loginManager::getUserPassword());
     m_password->name = "password field";
     m_repeat = add_field(l10n::lg("lg_pw_passwordrep"), true);
+    m_repeat->maxLength = ui::k_passcode_length;
     m_repeat->name = "password repeat field";
 
     TextOptions o;

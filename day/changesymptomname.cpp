@@ -62,6 +62,7 @@ void ChangeSymptomNameScene::build_editor(Group& view) {
         text("Symptom Name", 50, 120, 0);
     m_field = native::newTextField(50, 150, 680, 80);
     m_field->fontSize = 48;
+    m_field->maxLength = ui::k_name_length;
     if (modern)
         m_field->setTextColor(lc.r, lc.g, lc.b, lc.a);
     m_field->setText(handover().symptdummywert);

@@ -14,6 +14,7 @@
 #include "l10n/tables_data.h"
 #include "platform/ascii.h"
 #include "platform/device/profile.h"
+#include "platform/native/webview.h"
 
 #include <cctype>
 #include <cmath>
@@ -35,6 +36,9 @@ void apply(const data::Table& table) {
         lt.texts.insert_or_assign(t.key, t.text);
     for (const data::List& l : table.lists)
         lt.lists.insert_or_assign(l.key, std::vector<std::string>(l.items.begin(), l.items.end()));
+    // The web views write this under a page that they had to cut.
+    if (auto mark = lt.texts.find("lg_pagecut"); mark != lt.texts.end())
+        platform::native::setPageCutMark(mark->second);
 }
 
 void apply_number(int number) {

@@ -75,6 +75,7 @@ void DerirIntroductionScene::build(Group& view, const Json&) {
     const double field_h = 80;
     m_phone = native::newTextField(cx - w * 0.4, y, w * 0.8, field_h);
     m_phone->inputType = native::InputType::phone;
+    m_phone->maxLength = ui::k_phone_length;
     m_phone->placeholder = "+1-234-567-890";
     m_phone->fontSize = 48;
     if (modern_look())

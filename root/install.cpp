@@ -65,4 +65,8 @@ void install() {
     };
 }
 
+void shut_down() {
+    app::reset_app();
+}
+
 } // namespace root

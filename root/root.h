@@ -19,4 +19,10 @@ void install();
 // the hooks between the subsystems with the modules of this build.
 void install_services();
 
+// Takes the app down at the end of the program, before main returns: its
+// screens hold web views, text fields, timers and shaped texts whose state
+// lives in objects of static duration, which go at the end of the process
+// in an order of their own.
+void shut_down();
+
 } // namespace root

@@ -10,6 +10,7 @@
 #include "core/theme.h"
 #include "platform/display/display.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -29,6 +30,19 @@ struct KitGlobals {
     std::function<std::string()> shown_day_key;
 };
 KitGlobals& kit();
+
+// The longest texts that the short text fields take, in characters: room
+// for every value that such a field holds. A passcode and a password are
+// typed (the community's passwords have 8 to 31 characters); an e-mail
+// address has at most 254 characters; a name (of a user, a nickname, a
+// symptom) is a word or a few; a backup id has 16 characters or more (the
+// app proposes 20); a phone number with its spacing fits in 32. Longer
+// texts that were stored before stay whole.
+inline constexpr std::size_t k_passcode_length = 64;
+inline constexpr std::size_t k_address_length = 254;
+inline constexpr std::size_t k_name_length = 64;
+inline constexpr std::size_t k_backup_id_length = 64;
+inline constexpr std::size_t k_phone_length = 32;
 
 // Geometry of the visible content area (content units).
 double content_width();

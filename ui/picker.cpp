@@ -75,14 +75,24 @@ PickerPtr WheelPicker::create(Group& parent_group, const ShapePtr& box, PickerOp
         if (auto self = weak.lock(); self && !self->box->removed())
             self->getIndex();
     });
-    // The box's listeners hold the picker; they go when the box is removed.
-    box->addTouchListener([p](const TouchEvent& e) { return p->touch(e); });
+    // The screen that made the picker owns it; the box it holds only hears
+    // of it, so that the box and the picker do not keep each other alive
+    // when the screen lets go of both without removing the box.
+    box->addTouchListener([weak](const TouchEvent& e) {
+        auto self = weak.lock();
+        return self ? self->touch(e) : true;
+    });
     p->m_frame_listener = rt.add_listener("enterFrame", [weak](const Event&) {
         if (auto self = weak.lock())
             self->frame();
         return false;
     });
     return p;
+}
+
+WheelPicker::~WheelPicker() {
+    if (m_frame_listener)
+        Runtime::get().remove_listener(m_frame_listener);
 }
 
 void WheelPicker::appendEntry(const Json& v) {

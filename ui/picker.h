@@ -42,11 +42,17 @@ struct PickerOptions {
     std::function<void(WheelPicker&)> onSpin;
 };
 
+// The screen that makes a picker keeps it (the PickerPtr) as long as the
+// picker is shown; the picker goes, with its listener, when the screen lets
+// go of it.
 class WheelPicker : public std::enable_shared_from_this<WheelPicker> {
     struct Key {};
 
   public:
     explicit WheelPicker(Key) {}
+    ~WheelPicker();
+    WheelPicker(const WheelPicker&) = delete;
+    WheelPicker& operator=(const WheelPicker&) = delete;
     // OrbEasyPicker.create: turns box into a picker; the wheel's group goes
     // into the box's parent.
     static PickerPtr create(platform::Group& group, const platform::ShapePtr& box, PickerOptions options);

@@ -112,6 +112,8 @@ void GetPasswordScene::build(Group& view, const Json&) {
     m_field = add_field(cx - field_w / 2, 250, field_w, 90);
     m_field->isSecure = true;
     m_field->name = "passcode";
+    // A passcode stored longer than a new one may be can still be typed.
+    m_field->maxLength = std::max(ui::k_passcode_length, core::db_getvaluepref(0, "!pw!", "").size());
     if (modern) {
         const Rgba c = ui::rgba(core::theme().listcattext);
         m_field->setTextColor(c.r, c.g, c.b, c.a);

@@ -44,6 +44,7 @@ void PasswordScene::build(Group& view, const Json&) {
     add_field_label(view, lg("lg_pw_password"), left, 170);
     m_passcode = add_field(left, 170, w, 70);
     m_passcode->isSecure = true;
+    m_passcode->maxLength = ui::k_passcode_length;
     m_passcode->name = "passcode";
 
     const std::string address = core::db_getvaluepref(0, "!empw!", "");
@@ -51,12 +52,14 @@ void PasswordScene::build(Group& view, const Json&) {
     m_email = add_field(left, 305, w, 70);
     m_email->inputType = native::InputType::email;
     m_email->setText(address);
+    m_email->maxLength = ui::k_address_length;
     m_email->name = "email";
 
     add_field_label(view, lg("lg_pwr_emailrep"), left, 440);
     m_repeat = add_field(left, 440, w, 70);
     m_repeat->inputType = native::InputType::email;
     m_repeat->setText(address);
+    m_repeat->maxLength = ui::k_address_length;
     m_repeat->name = "email repeat";
 
     if (ui::is_theme50()) {

@@ -28,9 +28,11 @@ void PwEmailScene::build(Group& view, const Json&) {
 
     add_field_label(view, lg("lg_pwr_email"), left, 170);
     m_email = add_field(left, 170, w, 70);
+    m_email->maxLength = ui::k_address_length;
     m_email->name = "email";
     add_field_label(view, lg("lg_pwr_emailrep"), left, 305);
     m_repeat = add_field(left, 305, w, 70);
+    m_repeat->maxLength = ui::k_address_length;
     m_repeat->name = "email repeat";
 
     add_button(

@@ -40,6 +40,7 @@ void UserNameScene::build(Group& view, const Json&) {
     add_label(view, lg("lg_um_username"), left, 160);
     m_field = add_field(left, 190, w, 80);
     m_field->fontSize = 48;
+    m_field->maxLength = ui::k_name_length;
     m_field->name = "user name";
     if (m_id != 0)
         m_field->setText(core::db_getusername(m_id));

@@ -95,12 +95,14 @@ void BackupPelunScene::build(Group& view, const Json&) {
     };
     label(lg("lg_email"), top, "email label");
     m_email = add_field(left, top + 25, width, 70, core::db_getvaluepref(0, "!pelbem!", ""), 40);
+    m_email->maxLength = ui::k_address_length;
     label(lg("lg_backupid"), top + 130, "backup id label");
     std::string id;
     if (!s.doNotGenerateBackupID)
         id = stored_or_new_backup_id();
     s.doNotGenerateBackupID = false;
     m_id = add_field(left, top + 155, width, 70, id, 40);
+    m_id->maxLength = ui::k_backup_id_length;
 
     // The recovery link.
     ButtonLook link;

@@ -163,9 +163,11 @@ void BackupAdvisorScene::setautobackup(Panel mode) {
     };
     add_label(lg("lg_email"), -270)->name = "email label";
     m_email = add_field(left, panel->y - 240, field_w, 80, core::db_getvaluepref(0, "!pelbem!", ""), 48);
+    m_email->maxLength = ui::k_address_length;
     add_label(lg("lg_backupid"), -110)->name = "backup id label";
     // A proposed id is stored only when it passes the field test.
     m_id = add_field(left, panel->y - 80, field_w, 80, stored_or_new_backup_id(), 48, FieldFit::whole);
+    m_id->maxLength = ui::k_backup_id_length;
 
     const bool upload = mode == Panel::upload;
     GroupPtr button = panel_button(*panel, upload ? lg("lg_badr_upload") : lg("lg_badr_restore"), 150, 100,

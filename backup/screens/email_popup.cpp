@@ -136,6 +136,7 @@ void build(const std::string& address) {
     s.field = native::newTextField(cx - field_w / 2, row(5.5) - field_h / 2, field_w, field_h);
     s.field->placeholder = lg("lg_pwr_email");
     s.field->inputType = native::InputType::email;
+    s.field->maxLength = ui::k_address_length;
     s.field->fontSize = 34;
     s.field->setText(address);
     native::setKeyboardFocus(s.field);

@@ -103,6 +103,7 @@ void SubscribeScene::build(Group& view, const Json&) {
             prefill = core::db_getvaluepref(0, key, "");
     const double size = app::state().whatdevice == "iPad" ? 48 : 48 * font_resize();
     m_email = add_field(left, label_y + 35, w, 80, prefill, size);
+    m_email->maxLength = ui::k_address_length;
     if (ui::is_theme50()) {
         const Rgba c = ui::rgba(core::theme().listcattext);
         m_email->setTextColor(c.r, c.g, c.b, c.a);

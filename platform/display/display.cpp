@@ -114,6 +114,44 @@ DisplayServices& display_services() {
     return services;
 }
 
+std::vector<TextLine> text_lines_of(const std::string& text, const std::string& font, double size,
+                                    double box_width) {
+    if (const auto& lay_out = display_services().lay_out_lines)
+        return lay_out(text, font, size, box_width);
+    // As rough_measure counts: 0.55 em a character, 1.2 em a line.
+    const double char_w = 0.55 * size, line_h = 1.2 * size;
+    const std::size_t per_line =
+        box_width > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(box_width / char_w)) : 0;
+    std::vector<TextLine> lines;
+    auto add = [&](std::size_t start, std::size_t end) {
+        const double top = static_cast<double>(lines.size()) * line_h;
+        lines.push_back({start, end - start, top, top + line_h});
+    };
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find('\n', start);
+        const bool last = end == std::string::npos;
+        if (last)
+            end = text.size();
+        std::size_t line_start = start, count = 0;
+        for (std::size_t i = start; i < end; ++i) {
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+                continue;
+            if (per_line > 0 && count == per_line) {
+                add(line_start, i);
+                line_start = i;
+                count = 0;
+            }
+            ++count;
+        }
+        add(line_start, last ? end : end + 1);
+        if (last)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
 // ---- DisplayObject --------------------------------------------------------
 
 DisplayObject::~DisplayObject() = default;

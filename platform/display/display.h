@@ -298,13 +298,28 @@ struct TextOptions {
 struct TextSize {
     double width = 0, height = 0;
 };
+// One line of a laid-out text: where it begins in the text and how many
+// bytes it takes (its line end included), and its top and bottom measured
+// from the top of the text.
+struct TextLine {
+    std::size_t start = 0, length = 0;
+    double top = 0, bottom = 0;
+};
 struct DisplayServices {
     std::function<TextSize(const std::string& text, const std::string& font, double size, double box_width,
                            TextAlign align)>
         measure_text;
+    // The lines of a text laid out as measure_text lays it out.
+    std::function<std::vector<TextLine>(const std::string& text, const std::string& font, double size,
+                                        double box_width)>
+        lay_out_lines;
     std::function<bool(const std::string& path, double& width, double& height)> image_size;
 };
 DisplayServices& display_services();
+// The lines of a text, through the renderer's layout when there is one,
+// else measured roughly as texts are before the renderer starts.
+std::vector<TextLine> text_lines_of(const std::string& text, const std::string& font, double size,
+                                    double box_width);
 
 // The factory and the stage, as the engine's display library offers them.
 // Every creator inserts into the given parent, or into the stage when parent is null.

@@ -12,6 +12,7 @@
 #include "platform/native/overlay.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace platform::native {
 
@@ -30,19 +31,29 @@ FieldState& state() {
 
 constexpr double k_pad = 10;
 
-// Splits UTF-8 text into code points (bytes of a broken sequence stand alone).
+bool is_continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The byte length of the code point that starts at i (a byte of a broken
+// sequence stands alone).
+std::size_t code_point_size(const std::string& text, std::size_t i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (i + n > text.size())
+        return 1;
+    for (std::size_t k = 1; k < n; ++k)
+        if (!is_continuation(text[i + k]))
+            return 1;
+    return n;
+}
+
+// Splits UTF-8 text into code points.
 std::vector<std::string> code_points(const std::string& text) {
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (i + n > text.size())
-            n = 1;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                n = 1;
+    for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
+        n = code_point_size(text, i);
         out.push_back(text.substr(i, n));
-        i += n;
     }
     return out;
 }
@@ -69,8 +80,39 @@ bool keyboard_has(InputType type, const std::string& cp) {
 }
 
 std::size_t length_of(const std::string& text) {
-    return code_points(text).size();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); i += code_point_size(text, i))
+        ++n;
+    return n;
 }
+
+// Where the last code point of text[0, end) begins: the lead byte of a
+// whole sequence that ends there, else the last byte on its own.
+std::size_t last_code_point_start(const std::string& text, std::size_t end) {
+    for (std::size_t back = 1; back <= 4 && back <= end; ++back) {
+        const std::size_t i = end - back;
+        if (!is_continuation(text[i]))
+            return code_point_size(text, i) == back ? i : end - 1;
+    }
+    return end - 1;
+}
+
+// Where the last `count` code points of a text begin.
+std::size_t start_of_last(const std::string& text, std::size_t count) {
+    std::size_t i = text.size();
+    for (; count > 0 && i > 0; --count)
+        i = last_code_point_start(text, i);
+    return i;
+}
+
+// However narrow its characters, no field shows more than this of its
+// text; the most that a screen can hold is far less.
+constexpr std::size_t k_most_shown = 8192;
+// A long paragraph of a text box is laid out a piece at a time, from its
+// end, until the box is full: a piece holds about twice what the box could
+// show in narrow letters, within these bounds.
+constexpr std::size_t k_least_piece = 512;
+constexpr std::size_t k_most_piece = 4096;
 
 } // namespace
 
@@ -109,6 +151,8 @@ TextField::TextField(Passkey, Lines lines, double width, double height)
 
 void TextField::setText(const std::string& text) {
     m_text = text;
+    m_length = length_of(m_text);
+    ++m_revision;
     refresh();
 }
 
@@ -148,31 +192,45 @@ void TextField::send(const std::string& phase, Json extra) {
 bool TextField::type_text(const std::string& utf8) {
     if (removed() || (m_lines == Lines::many && !isEditable))
         return false;
+    // The characters that the field still has room for.
+    std::size_t room = maxLength == 0 ? std::string::npos : maxLength - std::min(maxLength, m_length);
     std::string accepted;
+    std::size_t count = 0;
     bool submit_after = false;
     for (const auto& cp : code_points(utf8)) {
         if (cp == "\r")
             continue;
-        if (cp == "\n") {
-            if (m_lines == Lines::one) {
-                submit_after = true;
-                break;
-            }
-            accepted += cp;
-            continue;
+        if (cp == "\n" && m_lines == Lines::one) {
+            submit_after = true;
+            break;
         }
-        if (keyboard_has(inputType, cp))
+        if (room == 0)
+            continue;
+        if (cp == "\n" || keyboard_has(inputType, cp)) {
             accepted += cp;
+            ++count;
+            if (room != std::string::npos)
+                --room;
+        }
     }
     bool took = false;
     if (!accepted.empty()) {
-        const std::string old = m_text;
+        // The event copies the text twice; a field that nobody listens to
+        // (a long note) is spared that.
+        const bool heard = !m_listeners.empty();
+        Json edit;
+        if (heard)
+            edit = Json{{"newCharacters", accepted},
+                        {"oldText", m_text},
+                        {"startPosition", static_cast<double>(m_length + 1)}};
         m_text += accepted;
+        m_length += count;
+        ++m_revision;
         refresh();
-        send("editing", Json{{"newCharacters", accepted},
-                             {"oldText", old},
-                             {"startPosition", static_cast<double>(length_of(old) + 1)},
-                             {"text", m_text}});
+        if (heard) {
+            edit["text"] = m_text;
+            send("editing", std::move(edit));
+        }
         took = true;
     }
     if (submit_after && !removed()) {
@@ -185,14 +243,19 @@ bool TextField::type_text(const std::string& utf8) {
 bool TextField::delete_back() {
     if (removed() || m_text.empty() || (m_lines == Lines::many && !isEditable))
         return false;
-    auto cps = code_points(m_text);
-    const std::string old = m_text;
-    m_text.resize(m_text.size() - cps.back().size());
+    const bool heard = !m_listeners.empty();
+    Json edit;
+    if (heard)
+        edit = Json{
+            {"newCharacters", ""}, {"oldText", m_text}, {"startPosition", static_cast<double>(m_length)}};
+    m_text.resize(last_code_point_start(m_text, m_text.size()));
+    --m_length;
+    ++m_revision;
     refresh();
-    send("editing", Json{{"newCharacters", ""},
-                         {"oldText", old},
-                         {"startPosition", static_cast<double>(cps.size())},
-                         {"text", m_text}});
+    if (heard) {
+        edit["text"] = m_text;
+        send("editing", std::move(edit));
+    }
     return true;
 }
 
@@ -210,15 +273,141 @@ bool TextField::has_focus() const {
     return state().focus.lock().get() == this;
 }
 
-std::string TextField::shown_text() const {
+TextField::LabelSource TextField::label_source() const {
+    LabelSource source;
+    source.revision = m_revision;
+    source.font = font;
+    source.size = fontSize;
+    source.room_w = std::max(0.0, m_w - 2 * k_pad);
+    source.room_h = std::max(0.0, m_h - 2 * k_pad);
+    source.secure = isSecure;
+    if (m_text.empty())
+        source.placeholder = placeholder;
+    return source;
+}
+
+// Only the end of a long text can be in view (the phone scrolls to the
+// caret, which stays at the end), so only that end is measured and laid
+// out: typing costs the same whatever the length of the text.
+std::string TextField::visible_text() const {
     if (m_text.empty())
         return placeholder;
+    const double room_w = std::max(0.0, m_w - 2 * k_pad);
+    if (m_lines == Lines::one)
+        return visible_end_of_line(room_w);
+    const double room_h = std::max(0.0, m_h - 2 * k_pad);
     if (!isSecure)
-        return m_text;
+        return visible_end_of_lines(m_text, room_w, room_h);
     std::string dots;
-    for (std::size_t i = 0, n = length_of(m_text); i < n; ++i)
+    for (std::size_t i = 0, n = std::min(m_length, k_most_shown / 3); i < n; ++i)
         dots += "\u2022";
-    return dots;
+    return visible_end_of_lines(dots, room_w, room_h);
+}
+
+// The most characters from the end of the text that fit on the line: a
+// guess that is doubled while it fits, then halved in between.
+std::string TextField::visible_end_of_line(double room_w) const {
+    const std::size_t most_dots = k_most_shown / 3;
+    auto last = [&](std::size_t count) {
+        if (!isSecure)
+            return m_text.substr(start_of_last(m_text, count));
+        std::string dots;
+        for (std::size_t i = 0; i < count; ++i)
+            dots += "\u2022";
+        return dots;
+    };
+    const auto& measure = display_services().measure_text;
+    auto fits = [&](const std::string& text) {
+        const double width = measure ? measure(text, font, fontSize, 0, align).width
+                                     : 0.55 * fontSize * static_cast<double>(length_of(text));
+        return width <= room_w;
+    };
+    const std::size_t total = isSecure ? std::min(m_length, most_dots) : m_length;
+    std::size_t fitting = 0;
+    std::size_t too_many = total + 1;
+    std::size_t count = std::clamp<std::size_t>(
+        static_cast<std::size_t>(room_w / std::max(1.0, 0.5 * fontSize)), 1, std::max<std::size_t>(total, 1));
+    for (;;) {
+        const std::string text = last(count);
+        if (!fits(text)) {
+            too_many = count;
+            break;
+        }
+        fitting = count;
+        if (count >= total || text.size() >= k_most_shown / 2)
+            return text;
+        count = std::min(total, count * 2);
+    }
+    while (too_many - fitting > 1) {
+        const std::size_t middle = fitting + (too_many - fitting) / 2;
+        if (fits(last(middle)))
+            fitting = middle;
+        else
+            too_many = middle;
+    }
+    // A character wider than the whole field is still shown.
+    return last(std::max<std::size_t>(fitting, 1));
+}
+
+// The last lines of a text box's text that fit in its height. The text is
+// laid out from its end, a paragraph (or a piece of a long one) at a time,
+// and shown from the first line that fits, so that the label wraps it
+// exactly as the layout did.
+std::string TextField::visible_end_of_lines(const std::string& text, double room_w, double room_h) const {
+    const double letter = std::max(1.0, fontSize);
+    const auto letters =
+        static_cast<std::size_t>((room_w / (0.25 * letter) + 1) * (room_h / (0.9 * letter) + 1));
+    const std::size_t piece_size = std::clamp<std::size_t>(2 * letters, k_least_piece, k_most_piece);
+    std::size_t start = text.size(); // where the shown part begins
+    std::size_t end = text.size();   // what is still to be laid out ends here
+    double height = 0;
+    bool any = false, at_end = true;
+    while (text.size() - start < k_most_shown) {
+        // A piece after the end holds no line end of its own: the line end
+        // belongs to the lines that were laid out already.
+        std::size_t piece_end = end;
+        if (!at_end && piece_end > 0 && text[piece_end - 1] == '\n')
+            --piece_end;
+        std::size_t begin = piece_end > piece_size ? piece_end - piece_size : 0;
+        if (begin > 0) {
+            const std::string_view window(text.data() + begin, piece_end - begin);
+            const std::size_t line_end = window.find('\n');
+            if (line_end != std::string_view::npos) {
+                begin += line_end + 1;
+            } else {
+                // A piece of a paragraph begins after a blank where there is one.
+                const std::size_t blank = window.substr(0, piece_size / 4).find(' ');
+                if (blank != std::string_view::npos)
+                    begin += blank + 1;
+                while (begin < piece_end && is_continuation(text[begin]))
+                    ++begin;
+            }
+        }
+        const std::string piece = text.substr(begin, piece_end - begin);
+        const auto lines = text_lines_of(piece, font, fontSize, room_w);
+        // The first line of a piece cut out of a paragraph is only the end
+        // of a line: it is laid out again with the piece before.
+        const bool cut = begin > 0 && text[begin - 1] != '\n' && lines.size() > 1;
+        bool full = false;
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            if (cut && line + 1 == lines.rend())
+                break;
+            const double h = std::max(0.0, line->bottom - line->top);
+            if (any && height + h > room_h + 0.01) {
+                full = true;
+                break;
+            }
+            any = true;
+            height += h;
+            start = begin + std::min(line->start, piece.size());
+        }
+        const std::size_t next_end = cut ? start : begin;
+        if (full || next_end == 0 || (next_end >= end && !at_end))
+            break;
+        end = next_end;
+        at_end = false;
+    }
+    return text.substr(start);
 }
 
 void TextField::refresh() {
@@ -249,36 +438,20 @@ void TextField::refresh() {
 
     // The label is made again when what it shows changes; a text that does
     // not fit keeps its end in view, as the phone scrolls to the caret.
-    const double avail_w = std::max(0.0, m_w - 2 * k_pad);
-    const double avail_h = std::max(0.0, m_h - 2 * k_pad);
-    std::string shown = shown_text();
     const bool is_placeholder = m_text.empty();
     const Rgba colour = is_placeholder ? Rgba{150, 150, 150, 255} : textColor;
-    if (!m_label || m_label->text() != shown || m_label->size() != fontSize || m_label->font() != font ||
-        (m_lines == Lines::many && m_label->box_width() != avail_w)) {
+    LabelSource source = label_source();
+    if (!m_label || source != m_label_source) {
         if (m_label)
             m_label->removeSelf();
         TextOptions o;
         o.font = font;
         o.fontSize = fontSize;
         o.align = align;
-        o.width = m_lines == Lines::many ? avail_w : 0;
-        auto cps = code_points(shown);
-        std::size_t drop = 0;
-        for (;;) {
-            std::string tail;
-            for (std::size_t i = drop; i < cps.size(); ++i)
-                tail += cps[i];
-            o.text = tail;
-            auto size = display_services().measure_text
-                            ? display_services().measure_text(tail, font, fontSize, o.width, align)
-                            : TextSize{0, 0};
-            const bool fits = m_lines == Lines::one ? size.width <= avail_w : size.height <= avail_h;
-            if (fits || drop + 1 >= cps.size() || !display_services().measure_text)
-                break;
-            drop += std::max<std::size_t>(1, (cps.size() - drop) / 16);
-        }
+        o.width = m_lines == Lines::many ? source.room_w : 0;
+        o.text = visible_text();
         m_label = Display::newText(this, o);
+        m_label_source = std::move(source);
     }
     m_label->setTextColor(colour.r, colour.g, colour.b, colour.a);
     m_label->align = align;

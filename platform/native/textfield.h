@@ -20,6 +20,8 @@
 #include "platform/display/display.h"
 #include "platform/runtime/event.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +43,10 @@ class TextField : public Group {
     TextField(Passkey, Lines lines, double width, double height);
 
     const std::string& text() const { return m_text; }
-    // Sets the text from code; no event is sent.
+    // The text's length in characters.
+    std::size_t length() const { return m_length; }
+    // Sets the text from code; no event is sent. A text longer than
+    // maxLength stays whole; typing then adds nothing until it is shorter.
     void setText(const std::string& text);
 
     std::string placeholder;
@@ -53,6 +58,8 @@ class TextField : public Group {
     double fontSize = 24;
     Rgba textColor{0, 0, 0, 255};
     TextAlign align = TextAlign::left;
+    // The most characters that typing leaves in the field (0: no limit).
+    std::size_t maxLength = 0;
 
     void setTextColor(double r, double g, double b, double a = 255) { textColor = {r, g, b, a}; }
     void resize(double width, double height);
@@ -64,8 +71,9 @@ class TextField : public Group {
     void removeUserInputListener(ListenerId id);
 
     // Typing at the field: inserts text at the end (one editing event per
-    // call), filtered by the input type. A "\n" submits a text field and
-    // is a new line in a text box. Returns false when nothing was taken.
+    // call), filtered by the input type and cut where maxLength is reached.
+    // A "\n" submits a text field and is a new line in a text box. Returns
+    // false when nothing was taken.
     bool type_text(const std::string& utf8);
     // Removes the last character, with an editing event.
     bool delete_back();
@@ -75,8 +83,6 @@ class TextField : public Group {
     // Re-draws the box from the fields above; the native layer calls it
     // every frame and after each change.
     void refresh();
-    // The text as drawn: bullets for a secure field, the placeholder when empty.
-    std::string shown_text() const;
     bool has_focus() const;
 
     void send(const std::string& phase, Json extra = Json::object());
@@ -85,9 +91,28 @@ class TextField : public Group {
     void on_removed() override;
 
   private:
+    // What the label shows: the placeholder, or as much of the end of the
+    // text (bullets for a secure field) as the box has room for.
+    std::string visible_text() const;
+    std::string visible_end_of_line(double room_w) const;
+    std::string visible_end_of_lines(const std::string& text, double room_w, double room_h) const;
+    // What the label was made from; a label is made again only when one of
+    // these changes, so that a frame does not go over the whole text.
+    struct LabelSource {
+        std::uint64_t revision = 0;
+        std::string font, placeholder;
+        double size = 0, room_w = 0, room_h = 0;
+        bool secure = false;
+        bool operator==(const LabelSource&) const = default;
+    };
+    LabelSource label_source() const;
+
     Lines m_lines;
     double m_w, m_h;
     std::string m_text;
+    std::size_t m_length = 0;
+    std::uint64_t m_revision = 0; // counts the changes of the text
+    LabelSource m_label_source;
     ShapePtr m_box;
     TextPtr m_label;
     ShapePtr m_caret;

@@ -29,11 +29,32 @@ struct WebState {
     std::vector<std::weak_ptr<WebView>> views;
     std::weak_ptr<WebView> popup;
     ListenerId next_listener = 1;
+    std::string cut_mark = "\u2026 (page cut)";
 };
 
 WebState& state() {
     static WebState s;
     return s;
+}
+
+// A view takes in this much of a page's text, a few times what the largest
+// screen can show; a title and a link's text are one line each.
+constexpr std::size_t k_page_text_most = 8192;
+constexpr std::size_t k_line_most = 512;
+
+// Cuts a text to at most `most` bytes, at a line end or a blank in its last
+// quarter where there is one, else between two characters.
+std::string cut_text(const std::string& text, std::size_t most) {
+    std::size_t cut = most;
+    const std::size_t at = text.find_last_of("\n ", most);
+    if (at != std::string::npos && at >= most - most / 4)
+        cut = at;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    std::string out = text.substr(0, cut);
+    while (!out.empty() && (out.back() == ' ' || out.back() == '\n'))
+        out.pop_back();
+    return out;
 }
 
 std::string scheme_of(const std::string& url) {
@@ -206,6 +227,14 @@ double text_height(const std::string& text, const std::string& font, double size
     if (display_services().measure_text)
         return display_services().measure_text(text, font, size, width, TextAlign::left).height;
     return size * 1.2 * (1 + static_cast<double>(std::count(text.begin(), text.end(), '\n')));
+}
+
+// Cuts a line of a page (its title, a link's text) that no screen could
+// show whole.
+std::string one_line(std::string text) {
+    if (text.size() > k_line_most)
+        text = cut_text(text, k_line_most) + "\u2026";
+    return text;
 }
 
 } // namespace
@@ -526,11 +555,13 @@ void WebView::loaded(std::uint64_t load, const std::string& url, const std::stri
     if (m_history.empty() || m_history.back() != url)
         m_history.push_back(url);
     PageContent page = parse_page(body);
-    m_title = page.title;
+    m_title = one_line(page.title);
     m_text = page.text;
+    if (m_text.size() > k_page_text_most)
+        m_text = cut_text(m_text, k_page_text_most) + "\n" + pageCutMark();
     m_links.clear();
     for (auto& l : page.links)
-        m_links.push_back({l.text, resolve_url(url, l.url)});
+        m_links.push_back({one_line(l.text), resolve_url(url, l.url)});
     draw();
 }
 
@@ -585,14 +616,22 @@ void WebView::draw() {
     const double link_h = 44;
     const double links_room = std::min(static_cast<double>(m_links.size()) * link_h, m_h / 2);
     const double text_room = std::max(0.0, m_h - y - links_room - pad);
+    // The lines that fit; when some do not, as many as leave room for the
+    // cut mark, and the mark under them. The text is laid out once.
     std::string shown = m_text;
-    while (!shown.empty() && text_height(shown, "Helvetica", 22, text_w) > text_room) {
-        std::size_t cut = shown.find_last_of('\n');
-        if (cut == std::string::npos || cut == 0)
-            cut = shown.size() * 3 / 4;
-        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80)
-            --cut;
-        shown.resize(cut);
+    const auto lines = text_lines_of(m_text, "Helvetica", 22, text_w);
+    if (!lines.empty() && lines.back().bottom > text_room) {
+        const double mark_h = text_height(pageCutMark(), "Helvetica", 22, text_w);
+        std::size_t end = 0;
+        for (const auto& line : lines) {
+            if (line.bottom > text_room - mark_h)
+                break;
+            end = line.start + line.length;
+        }
+        shown = m_text.substr(0, std::min(end, m_text.size()));
+        while (!shown.empty() && (shown.back() == '\n' || shown.back() == ' '))
+            shown.pop_back();
+        shown += (shown.empty() ? "" : "\n") + pageCutMark();
     }
     if (!shown.empty()) {
         TextOptions o;
@@ -659,6 +698,14 @@ WebViewPtr make_view(double left, double top, double width, double height) {
 }
 
 } // namespace
+
+void setPageCutMark(const std::string& mark) {
+    state().cut_mark = mark;
+}
+
+const std::string& pageCutMark() {
+    return state().cut_mark;
+}
 
 WebViewPtr newWebView(double left, double top, double width, double height) {
     return make_view(left, top, width, height);

@@ -68,6 +68,8 @@ class WebView : public Group {
     // What the view shows.
     const std::string& url() const { return m_url; }
     const std::string& title() const { return m_title; }
+    // The page's text, cut after a few screens' worth, with the cut mark
+    // on a line of its own at the end where it was cut.
     const std::string& pageText() const { return m_text; }
     struct Link {
         std::string text;
@@ -128,6 +130,12 @@ WebViewPtr webPopup();
 // The web view that the driver's `navigate` reaches: the pop-up when one is
 // open, else the newest web view that still exists.
 WebViewPtr frontWebView();
+
+// The words under a page's text where it had to be cut, because the text
+// is longer than a view takes in or than it has room for. The app gives
+// them in the user's language; they begin with an ellipsis.
+void setPageCutMark(const std::string& mark);
+const std::string& pageCutMark();
 
 // Pulls title, text and links out of an HTML page (also used by tests).
 struct PageContent {

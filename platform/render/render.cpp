@@ -774,6 +774,7 @@ bool image_file_size(const std::string& path, double& width, double& height) {
 void install_render_services() {
     auto& services = display_services();
     services.measure_text = measure_text;
+    services.lay_out_lines = lay_out_lines;
     services.image_size = image_file_size;
     prepare_text_shaping();
 }

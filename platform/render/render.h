@@ -35,6 +35,9 @@ TextSize measure_text(const std::string& text, const std::string& font, double s
 // The lines a text is laid out in, in order, each without its line end.
 std::vector<std::string> text_lines(const std::string& text, const std::string& font, double size,
                                     double box_width);
+// The same lines with where each begins in the text and where it lies.
+std::vector<TextLine> lay_out_lines(const std::string& text, const std::string& font, double size,
+                                    double box_width);
 // Where a text's glyphs are drawn, in the text's own coordinates: the ink
 // rectangle of its layout placed as drawing places it, cut to the box height
 // when one is set. Empty (zero size) for an empty text.

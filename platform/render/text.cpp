@@ -37,6 +37,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -388,6 +389,33 @@ std::vector<std::string> text_lines(const std::string& text, const std::string& 
         while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
             s.pop_back();
         lines.push_back(std::move(s));
+    }
+    return lines;
+}
+
+std::vector<TextLine> lay_out_lines(const std::string& text, const std::string& font, double size,
+                                    double box_width) {
+    auto shaped = render_detail::shaped_text(text, font, size, box_width, TextAlign::left);
+    PangoLayout* layout = shaped->layout.get();
+    // The layout holds the text made valid; a damaged text's offsets are
+    // kept inside the text it came from.
+    const std::size_t laid_out = std::strlen(pango_layout_get_text(layout));
+    std::vector<TextLine> lines;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        int top = 0, bottom = 0;
+        pango_layout_iter_get_line_yrange(iter, &top, &bottom);
+        TextLine l;
+        l.start = std::min(static_cast<std::size_t>(std::max(0, line->start_index)), text.size());
+        l.top = double(top) / PANGO_SCALE + shaped->origin_y;
+        l.bottom = double(bottom) / PANGO_SCALE + shaped->origin_y;
+        lines.push_back(l);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t next = i + 1 < lines.size() ? lines[i + 1].start : std::min(laid_out, text.size());
+        lines[i].length = next > lines[i].start ? next - lines[i].start : 0;
     }
     return lines;
 }

@@ -12,9 +12,12 @@
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "platform/device/profile.h"
+#include "platform/native/webview.h"
 #include "support/core_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace l10n;
 
@@ -402,6 +405,27 @@ TEST_F(LanguageTest, EveryTableOperationAppliesItsLanguage) {
     setlg_en();
     EXPECT_EQ(lg_entry("lg_months", 12), "December");
     EXPECT_EQ(lg("lg_today"), "Today");
+}
+
+// A web view that cuts a page says so in the user's language, and every
+// table has its own words for it.
+TEST_F(LanguageTest, TheWebViewsCutMarkFollowsTheLanguage) {
+    std::set<std::string> marks;
+    for (int n = 1; n <= 30; ++n) {
+        SCOPED_TRACE(n);
+        setlg_en();
+        ASSERT_TRUE(apply_language_table(n));
+        const std::string& mark = platform::native::pageCutMark();
+        EXPECT_EQ(mark, lg("lg_pagecut"));
+        EXPECT_EQ(mark.rfind("\u2026", 0), 0u) << mark;
+        marks.insert(mark);
+    }
+    // Danish and Norwegian say it alike, as do Croatian and Serbian.
+    EXPECT_EQ(marks.size(), 28u);
+    setlg_de();
+    EXPECT_EQ(platform::native::pageCutMark(), "\u2026 (Seite gek\u00fcrzt)");
+    setlg_en();
+    EXPECT_EQ(platform::native::pageCutMark(), "\u2026 (page cut)");
 }
 
 TEST_F(LanguageTest, TheCoreLibraryReadsWeekdayAndMonthNamesOfTheActiveLanguage) {

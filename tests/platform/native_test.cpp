@@ -577,6 +577,186 @@ TEST_F(NativeTest, EditingKeysOfTheDeviceReachTheFocusedField) {
     EXPECT_FALSE(native::intercept_key("back", "up")); // the back key stays the app's
 }
 
+TEST_F(NativeTest, TypingStopsAtTheFieldsLength) {
+    struct Case {
+        const char* label;
+        native::TextField::Lines lines;
+        std::size_t max;
+        const char* set; // set from code first
+        std::vector<std::string> typed;
+        const char* kept;
+        std::size_t length; // in characters
+        int edits;          // editing events
+    };
+    using L = native::TextField::Lines;
+    const Case cases[] = {
+        {"cut where the length is reached", L::one, 4, "", {"123456", "7"}, "1234", 4, 1},
+        {"a line break counts in a text box", L::many, 5, "", {"ab\ncd\nef"}, "ab\ncd", 5, 1},
+        {"characters, not bytes", L::one, 3, "", {"\u00e4\u00f6\u00fc\u00df"}, "\u00e4\u00f6\u00fc", 3, 1},
+        {"a longer text from code stays whole", L::one, 3, "abcdef", {"x"}, "abcdef", 6, 0},
+        {"room again after deleting", L::one, 3, "abc", {"\b", "xyz"}, "abx", 3, 2},
+        {"no limit", L::one, 0, "", {std::string(300, 'a')}, nullptr, 300, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto field =
+            c.lines == L::one ? native::newTextField(0, 0, 400, 60) : native::newTextBox(0, 0, 400, 300);
+        field->maxLength = c.max;
+        field->setText(c.set);
+        int edits = 0;
+        field->addUserInputListener([&](const Event& e) {
+            edits += e.text("phase") == "editing";
+            return true;
+        });
+        for (const auto& t : c.typed)
+            if (t == "\b")
+                field->delete_back();
+            else
+                field->type_text(t);
+        EXPECT_EQ(field->text(), c.kept ? std::string(c.kept) : std::string(300, 'a'));
+        EXPECT_EQ(edits, c.edits);
+        EXPECT_EQ(field->length(), c.length);
+        field->removeSelf();
+    }
+}
+
+// The text object that a field draws its text with.
+TextPtr field_label(const native::TextField& field) {
+    for (const auto& c : field.children())
+        if (c->kind() == DisplayObject::Kind::Text)
+            return std::static_pointer_cast<TextObject>(c);
+    return nullptr;
+}
+
+// A field of 40,000 characters: the text typed into it, and the frame after
+// that, lay out only the part that can be in view (the field's renderer
+// hears every text it measures or breaks into lines), and that part is the
+// end of the text, as much of it as fits.
+TEST_F(NativeTest, ALongTextIsLaidOutOnlyWhereItIsInView) {
+    auto& services = display_services();
+    const auto measure = services.measure_text;
+    const auto lay_out = services.lay_out_lines;
+    std::size_t longest = 0;
+    services.measure_text = [&](const std::string& text, const std::string& font, double size, double width,
+                                TextAlign align) {
+        longest = std::max(longest, text.size());
+        return measure(text, font, size, width, align);
+    };
+    services.lay_out_lines = [&](const std::string& text, const std::string& font, double size,
+                                 double width) {
+        longest = std::max(longest, text.size());
+        return lay_out(text, font, size, width);
+    };
+    std::string words, letters, lines;
+    for (std::size_t i = 0; words.size() < 40000; ++i)
+        words += "cramps " + std::to_string(i) + " ";
+    for (std::size_t i = 0; letters.size() < 40000; ++i)
+        letters += static_cast<char>('a' + i % 26);
+    for (std::size_t i = 0; lines.size() < 40000; ++i)
+        lines += std::to_string(i % 10) + "\n";
+    struct Case {
+        const char* label;
+        bool box, secure;
+        const std::string& text;
+    };
+    const Case cases[] = {
+        {"a passcode", false, true, letters},          {"a one-line text", false, false, words},
+        {"a note of words", true, false, words},       {"a note without a blank", true, false, letters},
+        {"a note of short lines", true, false, lines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto field = c.box ? native::newTextBox(30, 130, 708, 500) : native::newTextField(100, 250, 568, 90);
+        field->fontSize = c.box ? 48 : 40;
+        field->isSecure = c.secure;
+        native::setKeyboardFocus(field);
+        field->setText(c.text);
+        field->type_text("Z");
+        longest = 0;
+        field->type_text("Q");
+        Runtime::get().advance(Runtime::frame_ms);
+        EXPECT_LE(longest, 16384u) << "laid out a text of " << longest << " bytes";
+
+        const TextPtr label = field_label(*field);
+        ASSERT_TRUE(label);
+        const std::string shown = label->text();
+        const std::string whole = c.secure ? [&] {
+            std::string dots;
+            for (std::size_t i = 0; i < field->length(); ++i)
+                dots += "\u2022";
+            return dots;
+        }()
+                                           : field->text();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_LT(shown.size(), whole.size());
+        EXPECT_EQ(whole.compare(whole.size() - shown.size(), shown.size(), shown), 0)
+            << "the end of the text";
+        const double room_w = field->fieldWidth() - 20, room_h = field->fieldHeight() - 20;
+        if (c.box) {
+            EXPECT_LE(label->height(), room_h + 0.5);
+            // As many lines as fit: one more would not.
+            const auto all = lay_out(whole.substr(whole.size() - std::min(whole.size(), shown.size() + 400)),
+                                     field->font, field->fontSize, room_w);
+            EXPECT_GT(label->height(), room_h - 2 * (all.front().bottom - all.front().top));
+        } else {
+            EXPECT_LE(label->width(), room_w);
+            const std::string more = whole.substr(whole.size() - shown.size() - (c.secure ? 3 : 1));
+            EXPECT_GT(measure(more, field->font, field->fontSize, 0, TextAlign::left).width, room_w);
+        }
+        field->removeSelf();
+    }
+    services.measure_text = measure;
+    services.lay_out_lines = lay_out;
+}
+
+TEST_F(NativeTest, APageLongerThanTheViewIsCutAndSaysSo) {
+    std::string lines_page = "<title>Lines</title>", words_page = "<title>Words</title><p>",
+                word_page = "<title>Word</title><p>" + std::string(256 * 1024, 'w');
+    for (int i = 1; i <= 200; ++i)
+        lines_page += "<p>Line " + std::to_string(i) + "</p>";
+    while (words_page.size() < 256 * 1024)
+        words_page += "many words of a long page ";
+    struct Case {
+        const char* label;
+        std::string page;
+        bool cut;
+        bool taken_in_whole; // the view holds the page's text as it came
+    };
+    const Case cases[] = {
+        {"a short page", "<title>Short</title><p>Hello there.</p>", false, true},
+        {"more lines than the view has room for", lines_page, true, true},
+        {"a page of 256 KB of words", words_page, true, false},
+        {"a page of one word of 256 KB", word_page, true, false},
+    };
+    const std::string mark = "\u2026 (page cut)";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_file(docs() / "pages" / "page.html", c.page);
+        auto view = native::newWebView(0, 90, 768, 884);
+        view->request("pages/page.html", Folder::Documents);
+        Runtime::get().advance(20);
+        const std::string& text = view->pageText();
+        EXPECT_LT(text.size(), 20000u);
+        EXPECT_EQ(text.size() >= mark.size() &&
+                      text.compare(text.size() - mark.size(), mark.size(), mark) == 0,
+                  !c.taken_in_whole);
+        // The text drawn: the lines that fit, the mark under them when some were left out.
+        std::vector<std::string> texts;
+        collect_texts(*view, texts);
+        std::string drawn;
+        for (const auto& t : texts)
+            if (t.find("Hello") != std::string::npos || t.find("Line 1") != std::string::npos ||
+                t.find("words") != std::string::npos || t.find("www") != std::string::npos)
+                drawn = t;
+        ASSERT_FALSE(drawn.empty());
+        const bool ends_with_mark =
+            drawn.size() >= mark.size() && drawn.compare(drawn.size() - mark.size(), mark.size(), mark) == 0;
+        EXPECT_EQ(ends_with_mark, c.cut)
+            << drawn.substr(drawn.size() - std::min<std::size_t>(drawn.size(), 80));
+        view->removeSelf();
+    }
+}
+
 // ---- Picker wheel ----------------------------------------------------------
 
 TEST_F(NativeTest, PickerValuesAndOutOfRangeStartIndexes) {

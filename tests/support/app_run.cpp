@@ -31,7 +31,7 @@ std::string read_all(const fs::path& file) {
 } // namespace
 
 AppRun run_pelun(const fs::path& dir, const fs::path& script, const std::string& server,
-                 const std::vector<std::string>& more) {
+                 const std::vector<std::string>& more, const std::vector<std::string>& environment) {
     const fs::path out_file = dir / "stdout.txt", err_file = dir / "stderr.txt";
     std::vector<std::string> args = {
         PELUN_BINARY, "--headless",       "--script", script.string(), "--docs", (dir / "docs").string(),
@@ -41,8 +41,20 @@ AppRun run_pelun(const fs::path& dir, const fs::path& script, const std::string&
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    // Analytics hits go to a closed port.
-    std::vector<std::string> env = {"PELUN_ANALYTICS_URL=http://127.0.0.1:9/collect", "TZ=Europe/Berlin"};
+    // Nothing of a run leaves the machine: analytics hits, the community
+    // server and the Facebook page go to a closed port unless the test
+    // names its own.
+    std::vector<std::string> env = environment;
+    for (const char* fallback :
+         {"PELUN_ANALYTICS_URL=http://127.0.0.1:9/collect", "PELUN_COMMUNITY_URL=http://127.0.0.1:9",
+          "PELUN_FACEBOOK_URL=http://127.0.0.1:9/facebook", "TZ=Europe/Berlin"}) {
+        const std::string name = std::string(fallback).substr(0, std::string(fallback).find('=') + 1);
+        bool given = false;
+        for (const auto& e : env)
+            given = given || e.rfind(name, 0) == 0;
+        if (!given)
+            env.emplace_back(fallback);
+    }
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("PELUN_", 0) != 0 && std::string(*e).rfind("TZ=", 0) != 0)
             env.emplace_back(*e);

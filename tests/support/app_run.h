@@ -19,9 +19,12 @@ struct AppRun {
 };
 
 // Runs the app in dir on the script (its screenshots land in dir), with
-// analytics hits going to a closed port. More options may follow.
+// analytics hits, the community server and the Facebook page at a closed
+// port, as the scenario runner has them. More options may follow, and
+// settings of the environment ("PELUN_COMMUNITY_URL=...") that replace those.
 AppRun run_pelun(const std::filesystem::path& dir, const std::filesystem::path& script,
-                 const std::string& server, const std::vector<std::string>& more = {});
+                 const std::string& server, const std::vector<std::string>& more = {},
+                 const std::vector<std::string>& environment = {});
 
 // A preference of that user ("0" device-wide) in a database file, "" when absent.
 std::string stored_pref(const std::filesystem::path& db_file, const std::string& user,

@@ -302,5 +302,28 @@ TEST_F(PickerTest, RemovedBoxEndsThePicker) {
     EXPECT_FALSE(touch(TouchPhase::began, 350, 450));
 }
 
+// A display tree that is let go of as a whole without being removed, as
+// the stage is at the end of the program.
+struct LooseTree : Group {};
+
+// A screen or pop-up that goes at the end of the program lets go of its
+// picker while the picker's group is still in a display tree that nothing
+// removes: the picker, its box and its entries are freed all the same.
+TEST_F(PickerTest, FreesWhatItMadeWhenItsOwnerLetsGo) {
+    GroupPtr panel = std::make_shared<LooseTree>();
+    auto made = ui::newPicker::create(panel.get(), 200, 300, 300, 300, months());
+    made.picker->setIndex(3);
+    frames(5);
+    std::weak_ptr<WheelPicker> picker = made.picker;
+    std::weak_ptr<ShapeObject> box = made.picker->box;
+    std::weak_ptr<DisplayObject> entry = made.picker->objs.front();
+    made = {};
+    panel.reset();
+    EXPECT_TRUE(picker.expired());
+    EXPECT_TRUE(box.expired());
+    EXPECT_TRUE(entry.expired());
+    frames(3);
+}
+
 } // namespace
 } // namespace uitest
