@@ -281,6 +281,12 @@ LruCache<SurfaceEntry>& mask_cache() {
     static LruCache<SurfaceEntry> cache(std::size_t(32) << 20);
     return cache;
 }
+// The calendar keeps about fifty cell pictures of some hundred kilobytes
+// each at their drawn size; the budget holds them for two or three screens.
+LruCache<SurfaceEntry>& drawn_copy_cache() {
+    static LruCache<SurfaceEntry> cache(std::size_t(24) << 20);
+    return cache;
+}
 
 // Looks a derived surface up by key, building it from the decoded file when
 // the entry is absent or older than the file.
@@ -436,6 +442,23 @@ void keep_scaled_image(const std::string& key, const std::string& path, double s
     image_cache().put(key, SurfaceEntry{*stamp, std::move(copy), opaque}, cost);
 }
 
+void keep_drawn_copy(const std::string& key, const std::string& path, SharedSurface copy) {
+    auto stamp = stamp_of(path);
+    if (!stamp || !copy)
+        return;
+    const std::size_t cost = surface_bytes(copy.get());
+    drawn_copy_cache().put(key, SurfaceEntry{*stamp, std::move(copy), false}, cost);
+}
+
+SharedSurface find_drawn_copy(const std::string& key, const std::string& path) {
+    auto stamp = stamp_of(path);
+    if (!stamp)
+        return {};
+    if (auto* e = drawn_copy_cache().find(key); e && e->stamp == *stamp)
+        return e->surface;
+    return {};
+}
+
 ScaledSurface find_scaled_image(const std::string& key, const std::string& path) {
     auto stamp = stamp_of(path);
     if (!stamp)
@@ -531,6 +554,7 @@ void clear_image_caches() {
     tint_cache().clear();
     reduced_cache().clear();
     mask_cache().clear();
+    drawn_copy_cache().clear();
 }
 
 namespace {

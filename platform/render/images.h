@@ -49,6 +49,14 @@ void keep_scaled_image(const std::string& key, const std::string& path, double s
                        bool opaque);
 ScaledSurface find_scaled_image(const std::string& key, const std::string& path);
 
+// Copies of smaller pictures drawn at their place on the screen, at the
+// pixel size and the sub-pixel offset they are drawn at, so that a frame
+// that draws them again only blends the copy in (see the painter's
+// draw_kept_copy). Kept apart from the decoded pictures, which other places
+// still draw from; find_drawn_copy gives nothing once the file has changed.
+void keep_drawn_copy(const std::string& key, const std::string& path, SharedSurface copy);
+SharedSurface find_drawn_copy(const std::string& key, const std::string& path);
+
 // The picture at half its size (rounded up), each pixel the average of four.
 SharedSurface halved(const SharedSurface& larger);
 

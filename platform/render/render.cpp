@@ -459,10 +459,87 @@ class Painter {
         const Bounds src = source_in(image, iw, ih);
         if (!(src.width() > 0 && src.height() > 0 && b.width() > 0 && b.height() > 0))
             return;
-        paint_picture(m_cr, surface, b, src, iw, ih, alpha * tint_alpha, [&](int level) {
+        const auto reduce = [&](int level) {
             return frame_image(key + "\n@" + std::to_string(level),
                                [&] { return cached_reduced(key, image.path(), surface, level); });
-        });
+        };
+        if (m_screen_copies &&
+            draw_kept_copy(image, key, b, surface, src, iw, ih, alpha * tint_alpha, reduce))
+            return;
+        paint_picture(m_cr, surface, b, src, iw, ih, alpha * tint_alpha, reduce);
+    }
+
+    // A smaller picture (a calendar cell's, a button's) drawn unrotated at
+    // the place it held in the frame before is kept scaled at the pixel
+    // size and the sub-pixel offset it is drawn at, and later frames only
+    // blend that copy in, unscaled: resampling the picture every frame was
+    // most of a warm frame's work. The copy is drawn as the picture itself
+    // would be, at full opacity, so the frame's pixels stay the same (the
+    // object's opacity is applied when the copy is blended, within a level
+    // of rounding). A picture on the move is drawn directly, so that a
+    // glide keeps no copies.
+    template <class Reduce>
+    bool draw_kept_copy(const ImageObject& image, const std::string& key, const Bounds& b,
+                        const SharedSurface& surface, const Bounds& src, double iw, double ih, double alpha,
+                        Reduce reduce) {
+        cairo_matrix_t ctm;
+        cairo_get_matrix(m_cr, &ctm);
+        if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0))
+            return false;
+        const double x0 = ctm.xx * b.xMin + ctm.x0, y0 = ctm.yy * b.yMin + ctm.y0;
+        const double x1 = ctm.xx * b.xMax + ctm.x0, y1 = ctm.yy * b.yMax + ctm.y0;
+        const double ox = std::floor(x0), oy = std::floor(y0);
+        const double w = std::ceil(x1) - ox, h = std::ceil(y1) - oy;
+        // Pictures as large as a good part of the screen cost more kept than
+        // drawn: a full-screen one has its own copy (draw_screen_copy).
+        if (!(w > 0 && h > 0) || w * h > m_dev_w * m_dev_h / 8)
+            return false;
+        char place[300];
+        std::snprintf(place, sizeof place, "\n#%gx%g %a %a %a %a %a %a %a %a %a %a", w, h, ctm.xx, ctm.yy,
+                      x0 - ox, y0 - oy, b.width(), b.height(), src.xMin, src.yMin, src.xMax, src.yMax);
+        const std::string copy_key = key + place;
+        if (SharedSurface copy = find_drawn_copy(copy_key, image.path())) {
+            blend_copy(copy, ox, oy, alpha);
+            return true;
+        }
+        // One place remembered per object: the copy is made the second
+        // time the picture is drawn at the same place.
+        static std::unordered_map<const ImageObject*, std::string> last_place;
+        if (last_place.size() > 4096)
+            last_place.clear();
+        std::string& last = last_place[&image];
+        if (last != copy_key) {
+            last = copy_key;
+            return false;
+        }
+        SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h)));
+        if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
+            return false;
+        cairo_t* cr = cairo_create(out.get());
+        cairo_matrix_t at = ctm;
+        at.x0 -= ox;
+        at.y0 -= oy;
+        cairo_set_matrix(cr, &at);
+        paint_picture(cr, surface, b, src, iw, ih, 1, reduce);
+        cairo_destroy(cr);
+        cairo_surface_flush(out.get());
+        SharedSurface copy = share_surface(out.release());
+        keep_drawn_copy(copy_key, image.path(), copy);
+        blend_copy(copy, ox, oy, alpha);
+        return true;
+    }
+
+    // Blends a kept copy in at a whole device pixel.
+    void blend_copy(const SharedSurface& copy, double x, double y, double alpha) {
+        cairo_save(m_cr);
+        cairo_identity_matrix(m_cr);
+        cairo_set_source_surface(m_cr, copy.get(), x, y);
+        cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(m_cr, x, y, cairo_image_surface_get_width(copy.get()),
+                        cairo_image_surface_get_height(copy.get()));
+        cairo_clip(m_cr);
+        cairo_paint_with_alpha(m_cr, alpha);
+        cairo_restore(m_cr);
     }
 
     // Draws the src part of a picture (a file of iw by ih pixels, decoded
@@ -568,11 +645,12 @@ class Painter {
                 r = halved(r);
             return r;
         });
-        // The first frame at a place only draws (a screen drawn once, as at
-        // the start, needs no copy); from the second on the frame is kept.
-        // Inside a masked group the picture is drawn into the group's own
-        // layer, and the frame does not show it alone.
-        if (still && opaque && cairo_get_group_target(m_cr) == cairo_get_target(m_cr)) {
+        // The frame is kept from the first frame at a place on, so that the
+        // second frame after the start is already a warm one (a picture on
+        // the move never gets here). Inside a masked group the picture is
+        // drawn into the group's own layer, and the frame does not show it
+        // alone.
+        if (opaque && cairo_get_group_target(m_cr) == cairo_get_target(m_cr)) {
             keep_scaled_image(place->key, image.path(), scale, copy_of_target(), true);
             // The decoded picture, the largest block this process holds, is
             // let go now; the allocator would keep its pages otherwise.
