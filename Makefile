@@ -1,6 +1,6 @@
 # Set-up, build and test in one step each: `make run` and `make test`.
 PACKAGES := cmake g++ make pkg-config libsqlite3-dev sqlite3 libssl-dev libcairo2-dev libpango1.0-dev \
-	libsdl2-dev libjpeg-dev libpng-dev uuid-dev nlohmann-json3-dev libcurl4-openssl-dev libmpg123-dev libicu-dev \
+	libsdl2-dev libjpeg-dev libpng-dev libdeflate-dev uuid-dev nlohmann-json3-dev libcurl4-openssl-dev libmpg123-dev libicu-dev \
 	fonts-noto-core fonts-noto-ui-core fonts-noto-cjk fonts-dejavu-core xvfb xauth xdotool googletest libgtest-dev \
 	libgmock-dev libbenchmark-dev lame clang-format chromium chromium-driver python3-selenium
 JOBS ?= $(shell nproc)

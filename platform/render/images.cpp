@@ -1,11 +1,10 @@
 /*
  * Reading and writing image files for the renderer, and the caches of
- * decoded pixels. PNG is read through Cairo and written through libpng at
- * its fastest compression level, straight from the pixels; JPEG goes
- * through libjpeg. The error handlers of both libraries jump back to the
- * function that started the work (they are C and report fatal errors no
- * other way), so each coder keeps its C++ objects in the frame that calls
- * setjmp.
+ * decoded pixels. PNG is read through Cairo and written here, its pixels
+ * compressed by libdeflate at its fastest level; JPEG goes through libjpeg,
+ * whose error handler jumps back to the function that started the work (it
+ * is C and reports fatal errors no other way), so each JPEG coder keeps its
+ * C++ objects in the frame that calls setjmp.
  */
 #include "platform/render/images.h"
 
@@ -13,7 +12,7 @@
 #include "platform/render/cache.h"
 
 #include <jpeglib.h>
-#include <png.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -559,17 +559,6 @@ void clear_image_caches() {
 
 namespace {
 
-struct PngError {
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void png_fail(png_structp png, png_const_charp) {
-    auto* err = static_cast<PngError*>(png_get_error_ptr(png));
-    std::longjmp(err->jump, 1);
-}
-
-void png_quiet(png_structp, png_const_charp) {}
-
 // One row of premultiplied native-endian ARGB32 as straight RGBA bytes, the
 // way Cairo writes its images: an opaque pixel keeps its colour, a
 // transparent one becomes 0, and the others are divided by their alpha
@@ -615,47 +604,65 @@ bool all_opaque(const std::uint32_t* pixels, int width, int height, int stride_p
     return true;
 }
 
-// libpng's writer into a string.
-void png_append(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+void put_u32(std::string& out, std::uint32_t v) {
+    const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.append(bytes, 4);
 }
-void png_no_flush(png_structp) {}
 
+// A chunk: its length, type and data, and the CRC of type and data.
+void put_chunk(std::string& out, const char* type, const void* data, std::size_t size) {
+    put_u32(out, static_cast<std::uint32_t>(size));
+    const std::size_t start = out.size();
+    out.append(type, 4);
+    out.append(static_cast<const char*>(data), size);
+    put_u32(out, static_cast<std::uint32_t>(libdeflate_crc32(0, out.data() + start, size + 4)));
+}
+
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// The PNG is put together here and its pixels compressed with libdeflate,
+// which at its fastest level takes about two thirds of zlib's time at
+// zlib's fastest, for a smaller file. Captures are written often and read
+// once: no row filter (screens of flat colour compress well without one).
 bool encode_png(std::string& out, const std::uint32_t* pixels, int width, int height, int stride_pixels) {
     // As Cairo does, a picture without transparency is written without alpha.
     const bool opaque = all_opaque(pixels, width, height, stride_pixels);
-    PngError err;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, png_fail, png_quiet);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    // The row buffer lives outside the frame that may be jumped back to.
-    std::vector<unsigned char> row(std::size_t(width) * (opaque ? 3 : 4));
-    if (!info || setjmp(err.jump)) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        return false;
-    }
-    png_set_write_fn(png, &out, png_append, png_no_flush);
-    // Captures are written often and read once: the fastest level and no
-    // row filter, instead of trying every filter on every row, make the
-    // write several times faster (screens of flat colour compress well
-    // without a filter).
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+    const std::size_t row_bytes = 1 + std::size_t(width) * (opaque ? 3 : 4);
+    std::vector<unsigned char> raw(row_bytes * std::size_t(height));
     for (int y = 0; y < height; ++y) {
+        unsigned char* row = raw.data() + row_bytes * std::size_t(y);
+        row[0] = 0; // the filter type: none
         const std::uint32_t* in = pixels + std::size_t(stride_pixels) * y;
         if (opaque)
-            opaque_row(in, width, row.data());
+            opaque_row(in, width, row + 1);
         else
-            unpremultiplied_row(in, width, row.data());
-        png_write_row(png, row.data());
+            unpremultiplied_row(in, width, row + 1);
     }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(1));
+    if (!compressor)
+        return false;
+    std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
+    const std::size_t packed_size =
+        libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), packed.data(), packed.size());
+    if (packed_size == 0)
+        return false;
+    raw = {};
+    out.clear();
+    out.reserve(packed_size + 64);
+    out.append("\x89PNG\r\n\x1a\n", 8);
+    unsigned char header[13] = {};
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<unsigned char>(std::uint32_t(width) >> (24 - 8 * i));
+        header[4 + i] = static_cast<unsigned char>(std::uint32_t(height) >> (24 - 8 * i));
+    }
+    header[8] = 8;              // bits per channel
+    header[9] = opaque ? 2 : 6; // RGB or RGBA
+    // Compression, filter method and interlace: the standard ones, none.
+    put_chunk(out, "IHDR", header, sizeof header);
+    put_chunk(out, "IDAT", packed.data(), packed_size);
+    put_chunk(out, "IEND", nullptr, 0);
     return true;
 }
 
