@@ -281,10 +281,12 @@ LruCache<SurfaceEntry>& mask_cache() {
     static LruCache<SurfaceEntry> cache(std::size_t(32) << 20);
     return cache;
 }
-// The calendar keeps about fifty cell pictures of some hundred kilobytes
-// each at their drawn size; the budget holds them for two or three screens.
+// The calendar keeps about fifty cell pictures of one to two hundred
+// kilobytes each at their drawn size; the budget holds a screen of them on
+// a tablet with room to spare, and no more, as the copies of the months a
+// user has flicked past are not drawn again soon.
 LruCache<SurfaceEntry>& drawn_copy_cache() {
-    static LruCache<SurfaceEntry> cache(std::size_t(24) << 20);
+    static LruCache<SurfaceEntry> cache(std::size_t(12) << 20);
     return cache;
 }
 
@@ -630,9 +632,13 @@ bool encode_png(std::string& out, const std::uint32_t* pixels, int width, int he
     // As Cairo does, a picture without transparency is written without alpha.
     const bool opaque = all_opaque(pixels, width, height, stride_pixels);
     const std::size_t row_bytes = 1 + std::size_t(width) * (opaque ? 3 : 4);
-    std::vector<unsigned char> raw(row_bytes * std::size_t(height));
+    const std::size_t raw_size = row_bytes * std::size_t(height);
+    // Both buffers are written whole before they are read, so they are not
+    // cleared first (for a screen of the phone that is some 14 MB less to
+    // fill).
+    auto raw = std::make_unique_for_overwrite<unsigned char[]>(raw_size);
     for (int y = 0; y < height; ++y) {
-        unsigned char* row = raw.data() + row_bytes * std::size_t(y);
+        unsigned char* row = raw.get() + row_bytes * std::size_t(y);
         row[0] = 0; // the filter type: none
         const std::uint32_t* in = pixels + std::size_t(stride_pixels) * y;
         if (opaque)
@@ -643,12 +649,13 @@ bool encode_png(std::string& out, const std::uint32_t* pixels, int width, int he
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(1));
     if (!compressor)
         return false;
-    std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), raw_size);
+    auto packed = std::make_unique_for_overwrite<unsigned char[]>(bound);
     const std::size_t packed_size =
-        libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), packed.data(), packed.size());
+        libdeflate_zlib_compress(compressor.get(), raw.get(), raw_size, packed.get(), bound);
     if (packed_size == 0)
         return false;
-    raw = {};
+    raw.reset();
     out.clear();
     out.reserve(packed_size + 64);
     out.append("\x89PNG\r\n\x1a\n", 8);
@@ -661,7 +668,7 @@ bool encode_png(std::string& out, const std::uint32_t* pixels, int width, int he
     header[9] = opaque ? 2 : 6; // RGB or RGBA
     // Compression, filter method and interlace: the standard ones, none.
     put_chunk(out, "IHDR", header, sizeof header);
-    put_chunk(out, "IDAT", packed.data(), packed_size);
+    put_chunk(out, "IDAT", packed.get(), packed_size);
     put_chunk(out, "IEND", nullptr, 0);
     return true;
 }

@@ -469,10 +469,10 @@ class Painter {
         paint_picture(m_cr, surface, b, src, iw, ih, alpha * tint_alpha, reduce);
     }
 
-    // A smaller picture (a calendar cell's, a button's) drawn unrotated at
-    // the place it held in the frame before is kept scaled at the pixel
-    // size and the sub-pixel offset it is drawn at, and later frames only
-    // blend that copy in, unscaled: resampling the picture every frame was
+    // A smaller picture (a calendar cell's, a button's) drawn unrotated and
+    // not on the move is kept scaled at the pixel size and the sub-pixel
+    // offset it is drawn at, and later frames only blend that copy in,
+    // unscaled: resampling the picture every frame was
     // most of a warm frame's work. The copy is drawn as the picture itself
     // would be, at full opacity, so the frame's pixels stay the same (the
     // object's opacity is applied when the copy is blended, within a level
@@ -502,16 +502,18 @@ class Painter {
             blend_copy(copy, ox, oy, alpha);
             return true;
         }
-        // One place remembered per object: the copy is made the second
-        // time the picture is drawn at the same place.
+        // One place remembered per object: a picture seen at another place
+        // than in the frame before is moving and drawn directly. A picture
+        // seen for the first time gets its copy at once, so that the second
+        // frame of a new screen is already a warm one.
         static std::unordered_map<const ImageObject*, std::string> last_place;
         if (last_place.size() > 4096)
             last_place.clear();
         std::string& last = last_place[&image];
-        if (last != copy_key) {
-            last = copy_key;
+        const bool moved = !last.empty() && last != copy_key;
+        last = copy_key;
+        if (moved)
             return false;
-        }
         SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h)));
         if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
             return false;
