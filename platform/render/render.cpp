@@ -472,12 +472,12 @@ class Painter {
     // A smaller picture (a calendar cell's, a button's) drawn unrotated and
     // not on the move is kept scaled at the pixel size and the sub-pixel
     // offset it is drawn at, and later frames only blend that copy in,
-    // unscaled: resampling the picture every frame was
-    // most of a warm frame's work. The copy is drawn as the picture itself
-    // would be, at full opacity, so the frame's pixels stay the same (the
-    // object's opacity is applied when the copy is blended, within a level
-    // of rounding). A picture on the move is drawn directly, so that a
-    // glide keeps no copies.
+    // unscaled: resampling the pictures every frame was most of a warm
+    // frame's work. The copy is drawn as the picture itself would be, at
+    // full opacity, so the frame's pixels stay the same (the object's
+    // opacity is applied when the copy is blended, within a level or two of
+    // rounding). A picture on the move is drawn directly, so that a glide
+    // keeps no copies.
     template <class Reduce>
     bool draw_kept_copy(const ImageObject& image, const std::string& key, const Bounds& b,
                         const SharedSurface& surface, const Bounds& src, double iw, double ih, double alpha,
@@ -517,13 +517,14 @@ class Painter {
         SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h)));
         if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
             return false;
-        cairo_t* cr = cairo_create(out.get());
-        cairo_matrix_t at = ctm;
-        at.x0 -= ox;
-        at.y0 -= oy;
-        cairo_set_matrix(cr, &at);
-        paint_picture(cr, surface, b, src, iw, ih, 1, reduce);
-        cairo_destroy(cr);
+        {
+            CairoPtr cr(cairo_create(out.get()));
+            cairo_matrix_t at = ctm;
+            at.x0 -= ox;
+            at.y0 -= oy;
+            cairo_set_matrix(cr.get(), &at);
+            paint_picture(cr.get(), surface, b, src, iw, ih, 1, reduce);
+        }
         cairo_surface_flush(out.get());
         SharedSurface copy = share_surface(out.release());
         keep_drawn_copy(copy_key, image.path(), copy);
