@@ -37,6 +37,7 @@
 #include "platform/display/display.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "support/child.h"
 #include "support/diary_world.h"
 #include "support/floors.h"
 #include "support/frame_recipe.h"
@@ -44,12 +45,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -60,8 +56,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -151,66 +145,25 @@ class StartWorld : public benchsupport::DiaryWorld {
         fs::remove_all(m_base / "docs", ec);
         fs::remove_all(m_base / "docs-tmp", ec);
         fs::copy(m_base / "diary", m_base / "docs", fs::copy_options::recursive, ec);
-        int out[2];
-        if (pipe(out) != 0)
-            return run;
-        const std::string app = app_path().string();
-        const std::string now = stats.last_day + " 10:00";
-        std::vector<std::string> args = {
-            app,     "--headless", "--script", which.string(),      "--docs", (m_base / "docs").string(),
-            "--now", now,          "--server", "http://127.0.0.1:9"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
         setenv("PELUN_ANALYTICS_URL", "http://127.0.0.1:9/collect", 1);
-        // Both streams go into one pipe; the lines tell them apart.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const auto t0 = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, app.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (rc != 0) {
-            close(out[0]);
-            return run;
-        }
-        auto since = [&] {
-            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        };
-        std::string pending;
         int scenes = 0;
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-            pending.append(buffer, static_cast<std::size_t>(n));
-            std::size_t end;
-            while ((end = pending.find('\n')) != std::string::npos) {
-                const std::string line = pending.substr(0, end);
-                pending.erase(0, end + 1);
-                if (line == "pelun") {
-                    if (scenes++ == 0 && which == script)
-                        run.shown_ms = since();
-                    else if (!run.frame_ms.empty())
-                        run.shot_ms = since() - run.frame_ms.back();
-                } else if (line == "pelun: frame drawn") {
-                    run.frame_ms.push_back(since());
-                }
-            }
-        }
-        close(out[0]);
-        int status = 0;
-        struct rusage usage {};
-        if (wait4(pid, &status, 0, &usage) != pid)
-            return run;
-        run.max_rss_mb = usage.ru_maxrss / 1024.0;
+        const benchsupport::ChildEnd end =
+            benchsupport::run_child({app_path().string(), "--headless", "--script", which.string(), "--docs",
+                                     (m_base / "docs").string(), "--now", stats.last_day + " 10:00",
+                                     "--server", "http://127.0.0.1:9"},
+                                    [&](const std::string& line, double ms) {
+                                        if (line == "pelun") {
+                                            if (scenes++ == 0 && which == script)
+                                                run.shown_ms = ms;
+                                            else if (!run.frame_ms.empty())
+                                                run.shot_ms = ms - run.frame_ms.back();
+                                        } else if (line == "pelun: frame drawn") {
+                                            run.frame_ms.push_back(ms);
+                                        }
+                                    });
+        run.max_rss_mb = end.max_rss_mb;
         const bool finished = which == script ? run.frame_ms.size() == k_warm_frames + 1 : run.shot_ms > 0;
-        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && finished;
+        run.ok = end.exited_well && finished;
         return run;
     }
 

@@ -167,8 +167,10 @@ class Frame {
                                           "UI,Noto Sans Thai,Noto Sans CJK SC,DejaVu Sans,sans-serif");
     }
 
-    // The first frame: pictures decoded, texts shaped, everything drawn.
-    void draw_cold() {
+    // The first frame (warm false): pictures decoded, texts shaped,
+    // everything drawn. Later frames (warm true): pictures kept at their
+    // drawn size, texts kept shaped.
+    void draw(bool warm) {
         const std::size_t first = first_shown();
         if (first == 0) {
             cairo_set_source_rgb(m_cr, 0, 0, 0);
@@ -180,27 +182,10 @@ class Frame {
                 draw_rect(it);
             else if (it.kind == 'T')
                 draw_text(it);
+            else if (warm)
+                draw_picture_warm(it);
             else
                 draw_picture_cold(it);
-        }
-        cairo_surface_flush(m_surface);
-    }
-
-    // Later frames: pictures kept at their drawn size, texts kept shaped.
-    void draw_warm() {
-        const std::size_t first = first_shown();
-        if (first == 0) {
-            cairo_set_source_rgb(m_cr, 0, 0, 0);
-            cairo_paint(m_cr);
-        }
-        for (std::size_t i = first; i < m_items.size(); ++i) {
-            Item& it = m_items[i];
-            if (it.kind == 'R')
-                draw_rect(it);
-            else if (it.kind == 'T')
-                draw_text(it);
-            else
-                draw_picture_warm(it);
         }
         cairo_surface_flush(m_surface);
     }
@@ -314,17 +299,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     Frame frame(std::atoi(argv[2]), std::atoi(argv[3]), read_recipe(argv[1]));
-    frame.draw_cold();
+    frame.draw(false);
     std::fprintf(stderr, "floor: frame drawn\n");
     std::fflush(stderr);
     const int warm = std::atoi(argv[4]);
     if (warm > 0) {
         // The first warm frame makes the scaled copies; the ones after it are timed.
-        frame.draw_warm();
+        frame.draw(true);
         std::vector<double> times;
         for (int i = 0; i < warm; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            frame.draw_warm();
+            frame.draw(true);
             times.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }

@@ -4,23 +4,15 @@
 #include "support/frame_recipe.h"
 
 #include "platform/display/display.h"
+#include "support/child.h"
 #include "support/goals.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
-
-extern char** environ;
 
 namespace benchsupport {
 
@@ -125,57 +117,19 @@ std::string frame_floor_path() {
 
 FloorRun run_frame_floor(const std::string& recipe, int width, int height, int warm_frames) {
     FloorRun run;
-    int out[2];
-    if (pipe(out) != 0)
-        return run;
-    const std::string program = frame_floor_path();
-    std::vector<std::string> args = {program, recipe, std::to_string(width), std::to_string(height),
-                                     std::to_string(warm_frames)};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc != 0) {
-        close(out[0]);
-        return run;
-    }
-    std::string pending;
-    char buffer[1024];
-    ssize_t n;
     bool drawn = false;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-        pending.append(buffer, static_cast<std::size_t>(n));
-        std::size_t end;
-        while ((end = pending.find('\n')) != std::string::npos) {
-            const std::string line = pending.substr(0, end);
-            pending.erase(0, end + 1);
-            if (line == "floor: frame drawn" && !drawn) {
-                drawn = true;
-                run.first_frame_ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            } else if (line.rfind("floor: warm frame ms ", 0) == 0) {
-                run.warm_frame_ms = std::atof(line.c_str() + 21);
-            }
-        }
-    }
-    close(out[0]);
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return run;
-    run.max_rss_mb = usage.ru_maxrss / 1024.0;
-    run.ok = drawn && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const ChildEnd end = run_child({frame_floor_path(), recipe, std::to_string(width), std::to_string(height),
+                                    std::to_string(warm_frames)},
+                                   [&](const std::string& line, double ms) {
+                                       if (line == "floor: frame drawn" && !drawn) {
+                                           drawn = true;
+                                           run.first_frame_ms = ms;
+                                       } else if (line.rfind("floor: warm frame ms ", 0) == 0) {
+                                           run.warm_frame_ms = std::atof(line.c_str() + 21);
+                                       }
+                                   });
+    run.max_rss_mb = end.max_rss_mb;
+    run.ok = drawn && end.exited_well;
     return run;
 }
 
