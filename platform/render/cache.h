@@ -60,6 +60,10 @@ template <class Value> class LruCache {
     }
 
     std::size_t size() const { return m_entries.size(); }
+    // Whether an entry of this cost fits beside the others without dropping one.
+    bool fits(std::size_t cost) const { return m_total + cost <= m_budget; }
+    // The entry that would be dropped first; nullptr when empty.
+    const Value* least_recent() const { return m_entries.empty() ? nullptr : &m_entries.back().value; }
 
   private:
     struct Entry {

@@ -236,8 +236,9 @@ struct SizeEntry {
 
 struct SurfaceEntry {
     FileStamp stamp;
-    SharedSurface surface; // null: the file could not be decoded
-    bool opaque = false;   // every pixel's alpha is 255 (known for scaled copies only)
+    SharedSurface surface;   // null: the file could not be decoded
+    bool opaque = false;     // every pixel's alpha is 255 (known for scaled copies only)
+    std::uint64_t frame = 0; // drawn copies: the frame that last drew it
 };
 
 // True when every pixel of an ARGB32 surface is opaque.
@@ -282,11 +283,12 @@ LruCache<SurfaceEntry>& mask_cache() {
     return cache;
 }
 // The calendar keeps about fifty cell pictures of one to two hundred
-// kilobytes each at their drawn size; the budget holds a screen of them on
-// a tablet with room to spare, and no more, as the copies of the months a
-// user has flicked past are not drawn again soon.
+// kilobytes each at their drawn size: the budget holds a phone's screen of
+// them. Copies a frame still draws are never dropped for new ones (a
+// larger screen would otherwise make and drop every copy in every frame);
+// what does not fit is drawn directly.
 LruCache<SurfaceEntry>& drawn_copy_cache() {
-    static LruCache<SurfaceEntry> cache(std::size_t(12) << 20);
+    static LruCache<SurfaceEntry> cache(std::size_t(7) << 20);
     return cache;
 }
 
@@ -444,20 +446,30 @@ void keep_scaled_image(const std::string& key, const std::string& path, double s
     image_cache().put(key, SurfaceEntry{*stamp, std::move(copy), opaque}, cost);
 }
 
-void keep_drawn_copy(const std::string& key, const std::string& path, SharedSurface copy) {
+bool room_for_drawn_copy(std::size_t bytes, std::uint64_t frame) {
+    if (drawn_copy_cache().fits(bytes))
+        return true;
+    const SurfaceEntry* oldest = drawn_copy_cache().least_recent();
+    return oldest && oldest->frame != frame;
+}
+
+void keep_drawn_copy(const std::string& key, const std::string& path, SharedSurface copy,
+                     std::uint64_t frame) {
     auto stamp = stamp_of(path);
     if (!stamp || !copy)
         return;
     const std::size_t cost = surface_bytes(copy.get());
-    drawn_copy_cache().put(key, SurfaceEntry{*stamp, std::move(copy), false}, cost);
+    drawn_copy_cache().put(key, SurfaceEntry{*stamp, std::move(copy), false, frame}, cost);
 }
 
-SharedSurface find_drawn_copy(const std::string& key, const std::string& path) {
+SharedSurface find_drawn_copy(const std::string& key, const std::string& path, std::uint64_t frame) {
     auto stamp = stamp_of(path);
     if (!stamp)
         return {};
-    if (auto* e = drawn_copy_cache().find(key); e && e->stamp == *stamp)
+    if (auto* e = drawn_copy_cache().find(key); e && e->stamp == *stamp) {
+        e->frame = frame;
         return e->surface;
+    }
     return {};
 }
 

@@ -54,8 +54,12 @@ ScaledSurface find_scaled_image(const std::string& key, const std::string& path)
 // that draws them again only blends the copy in (see the painter's
 // draw_kept_copy). Kept apart from the decoded pictures, which other places
 // still draw from; find_drawn_copy gives nothing once the file has changed.
-void keep_drawn_copy(const std::string& key, const std::string& path, SharedSurface copy);
-SharedSurface find_drawn_copy(const std::string& key, const std::string& path);
+// `frame` counts the screen's frames: room_for_drawn_copy tells whether a
+// copy of so many bytes can be kept without dropping one the frame draws.
+bool room_for_drawn_copy(std::size_t bytes, std::uint64_t frame);
+void keep_drawn_copy(const std::string& key, const std::string& path, SharedSurface copy,
+                     std::uint64_t frame);
+SharedSurface find_drawn_copy(const std::string& key, const std::string& path, std::uint64_t frame);
 
 // The picture at half its size (rounded up), each pixel the average of four.
 SharedSurface halved(const SharedSurface& larger);

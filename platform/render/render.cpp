@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
@@ -178,7 +179,13 @@ class Painter {
     // resampled for it (see draw_screen_copy): only for the screen itself,
     // whose frames repeat, not for captures of a part of it.
     Painter(cairo_t* cr, double device_width, double device_height, bool screen_copies = false)
-        : m_cr(cr), m_dev_w(device_width), m_dev_h(device_height), m_screen_copies(screen_copies) {}
+        : m_cr(cr), m_dev_w(device_width), m_dev_h(device_height), m_screen_copies(screen_copies) {
+        // Each frame of the screen has a number of its own: the kept copies
+        // remember the frame that last drew them.
+        static std::uint64_t frames = 0;
+        if (screen_copies)
+            m_frame = ++frames;
+    }
 
     // Everything drawn before cover (the last in `chain`, whose other
     // entries are its groups from the top down) is hidden by it, so it is
@@ -490,15 +497,17 @@ class Painter {
         const double x1 = ctm.xx * b.xMax + ctm.x0, y1 = ctm.yy * b.yMax + ctm.y0;
         const double ox = std::floor(x0), oy = std::floor(y0);
         const double w = std::ceil(x1) - ox, h = std::ceil(y1) - oy;
-        // Pictures as large as a good part of the screen cost more kept than
-        // drawn: a full-screen one has its own copy (draw_screen_copy).
-        if (!(w > 0 && h > 0) || w * h > m_dev_w * m_dev_h / 8)
+        // Only small pictures are kept (a calendar cell covers about a
+        // fiftieth of the screen): larger ones would take the copies' budget
+        // for few pictures, and a full-screen one has its own copy
+        // (draw_screen_copy).
+        if (!(w > 0 && h > 0) || w * h > m_dev_w * m_dev_h / 32)
             return false;
         char place[300];
         std::snprintf(place, sizeof place, "\n#%gx%g %a %a %a %a %a %a %a %a %a %a", w, h, ctm.xx, ctm.yy,
                       x0 - ox, y0 - oy, b.width(), b.height(), src.xMin, src.yMin, src.xMax, src.yMax);
         const std::string copy_key = key + place;
-        if (SharedSurface copy = find_drawn_copy(copy_key, image.path())) {
+        if (SharedSurface copy = find_drawn_copy(copy_key, image.path(), m_frame)) {
             blend_copy(copy, ox, oy, alpha);
             return true;
         }
@@ -512,7 +521,7 @@ class Painter {
         std::string& last = last_place[&image];
         const bool moved = !last.empty() && last != copy_key;
         last = copy_key;
-        if (moved)
+        if (moved || !room_for_drawn_copy(std::size_t(w * h * 4), m_frame))
             return false;
         SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h)));
         if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
@@ -527,7 +536,7 @@ class Painter {
         }
         cairo_surface_flush(out.get());
         SharedSurface copy = share_surface(out.release());
-        keep_drawn_copy(copy_key, image.path(), copy);
+        keep_drawn_copy(copy_key, image.path(), copy, m_frame);
         blend_copy(copy, ox, oy, alpha);
         return true;
     }
@@ -728,6 +737,7 @@ class Painter {
     cairo_t* m_cr;
     double m_dev_w, m_dev_h;
     bool m_screen_copies;
+    std::uint64_t m_frame = 0;
     std::vector<const DisplayObject*> m_cover_chain;
     std::unordered_map<std::string, SharedSurface> m_frame_images;
 };
