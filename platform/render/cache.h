@@ -53,6 +53,22 @@ template <class Value> class LruCache {
         m_index.erase(it);
     }
 
+    // Drops every entry whose value pred accepts; gives how many it dropped.
+    template <class Pred> std::size_t erase_if(Pred pred) {
+        std::size_t dropped = 0;
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (!pred(it->value)) {
+                ++it;
+                continue;
+            }
+            m_total -= it->cost;
+            m_index.erase(it->key);
+            it = m_entries.erase(it);
+            ++dropped;
+        }
+        return dropped;
+    }
+
     void clear() {
         m_entries.clear();
         m_index.clear();

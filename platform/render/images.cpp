@@ -238,7 +238,7 @@ struct SurfaceEntry {
     FileStamp stamp;
     SharedSurface surface;   // null: the file could not be decoded
     bool opaque = false;     // every pixel's alpha is 255 (known for scaled copies only)
-    std::uint64_t frame = 0; // drawn copies: the frame that last drew it
+    std::uint64_t frame = 0; // the screen's copies: the frame that last drew it
 };
 
 // True when every pixel of an ARGB32 surface is opaque.
@@ -436,14 +436,14 @@ SharedSurface decoded_for_drawn_scale(const std::string& path, double scale, boo
 }
 
 void keep_scaled_image(const std::string& key, const std::string& path, double scale, SharedSurface copy,
-                       bool opaque) {
+                       bool opaque, std::uint64_t frame) {
     auto stamp = stamp_of(path);
     if (!stamp || !copy)
         return;
     image_cache().erase(decoded_key(path, is_jpeg(path), scale));
     image_cache().erase(path);
     const std::size_t cost = surface_bytes(copy.get());
-    image_cache().put(key, SurfaceEntry{*stamp, std::move(copy), opaque}, cost);
+    image_cache().put(key, SurfaceEntry{*stamp, std::move(copy), opaque, frame}, cost);
 }
 
 bool room_for_drawn_copy(std::size_t bytes, std::uint64_t frame) {
@@ -473,12 +473,22 @@ SharedSurface find_drawn_copy(const std::string& key, const std::string& path, s
     return {};
 }
 
-ScaledSurface find_scaled_image(const std::string& key, const std::string& path) {
+bool drop_copies_not_drawn_by(std::uint64_t frame) {
+    // Among the decoded pictures only the screen's copies have a frame.
+    const auto stale = [frame](const SurfaceEntry& e) { return e.frame != 0 && e.frame != frame; };
+    const std::size_t dropped = drawn_copy_cache().erase_if(stale) + image_cache().erase_if(stale);
+    return dropped > 0;
+}
+
+ScaledSurface find_scaled_image(const std::string& key, const std::string& path, std::uint64_t frame) {
     auto stamp = stamp_of(path);
     if (!stamp)
         return {};
-    if (auto* e = image_cache().find(key); e && e->stamp == *stamp)
+    if (auto* e = image_cache().find(key); e && e->stamp == *stamp) {
+        if (frame != 0)
+            e->frame = frame;
         return {e->surface, e->opaque};
+    }
     return {};
 }
 

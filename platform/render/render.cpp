@@ -187,6 +187,9 @@ class Painter {
             m_frame = ++frames;
     }
 
+    // The number of this frame of the screen (0 for other targets).
+    std::uint64_t frame() const { return m_frame; }
+
     // Everything drawn before cover (the last in `chain`, whose other
     // entries are its groups from the top down) is hidden by it, so it is
     // not drawn.
@@ -621,7 +624,7 @@ class Painter {
         // large: a smaller one costs less memory kept as it is.
         if (place->iw * place->ih < double(place->width) * place->height)
             return false;
-        if (ScaledSurface copy = find_scaled_image(place->key, image.path()); copy.surface) {
+        if (ScaledSurface copy = find_scaled_image(place->key, image.path(), m_frame); copy.surface) {
             cairo_save(m_cr);
             cairo_identity_matrix(m_cr);
             // An opaque copy at full opacity replaces what lies below it, so
@@ -663,7 +666,7 @@ class Painter {
         // drawn into the group's own layer, and the frame does not show it
         // alone.
         if (opaque && cairo_get_group_target(m_cr) == cairo_get_target(m_cr)) {
-            keep_scaled_image(place->key, image.path(), scale, copy_of_target(), true);
+            keep_scaled_image(place->key, image.path(), scale, copy_of_target(), true, m_frame);
             // The decoded picture, the largest block this process holds, is
             // let go now; the allocator would keep its pages otherwise.
             picture.reset();
@@ -839,6 +842,11 @@ void paint_stage(Target& t, double origin_x, double origin_y, bool screen_copies
     Painter painter(t.cr.get(), t.width, t.height, screen_copies);
     painter.skip_to(std::move(cover));
     painter.draw(Display::stage(), 1.0);
+    // Copies of pictures only the screens before drew (a scene left, a
+    // theme chosen away from, a month flicked past) are let go at once
+    // rather than when the budget runs out, and their pages with them.
+    if (screen_copies && drop_copies_not_drawn_by(painter.frame()))
+        malloc_trim(0);
 }
 
 bool ends_with_ci(const std::string& s, const char* suffix) {
