@@ -53,11 +53,12 @@ template <class Value> class LruCache {
         m_index.erase(it);
     }
 
-    // Drops every entry whose value pred accepts; gives how many it dropped.
+    // Drops every entry that pred(key, value) accepts; gives how many it
+    // dropped.
     template <class Pred> std::size_t erase_if(Pred pred) {
         std::size_t dropped = 0;
         for (auto it = m_entries.begin(); it != m_entries.end();) {
-            if (!pred(it->value)) {
+            if (!pred(it->key, it->value)) {
                 ++it;
                 continue;
             }

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::render_detail {
@@ -473,9 +474,12 @@ SharedSurface find_drawn_copy(const std::string& key, const std::string& path, s
     return {};
 }
 
-bool drop_copies_not_drawn_by(std::uint64_t frame) {
+bool drop_copies_not_drawn_by(std::uint64_t frame, const std::unordered_set<std::string>& shown) {
     // Among the decoded pictures only the screen's copies have a frame.
-    const auto stale = [frame](const SurfaceEntry& e) { return e.frame != 0 && e.frame != frame; };
+    // Their keys begin with the picture's file.
+    const auto stale = [&](const std::string& key, const SurfaceEntry& e) {
+        return e.frame != 0 && e.frame != frame && !shown.contains(key.substr(0, key.find('\n')));
+    };
     const std::size_t dropped = drawn_copy_cache().erase_if(stale) + image_cache().erase_if(stale);
     return dropped > 0;
 }

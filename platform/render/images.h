@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 namespace platform::render_detail {
 
@@ -62,9 +63,11 @@ void keep_drawn_copy(const std::string& key, const std::string& path, SharedSurf
                      std::uint64_t frame);
 SharedSurface find_drawn_copy(const std::string& key, const std::string& path, std::uint64_t frame);
 // Drops the screen's copies (the drawn copies and the scaled ones) that
-// `frame` did not draw: those of a screen no longer shown, of an earlier
-// theme. Tells whether it dropped any.
-bool drop_copies_not_drawn_by(std::uint64_t frame);
+// `frame` did not draw, of files no picture of the stage shows (`shown`):
+// those of a screen taken away, of an earlier theme. A screen covered by
+// another keeps its copies for when it shows again. Tells whether it
+// dropped any.
+bool drop_copies_not_drawn_by(std::uint64_t frame, const std::unordered_set<std::string>& shown);
 
 // The picture at half its size (rounded up), each pixel the average of four.
 SharedSurface halved(const SharedSurface& larger);

@@ -24,6 +24,7 @@
 #include <malloc.h>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -818,6 +819,23 @@ class CoverFinder {
     std::vector<const DisplayObject*> m_path, m_best;
 };
 
+// The files of every picture on the stage, drawn or not.
+void add_files_of(const DisplayObject& object, std::unordered_set<std::string>& files) {
+    if (object.kind() == DisplayObject::Kind::Image) {
+        if (auto* i = dynamic_cast<const ImageObject*>(&object))
+            files.insert(i->path());
+    } else if (object.kind() == DisplayObject::Kind::Group) {
+        for (const auto& child : static_cast<const Group&>(object).children())
+            if (child)
+                add_files_of(*child, files);
+    }
+}
+std::unordered_set<std::string> files_on_stage() {
+    std::unordered_set<std::string> files;
+    add_files_of(Display::stage(), files);
+    return files;
+}
+
 // Draws the stage into a target whose pixel (0, 0) shows the device pixel
 // (origin_x, origin_y), over the screen's black background.
 void paint_stage(Target& t, double origin_x, double origin_y, bool screen_copies = false) {
@@ -842,10 +860,10 @@ void paint_stage(Target& t, double origin_x, double origin_y, bool screen_copies
     Painter painter(t.cr.get(), t.width, t.height, screen_copies);
     painter.skip_to(std::move(cover));
     painter.draw(Display::stage(), 1.0);
-    // Copies of pictures only the screens before drew (a scene left, a
-    // theme chosen away from, a month flicked past) are let go at once
-    // rather than when the budget runs out, and their pages with them.
-    if (screen_copies && drop_copies_not_drawn_by(painter.frame()))
+    // Copies of pictures only the screens before drew (a scene taken away, a
+    // theme chosen away from) are let go at once rather than when the budget
+    // runs out, and their pages with them.
+    if (screen_copies && drop_copies_not_drawn_by(painter.frame(), files_on_stage()))
         malloc_trim(0);
 }
 
