@@ -2,7 +2,7 @@
 # What building and running the app needs (lame encodes the app's sounds;
 # xvfb runs it without a display).
 APP_PACKAGES := cmake g++ make pkg-config libsqlite3-dev libssl-dev libcairo2-dev libpango1.0-dev \
-	libsdl2-dev libjpeg-dev libpng-dev uuid-dev nlohmann-json3-dev libcurl4-openssl-dev libmpg123-dev libicu-dev \
+	libsdl2-dev libjpeg-dev libpng-dev libdeflate-dev uuid-dev nlohmann-json3-dev libcurl4-openssl-dev libmpg123-dev libicu-dev \
 	fonts-noto-core fonts-noto-ui-core fonts-noto-cjk fonts-dejavu-core lame xvfb xauth
 # What the tests and benchmarks need besides: the database checks of the
 # scenarios, the window tests, GoogleTest, Google Benchmark, the format

@@ -3,7 +3,8 @@
  * over a real loopback connection: from the connect of a client on its own
  * thread to the last byte of the answer, while the app's loop serves it (the
  * read of the request line, the read of the backup file and the send). The
- * backup file is written once when the screen opens, as on the phone.
+ * backup file is written once when the screen opens, as on the phone. The
+ * loop turns at the real pace of the frames.
  */
 #include "app/director.h"
 #include "backup/screens/backup_wifi.h"
@@ -16,6 +17,7 @@
 #include "platform/device/settings.h"
 #include "platform/runtime/runtime.h"
 #include "support/diary_world.h"
+#include "support/goals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +30,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace platform;
 
@@ -84,19 +87,32 @@ void BM_DownloadTheBackupOverLoopback(benchmark::State& state) {
         return;
     }
     std::size_t bytes = 0;
+    std::vector<double> times;
+    const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double, std::milli>(Runtime::frame_ms));
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::future<std::string> answer =
             std::async(std::launch::async, download, w.screen->port(), w.screen->token());
-        // The app's loop turns as it does on the phone, a frame at a time.
-        while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            Runtime::get().advance(1000.0 / 60.0);
+        // The app's loop turns as it does on the phone, a frame at a time
+        // and at the real pace of the frames: the server is polled once a
+        // frame, so the pace is part of what the user waits for.
+        auto next = start;
+        while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            Runtime::get().advance(Runtime::frame_ms);
+            next += frame;
+            std::this_thread::sleep_until(next);
+        }
         bytes = answer.get().size();
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
     }
     state.counters["data_rows"] = static_cast<double>(w.stats.data_rows);
     state.counters["answer_kB"] = static_cast<double>(bytes) / 1024.0;
+    benchsupport::note_below("Wi-Fi download of the 20-year backup, real frame pacing (median)",
+                             benchsupport::median(times), "ms", 200);
 }
 BENCHMARK(BM_DownloadTheBackupOverLoopback)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -3,10 +3,11 @@
  * touch events of a real flick (a finger down on a day, moved a frame at a
  * time across the screen, lifted), with the frames of the glide that
  * follows drawn as the window draws them; the warm frame of the calendar
- * after a flick on the Android phone and on the iPad; and a long session of
- * 240 flicks to later months and 240 back, which reports the display
- * objects, the frame time, the time of a block of 24 flicks and the memory
- * at its start and at its end. Beside them: the year overview on the iPad
+ * after a flick on the Android phone and on the iPad, each beside the warm
+ * frame of the floor program drawing the same screen; and a long session of
+ * 600 flicks forward into months not shown before, which reports the display
+ * objects, the frame time, the last 60 flicks beside the first 60 and the
+ * memory growth. Beside them: the year overview on the iPad
  * turned to landscape, built and drawn once.
  */
 #include "app/director.h"
@@ -20,7 +21,9 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "support/diary_world.h"
+#include "support/frame_recipe.h"
 #include "support/goals.h"
+#include "support/memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,17 +56,6 @@ SessionWorld& world() {
 
 double ms_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// The resident memory of this process now, in MB.
-double resident_mb() {
-    long pages = 0, resident = 0;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 int count_objects(const DisplayObject& object) {
@@ -163,8 +155,10 @@ void BM_FlickWithGlideFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_FlickWithGlideFrames)->Iterations(12)->Unit(benchmark::kMillisecond);
 
-// The frame of the calendar once a flick has come to rest.
-void warm_frame(benchmark::State& state, const char* device, double goal_ms) {
+// The frame of the calendar once a flick has come to rest, beside the warm
+// frame of the floor program drawing the same screen (the same libraries,
+// every picture kept at its drawn size, every text kept shaped).
+void warm_frame(benchmark::State& state, const char* device) {
     ShownCalendar calendar(device);
     calendar.flick(+1, false);
     calendar.median_frame(3);
@@ -174,69 +168,77 @@ void warm_frame(benchmark::State& state, const char* device, double goal_ms) {
         times.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
-    benchsupport::note_below(std::string("warm frame after a flick (") + device + ", median)",
-                             benchsupport::median(times), "ms", goal_ms);
+    const std::string recipe = (world().folder() / (std::string(device) + ".recipe")).string();
+    const DisplayMetrics& m = Display::metrics();
+    benchsupport::FloorRun floor;
+    if (benchsupport::write_frame_recipe(recipe))
+        floor = benchsupport::median_frame_floor(recipe, m.pixelWidth, m.pixelHeight, 30, 5);
+    if (!floor.ok) {
+        state.SkipWithError("the frame floor program did not draw the calendar");
+        return;
+    }
+    state.counters["floor_ms"] = floor.warm_frame_ms;
+    benchsupport::note_against_floor(std::string("warm frame after a flick, theme 19 (") + device +
+                                         ", median)",
+                                     benchsupport::median(times), "ms", floor.warm_frame_ms, 2);
 }
 void BM_WarmFrameAndroid(benchmark::State& state) {
-    warm_frame(state, "android", 8);
+    warm_frame(state, "android");
 }
 void BM_WarmFrameIpad(benchmark::State& state) {
-    warm_frame(state, "ipad", 12);
+    warm_frame(state, "ipad");
 }
 BENCHMARK(BM_WarmFrameAndroid)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WarmFrameIpad)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
-// 240 flicks to later months and 240 back, one frame drawn after each.
-void BM_Session240FlicksAndBack(benchmark::State& state) {
+// 600 flicks forward, each into a month not shown before, one frame drawn
+// after each: the last 60 flicks beside the first 60 and the memory growth.
+void BM_Session600FlicksIntoNewMonths(benchmark::State& state) {
     for (auto _ : state) {
         ShownCalendar calendar("android");
         const int objects_start = calendar.objects();
         const double frame_start = calendar.median_frame(15);
-        const double memory_start = resident_mb();
+        const double memory_start = benchsupport::resident_mb();
         double memory_peak = memory_start;
         std::vector<double> blocks;
-        auto block = [&](int direction) {
+        int objects_most = objects_start;
+        for (int b = 0; b < 10; ++b) {
             const auto t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < 24; ++i) {
-                calendar.flick(direction, false);
+            for (int i = 0; i < 60; ++i) {
+                calendar.flick(+1, false);
                 calendar.draw();
-                memory_peak = std::max(memory_peak, resident_mb());
+                memory_peak = std::max(memory_peak, benchsupport::resident_mb());
             }
             blocks.push_back(ms_since(t0));
-        };
-        for (int b = 0; b < 10; ++b)
-            block(+1);
-        const int objects_far = calendar.objects();
-        for (int b = 0; b < 10; ++b)
-            block(-1);
-        const int objects_end = calendar.objects();
+            objects_most = std::max(objects_most, calendar.objects());
+        }
         const double frame_end = calendar.median_frame(15);
-        const double memory_end = resident_mb();
+        const double memory_end = benchsupport::resident_mb();
         state.counters["objects_start"] = objects_start;
-        state.counters["objects_240_on"] = objects_far;
-        state.counters["objects_end"] = objects_end;
+        state.counters["objects_most"] = objects_most;
         state.counters["frame_start_ms"] = frame_start;
         state.counters["frame_end_ms"] = frame_end;
-        state.counters["block24_first_ms"] = blocks.front();
-        state.counters["block24_last_ms"] = blocks.back();
+        state.counters["block60_first_ms"] = blocks.front();
+        state.counters["block60_last_ms"] = blocks.back();
         state.counters["rss_start_MB"] = memory_start;
         state.counters["rss_peak_MB"] = memory_peak;
         state.counters["rss_end_MB"] = memory_end;
-        const int objects_most = std::max(objects_far, objects_end);
         benchsupport::note_figure("session: display objects of the first calendar", objects_start, "");
-        benchsupport::note_below("session: display objects after 240 flicks, times the first's",
+        benchsupport::note_below("session: most display objects in 600 flicks, times the first's",
                                  static_cast<double>(objects_most) / objects_start, "x", 2);
         benchsupport::note_figure("session: frame at the start", frame_start, "ms");
-        benchsupport::note_below("session: frame at the end, times the first's", frame_end / frame_start, "x",
-                                 1.2);
-        benchsupport::note_figure("session: block of 24 flicks at the start", blocks.front(), "ms");
-        benchsupport::note_figure("session: block of 24 flicks at the end", blocks.back(), "ms");
+        benchsupport::note_below("session: frame after 600 flicks, times the first's",
+                                 frame_end / frame_start, "x", 1.2);
+        benchsupport::note_figure("session: the first 60 flicks", blocks.front(), "ms");
+        benchsupport::note_figure("session: the last 60 flicks", blocks.back(), "ms");
+        benchsupport::note_below("session: the last 60 flicks / the first 60", blocks.back() / blocks.front(),
+                                 "x", 1.3);
         benchsupport::note_figure("session: resident memory at the start", memory_start, "MB");
-        benchsupport::note_below("session: peak resident memory above the start", memory_peak - memory_start,
-                                 "MB", 10);
+        benchsupport::note_below("session: memory growth in 600 flicks (peak above the start)",
+                                 memory_peak - memory_start, "MB", 10);
     }
 }
-BENCHMARK(BM_Session240FlicksAndBack)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Session600FlicksIntoNewMonths)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The year overview of the iPad turned to landscape: the scene built and its
 // first frame drawn.

@@ -16,11 +16,14 @@
 #include "platform/runtime/runtime.h"
 #include "support/diary_generator.h"
 #include "support/diary_world.h"
+#include "support/goals.h"
 #include "users/usermanagement.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -67,8 +70,8 @@ void settle_changes() {
 
 void BM_SwitchUserToFirstCalendarFrame(benchmark::State& state) {
     auto& w = world();
+    std::vector<double> times;
     for (auto _ : state) {
-        state.PauseTiming();
         app::director().changeScene("pelun-usermanagement");
         for (int i = 0; i < 100 && app::director().changing(); ++i)
             Runtime::get().advance(Runtime::frame_ms);
@@ -79,7 +82,7 @@ void BM_SwitchUserToFirstCalendarFrame(benchmark::State& state) {
             for (const auto& row : list->rows())
                 if (!row.active)
                     other = row.position;
-        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         if (!list || other == 0) {
             state.SkipWithError("the user list did not open");
             break;
@@ -88,6 +91,10 @@ void BM_SwitchUserToFirstCalendarFrame(benchmark::State& state) {
         settle_changes();
         Pixmap frame = render_screen();
         benchmark::DoNotOptimize(frame.pixels.data());
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
         if (app::director().getCurrScene() != "pelun") {
             state.SkipWithError("the calendar did not open");
             break;
@@ -95,7 +102,9 @@ void BM_SwitchUserToFirstCalendarFrame(benchmark::State& state) {
     }
     state.counters["users"] = 2;
     benchmark::DoNotOptimize(w.second);
+    benchsupport::note_below("user switch: tap on the row to her calendar's first frame (median)",
+                             benchsupport::median(times), "ms", 100);
 }
-BENCHMARK(BM_SwitchUserToFirstCalendarFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SwitchUserToFirstCalendarFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

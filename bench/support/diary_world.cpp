@@ -27,7 +27,7 @@ namespace benchsupport {
 namespace fs = std::filesystem;
 using namespace platform;
 
-DiaryWorld::DiaryWorld(const std::string& prefix) {
+DiaryWorld::DiaryWorld(const std::string& prefix, int years) {
     setenv("TZ", "Europe/Berlin", 1);
     tzset();
     std::random_device rd;
@@ -50,8 +50,13 @@ DiaryWorld::DiaryWorld(const std::string& prefix) {
     core::prefs().actuserid = core::db_getactualuserid();
     core::setbasicprefs();
     DiaryOptions options;
-    options.years = 20;
-    stats = write_diary(options);
+    options.years = years;
+    if (years > 0) {
+        stats = write_diary(options);
+    } else {
+        // An empty diary is looked at on the day the 20-year one ends.
+        stats.first_day = stats.last_day = "2024-12-31";
+    }
 }
 
 DiaryWorld::~DiaryWorld() {

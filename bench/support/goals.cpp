@@ -10,13 +10,20 @@ namespace benchsupport {
 
 namespace {
 
+enum class Goal { none, below, floor_ratio };
+
 struct Figure {
     std::string what;
     double value;
     std::string unit;
-    bool has_goal;
+    Goal goal;
     double limit;
+    double floor = -1; // none when negative
 };
+
+const char* met(bool yes) {
+    return yes ? "met" : "NOT MET";
+}
 
 struct Report {
     std::vector<Figure> figures;
@@ -25,11 +32,16 @@ struct Report {
             return;
         std::printf("\nFigures and goals:\n");
         for (const Figure& f : figures) {
-            if (f.has_goal)
-                std::printf("  %-62s %9.2f %-3s goal: under %g %s  %s\n", f.what.c_str(), f.value,
-                            f.unit.c_str(), f.limit, f.unit.c_str(), f.value < f.limit ? "met" : "NOT MET");
-            else
-                std::printf("  %-62s %9.2f %s\n", f.what.c_str(), f.value, f.unit.c_str());
+            std::printf("  %-66s %9.2f %-3s", f.what.c_str(), f.value, f.unit.c_str());
+            if (f.floor >= 0)
+                std::printf(" floor: %7.2f %-3s (%.2fx)", f.floor, f.unit.c_str(),
+                            f.floor > 0 ? f.value / f.floor : 0);
+            if (f.goal == Goal::below)
+                std::printf(" goal: under %g %s  %s", f.limit, f.unit.c_str(), met(f.value < f.limit));
+            else if (f.goal == Goal::floor_ratio)
+                std::printf(" goal: at most %gx the floor  %s", f.limit,
+                            met(f.floor > 0 && f.value <= f.limit * f.floor));
+            std::printf("\n");
         }
         std::fflush(stdout);
     }
@@ -54,11 +66,20 @@ void note(Figure f) {
 } // namespace
 
 void note_below(const std::string& what, double value, const std::string& unit, double limit) {
-    note({what, value, unit, true, limit});
+    note({what, value, unit, Goal::below, limit});
+}
+
+void note_below(const std::string& what, double value, const std::string& unit, double limit, double floor) {
+    note({what, value, unit, Goal::below, limit, floor});
+}
+
+void note_against_floor(const std::string& what, double value, const std::string& unit, double floor,
+                        double max_ratio) {
+    note({what, value, unit, Goal::floor_ratio, max_ratio, floor});
 }
 
 void note_figure(const std::string& what, double value, const std::string& unit) {
-    note({what, value, unit, false, 0});
+    note({what, value, unit, Goal::none, 0});
 }
 
 double median(std::vector<double>& values) {

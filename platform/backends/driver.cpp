@@ -584,9 +584,10 @@ class Driver {
         return Outcome::next;
     }
 
+    // Drawn into the frame kept for `frame`, whose memory is then reused.
     Outcome shot(const std::string& file) {
-        Pixmap pixmap = render_screen();
-        if (!write_image(pixmap, file, ImageFormat::png))
+        render_screen(m_frame);
+        if (!write_image(m_frame, file, ImageFormat::png))
             return fail("could not write the PNG file " + quote(file));
         return Outcome::next;
     }

@@ -53,6 +53,23 @@ template <class Value> class LruCache {
         m_index.erase(it);
     }
 
+    // Drops every entry that pred(key, value) accepts; gives how many it
+    // dropped.
+    template <class Pred> std::size_t erase_if(Pred pred) {
+        std::size_t dropped = 0;
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (!pred(it->key, it->value)) {
+                ++it;
+                continue;
+            }
+            m_total -= it->cost;
+            m_index.erase(it->key);
+            it = m_entries.erase(it);
+            ++dropped;
+        }
+        return dropped;
+    }
+
     void clear() {
         m_entries.clear();
         m_index.clear();
@@ -60,6 +77,10 @@ template <class Value> class LruCache {
     }
 
     std::size_t size() const { return m_entries.size(); }
+    // Whether an entry of this cost fits beside the others without dropping one.
+    bool fits(std::size_t cost) const { return m_total + cost <= m_budget; }
+    // The entry that would be dropped first; nullptr when empty.
+    const Value* least_recent() const { return m_entries.empty() ? nullptr : &m_entries.back().value; }
 
   private:
     struct Entry {

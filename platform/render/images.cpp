@@ -1,11 +1,10 @@
 /*
  * Reading and writing image files for the renderer, and the caches of
- * decoded pixels. PNG is read through Cairo and written through libpng at
- * its fastest compression level, straight from the pixels; JPEG goes
- * through libjpeg. The error handlers of both libraries jump back to the
- * function that started the work (they are C and report fatal errors no
- * other way), so each coder keeps its C++ objects in the frame that calls
- * setjmp.
+ * decoded pixels. PNG is read through Cairo and written here, its pixels
+ * compressed by libdeflate at its fastest level; JPEG goes through libjpeg,
+ * whose error handler jumps back to the function that started the work (it
+ * is C and reports fatal errors no other way), so each JPEG coder keeps its
+ * C++ objects in the frame that calls setjmp.
  */
 #include "platform/render/images.h"
 
@@ -13,7 +12,7 @@
 #include "platform/render/cache.h"
 
 #include <jpeglib.h>
-#include <png.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -25,7 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::render_detail {
@@ -236,8 +237,9 @@ struct SizeEntry {
 
 struct SurfaceEntry {
     FileStamp stamp;
-    SharedSurface surface; // null: the file could not be decoded
-    bool opaque = false;   // every pixel's alpha is 255 (known for scaled copies only)
+    SharedSurface surface;   // null: the file could not be decoded
+    bool opaque = false;     // every pixel's alpha is 255 (known for scaled copies only)
+    std::uint64_t frame = 0; // the screen's copies: the frame that last drew it
 };
 
 // True when every pixel of an ARGB32 surface is opaque.
@@ -279,6 +281,15 @@ LruCache<SurfaceEntry>& reduced_cache() {
 }
 LruCache<SurfaceEntry>& mask_cache() {
     static LruCache<SurfaceEntry> cache(std::size_t(32) << 20);
+    return cache;
+}
+// The calendar keeps about fifty cell pictures of one to two hundred
+// kilobytes each at their drawn size: the budget holds a phone's screen of
+// them. Copies a frame still draws are never dropped for new ones (a
+// larger screen would otherwise make and drop every copy in every frame);
+// what does not fit is drawn directly.
+LruCache<SurfaceEntry>& drawn_copy_cache() {
+    static LruCache<SurfaceEntry> cache(std::size_t(7) << 20);
     return cache;
 }
 
@@ -426,22 +437,62 @@ SharedSurface decoded_for_drawn_scale(const std::string& path, double scale, boo
 }
 
 void keep_scaled_image(const std::string& key, const std::string& path, double scale, SharedSurface copy,
-                       bool opaque) {
+                       bool opaque, std::uint64_t frame) {
     auto stamp = stamp_of(path);
     if (!stamp || !copy)
         return;
     image_cache().erase(decoded_key(path, is_jpeg(path), scale));
     image_cache().erase(path);
     const std::size_t cost = surface_bytes(copy.get());
-    image_cache().put(key, SurfaceEntry{*stamp, std::move(copy), opaque}, cost);
+    image_cache().put(key, SurfaceEntry{*stamp, std::move(copy), opaque, frame}, cost);
 }
 
-ScaledSurface find_scaled_image(const std::string& key, const std::string& path) {
+bool room_for_drawn_copy(std::size_t bytes, std::uint64_t frame) {
+    if (drawn_copy_cache().fits(bytes))
+        return true;
+    const SurfaceEntry* oldest = drawn_copy_cache().least_recent();
+    return oldest && oldest->frame != frame;
+}
+
+void keep_drawn_copy(const std::string& key, const std::string& path, SharedSurface copy,
+                     std::uint64_t frame) {
+    auto stamp = stamp_of(path);
+    if (!stamp || !copy)
+        return;
+    const std::size_t cost = surface_bytes(copy.get());
+    drawn_copy_cache().put(key, SurfaceEntry{*stamp, std::move(copy), false, frame}, cost);
+}
+
+SharedSurface find_drawn_copy(const std::string& key, const std::string& path, std::uint64_t frame) {
     auto stamp = stamp_of(path);
     if (!stamp)
         return {};
-    if (auto* e = image_cache().find(key); e && e->stamp == *stamp)
+    if (auto* e = drawn_copy_cache().find(key); e && e->stamp == *stamp) {
+        e->frame = frame;
+        return e->surface;
+    }
+    return {};
+}
+
+bool drop_copies_not_drawn_by(std::uint64_t frame, const std::unordered_set<std::string>& shown) {
+    // Among the decoded pictures only the screen's copies have a frame.
+    // Their keys begin with the picture's file.
+    const auto stale = [&](const std::string& key, const SurfaceEntry& e) {
+        return e.frame != 0 && e.frame != frame && !shown.contains(key.substr(0, key.find('\n')));
+    };
+    const std::size_t dropped = drawn_copy_cache().erase_if(stale) + image_cache().erase_if(stale);
+    return dropped > 0;
+}
+
+ScaledSurface find_scaled_image(const std::string& key, const std::string& path, std::uint64_t frame) {
+    auto stamp = stamp_of(path);
+    if (!stamp)
+        return {};
+    if (auto* e = image_cache().find(key); e && e->stamp == *stamp) {
+        if (frame != 0)
+            e->frame = frame;
         return {e->surface, e->opaque};
+    }
     return {};
 }
 
@@ -531,20 +582,10 @@ void clear_image_caches() {
     tint_cache().clear();
     reduced_cache().clear();
     mask_cache().clear();
+    drawn_copy_cache().clear();
 }
 
 namespace {
-
-struct PngError {
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void png_fail(png_structp png, png_const_charp) {
-    auto* err = static_cast<PngError*>(png_get_error_ptr(png));
-    std::longjmp(err->jump, 1);
-}
-
-void png_quiet(png_structp, png_const_charp) {}
 
 // One row of premultiplied native-endian ARGB32 as straight RGBA bytes, the
 // way Cairo writes its images: an opaque pixel keeps its colour, a
@@ -591,47 +632,70 @@ bool all_opaque(const std::uint32_t* pixels, int width, int height, int stride_p
     return true;
 }
 
-// libpng's writer into a string.
-void png_append(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+void put_u32(std::string& out, std::uint32_t v) {
+    const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.append(bytes, 4);
 }
-void png_no_flush(png_structp) {}
 
+// A chunk: its length, type and data, and the CRC of type and data.
+void put_chunk(std::string& out, const char* type, const void* data, std::size_t size) {
+    put_u32(out, static_cast<std::uint32_t>(size));
+    const std::size_t start = out.size();
+    out.append(type, 4);
+    out.append(static_cast<const char*>(data), size);
+    put_u32(out, static_cast<std::uint32_t>(libdeflate_crc32(0, out.data() + start, size + 4)));
+}
+
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// The PNG is put together here and its pixels compressed with libdeflate,
+// which at its fastest level takes about two thirds of zlib's time at
+// zlib's fastest, for a smaller file. Captures are written often and read
+// once: no row filter (screens of flat colour compress well without one).
 bool encode_png(std::string& out, const std::uint32_t* pixels, int width, int height, int stride_pixels) {
     // As Cairo does, a picture without transparency is written without alpha.
     const bool opaque = all_opaque(pixels, width, height, stride_pixels);
-    PngError err;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, png_fail, png_quiet);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    // The row buffer lives outside the frame that may be jumped back to.
-    std::vector<unsigned char> row(std::size_t(width) * (opaque ? 3 : 4));
-    if (!info || setjmp(err.jump)) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        return false;
-    }
-    png_set_write_fn(png, &out, png_append, png_no_flush);
-    // Captures are written often and read once: the fastest level and no
-    // row filter, instead of trying every filter on every row, make the
-    // write several times faster (screens of flat colour compress well
-    // without a filter).
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+    const std::size_t row_bytes = 1 + std::size_t(width) * (opaque ? 3 : 4);
+    const std::size_t raw_size = row_bytes * std::size_t(height);
+    // Both buffers are written whole before they are read, so they are not
+    // cleared first (for a screen of the phone that is some 14 MB less to
+    // fill).
+    auto raw = std::make_unique_for_overwrite<unsigned char[]>(raw_size);
     for (int y = 0; y < height; ++y) {
+        unsigned char* row = raw.get() + row_bytes * std::size_t(y);
+        row[0] = 0; // the filter type: none
         const std::uint32_t* in = pixels + std::size_t(stride_pixels) * y;
         if (opaque)
-            opaque_row(in, width, row.data());
+            opaque_row(in, width, row + 1);
         else
-            unpremultiplied_row(in, width, row.data());
-        png_write_row(png, row.data());
+            unpremultiplied_row(in, width, row + 1);
     }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(1));
+    if (!compressor)
+        return false;
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), raw_size);
+    auto packed = std::make_unique_for_overwrite<unsigned char[]>(bound);
+    const std::size_t packed_size =
+        libdeflate_zlib_compress(compressor.get(), raw.get(), raw_size, packed.get(), bound);
+    if (packed_size == 0)
+        return false;
+    raw.reset();
+    out.clear();
+    out.reserve(packed_size + 64);
+    out.append("\x89PNG\r\n\x1a\n", 8);
+    unsigned char header[13] = {};
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<unsigned char>(std::uint32_t(width) >> (24 - 8 * i));
+        header[4 + i] = static_cast<unsigned char>(std::uint32_t(height) >> (24 - 8 * i));
+    }
+    header[8] = 8;              // bits per channel
+    header[9] = opaque ? 2 : 6; // RGB or RGBA
+    // Compression, filter method and interlace: the standard ones, none.
+    put_chunk(out, "IHDR", header, sizeof header);
+    put_chunk(out, "IDAT", packed.get(), packed_size);
+    put_chunk(out, "IEND", nullptr, 0);
     return true;
 }
 

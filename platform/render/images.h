@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 namespace platform::render_detail {
 
@@ -40,14 +41,33 @@ SharedSurface decoded_for_drawn_scale(const std::string& path, double scale, boo
 // the decoded-image cache and counted against its budget. keep_scaled_image
 // stores one under key and lets the decoded picture (drawn at `scale`) go
 // from the cache, as only the copy is drawn; find_scaled_image gives it back, or nothing
-// once the file has changed.
+// once the file has changed. `frame` is the screen's frame that drew the copy
+// (see drop_copies_not_drawn_by); a look-up that does not draw passes 0.
 struct ScaledSurface {
     SharedSurface surface;
     bool opaque = false; // every pixel is opaque
 };
 void keep_scaled_image(const std::string& key, const std::string& path, double scale, SharedSurface copy,
-                       bool opaque);
-ScaledSurface find_scaled_image(const std::string& key, const std::string& path);
+                       bool opaque, std::uint64_t frame);
+ScaledSurface find_scaled_image(const std::string& key, const std::string& path, std::uint64_t frame = 0);
+
+// Copies of smaller pictures drawn at their place on the screen, at the
+// pixel size and the sub-pixel offset they are drawn at, so that a frame
+// that draws them again only blends the copy in (see the painter's
+// draw_kept_copy). Kept apart from the decoded pictures, which other places
+// still draw from; find_drawn_copy gives nothing once the file has changed.
+// `frame` counts the screen's frames: room_for_drawn_copy tells whether a
+// copy of so many bytes can be kept without dropping one the frame draws.
+bool room_for_drawn_copy(std::size_t bytes, std::uint64_t frame);
+void keep_drawn_copy(const std::string& key, const std::string& path, SharedSurface copy,
+                     std::uint64_t frame);
+SharedSurface find_drawn_copy(const std::string& key, const std::string& path, std::uint64_t frame);
+// Drops the screen's copies (the drawn copies and the scaled ones) that
+// `frame` did not draw, of files no picture of the stage shows (`shown`):
+// those of a screen taken away, of an earlier theme. A screen covered by
+// another keeps its copies for when it shows again. Tells whether it
+// dropped any.
+bool drop_copies_not_drawn_by(std::uint64_t frame, const std::unordered_set<std::string>& shown);
 
 // The picture at half its size (rounded up), each pixel the average of four.
 SharedSurface halved(const SharedSurface& larger);

@@ -18,11 +18,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -178,7 +180,16 @@ class Painter {
     // resampled for it (see draw_screen_copy): only for the screen itself,
     // whose frames repeat, not for captures of a part of it.
     Painter(cairo_t* cr, double device_width, double device_height, bool screen_copies = false)
-        : m_cr(cr), m_dev_w(device_width), m_dev_h(device_height), m_screen_copies(screen_copies) {}
+        : m_cr(cr), m_dev_w(device_width), m_dev_h(device_height), m_screen_copies(screen_copies) {
+        // Each frame of the screen has a number of its own: the kept copies
+        // remember the frame that last drew them.
+        static std::uint64_t frames = 0;
+        if (screen_copies)
+            m_frame = ++frames;
+    }
+
+    // The number of this frame of the screen (0 for other targets).
+    std::uint64_t frame() const { return m_frame; }
 
     // Everything drawn before cover (the last in `chain`, whose other
     // entries are its groups from the top down) is hidden by it, so it is
@@ -459,10 +470,92 @@ class Painter {
         const Bounds src = source_in(image, iw, ih);
         if (!(src.width() > 0 && src.height() > 0 && b.width() > 0 && b.height() > 0))
             return;
-        paint_picture(m_cr, surface, b, src, iw, ih, alpha * tint_alpha, [&](int level) {
+        const auto reduce = [&](int level) {
             return frame_image(key + "\n@" + std::to_string(level),
                                [&] { return cached_reduced(key, image.path(), surface, level); });
-        });
+        };
+        if (m_screen_copies &&
+            draw_kept_copy(image, key, b, surface, src, iw, ih, alpha * tint_alpha, reduce))
+            return;
+        paint_picture(m_cr, surface, b, src, iw, ih, alpha * tint_alpha, reduce);
+    }
+
+    // A smaller picture (a calendar cell's, a button's) drawn unrotated and
+    // not on the move is kept scaled at the pixel size and the sub-pixel
+    // offset it is drawn at, and later frames only blend that copy in,
+    // unscaled: resampling the pictures every frame was most of a warm
+    // frame's work. The copy is drawn as the picture itself would be, at
+    // full opacity, so the frame's pixels stay the same (the object's
+    // opacity is applied when the copy is blended, within a level or two of
+    // rounding). A picture on the move is drawn directly, so that a glide
+    // keeps no copies.
+    template <class Reduce>
+    bool draw_kept_copy(const ImageObject& image, const std::string& key, const Bounds& b,
+                        const SharedSurface& surface, const Bounds& src, double iw, double ih, double alpha,
+                        Reduce reduce) {
+        cairo_matrix_t ctm;
+        cairo_get_matrix(m_cr, &ctm);
+        if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0))
+            return false;
+        const double x0 = ctm.xx * b.xMin + ctm.x0, y0 = ctm.yy * b.yMin + ctm.y0;
+        const double x1 = ctm.xx * b.xMax + ctm.x0, y1 = ctm.yy * b.yMax + ctm.y0;
+        const double ox = std::floor(x0), oy = std::floor(y0);
+        const double w = std::ceil(x1) - ox, h = std::ceil(y1) - oy;
+        // Only small pictures are kept (a calendar cell covers about a
+        // fiftieth of the screen): larger ones would take the copies' budget
+        // for few pictures, and a full-screen one has its own copy
+        // (draw_screen_copy).
+        if (!(w > 0 && h > 0) || w * h > m_dev_w * m_dev_h / 32)
+            return false;
+        char place[300];
+        std::snprintf(place, sizeof place, "\n#%gx%g %a %a %a %a %a %a %a %a %a %a", w, h, ctm.xx, ctm.yy,
+                      x0 - ox, y0 - oy, b.width(), b.height(), src.xMin, src.yMin, src.xMax, src.yMax);
+        const std::string copy_key = key + place;
+        if (SharedSurface copy = find_drawn_copy(copy_key, image.path(), m_frame)) {
+            blend_copy(copy, ox, oy, alpha);
+            return true;
+        }
+        // One place remembered per object: a picture seen at another place
+        // than in the frame before is moving and drawn directly. A picture
+        // seen for the first time gets its copy at once, so that the second
+        // frame of a new screen is already a warm one.
+        static std::unordered_map<const ImageObject*, std::string> last_place;
+        if (last_place.size() > 4096)
+            last_place.clear();
+        std::string& last = last_place[&image];
+        const bool moved = !last.empty() && last != copy_key;
+        last = copy_key;
+        if (moved || !room_for_drawn_copy(std::size_t(w * h * 4), m_frame))
+            return false;
+        SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h)));
+        if (cairo_surface_status(out.get()) != CAIRO_STATUS_SUCCESS)
+            return false;
+        {
+            CairoPtr cr(cairo_create(out.get()));
+            cairo_matrix_t at = ctm;
+            at.x0 -= ox;
+            at.y0 -= oy;
+            cairo_set_matrix(cr.get(), &at);
+            paint_picture(cr.get(), surface, b, src, iw, ih, 1, reduce);
+        }
+        cairo_surface_flush(out.get());
+        SharedSurface copy = share_surface(out.release());
+        keep_drawn_copy(copy_key, image.path(), copy, m_frame);
+        blend_copy(copy, ox, oy, alpha);
+        return true;
+    }
+
+    // Blends a kept copy in at a whole device pixel.
+    void blend_copy(const SharedSurface& copy, double x, double y, double alpha) {
+        cairo_save(m_cr);
+        cairo_identity_matrix(m_cr);
+        cairo_set_source_surface(m_cr, copy.get(), x, y);
+        cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(m_cr, x, y, cairo_image_surface_get_width(copy.get()),
+                        cairo_image_surface_get_height(copy.get()));
+        cairo_clip(m_cr);
+        cairo_paint_with_alpha(m_cr, alpha);
+        cairo_restore(m_cr);
     }
 
     // Draws the src part of a picture (a file of iw by ih pixels, decoded
@@ -532,7 +625,7 @@ class Painter {
         // large: a smaller one costs less memory kept as it is.
         if (place->iw * place->ih < double(place->width) * place->height)
             return false;
-        if (ScaledSurface copy = find_scaled_image(place->key, image.path()); copy.surface) {
+        if (ScaledSurface copy = find_scaled_image(place->key, image.path(), m_frame); copy.surface) {
             cairo_save(m_cr);
             cairo_identity_matrix(m_cr);
             // An opaque copy at full opacity replaces what lies below it, so
@@ -568,12 +661,13 @@ class Painter {
                 r = halved(r);
             return r;
         });
-        // The first frame at a place only draws (a screen drawn once, as at
-        // the start, needs no copy); from the second on the frame is kept.
-        // Inside a masked group the picture is drawn into the group's own
-        // layer, and the frame does not show it alone.
-        if (still && opaque && cairo_get_group_target(m_cr) == cairo_get_target(m_cr)) {
-            keep_scaled_image(place->key, image.path(), scale, copy_of_target(), true);
+        // The frame is kept from the first frame at a place on, so that the
+        // second frame after the start is already a warm one (a picture on
+        // the move never gets here). Inside a masked group the picture is
+        // drawn into the group's own layer, and the frame does not show it
+        // alone.
+        if (opaque && cairo_get_group_target(m_cr) == cairo_get_target(m_cr)) {
+            keep_scaled_image(place->key, image.path(), scale, copy_of_target(), true, m_frame);
             // The decoded picture, the largest block this process holds, is
             // let go now; the allocator would keep its pages otherwise.
             picture.reset();
@@ -647,6 +741,7 @@ class Painter {
     cairo_t* m_cr;
     double m_dev_w, m_dev_h;
     bool m_screen_copies;
+    std::uint64_t m_frame = 0;
     std::vector<const DisplayObject*> m_cover_chain;
     std::unordered_map<std::string, SharedSurface> m_frame_images;
 };
@@ -724,6 +819,23 @@ class CoverFinder {
     std::vector<const DisplayObject*> m_path, m_best;
 };
 
+// The files of every picture on the stage, drawn or not.
+void add_files_of(const DisplayObject& object, std::unordered_set<std::string>& files) {
+    if (object.kind() == DisplayObject::Kind::Image) {
+        if (auto* i = dynamic_cast<const ImageObject*>(&object))
+            files.insert(i->path());
+    } else if (object.kind() == DisplayObject::Kind::Group) {
+        for (const auto& child : static_cast<const Group&>(object).children())
+            if (child)
+                add_files_of(*child, files);
+    }
+}
+std::unordered_set<std::string> files_on_stage() {
+    std::unordered_set<std::string> files;
+    add_files_of(Display::stage(), files);
+    return files;
+}
+
 // Draws the stage into a target whose pixel (0, 0) shows the device pixel
 // (origin_x, origin_y), over the screen's black background.
 void paint_stage(Target& t, double origin_x, double origin_y, bool screen_copies = false) {
@@ -748,6 +860,11 @@ void paint_stage(Target& t, double origin_x, double origin_y, bool screen_copies
     Painter painter(t.cr.get(), t.width, t.height, screen_copies);
     painter.skip_to(std::move(cover));
     painter.draw(Display::stage(), 1.0);
+    // Copies of pictures only the screens before drew (a scene taken away, a
+    // theme chosen away from) are let go at once rather than when the budget
+    // runs out, and their pages with them.
+    if (screen_copies && drop_copies_not_drawn_by(painter.frame(), files_on_stage()))
+        malloc_trim(0);
 }
 
 bool ends_with_ci(const std::string& s, const char* suffix) {

@@ -657,6 +657,87 @@ TEST_F(RenderTest, ScreenCoveringPicturesDrawAsADirectDrawDoes) {
     EXPECT_TRUE(near(pixel(frame, 540, 1080), {0, 0, 0, 255}, 0));
 }
 
+// The largest difference of one colour channel between two pictures of one size.
+int largest_difference(const Pixmap& a, const Pixmap& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const Colour p = pixel(a, x, y), q = pixel(b, x, y);
+            worst = std::max(
+                {worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+        }
+    return worst;
+}
+
+// Smaller pictures that stay at their place are kept scaled at their drawn
+// size and only blended in by later frames; every frame must show what a
+// direct draw shows, within a level of rounding, also once a picture moved
+// or its file changed.
+TEST_F(RenderTest, PicturesKeptAtTheirDrawnSizeDrawAsADirectDrawDoes) {
+    Display::configure(1080, 2160, 0);
+    rect(0, 0, 768, 1024, {30, 60, 120, 255});
+    struct Case {
+        const char* what;
+        const char* file;
+        double x, y, w, h, alpha;
+        bool tinted;
+    };
+    const Case cases[] = {
+        {"half transparent, whole pixels", "test/picture.png", 100, 100, 64, 64, 0.5, false},
+        {"at a fraction of a pixel", "test/quad.png", 200.3, 150.7, 101.1, 77.9, 0.8, false},
+        {"tinted", "test/picture.png", 300.25, 400.5, 48, 48, 1, true},
+        {"drawn at a tenth of its size", "test/quad.jpg", 500.6, 600.1, 12.3, 9.7, 0.3, false},
+        {"with transparency of its own", "test/halfred.png", 50.5, 800.5, 90, 90, 0.6, false},
+    };
+    std::vector<ObjectPtr> pictures;
+    for (const Case& c : cases) {
+        auto img = Display::newImageRect(nullptr, c.file, Folder::Resource, c.w, c.h);
+        ASSERT_FALSE(img->missing()) << c.file;
+        img->x = c.x;
+        img->y = c.y;
+        img->alpha = c.alpha;
+        if (c.tinted)
+            img->setFillColor(255, 120, 40);
+        pictures.push_back(img);
+    }
+    Pixmap frame;
+    auto expect_direct = [&](const char* when) {
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(std::string(when) + ", frame " + std::to_string(i));
+            render_screen(frame);
+            const Pixmap direct = render_bounds({0, 0, 768, 1024});
+            ASSERT_EQ(frame.width, direct.width);
+            ASSERT_EQ(frame.height, direct.height);
+            EXPECT_LE(largest_difference(frame, direct), 2);
+        }
+    };
+    expect_direct("at their places");
+    // Each moves a little and then stays at its new place.
+    for (auto& p : pictures) {
+        p->x += 7.5;
+        p->y -= 3.25;
+    }
+    expect_direct("moved");
+    // A picture whose file changes is drawn from the new file.
+    const std::string path = temp("tmp/cell.png");
+    const Rgba colours[] = {{255, 0, 0, 255}, {0, 200, 0, 255}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        Display::reset();
+        rect(0, 0, 20, 20, colours[i]);
+        ASSERT_TRUE(write_image(render_bounds({0, 0, 20, 20}), path, ImageFormat::png));
+        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5 * i));
+        Display::reset();
+        auto img = Display::newImageRect(nullptr, "cell.png", Folder::Temporary, 60, 60);
+        img->x = 100.5;
+        img->y = 100.5;
+        for (int k = 0; k < 3; ++k)
+            render_screen(frame);
+        EXPECT_TRUE(
+            near(at(frame, 100, 100), {int(colours[i].r), int(colours[i].g), int(colours[i].b), 255}, 1));
+    }
+}
+
 TEST_F(RenderTest, ScreenCoveringPictureFollowsChangesOfItsFile) {
     const std::string path = temp("tmp/wallpaper.png");
     const Rgba colours[] = {{255, 0, 0, 255}, {0, 0, 255, 255}};
