@@ -1,6 +1,6 @@
 /*
  * The theme upload against a loopback server: the theme request with its
- * headers and its query cut down to the three known parameters, then the
+ * headers and every parameter of its query, each encoded once, then the
  * pictures; for every answer the server can give, whether pictures are
  * sent, which message the user gets, what happens to the capture, and that
  * the activity indicator is off at the end.
