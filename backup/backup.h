@@ -68,7 +68,9 @@ class BackupModule final : public core::BackupFileModule {
     // add_zeros of celsius x 1.8 + 32 with two places.
     static std::string celsius_to_fahrenheit(double celsius);
 
-    // The tree kept by the last check, for tests and diagnosis.
+    // The tree kept by the last check, for tests and diagnosis. The check of
+    // a backup keeps its texts as written, the check of the older form
+    // decoded.
     const std::optional<core::xml::XmlNode>& kept_tree() const { return m_tree; }
     // Forgets the kept tree and the module globals (as when the module loads).
     void reset();

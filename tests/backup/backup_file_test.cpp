@@ -145,7 +145,14 @@ TEST_F(BackupFileTest, EscapedFieldsAreReadBackByteForByte) {
         {"carriage return", "one\r\ntwo", "one&#xD;&#xA;two", "one\r\ntwo"},
         {"accent", "\xC3\xA9", "&#xC3;&#xA9;", "\xC3\xA9"},
         {"low byte", std::string("a\x01z"), "a&#x1;z", std::string("a\x01z")},
-        {"blanks only", " \t ", " \t ", ""},
+        {"blanks only", " \t ", "&#x20;&#x9;&#x20;", " \t "},
+        {"one blank", " ", "&#x20;", " "},
+        {"blanks around a word", "  a\t", "  a\t", "  a\t"},
+        {"four quotes in a row", "He said \"\"\"\"hi\"\"\"\" twice",
+         "He said &#x22;&#x22;&#x22;&#x22;hi&#x22;&#x22;&#x22;&#x22; twice",
+         "He said \"\"\"\"hi\"\"\"\" twice"},
+        {"three and five quotes", "a\"\"\"b\"\"\"\"\"c",
+         "a&quot;&quot;&quot;b&#x22;&#x22;&#x22;&#x22;&#x22;c", "a\"\"\"b\"\"\"\"\"c"},
         {"entity text", "&amp;", "&amp;amp;", "&amp;"},
         {"reference text", "&#x41;", "&amp;#x41;", "&#x41;"},
     };
@@ -338,19 +345,67 @@ TEST_F(BackupFileTest, RestoreTakesTheFirstStartTimeFromTheFile) {
     EXPECT_EQ(core::db().scalar("SELECT count(*) FROM prefs WHERE pref = '!fst!'").value_or(""), "1");
 }
 
-TEST_F(BackupFileTest, FourQuotesInARowAreRemovedFromNotesAndCommentsOnly) {
-    const std::string quotes = "a\"\"\"\"b\"\"\"\"\"c";
-    core::db_insert("2014-02-01", "!no!", quotes);
-    core::db_insert_multisex("2014-02-01", quotes, 0, 0, 0, 0);
-    core::db_insertpref(1, "!xx!", quotes);
-    core::db_renameUser(1, quotes);
+TEST_F(BackupFileTest, QuotesComeBackAsWrittenAndFilesOfEarlierVersionsReadAsBefore) {
+    // What this version writes comes back unchanged, in every field.
+    const std::string said = "He said \"\"\"\"hi\"\"\"\" twice";
+    core::db_insert("2014-02-01", "!no!", said);
+    core::db_insert_multisex("2014-02-01", said, 0, 0, 0, 0);
+    core::db_insertpref(1, "!xx!", said);
+    core::db_renameUser(1, said);
     backup_as_imported();
     ASSERT_EQ(backup::wzbackup().check_imported(), 1);
     ASSERT_TRUE(backup::wzbackup().create_newdb());
-    EXPECT_EQ(core::db_getvalue("2014-02-01", "!no!", ""), "ab\"c");
-    EXPECT_EQ(core::db().scalar("SELECT comment FROM multisex").value_or(""), "ab\"c");
-    EXPECT_EQ(pref("1", "!xx!"), quotes);
-    EXPECT_EQ(core::db_getusername(1), quotes);
+    EXPECT_EQ(core::db_getvalue("2014-02-01", "!no!", ""), said);
+    EXPECT_EQ(core::db().scalar("SELECT comment FROM multisex").value_or(""), said);
+    EXPECT_EQ(pref("1", "!xx!"), said);
+    EXPECT_EQ(core::db_getusername(1), said);
+
+    // Earlier versions wrote every quote as "&quot;"; their notes and
+    // comments lose each group of four, taken from the left, as they always
+    // did, and so do quotes written as themselves. Names and preference
+    // values keep them; quotes written as references are never groups.
+    struct Case {
+        const char* name;
+        const char* written;
+        const char* note; // read back as a note or a comment
+        const char* kept; // read back as a name or a preference value
+    };
+    const Case cases[] = {
+        {"entities", "a&quot;&quot;&quot;&quot;b&quot;&quot;&quot;&quot;&quot;c", "ab\"c",
+         "a\"\"\"\"b\"\"\"\"\"c"},
+        {"quotes as themselves", "a\"\"\"\"b", "ab", "a\"\"\"\"b"},
+        {"both mixed", "a\"&quot;\"&quot;b", "ab", "a\"\"\"\"b"},
+        {"three", "&quot;&quot;&quot;", "\"\"\"", "\"\"\""},
+        {"references", "&#x22;&#x22;&#x22;&#x22;", "\"\"\"\"", "\"\"\"\""},
+        {"an escaped entity", "&amp;quot;&amp;quot;&amp;quot;&amp;quot;", "&quot;&quot;&quot;&quot;",
+         "&quot;&quot;&quot;&quot;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string w = c.written;
+        write_imported("<pelunbackup><data><id>1</id><userid>1</userid><day>2014-02-01</day><kind>!no!</kind>"
+                       "<value>" +
+                       w +
+                       "</value></data>"
+                       "<msex><id>1</id><userid>1</userid><day>2014-02-01</day><comment>" +
+                       w +
+                       "</comment><protected>0</protected><orgasm>0</orgasm><length>0</length>"
+                       "<other>0</other></msex>"
+                       "<prefs><id>1</id><userid>0</userid><pref>!au!</pref><value>1</value>"
+                       "<id>2</id><userid>1</userid><pref>!xx!</pref><value>" +
+                       w +
+                       "</value></prefs>"
+                       "<user><id>1</id><username>" +
+                       w +
+                       "</username><other></other></user>"
+                       "<end><close>OK</close></end></pelunbackup>");
+        ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+        ASSERT_TRUE(backup::wzbackup().create_newdb());
+        EXPECT_EQ(core::db_getvalue("2014-02-01", "!no!", "<none>"), c.note);
+        EXPECT_EQ(core::db().scalar("SELECT comment FROM multisex").value_or(""), c.note);
+        EXPECT_EQ(pref("1", "!xx!"), c.kept);
+        EXPECT_EQ(core::db_getusername(1), c.kept);
+    }
 }
 
 TEST_F(BackupFileTest, SectionsInAnotherOrderAndRepeatedSectionsAreRead) {
