@@ -49,10 +49,12 @@ class BackupModule final : public core::BackupFileModule {
     // or loses rows on the way.
     int check_imported() override;
     // Replaces the database by the kept tree, only when the last check of
-    // an incoming file passed. True when the new database is in place; false
+    // an incoming file passed, and sets the device-wide preferences given in
+    // the same transaction. True when the new database is in place; false
     // (and the old database untouched) when no check passed just before, or
-    // the database refused the replacement.
-    bool create_newdb() override;
+    // the database refused the replacement. The channels restore through
+    // core::install_checked_backup, which says what to set.
+    bool create_newdb(const core::DevicePrefs& set_after = {}) override;
 
     // 1 when "imported.xml" is an older Android backup; keeps its tree and
     // sets the user name.

@@ -371,7 +371,8 @@ Outcome insert_row(sqlite3_stmt* st, const std::vector<std::string_view>& values
 // (anything but a refused row), so that the caller rolls back.
 class Restore {
   public:
-    explicit Restore(const core::xml::XmlNode& root) : m_root(root) {}
+    Restore(const core::xml::XmlNode& root, const core::DevicePrefs& set_after)
+        : m_root(root), m_set_after(set_after) {}
 
     bool run() {
         core::sql::Connection& c = core::db();
@@ -401,6 +402,13 @@ class Restore {
         }
         core::db_convertSingleToMultiSex();
         core::db_removeInvalidDates();
+        for (const auto& [key, value] : m_set_after) {
+            if (!c.run("DELETE FROM prefs WHERE userid = ? AND pref = ?", {"0", key}))
+                return false;
+            if (value &&
+                !c.run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {"0", key, *value}))
+                return false;
+        }
         return true;
     }
 
@@ -455,6 +463,7 @@ class Restore {
     }
 
     const core::xml::XmlNode& m_root;
+    const core::DevicePrefs& m_set_after;
     bool m_seen_fst = false;
     std::size_t m_rows = 0;
 };
@@ -585,7 +594,7 @@ int BackupModule::check_imported() {
     return 1;
 }
 
-bool BackupModule::create_newdb() {
+bool BackupModule::create_newdb(const core::DevicePrefs& set_after) {
     if (!m_tree || m_passed != Passed::backup) {
         core::core_log("Backup restore: no file passed the check just before; the diary is unchanged.");
         return false;
@@ -601,7 +610,7 @@ bool BackupModule::create_newdb() {
     const nlohmann::json first_start = core::backup_globals().firststarttime;
     const int change_flag = core::store().anychangebeforeautobackup;
 
-    Restore restore(*m_tree);
+    Restore restore(*m_tree, set_after);
     bool ok = restore.run();
     // An error such as a full disk may already have ended the transaction.
     ok = ok && sqlite3_get_autocommit(c.handle()) == 0;

@@ -458,8 +458,10 @@ void onCompletePelunDownload(int index) {
     if (index == 2) {
         change_flag() = 0;
         if (globals().autoloadnetworkerror == 0) {
-            BackupFileModule* module = backup_hooks().wzbackup;
-            const bool replaced = module && module->create_newdb();
+            // A silent restore is the automatic one; the restore button
+            // shows the answers.
+            const bool replaced = install_checked_backup(g.withoutalertswz == 1 ? RestoreOrigin::automatic
+                                                                                : RestoreOrigin::asked);
             remove_backupfiles();
             if (replaced) {
                 if (g.setsync == 1) {
@@ -472,9 +474,6 @@ void onCompletePelunDownload(int index) {
                     set_firststarttime(first);
                     db_insertpref(0, "!fst!", first);
                 }
-                // The diary now is the server's copy: its upload state is
-                // confirmed, whatever the other device had stored in the file.
-                db_insertpref(0, "!abs!", "2");
                 savelastbackup();
                 savelastnotification();
                 saveanychange("1");
@@ -497,6 +496,17 @@ void onCompletePelunDownload(int index) {
     remove_cloud_picture();
     if (g.errorjumppelun == 1)
         scene_after_restore();
+}
+
+bool install_checked_backup(RestoreOrigin origin) {
+    BackupFileModule* module = backup_hooks().wzbackup;
+    if (!module)
+        return false;
+    DevicePrefs set_after = {{"!abs!", "2"}};
+    if (origin == RestoreOrigin::automatic)
+        for (const char* key : k_device_lock_keys)
+            set_after.emplace_back(key, db_getvaluepref(0, key));
+    return module->create_newdb(set_after);
 }
 
 void loadautobackup(std::string_view mode) {

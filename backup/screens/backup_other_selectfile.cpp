@@ -312,7 +312,7 @@ void BackupOtherSelectfileScene::restore_confirmed() {
         BackupModule& module = wzbackup();
         bool installed = false;
         if (kind == BackupKind::backup) {
-            installed = module.create_newdb();
+            installed = core::install_checked_backup(core::RestoreOrigin::asked);
         } else {
             // The older form adds one user in one transaction; it is in
             // place when the table has a user more.
