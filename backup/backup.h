@@ -17,12 +17,24 @@
 #include "core/xml.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace backup {
+
+// What a restore takes. A file larger than a diary of many years is refused
+// whole. Ids, user ids, days, kinds, keys and flags are short by nature: a
+// file with a longer one is no backup of this app and is refused whole. The
+// user's own texts (an entry's value such as a note, an intercourse comment,
+// a setting's value, a user name) keep everything up to their bound; a
+// longer one is cut there, at a character's end, and the user is told.
+inline constexpr std::uintmax_t k_max_backup_file = 64u << 20;
+inline constexpr std::size_t k_max_short_field = 256;
+inline constexpr std::size_t k_max_text_field = core::k_restored_text_bound;
 
 // The globals of the module that the channels read.
 struct BackupState {
@@ -55,6 +67,9 @@ class BackupModule final : public core::BackupFileModule {
     // the database refused the replacement. The channels restore through
     // core::install_checked_backup, which says what to set.
     bool create_newdb(const core::DevicePrefs& set_after = {}) override;
+    // The texts that the last restore or import cut to their bound, one
+    // description each ("the note of 2014-01-03"); empty when nothing was cut.
+    std::vector<std::string> cut_by_last_restore() const override { return m_cut; }
 
     // 1 when "imported.xml" is an older Android backup; keeps its tree and
     // sets the user name.
@@ -78,6 +93,9 @@ class BackupModule final : public core::BackupFileModule {
     void reset();
 
   private:
+    // False (with a log line) when "imported.xml" is larger than any backup.
+    bool fits_as_incoming_file() const;
+
     // What the last check found the kept tree to be; a restore runs only for
     // a tree that passed its own check, never for one refused later or a
     // tree of the other form.
@@ -87,7 +105,13 @@ class BackupModule final : public core::BackupFileModule {
     std::optional<core::xml::XmlNode> m_tree;
     Passed m_passed = Passed::nothing;
     std::string m_username;
+    std::vector<std::string> m_cut;
 };
+
+// The length of the longest start of a text, at most `limit` bytes, that
+// ends between two characters of UTF-8 (a text that is no UTF-8 is cut at
+// the limit).
+std::size_t utf8_length_within(std::string_view text, std::size_t limit);
 
 // The module object (handle `wzbackup`).
 BackupModule& wzbackup();

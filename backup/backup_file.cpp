@@ -206,12 +206,15 @@ bool has_written_quote(std::string_view text) {
 
 // One section of the file: its element name, the fields of a row in the
 // order of the insert's parameters, the field whose arrival stores the row,
-// and the field (if any) whose text loses its groups of four quotes.
+// the field (if any) whose text loses its groups of four quotes, and the
+// field that holds the user's own text (a value, a comment, a name), the
+// only one that may be long.
 struct Section {
     std::string_view name;
     std::vector<std::string_view> fields;
     std::size_t closing;
     int quote_field;
+    std::size_t text_field;
     const char* insert;
 };
 
@@ -221,10 +224,12 @@ const std::array<Section, 4>& sections() {
          {"id", "userid", "day", "kind", "value"},
          4,
          4,
+         4,
          "INSERT INTO data (id, userid, day, kind, value) VALUES (?, ?, ?, ?, ?)"},
         {"msex",
          {"id", "userid", "day", "comment", "protected", "orgasm", "length", "other"},
          7,
+         3,
          3,
          "INSERT INTO multisex (id, userid, day, comment, protected, orgasm, length, other) "
          "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"},
@@ -232,11 +237,13 @@ const std::array<Section, 4>& sections() {
          {"id", "userid", "pref", "value"},
          3,
          -1,
+         3,
          "INSERT INTO prefs (id, userid, pref, value) VALUES (?, ?, ?, ?)"},
         {"user",
          {"id", "username", "other"},
          2,
          -1,
+         1,
          "INSERT INTO users (id, username, other) VALUES (?, ?, ?)"},
     }};
     return list;
@@ -296,6 +303,31 @@ bool has_end_mark(const core::xml::XmlNode& root) {
     return false;
 }
 
+} // namespace
+
+std::size_t utf8_length_within(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text.size();
+    std::size_t n = limit;
+    while (n > 0 && limit - n < 4 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return limit - n < 4 ? n : limit;
+}
+
+namespace {
+
+// Which of the user's texts a row holds, for the message about a cut.
+std::string what_was_cut(const Section& section, const std::vector<std::string_view>& values) {
+    if (section.name == "data")
+        return values[3] == "!no!" ? "the note of " + std::string(values[2])
+                                   : "the entry " + std::string(values[3]) + " of " + std::string(values[2]);
+    if (section.name == "msex")
+        return "an intercourse comment of " + std::string(values[2]);
+    if (section.name == "prefs")
+        return "the setting " + std::string(values[2]);
+    return "the name of user " + std::string(values[0]);
+}
+
 // Reads the rows of the kept tree as the restore would, without storing
 // them, and tells what makes the file unfit for a restore: a row the
 // database would refuse (an id that is not a whole number, or one used twice
@@ -322,6 +354,10 @@ std::optional<std::string> unfit_for_restore(const core::xml::XmlNode& root) {
                 if (f == section.fields.size())
                     continue;
                 values[f] = field_text(item, decoded[f]);
+                if (f != section.text_field && values[f].size() > k_max_short_field)
+                    return std::string(section.name) + " row " + std::to_string(rows + 1) + ": the " +
+                           std::string(section.fields[f]) + " is longer than " +
+                           std::to_string(k_max_short_field) + " bytes";
                 if (f != section.closing)
                     continue;
                 ++rows;
@@ -419,6 +455,7 @@ class Restore {
         // when it lacks the field.
         std::vector<std::string_view> values(section.fields.size());
         std::vector<std::string> decoded(section.fields.size());
+        bool cut = false;
         for (const core::xml::XmlNode& item : node.child) {
             std::size_t f = 0;
             while (f < section.fields.size() && section.fields[f] != item.name)
@@ -427,8 +464,18 @@ class Restore {
                 continue;
             values[f] = static_cast<int>(f) == section.quote_field ? quoted_field_text(item, decoded[f])
                                                                    : field_text(item, decoded[f]);
+            if (f == section.text_field && values[f].size() > k_max_text_field) {
+                std::string kept(values[f].substr(0, utf8_length_within(values[f], k_max_text_field)));
+                decoded[f] = std::move(kept);
+                values[f] = decoded[f];
+                cut = true;
+            }
             if (f != section.closing)
                 continue;
+            if (cut) {
+                m_cut.push_back(what_was_cut(section, values));
+                cut = false;
+            }
             if (section.name == "prefs" && values[2] == "!fst!") {
                 m_seen_fst = true;
                 const auto n = core::to_number(values[3]);
@@ -462,10 +509,16 @@ class Restore {
         return true;
     }
 
+  public:
+    // What had to be cut to fit, one description a text.
+    std::vector<std::string> take_cut() { return std::move(m_cut); }
+
+  private:
     const core::xml::XmlNode& m_root;
     const core::DevicePrefs& m_set_after;
     bool m_seen_fst = false;
     std::size_t m_rows = 0;
+    std::vector<std::string> m_cut;
 };
 
 } // namespace
@@ -571,6 +624,8 @@ platform::FileResult BackupModule::create_dbxml(std::string_view mode) {
 int BackupModule::check_imported() {
     m_tree.reset();
     m_passed = Passed::nothing;
+    if (!fits_as_incoming_file())
+        return 0;
     core::xml::Loaded loaded = m_parser.loadFile(imported_file, platform::Folder::Documents,
                                                  core::xml::kLoadPlain, core::xml::TextForm::as_written);
     if (auto* node = std::get_if<core::xml::XmlNode>(&loaded))
@@ -594,6 +649,15 @@ int BackupModule::check_imported() {
     return 1;
 }
 
+bool BackupModule::fits_as_incoming_file() const {
+    const auto size = platform::file_size(imported_file, platform::Folder::Documents);
+    if (!size || *size <= k_max_backup_file)
+        return true;
+    core::core_log("Backup check: the file is refused: it holds " + std::to_string(*size) +
+                   " bytes, more than " + std::to_string(k_max_backup_file));
+    return false;
+}
+
 bool BackupModule::create_newdb(const core::DevicePrefs& set_after) {
     if (!m_tree || m_passed != Passed::backup) {
         core::core_log("Backup restore: no file passed the check just before; the diary is unchanged.");
@@ -610,13 +674,19 @@ bool BackupModule::create_newdb(const core::DevicePrefs& set_after) {
     const nlohmann::json first_start = core::backup_globals().firststarttime;
     const int change_flag = core::store().anychangebeforeautobackup;
 
+    m_cut.clear();
     Restore restore(*m_tree, set_after);
     bool ok = restore.run();
     // An error such as a full disk may already have ended the transaction.
     ok = ok && sqlite3_get_autocommit(c.handle()) == 0;
     ok = ok && c.exec("COMMIT");
-    if (ok)
+    if (ok) {
+        m_cut = restore.take_cut();
+        for (const std::string& what : m_cut)
+            core::core_log("Backup restore: " + what + " was longer than " +
+                           std::to_string(k_max_text_field) + " bytes and was cut to that length.");
         return true;
+    }
     core::core_log("Backup restore failed, the old database is kept: " + c.error());
     if (sqlite3_get_autocommit(c.handle()) == 0)
         c.exec("ROLLBACK");

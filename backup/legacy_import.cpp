@@ -105,6 +105,8 @@ std::string BackupModule::celsius_to_fahrenheit(double celsius) {
 int BackupModule::check_androidpelun() {
     m_tree.reset();
     m_passed = Passed::nothing;
+    if (!fits_as_incoming_file())
+        return 0;
     core::xml::Loaded loaded =
         m_parser.loadFile(imported_file, platform::Folder::Documents, core::xml::kLoadRepaired);
     if (auto* node = std::get_if<core::xml::XmlNode>(&loaded))
@@ -131,8 +133,13 @@ int BackupModule::check_androidpelun() {
 }
 
 void BackupModule::create_newdb_fromandroid() {
+    m_cut.clear();
     if (!m_tree || m_passed != Passed::android)
         return;
+    if (m_username.size() > k_max_text_field) {
+        m_username.resize(utf8_length_within(m_username, k_max_text_field));
+        m_cut.push_back("the name of the added user");
+    }
     core::sql::Connection& c = core::db();
     if (!c.exec("BEGIN IMMEDIATE"))
         return;
@@ -162,6 +169,10 @@ void BackupModule::create_newdb_fromandroid() {
             const std::string day = text.substr(1, 10);
             const std::string kind = text.substr(12, 4);
             std::string value = text.size() > 17 ? text.substr(17) : std::string();
+            if (value.size() > k_max_text_field) {
+                value.resize(utf8_length_within(value, k_max_text_field));
+                m_cut.push_back(kind == "!no!" ? "the note of " + day : "the entry " + kind + " of " + day);
+            }
             if (kind == "!ba!") {
                 const auto celsius = core::to_number(value);
                 if (!celsius)
@@ -199,6 +210,7 @@ void BackupModule::create_newdb_fromandroid() {
         pref("!pa!", "0");
     if (ok && c.exec("COMMIT"))
         return;
+    m_cut.clear();
     core::core_log("Older backup not imported: " + c.error());
     c.exec("ROLLBACK");
 }

@@ -38,6 +38,10 @@ namespace core {
 // with none to leave no row of it.
 using DevicePrefs = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
+// The longest user's text (a note, a comment, a name, a setting's value)
+// that a restore keeps; a longer one is cut there.
+inline constexpr std::size_t k_restored_text_bound = 64u << 10;
+
 // What the transport needs of the backup module.
 class BackupFileModule {
   public:
@@ -52,6 +56,9 @@ class BackupFileModule {
     // preferences in the same transaction. True when the new database is in
     // place; false when the old one was kept.
     virtual bool create_newdb(const DevicePrefs& set_after) = 0;
+    // The user's texts that the last restore had to cut to fit, one
+    // description each; empty when nothing was cut.
+    virtual std::vector<std::string> cut_by_last_restore() const = 0;
 };
 
 // The shared globals of the backup flows (owned by the app shell, set here).
@@ -161,10 +168,15 @@ inline constexpr const char* k_device_lock_keys[] = {"!pw!", "!empw!", "!tchID!"
 // ("!abs!" "2", whatever the other device had stored): the diary now is a
 // backup's, nothing of it waits for an upload, so the next automatic restore
 // takes a newer server copy instead of skipping it. An automatic restore
-// keeps this device's lock as well. True when the new diary is in place;
+// keeps this device's lock as well. A text of the file that the module had
+// to cut to fit is told to the user. True when the new diary is in place;
 // false, with the old diary kept, when there was nothing checked to install
 // or the database refused it.
 bool install_checked_backup(RestoreOrigin origin);
+
+// Tells the user which of the backup's texts the last restore or import had
+// to cut to fit (an alert; nothing when none was cut or the app is quitting).
+void tell_cut_texts(RestoreOrigin origin);
 
 // The answer handlers, and the listener of the restore alerts.
 void networkListenerPelunBackup(const platform::Event& event);

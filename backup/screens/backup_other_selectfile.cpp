@@ -323,6 +323,8 @@ void BackupOtherSelectfileScene::restore_confirmed() {
             const double before = users();
             module.create_newdb_fromandroid();
             installed = users() > before;
+            if (installed)
+                core::tell_cut_texts(core::RestoreOrigin::asked);
         }
         core::remove_backupfiles();
         if (!installed) {

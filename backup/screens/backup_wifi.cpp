@@ -463,6 +463,8 @@ void BackupWifiScene::onComplete(int index) {
         const double before = users();
         module.create_newdb_fromandroid();
         installed = users() > before;
+        if (installed)
+            core::tell_cut_texts(core::RestoreOrigin::asked);
     }
     if (!installed) {
         // The diary is as it was; the user is told instead of being led away

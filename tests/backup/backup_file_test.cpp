@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -406,6 +407,73 @@ TEST_F(BackupFileTest, QuotesComeBackAsWrittenAndFilesOfEarlierVersionsReadAsBef
         EXPECT_EQ(pref("1", "!xx!"), c.kept);
         EXPECT_EQ(core::db_getusername(1), c.kept);
     }
+}
+
+TEST_F(BackupFileTest, LongTextsAreCutAtTheirBoundAndEverythingThatFitsIsKept) {
+    const std::size_t bound = backup::k_max_text_field;
+    // Two-byte letters with one byte in front: the bound falls inside a letter.
+    std::string long_note = "x";
+    while (long_note.size() < bound + 100)
+        long_note += "\xC3\xA9";
+    const std::string fitting(bound, 'n');
+    core::db_insert("2014-02-01", "!no!", long_note);
+    core::db_insert("2014-02-02", "!no!", fitting);
+    core::db_insert_multisex("2014-02-03", std::string(bound + 1, 'c'), 0, 0, 0, 0);
+    core::db_insertpref(1, "!xx!", std::string(3 * bound, 'p'));
+    core::db_renameUser(1, std::string(bound + 5, 'u'));
+    backup_as_imported();
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    ASSERT_TRUE(backup::wzbackup().create_newdb());
+
+    const std::string note = core::db_getvalue("2014-02-01", "!no!", "");
+    EXPECT_EQ(note.size(), bound - 1) << "cut before the letter the bound falls into";
+    EXPECT_EQ(note, long_note.substr(0, bound - 1));
+    EXPECT_EQ(core::db_getvalue("2014-02-02", "!no!", ""), fitting) << "a text that fits stays whole";
+    EXPECT_EQ(core::db().scalar("SELECT length(comment) FROM multisex").value_or(""), std::to_string(bound));
+    EXPECT_EQ(pref("1", "!xx!").size(), bound);
+    EXPECT_EQ(core::db_getusername(1).size(), bound);
+    EXPECT_EQ(backup::wzbackup().cut_by_last_restore(),
+              (std::vector<std::string>{"the note of 2014-02-01", "an intercourse comment of 2014-02-03",
+                                        "the setting !xx!", "the name of user 1"}));
+
+    // A backup whose texts fit is restored with nothing cut.
+    backup_as_imported();
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    ASSERT_TRUE(backup::wzbackup().create_newdb());
+    EXPECT_TRUE(backup::wzbackup().cut_by_last_restore().empty());
+}
+
+TEST_F(BackupFileTest, AFileWithAnOverlongKeyOrOfAnySizeBeyondADiaryIsRefused) {
+    fill_small_diary();
+    const std::string good = backup_as_imported();
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    struct Case {
+        const char* name;
+        std::string text;
+        int expected;
+    };
+    const std::string key(backup::k_max_short_field, 'k');
+    const Case cases[] = {
+        {"a kind as long as it may be", replace_text(good, "<kind>!sp!</kind>", "<kind>" + key + "</kind>"),
+         1},
+        {"a longer kind", replace_text(good, "<kind>!sp!</kind>", "<kind>" + key + "k</kind>"), 0},
+        {"a longer day", replace_text(good, "<day>2014-01-02</day>", "<day>2014-01-02" + key + "</day>"), 0},
+        {"a longer key", replace_text(good, "<pref>!cl!</pref>", "<pref>!cl!" + key + "</pref>"), 0},
+        {"a longer user id", replace_text(good, "<userid>1</userid>", "<userid>1" + key + "</userid>"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_imported(c.text);
+        EXPECT_EQ(backup::wzbackup().check_imported(), c.expected);
+        EXPECT_EQ(backup::wzbackup().check_androidpelun(), 0);
+    }
+    // The file as written, grown beyond the largest backup taken (the
+    // growth holds no data on the disk).
+    write_imported(good);
+    std::filesystem::resize_file(platform::path_for_file("imported.xml", platform::Folder::Documents),
+                                 backup::k_max_backup_file + 1);
+    EXPECT_EQ(backup::wzbackup().check_imported(), 0);
+    EXPECT_EQ(backup::wzbackup().check_androidpelun(), 0);
 }
 
 TEST_F(BackupFileTest, SectionsInAnotherOrderAndRepeatedSectionsAreRead) {

@@ -134,5 +134,22 @@ TEST_F(RestoreChannelsTest, EveryChannelEndsWithTheUploadStateConfirmed) {
     }
 }
 
+TEST_F(RestoreChannelsTest, AWifiRestoreCutsAnOverlongNoteAndSaysSo) {
+    write_diary();
+    const std::vector<std::string> keep = diary_rows();
+    const std::string huge(3u << 20, 'z');
+    core::db_insert("2025-11-11", "!no!", huge);
+    const std::string text = backup::backup_text("2026-01-10 08:00:00", backup::PrivateData::keep);
+    core::db().exec("DELETE FROM data WHERE day = '2025-11-11'");
+    ASSERT_EQ(diary_rows(), keep);
+
+    from_the_wifi_page(text);
+    EXPECT_EQ(core::db_getvalue("2025-11-11", "!no!", "").size(), 65536u);
+    ASSERT_EQ(alert_texts().size(), 1u);
+    EXPECT_EQ(alert_texts()[0], lg("lg_bawi_alert1") +
+                                    ": 1 text of the backup was longer than the app keeps and was cut to its "
+                                    "first 65536 bytes: the note of 2025-11-11.");
+}
+
 } // namespace
 } // namespace backupscreenstest
