@@ -64,13 +64,27 @@ std::string local_date(double epoch) {
 }
 
 // What a found entry holds: only a file of a size that can be read whole
-// is read and recognised; anything else is unusable.
-BackupKind content_of(const std::string& path, const FolderEntry& entry) {
-    if (entry.kind != EntryKind::file || entry.size > k_largest_backup_file)
+// is read and recognised; anything else is unusable, with the reason when
+// it is more than "not a backup".
+BackupKind content_of(const std::string& path, const FolderEntry& entry, std::string& refusal) {
+    // A link is not followed: what it points to may lie anywhere, outside
+    // the shared storage too.
+    if (entry.kind == EntryKind::other) {
+        refusal = "This entry is a link or a special file, not a file of its own. A backup can only be "
+                  "restored from the backup file itself.";
         return BackupKind::none;
+    }
+    if (entry.kind != EntryKind::file)
+        return BackupKind::none;
+    if (entry.size > k_largest_backup_file) {
+        refusal = "This file is larger than any backup of the app.";
+        return BackupKind::none;
+    }
     std::string text;
-    if (!storage::read_file(path, text))
+    if (const FileResult read = storage::read_file(path, text); !read) {
+        refusal = "This file could not be read (" + read.message + ").";
         return BackupKind::none;
+    }
     return recognise_backup(text);
 }
 
@@ -134,7 +148,7 @@ void BackupOtherSelectfileScene::selectfile(const std::string& folder) {
         row.subtitle = local_date(entry.modified) + "   '" + searched + "/'";
         row.folder = searched;
         row.kind = entry.kind;
-        row.content = content_of(path, entry);
+        row.content = content_of(path, entry, row.refusal);
         m_rows.push_back(std::move(row));
     });
 }
@@ -271,12 +285,25 @@ void BackupOtherSelectfileScene::choose_row(int id) {
         onComplete(e.text("action") == "clicked" ? static_cast<int>(e.number("index")) : 0);
     });
     // The file is read again: it may have changed since the list was made.
+    // Each way it can fail is told as what happened.
     std::string text;
-    const bool copied = row->usable() && storage::read_file(row->path, text) &&
-                        platform::write_file(core::k_imported_file, Folder::Documents, text);
+    std::string refusal = row->refusal;
+    bool copied = false;
+    if (row->usable()) {
+        if (const FileResult read = storage::read_file(row->path, text); !read)
+            refusal = "This file could not be read (" + read.message + ").";
+        else if (const FileResult copy = platform::write_file(core::k_imported_file, Folder::Documents, text);
+                 !copy)
+            refusal = "The file could not be copied for the restore (" + copy.message +
+                      "). Please make room on the device and try again.";
+        else
+            copied = true;
+    }
     BackupModule& module = wzbackup();
     m_restore_kind = BackupKind::none;
-    if (copied && module.check_imported() == 1) {
+    if (!copied && !refusal.empty()) {
+        m_question = native::showAlert(lg("lg_bawi_alert1"), refusal, {lg("lg_ok")}, answer);
+    } else if (copied && module.check_imported() == 1) {
         m_restore_kind = BackupKind::backup;
         m_question = native::showAlert(lg("lg_bawi_alert1"), lg("lg_bawi_alert2"),
                                        {lg("lg_cancel"), lg("lg_confirm")}, answer);
