@@ -77,8 +77,11 @@ class BackupModule final : public core::BackupFileModule {
     // Adds the kept older Android backup as a new user, only when the last
     // check was an Android check that passed.
     void create_newdb_fromandroid();
-    // Stores the colours of a theme text for the active user.
-    void create_newtheme(std::string_view text);
+    // Stores the colours of a theme text for the active user, all eleven in
+    // one transaction, and makes them the start colours. False, with the
+    // stored colours and the start colours as they were, when the text does
+    // not parse or the database refused the colours.
+    bool create_newtheme(std::string_view text);
 
     // The number as text with exactly that many decimals.
     static std::string add_zeros(double number, int places);
