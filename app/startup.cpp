@@ -18,6 +18,7 @@
 #include "app/sysevents.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/fileops.h"
 #include "core/state.h"
 #include "platform/ascii.h"
 #include "platform/device/device_services.h"
@@ -220,7 +221,10 @@ void load_modules() {
     RunState& s = state();
     s.director = &load_director();
     breadcrumb("main load Mod2");
-    // Loading the core library opens (or creates) the app database.
+    // What an earlier run left half-done goes before anything reads the
+    // folder; then loading the core library opens (or creates) the app
+    // database.
+    core::remove_leftovers();
     core::newdb();
     tell_about_damaged_database();
     breadcrumb("main load Mod3");
