@@ -199,6 +199,14 @@ void tell_about_damaged_database() {
     // A diary that cannot be opened at all (a folder in its place, no room,
     // no permission) keeps nothing the user records: she hears of it at
     // every start, rather than finding the welcome screen again each time.
+    if (core::store().held_elsewhere) {
+        native::showAlert("Pelun",
+                          "Your diary is in use by another program and cannot be opened now, so it is not "
+                          "shown and nothing you record can be kept. Please close that program and start the "
+                          "app again.",
+                          {"OK"}, {});
+        return;
+    }
     if (!core::db().is_open()) {
         native::showAlert("Pelun",
                           "Your diary cannot be opened, so nothing you record can be kept: \"" +
