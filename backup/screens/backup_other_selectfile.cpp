@@ -66,10 +66,12 @@ std::string local_date(double epoch) {
 // What a found entry holds: only a file of a size that can be read whole
 // is read and recognised; anything else is unusable, with the reason when
 // it is more than "not a backup".
-BackupKind content_of(const std::string& path, const FolderEntry& entry, std::string& refusal) {
+BackupKind content_of(const std::string& path, const FolderEntry& entry, std::string& refusal_short,
+                      std::string& refusal) {
     // A link is not followed: what it points to may lie anywhere, outside
     // the shared storage too.
     if (entry.kind == EntryKind::other) {
+        refusal_short = "A link, not a file.";
         refusal = "This entry is a link or a special file, not a file of its own. A backup can only be "
                   "restored from the backup file itself.";
         return BackupKind::none;
@@ -77,12 +79,14 @@ BackupKind content_of(const std::string& path, const FolderEntry& entry, std::st
     if (entry.kind != EntryKind::file)
         return BackupKind::none;
     if (entry.size > k_largest_backup_file) {
+        refusal_short = "Too large for a backup.";
         refusal = "This file is larger than any backup of the app.";
         return BackupKind::none;
     }
     std::string text;
     if (const FileResult read = storage::read_file(path, text); !read) {
-        refusal = "This file could not be read (" + read.message + ").";
+        refusal_short = "Cannot be read.";
+        refusal = "This file could not be read (" + failure_reason(read.message) + ").";
         return BackupKind::none;
     }
     return recognise_backup(text);
@@ -148,7 +152,7 @@ void BackupOtherSelectfileScene::selectfile(const std::string& folder) {
         row.subtitle = local_date(entry.modified) + "   '" + searched + "/'";
         row.folder = searched;
         row.kind = entry.kind;
-        row.content = content_of(path, entry, row.refusal);
+        row.content = content_of(path, entry, row.refusal_short, row.refusal);
         m_rows.push_back(std::move(row));
     });
 }
@@ -173,6 +177,7 @@ void BackupOtherSelectfileScene::build(Group& view, const Json&) {
                                 {"image", "graphics/" + folder + "/list_pref_about.png"},
                                 {"category", k_storage_category},
                                 {"usable", r.usable()},
+                                {"refusal", r.refusal_short},
                                 {"id", r.id}});
     options.defaultImage = "graphics/" + folder + "/listItemBg.png";
     options.over = "graphics/" + folder + "/listItemBg_over.png";
@@ -242,8 +247,10 @@ ObjectPtr BackupOtherSelectfileScene::build_row(const Json& row) {
         title->xScale = title->yScale = room / title->width();
 
     options.text = row.value("subtitle", std::string());
-    if (!usable)
-        options.text += "   " + lg("lg_bawi_alert6");
+    if (!usable) {
+        const std::string refusal = row.value("refusal", std::string());
+        options.text += "   " + (refusal.empty() ? lg("lg_bawi_alert6") : refusal);
+    }
     options.font = app::state().systemFont;
     options.fontSize = 20 * font_resize();
     TextPtr subtitle = Display::newText(group.get(), options);
@@ -291,11 +298,11 @@ void BackupOtherSelectfileScene::choose_row(int id) {
     bool copied = false;
     if (row->usable()) {
         if (const FileResult read = storage::read_file(row->path, text); !read)
-            refusal = "This file could not be read (" + read.message + ").";
+            refusal = "This file could not be read (" + failure_reason(read.message) + ").";
         else if (const FileResult copy = platform::write_file(core::k_imported_file, Folder::Documents, text);
                  !copy)
-            refusal = "The file could not be copied for the restore (" + copy.message +
-                      "). Please make room on the device and try again.";
+            refusal = "The file could not be copied for the restore (" + failure_reason(copy.message) +
+                      "), so nothing was restored.";
         else
             copied = true;
     }

@@ -57,8 +57,8 @@ bool write_mail_backup(const std::string& attachment) {
         core::db_deletepref(0, "!lb!");
     log_line("e-mail backup", "not written: " + done.message);
     native::showAlert(lg("lg_p_backupemail"),
-                      "The backup could not be written, so no mail was opened (" + done.message +
-                          "). Please make room on the device and try again.",
+                      "The backup could not be written (" + failure_reason(done.message) +
+                          "), so no mail was opened and no backup is counted.",
                       {lg("lg_ok")});
     return false;
 }

@@ -250,7 +250,7 @@ TEST_F(BackupOthersTest, ABackupThatCannotBeWrittenOpensNoMailStampsNothingAndSa
         EXPECT_FALSE(documents_hold("pelunbackup_email.txt"))
             << "the earlier backup must not pass for this one";
         ASSERT_EQ(alert_titles(), std::vector<std::string>{lg("lg_p_backupemail")});
-        EXPECT_NE(alert_texts()[0].find("The backup could not be written, so no mail was opened"),
+        EXPECT_NE(alert_texts()[0].find("), so no mail was opened and no backup is counted."),
                   std::string::npos);
         answer(1);
         platform::remove_file("pelunbackup_email.pel/blocker", Folder::Documents);
