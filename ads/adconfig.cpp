@@ -34,6 +34,10 @@ constexpr Range k_percent{0, 100};
 constexpr Range k_days{-36500, 36500};
 constexpr Range k_interval_days{0, 36500};
 constexpr Range k_banner_delay_s{0, 3600};
+// Minutes between full-screen ads: "0" is none, and below 0 would mean an
+// ad on every return to the calendar.
+constexpr Range k_interstitial_minutes{0, 36500.0 * 24 * 60};
+constexpr const char* k_interstitial_default = "600";
 constexpr Range k_any_number{-1e9, 1e9};
 
 // The cached defaults of the fields 1 to 27 (index 0 unused); fields 18 and
@@ -229,7 +233,7 @@ void apply_cache_at_start() {
         g.interstitial = *chosen;
         g.interstitial_from_schedule = true;
     } else {
-        g.interstitial = r.text(4);
+        g.interstitial = r.text_in(4, k_interstitial_minutes, k_interstitial_default);
     }
     g.splashTime = splash_from(r).value_or(3000);
     // Field 27 holds the count as text; without it the count is the number 1.
@@ -270,7 +274,7 @@ bool apply_answer(const std::string& text) {
     g.usenetwork = normalised(r.text(1));
     g.adinterval = normalised(r.text(2));
     g.freeapps = normalised(r.text(3));
-    g.interstitial = normalised(r.text(4));
+    g.interstitial = normalised(r.text_in(4, k_interstitial_minutes, k_interstitial_default));
     g.interstitial_from_schedule = false;
     g.intadtype = normalised(r.text(5));
     g.showcambridgeresearch = or_default(6, "0");
@@ -309,7 +313,7 @@ void apply_cache_again() {
     g.usenetwork = r.text(1);
     g.adinterval = r.text(2);
     g.freeapps = r.text(3);
-    g.interstitial = r.text(4);
+    g.interstitial = r.text_in(4, k_interstitial_minutes, k_interstitial_default);
     g.interstitial_from_schedule = false;
     g.intadtype = r.text(5);
     g.showcambridgeresearch = r.text(6);

@@ -48,11 +48,12 @@ BackupState& state();
 
 class BackupModule final : public core::BackupFileModule {
   public:
-    // Writes "pelunbackup_email.pel"; mode "noprivatedata" leaves out the
-    // notes and the account secrets, any other mode writes everything. A
-    // write that fails (a full disk) removes the file of an earlier write,
-    // so that no caller sends that older copy in its place.
-    platform::FileResult create_dbxml(std::string_view mode = "") override;
+    // Writes "pelunbackup_email.pel"; mode "noprivatedata" writes the
+    // anonymous form, any other mode writes everything. A write that fails
+    // (a full disk) removes the file of an earlier write, so that no caller
+    // sends that older copy in its place.
+    platform::FileResult create_dbxml(std::string_view mode = "",
+                                      std::string_view installation_id = {}) override;
     // 1 when "imported.xml" is a complete backup, else 0. Keeps its tree.
     // Complete means: the end mark, every row readable (a whole-number id,
     // not used twice in its table), at least one user and the device-wide
@@ -124,8 +125,16 @@ void install();
 
 // The whole backup text of the current database, as `create_dbxml` writes it
 // (without storing the write time): for the benchmark and the golden test.
+// PrivateData::leave_out is the anonymous form of the statistics upload. It
+// keeps the layout and every row the statistics read, and leaves out what
+// names the user or was written by the user: the notes, the rows of the
+// accounts, the passcode and the own symptom names are not written, the
+// comments of the intercourse entries are empty, the users are named
+// "User 1", "User 2" in the order of their ids, and the "!rnd_id!" row
+// carries installation_id when one is given in place of the device's.
 enum class PrivateData { keep, leave_out };
-std::string backup_text(const std::string& write_time, PrivateData mode);
+std::string backup_text(const std::string& write_time, PrivateData mode,
+                        std::string_view installation_id = {});
 
 // Called after each row a restore inserted, with the number of rows so far.
 // Lets a test stop a restore half-way; empty in the app.

@@ -143,13 +143,22 @@ bool is_device_secret(std::string_view key) {
     return key == "!dbpw!" || key == "!dbtok!";
 }
 
+// A user's own name for a symptom: "!syn" followed by the symptom's number.
+bool is_own_symptom_name(std::string_view key) {
+    if (key.size() < 6 || !key.starts_with("!syn") || !key.ends_with("!"))
+        return false;
+    const std::string_view number = key.substr(4, key.size() - 5);
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // What the anonymous research form leaves out besides the notes: every
 // row that names or opens an account of the user (the backup account, the
-// passcode and its recovery address, the community login).
+// passcode and its recovery address, the community login, the newsletter
+// address) and the texts the user wrote (own symptom names).
 bool is_private_pref(std::string_view key) {
-    static constexpr std::string_view keys[] = {"!pelbem!", "!pelbid!", "!pw!",   "!empw!", "!dbem!",
-                                                "!dbid!",   "!dbnn!",   "!dbpw!", "!dbtok!"};
-    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+    static constexpr std::string_view keys[] = {"!pelbem!", "!pelbid!", "!pw!",   "!empw!",  "!dbem!",
+                                                "!dbid!",   "!dbnn!",   "!dbpw!", "!dbtok!", "!subsc!"};
+    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys) || is_own_symptom_name(key);
 }
 
 std::string utc_time_text() {
@@ -527,7 +536,7 @@ bool passes_backup_check(const core::xml::XmlNode& root) {
     return has_end_mark(root) && !unfit_for_restore(root);
 }
 
-std::string backup_text(const std::string& write_time, PrivateData mode) {
+std::string backup_text(const std::string& write_time, PrivateData mode, std::string_view installation_id) {
     const bool leave_out = mode == PrivateData::leave_out;
     std::string out;
     out.reserve(1 << 20);
@@ -551,7 +560,9 @@ std::string backup_text(const std::string& write_time, PrivateData mode) {
              field(out, "userid", column(st, 1));
              field(out, "day", column(st, 2));
              out += '\n';
-             field(out, "comment", column(st, 3));
+             // A comment is the user's own text: the anonymous form keeps
+             // the entry and leaves its comment empty.
+             field(out, "comment", leave_out ? std::string_view() : column(st, 3));
              field(out, "protected", column(st, 4));
              field(out, "orgasm", column(st, 5));
              out += '\n';
@@ -567,13 +578,19 @@ std::string backup_text(const std::string& write_time, PrivateData mode) {
         id_field(out, st);
         field(out, "userid", column(st, 1));
         field(out, "pref", column(st, 2));
-        field(out, "value", column(st, 3));
+        // The installation id would join this file to the device's other
+        // requests: the anonymous form carries the one its caller made.
+        const bool replace_id = leave_out && !installation_id.empty() && column(st, 2) == "!rnd_id!";
+        field(out, "value", replace_id ? installation_id : column(st, 3));
         out += '\n';
     });
     out += "</prefs>\n\n\n<user>\n";
+    int position = 0;
     scan("SELECT id, username, other FROM users ORDER BY id", [&](sqlite3_stmt* st) {
         id_field(out, st);
-        field(out, "username", column(st, 1));
+        // The anonymous form names the users by their place in the list.
+        const std::string label = "User " + std::to_string(++position);
+        field(out, "username", leave_out ? std::string_view(label) : column(st, 1));
         field(out, "other", column(st, 2));
         out += '\n';
     });
@@ -606,12 +623,12 @@ void BackupModule::reset() {
     state() = BackupState{};
 }
 
-platform::FileResult BackupModule::create_dbxml(std::string_view mode) {
+platform::FileResult BackupModule::create_dbxml(std::string_view mode, std::string_view installation_id) {
     const std::string time = utc_time_text();
     core::backup_globals().lastcreate_dbxml = time;
     core::db_insertpref(0, "!lbafile!", time);
-    const std::string text =
-        backup_text(time, mode == "noprivatedata" ? PrivateData::leave_out : PrivateData::keep);
+    const std::string text = backup_text(
+        time, mode == "noprivatedata" ? PrivateData::leave_out : PrivateData::keep, installation_id);
     const platform::FileResult written = platform::write_file(backup_file, platform::Folder::Documents, text);
     if (!written) {
         core::core_log("Backup file not written: " + written.message);

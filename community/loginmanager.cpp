@@ -218,6 +218,9 @@ void request(const std::string& command, const RequestParams& params) {
     network::RequestParams http;
     http.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept-Language", "en-US"}};
     http.body = form_body(command, params);
+    // The body holds the address and the password: it goes to the community
+    // server only, never where a redirect points.
+    http.redirects = network::Redirects::none;
     network::request(settings().server + k_auth_path, "POST", networkListener, std::move(http));
 }
 

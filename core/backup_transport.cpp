@@ -292,7 +292,8 @@ void doautobackup() {
         alert(lg("lg_autobackup"), lg("lg_dropbox_disabled"), {lg("lg_ok")});
 }
 
-void uploadPelunBackup(const std::string& fileName, const std::string& path) {
+void uploadPelunBackup(const std::string& fileName, const std::string& path,
+                       const std::optional<std::string>& installation_id) {
     indicator(platform::native::Indicator::on);
     state().upload_error_shown = false;
     std::string bytes;
@@ -312,7 +313,7 @@ void uploadPelunBackup(const std::string& fileName, const std::string& path) {
     platform::network::RequestParams params;
     params.headers = {
         {"Content-Type", "multipart/text"},
-        {"UIDID", device_pref("!rnd_id!")},
+        {"UIDID", installation_id ? *installation_id : device_pref("!rnd_id!")},
         {"eMail", device_pref("!pelbem!")},
         {"BackupId", device_pref("!pelbid!")},
         {"BackupTime", backup_globals().lastcreate_dbxml},

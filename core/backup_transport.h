@@ -47,8 +47,11 @@ class BackupFileModule {
   public:
     virtual ~BackupFileModule() = default;
     // Writes "pelunbackup_email.pel" from the database; mode "" or
-    // "noprivatedata". A write that fails leaves no backup file at all.
-    virtual platform::FileResult create_dbxml(std::string_view mode) = 0;
+    // "noprivatedata" (the anonymous form, whose "!rnd_id!" row carries
+    // installation_id when one is given). A write that fails leaves no
+    // backup file at all.
+    virtual platform::FileResult create_dbxml(std::string_view mode,
+                                              std::string_view installation_id = {}) = 0;
     // 1 when "imported.xml" is a complete backup (its tree is kept), else 0.
     virtual int check_imported() = 0;
     // Replaces the database by the tree of the last check, only when that
@@ -120,7 +123,10 @@ void dowhenappexit(std::string_view eventType = "");
 // Writes the backup file and uploads it silently.
 void doautobackup();
 // Uploads a file of the documents folder to a path of the app's server.
-void uploadPelunBackup(const std::string& fileName, const std::string& path);
+// The header "UIDID" carries the device's installation id, or the one given
+// here, which the file was written with.
+void uploadPelunBackup(const std::string& fileName, const std::string& path,
+                       const std::optional<std::string>& installation_id = std::nullopt);
 // The upload path with the language number: "/!uploaduserdata/upload_backup.php?al=1".
 std::string upload_path(UploadPath which);
 // Downloads the newest backup; "forceload" asks for it even when this device stored it.

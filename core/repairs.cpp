@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace core {
@@ -58,7 +57,7 @@ void mark_run_started() {
     own_run_mark() = run_mark_path();
     static const bool registered = std::atexit(remove_run_mark) == 0;
     (void)registered;
-    std::ofstream(own_run_mark()).flush();
+    platform::write_file_at(own_run_mark(), "");
 }
 
 std::string repaired_day_key(const std::string& key) {

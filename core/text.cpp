@@ -5,6 +5,7 @@
 
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/plural.h"
 #include "core/state.h"
 #include "platform/device/files.h"
 #include "platform/percent.h"
@@ -77,7 +78,12 @@ std::vector<std::pair<std::string, nlohmann::json>> all_named_globals() {
 
 } // namespace
 
-std::string lgformat_args(std::string_view templ, const std::vector<std::string>& args) {
+std::string lgformat_args(std::string_view text, const std::vector<std::string>& args) {
+    // The forms that the counts take come first, so that a chosen form's own
+    // placeholders are filled as well and no value is read as a selector.
+    const auto n = to_number(prefs().actlanguage);
+    const int language = n && *n >= 1 && *n <= 30 ? static_cast<int>(*n) : 1;
+    const std::string templ = resolve_plural_forms(text, args, language);
     std::string out;
     out.reserve(templ.size());
     for (std::size_t i = 0; i < templ.size(); ++i) {
@@ -153,18 +159,13 @@ void saveanychange(const TextValue& flag) {
 }
 
 void renamefile(const std::string& oldName, const std::string& newName) {
-    const std::string from = platform::path_for_file(oldName, platform::Folder::Documents);
-    const std::string to = platform::path_for_file(newName, platform::Folder::Documents);
-    if (from.empty() || to.empty())
-        return;
-    std::error_code ec;
-    fs::rename(from, to, ec);
+    platform::rename_file(oldName, newName, platform::Folder::Documents);
 }
 
 void createimagefolder() {
-    const std::string path = platform::path_for_file("Images", platform::Folder::Documents);
-    std::error_code ec;
-    fs::create_directories(path, ec);
+    // The photos are the user's alone: the folder is made as every folder
+    // of the documents folder is (0700).
+    platform::make_folder("Images", platform::Folder::Documents);
 }
 
 void deleteimagefolder() {

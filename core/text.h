@@ -16,9 +16,11 @@
 
 namespace core {
 
-// Replaces every "%1" .. "%9" by the argument of that position. A
-// placeholder without an argument, and "%0", stay as written; an argument's
-// own percent signs are inserted literally.
+// Replaces every "%1" .. "%9" by the argument of that position, after each
+// selector of plural forms has become the form that its count takes in the
+// active language (see plural.h). A placeholder without an argument, and
+// "%0", stay as written; an argument's own percent signs are inserted
+// literally.
 std::string lgformat_args(std::string_view templ, const std::vector<std::string>& args);
 
 template <typename... Args> std::string lgformat(std::string_view templ, const Args&... args) {

@@ -268,17 +268,12 @@ bool PhotoScene::save_photo(const std::string& picked, double w, double h) {
     image->yScale = size.height / image->height() / m.yScale();
     image->x = ui::min_vis_x() + ui::visible_width() / 2;
     image->y = ui::min_vis_y() + ui::visible_height() / 2;
-    // Written under a second name first, so that a failed write leaves no
-    // half file under the day's name.
-    const std::string file = photo_file();
-    const std::string part = file + ".part";
-    const std::string part_path = path_for_file(part, Folder::Documents);
-    bool ok = !part_path.empty() && write_image(render_object(*image), part_path, ImageFormat::jpeg);
+    // The write replaces the day's file only once the new one is complete,
+    // so a failed write leaves no half file under the day's name; the photo
+    // and its folder are the user's alone.
+    const std::string path = path_for_file(photo_file(), Folder::Documents);
+    const bool ok = !path.empty() && write_image(render_object(*image), path, ImageFormat::jpeg);
     image->removeSelf();
-    if (ok)
-        ok = static_cast<bool>(rename_file(part, file, Folder::Documents));
-    if (!ok)
-        remove_file(part, Folder::Documents);
     return ok;
 }
 

@@ -6,6 +6,7 @@
  */
 #include "l10n/tablefile.h"
 
+#include "core/plural.h"
 #include "l10n/language_list.h"
 
 #include <algorithm>
@@ -295,6 +296,50 @@ void parse_entry(Scanner& s, Table& table) {
     s.expect_line_end();
 }
 
+std::string categories_text(const std::vector<core::PluralCategory>& categories) {
+    std::string out;
+    for (core::PluralCategory c : categories)
+        out += (out.empty() ? "" : ", ") + std::string(core::plural_category_name(c));
+    return out;
+}
+
+// The plural forms of one text: well-formed selectors that give exactly the
+// forms its language's counts take ("other" may always be added). (The
+// language-independent texts take no values, so the placeholder check
+// already refuses a selector there.)
+void check_plural_forms(const Table& table, const Entry& e, std::vector<Problem>& problems) {
+    const core::PluralScan scan = core::scan_plural_selectors(e.text);
+    auto report = [&](const std::string& message) {
+        problems.push_back({table.file, e.line, e.key + ": " + message});
+    };
+    for (const std::string& p : scan.problems)
+        report(p);
+    if (scan.selectors.empty())
+        return;
+    const LanguageInfo* lang = find_language(table.number);
+    if (!lang)
+        return;
+    // A language whose words do not change with a count needs only "other";
+    // its texts may still give a form for an exact count ("=1").
+    const std::vector<core::PluralCategory> needed = core::plural_categories(lang->number);
+    for (const core::PluralSelector& sel : scan.selectors) {
+        const std::string head = "{%" + std::to_string(sel.digit) + "|...}";
+        for (const core::PluralForm& form : sel.forms) {
+            auto c = core::plural_category_named(form.category);
+            if (c && *c != core::PluralCategory::other &&
+                std::find(needed.begin(), needed.end(), *c) == needed.end())
+                report(head + " gives \"" + form.category + "\", which no count of " +
+                       std::string(lang->code) + " takes (" + categories_text(needed) + ")");
+        }
+        for (core::PluralCategory c : needed)
+            if (std::none_of(sel.forms.begin(), sel.forms.end(), [&](const core::PluralForm& f) {
+                    return f.category == core::plural_category_name(c);
+                }))
+                report(head + " lacks the form \"" + std::string(core::plural_category_name(c)) + "\" (" +
+                       std::string(lang->code) + " counts take " + categories_text(needed) + ")");
+    }
+}
+
 std::string digits_text(const std::set<int>& digits) {
     std::string out;
     for (int d : digits)
@@ -485,6 +530,7 @@ void check_table(const Table& table, const Inventory& inventory, const Table* gl
         if (!wrong.empty())
             report(e.line,
                    e.key + " uses " + digits_text(wrong) + "; it takes " + digits_text(key->placeholders));
+        check_plural_forms(table, e, problems);
     }
 
     if (table.is_global) {

@@ -18,6 +18,11 @@
  *
  * Inside quotes: \n line break, \t tab, \" quote, \\ backslash and \uXXXX the
  * character with that hexadecimal code. Files are UTF-8.
+ *
+ * Words that change with a count are given in the forms of the language's
+ * plural rule, chosen by the value whose placeholder the selector names
+ * (core/plural.h): "%1 {%1|one:Tag|other:Tage} vorher". The check wants
+ * exactly the forms that the language's counts take.
  */
 #pragma once
 

@@ -103,14 +103,15 @@ std::vector<std::vector<std::string>> NuvaringScene::columns() const {
         c[1].push_back(l10n::lg_entry("lg_months_s", m));
     for (int d = 1; d <= 31; ++d)
         c[2].push_back(core::numbersToLang(core::makeprezero(d)));
-    c[3].push_back(lg("lg_p_days"));
+    // Above the numbers the unit stands alone and takes its form without a count.
+    c[3].push_back(core::lgformat(lg("lg_p_days")));
     for (int d = 1; d <= k_max_in_days; ++d)
         c[3].push_back(core::numbersToLang(core::makeprezero(d)));
     // The year counts keep Western digits in every language.
     c[4].push_back(lg("lg_years"));
     for (int y = 0; y <= k_max_in_years; ++y)
         c[4].push_back(core::makeprezero(y));
-    c[5].push_back(lg("lg_p_days"));
+    c[5].push_back(core::lgformat(lg("lg_p_days")));
     for (int d = 0; d <= k_max_free_days; ++d)
         c[5].push_back(core::numbersToLang(core::makeprezero(d)));
     return c;

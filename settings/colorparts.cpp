@@ -202,16 +202,11 @@ bool ColorPartsScene::save_wallpaper(const std::string& picked) {
     image->yScale = k_canvas_h / image->height();
     image->x = k_canvas_w / 2;
     image->y = k_canvas_h / 2;
-    // Written under a second name first, so that a failed write keeps the
-    // wallpaper of before.
-    const std::string part = std::string(k_wallpaper_file) + ".part";
-    const std::string part_path = path_for_file(part, Folder::Documents);
-    bool ok = !part_path.empty() && write_image(render_object(*image), part_path, ImageFormat::jpeg, 0.8);
+    // The write replaces the wallpaper only once the new one is complete,
+    // so a failed write keeps the wallpaper of before.
+    const std::string path = path_for_file(k_wallpaper_file, Folder::Documents);
+    const bool ok = !path.empty() && write_image(render_object(*image), path, ImageFormat::jpeg, 0.8);
     image->removeSelf();
-    if (ok)
-        ok = static_cast<bool>(rename_file(part, k_wallpaper_file, Folder::Documents));
-    if (!ok)
-        remove_file(part, Folder::Documents);
     return ok;
 }
 

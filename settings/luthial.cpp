@@ -28,7 +28,7 @@ int LuthialScene::start_value() const {
 std::string LuthialScene::text_of(int value) const {
     if (value == 4)
         return lg("lg_ll_halfcycle");
-    return core::numbersToLang(value) + " " + lg("lg_cl_days");
+    return core::numbersToLang(value) + " " + core::lgformat(lg("lg_cl_days"), value);
 }
 
 void LuthialScene::updatewert(int value) {

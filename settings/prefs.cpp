@@ -48,7 +48,7 @@ constexpr const char* k_research_name2 = "Vostelink Hamuro2";
 constexpr const char* k_email_backup_files[] = {"pelunbackup_email.txt", "pelunbackup_email.pel"};
 
 std::string days(long long n) {
-    return core::numbersToLang(n) + " " + lg("lg_p_days");
+    return core::numbersToLang(n) + " " + core::lgformat(lg("lg_p_days"), n);
 }
 
 std::string cycle_subtitle(const std::string& automatic) {

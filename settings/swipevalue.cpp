@@ -222,7 +222,7 @@ int LengthScene::start_value() const {
 }
 
 std::string LengthScene::text_of(int value) const {
-    return core::numbersToLang(value) + " " + lg("lg_cl_days");
+    return core::numbersToLang(value) + " " + core::lgformat(lg("lg_cl_days"), value);
 }
 
 bool LengthScene::automatic() const {

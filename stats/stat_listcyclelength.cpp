@@ -107,10 +107,11 @@ CycleHistory cycle_history(const std::string& today) {
             row.subtitle = core::numbersToLang(lg("lg_his_restart"));
             completed_mail += lg("lg_his_restart") + "    " + lg("lg_his_pregnant") + "\n";
         } else {
-            row.title = core::numbersToLang(std::to_string(length) + " " + lg("lg_p_days"));
+            row.title =
+                core::numbersToLang(std::to_string(length) + " " + core::lgformat(lg("lg_p_days"), length));
             row.subtitle = core::numbersToLang(first_date(older) + " - " + later_date(newer));
-            completed_mail +=
-                older + " - " + newer + "    " + std::to_string(length) + " " + lg("lg_p_days") + "\n";
+            completed_mail += older + " - " + newer + "    " + std::to_string(length) + " " +
+                              core::lgformat(lg("lg_p_days"), length) + "\n";
         }
         if (counting) {
             counted = true;

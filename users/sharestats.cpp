@@ -5,7 +5,9 @@
 
 #include "app/state.h"
 #include "core/backup_transport.h"
+#include "core/db.h"
 #include "core/fileops.h"
+#include "core/prefs.h"
 #include "core/state.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
@@ -23,7 +25,14 @@ bool share_statistics(Research research) {
     core::BackupFileModule* module = core::backup_hooks().wzbackup;
     if (!module)
         return false;
-    if (!module->create_dbxml("noprivatedata")) {
+    // A plain statistics upload goes out under an installation id made for
+    // it alone, in its file and in its header alike, so that it cannot be
+    // joined to another upload or to the device's other requests. The
+    // research upload keeps the device's id: the partner's page was opened
+    // with it, and the study joins the upload to the user who agreed there.
+    const std::string installation_id =
+        research == Research::yes ? core::db_getvaluepref(0, "!rnd_id!", "") : core::make_installation_id();
+    if (!module->create_dbxml("noprivatedata", installation_id)) {
         // A write that failed left no file; make sure of it, so that an
         // older full backup cannot go out as the anonymous one.
         platform::remove_file(core::k_backup_mail_file, Folder::Documents);
@@ -33,7 +42,8 @@ bool share_statistics(Research research) {
         return false;
     core::backup_globals().withoutalertswz = 0;
     core::globals().gocambridge = research == Research::yes ? 1 : 0;
-    core::uploadPelunBackup(core::k_backup_mail_file, core::upload_path(core::UploadPath::sharestat));
+    core::uploadPelunBackup(core::k_backup_mail_file, core::upload_path(core::UploadPath::sharestat),
+                            installation_id);
     return true;
 }
 

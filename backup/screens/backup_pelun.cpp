@@ -228,6 +228,8 @@ void BackupPelunScene::recovery_pressed() {
             return;
         network::RequestParams params;
         params.headers = {{"Content-Type", "text/plain"}, {"eMail", address}};
+        // The account's address goes to the app's server only.
+        params.redirects = network::Redirects::none;
         network::request(
             network::server_base_url() + k_recovery_path, "GET",
             [address](const Event& e) {

@@ -41,7 +41,7 @@ std::string BackupSetsyncScene::title() const {
 std::vector<std::string> BackupSetsyncScene::picker_labels() {
     std::vector<std::string> labels{lg("lg_ab_eachappexit")};
     for (int days = 1; days < k_rows; ++days)
-        labels.push_back(core::numbersToLang(days) + " " + lg("lg_p_days"));
+        labels.push_back(core::numbersToLang(days) + " " + core::lgformat(lg("lg_p_days"), days));
     return labels;
 }
 

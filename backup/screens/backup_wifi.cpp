@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace backup::screens {
 
@@ -44,6 +45,13 @@ bool is_alnum(char c) {
 }
 bool is_lower(char c) {
     return c >= 'a' && c <= 'z';
+}
+bool is_letter(char c) {
+    return is_lower(c) || (c >= 'A' && c <= 'Z');
+}
+// The characters of a token (see base32 below).
+bool is_token_char(char c) {
+    return is_lower(c) || (c >= '2' && c <= '7');
 }
 
 std::string replace_all(std::string text, const std::string& what, const std::string& with) {
@@ -83,6 +91,81 @@ std::string new_token() {
 
 bool is_upload(const std::string& line) {
     return line.compare(0, 4, "POST") == 0;
+}
+
+// How the start of a request line stands to "METHOD /TOKEN/": still open
+// (a request for the token's path may follow), taken (all of it is there)
+// or refused.
+enum class TokenStart { open, taken, refused };
+
+TokenStart token_start(std::string_view line, std::string_view token) {
+    if (token.empty())
+        return TokenStart::refused;
+    std::size_t method = 0;
+    while (method < line.size() && is_letter(line[method]))
+        ++method;
+    if (method > k_wifi_max_method)
+        return TokenStart::refused;
+    if (method == line.size())
+        return TokenStart::open;
+    if (method == 0 || line[method] != ' ')
+        return TokenStart::refused;
+    const std::string_view path = line.substr(method + 1);
+    if (path.empty())
+        return TokenStart::open;
+    if (path[0] != '/')
+        return TokenStart::refused;
+    // Only characters that no token holds are refused one by one: the
+    // token's own characters are compared once all of them are there.
+    const std::size_t arrived = std::min(path.size() - 1, token.size());
+    for (std::size_t i = 1; i <= arrived; ++i)
+        if (!is_token_char(path[i]))
+            return TokenStart::refused;
+    if (path.size() < token.size() + 2)
+        return TokenStart::open;
+    if (path[token.size() + 1] != '/' || CRYPTO_memcmp(path.data() + 1, token.data(), token.size()) != 0)
+        return TokenStart::refused;
+    return TokenStart::taken;
+}
+
+std::string html_text(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The short page a refused upload gets: its status, the reason in the
+// phone's language, and a way back to the page.
+std::string refusal_page(const char* status, const std::string& why) {
+    std::string page =
+        std::string("HTTP/1.0 ") + status + "\r\nContent-type: text/html; charset=utf-8\r\n\r\n";
+    page += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+            html_text(lg("lg_bawi_backup")) +
+            "</title>\n<link rel=\"stylesheet\" href=\"index.css\">\n</head>\n";
+    // The texts run in their own direction (the right-to-left language).
+    page += "<body>\n<main>\n  <section class=\"card\">\n    <h2 dir=\"auto\">" +
+            html_text(lg("lg_bawi_alert1")) + "</h2>\n    <p dir=\"auto\">" + html_text(why) +
+            "</p>\n    <a class=\"button\" href=\"./\">" + html_text(lg("lg_ok")) +
+            "</a>\n  </section>\n</main>\n</body>\n</html>\n";
+    return page;
 }
 
 } // namespace
@@ -132,20 +215,16 @@ std::string wifi_download_name(std::time_t when) {
 }
 
 std::optional<std::string> wifi_without_token(std::string_view line, std::string_view token) {
-    if (token.empty())
+    if (token_start(line, token) != TokenStart::taken)
         return std::nullopt;
     const std::size_t blank = line.find(' ');
-    if (blank == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view path = line.substr(blank + 1);
-    const std::size_t size = token.size() + 2;
-    if (path.size() < size || path[0] != '/' || path[size - 1] != '/')
-        return std::nullopt;
-    if (CRYPTO_memcmp(path.data() + 1, token.data(), token.size()) != 0)
-        return std::nullopt;
     std::string out(line.substr(0, blank + 1));
-    out += path.substr(size - 1);
+    out += line.substr(blank + 1 + token.size() + 1);
     return out;
+}
+
+bool wifi_may_hold_token(std::string_view start, std::string_view token) {
+    return token_start(start, token) != TokenStart::refused;
 }
 
 BackupWifiScene::~BackupWifiScene() {
@@ -274,7 +353,15 @@ void BackupWifiScene::poll() {
     m_connection = m_server->accept();
     if (!m_connection)
         return;
-    m_connection->receive_line(k_wifi_idle_ms,
+    // One byte at a time, just in time for each wait, would otherwise hold
+    // the page for everyone until the connection's deadline.
+    LineRule rule;
+    rule.idle_ms = k_wifi_idle_ms;
+    rule.total_ms = k_wifi_line_ms;
+    rule.may_continue = [token = m_token](std::string_view so_far) {
+        return wifi_may_hold_token(so_far, token);
+    };
+    m_connection->receive_line(std::move(rule),
                                guarded([this](const SocketResult& r) { on_request_line(r); }));
 }
 
@@ -285,6 +372,12 @@ void BackupWifiScene::end_connection() {
 }
 
 void BackupWifiScene::on_request_line(const SocketResult& result) {
+    // A start that cannot lead to the token's path gets the not-found
+    // answer at once, as a whole line without the token does.
+    if (result.status == SocketStatus::refused) {
+        send_and_close(header_block("file/pelun") + k_not_found, false);
+        return;
+    }
     // No whole line in time, a line over the limit, a peer gone: closed
     // without an answer.
     if (result.status != SocketStatus::ok) {
@@ -300,7 +393,7 @@ void BackupWifiScene::on_request_line(const SocketResult& result) {
         // The question on the phone names one file; another upload would
         // change the file under it.
         if (m_question) {
-            end_connection();
+            refuse_upload(UploadRefusal::question_open);
             return;
         }
         receive_upload();
@@ -383,6 +476,7 @@ void BackupWifiScene::send_and_close(std::string bytes, bool file_sent, std::fun
 
 void BackupWifiScene::receive_upload() {
     m_upload_bytes = 0;
+    m_upload_too_large = false;
     m_upload_failed = !write_file(core::k_imported_file, Folder::Documents, "");
     auto piece = std::make_shared<std::function<void(const SocketResult&)>>();
     // The callback holds itself only through a weak reference, so that
@@ -400,6 +494,7 @@ void BackupWifiScene::receive_upload() {
         if (r.status == SocketStatus::too_large || r.status == SocketStatus::deadline ||
             r.status == SocketStatus::error)
             m_upload_failed = true;
+        m_upload_too_large = r.status == SocketStatus::too_large;
         upload_ended();
     });
     m_upload_piece = piece;
@@ -412,11 +507,41 @@ void BackupWifiScene::upload_ended() {
         // Too large, cut off by the deadline or not stored whole: nothing of
         // it is kept and nothing is asked.
         platform::remove_file(core::k_imported_file, Folder::Documents);
+        if (m_upload_too_large) {
+            refuse_upload(UploadRefusal::too_large);
+            return;
+        }
         end_connection();
         return;
     }
     // The question comes once the browser has its answer.
     serve("", [this] { ask_restore(); });
+}
+
+void BackupWifiScene::refuse_upload(UploadRefusal why) {
+    const std::string& text =
+        lg(why == UploadRefusal::too_large ? "lg_bawi_refused_large" : "lg_bawi_refused_question");
+    const char* status = why == UploadRefusal::too_large ? "413 Payload Too Large" : "409 Conflict";
+    // The phone says it too; a newer word replaces an older one.
+    if (m_refusal_notice)
+        native::cancelAlert(*std::exchange(m_refusal_notice, std::nullopt));
+    m_refusal_notice =
+        native::showAlert(lg("lg_bawi_alert1"), text, {lg("lg_ok")}, guarded_listener([this](const Event& e) {
+                              if (m_refusal_notice && e.number("alertId") == *m_refusal_notice)
+                                  m_refusal_notice.reset();
+                          }));
+    if (!m_connection)
+        return;
+    // What the browser still sends is read and dropped before the answer
+    // goes out: a connection closed under a browser that is still sending
+    // is reset, and the browser then shows no answer at all.
+    m_connection->drain(k_wifi_idle_ms,
+                        guarded([this, page = refusal_page(status, text)](const SocketResult& r) {
+                            if (r.status == SocketStatus::timeout || r.status == SocketStatus::closed)
+                                send_and_close(page, false);
+                            else
+                                end_connection();
+                        }));
 }
 
 void BackupWifiScene::ask_restore() {
@@ -479,6 +604,11 @@ void BackupWifiScene::on_remove(app::RemoveReason) {
     if (m_question) {
         const native::AlertId id = *m_question;
         m_question.reset();
+        native::cancelAlert(id);
+    }
+    if (m_refusal_notice) {
+        const native::AlertId id = *m_refusal_notice;
+        m_refusal_notice.reset();
         native::cancelAlert(id);
     }
     m_restore_kind = RestoreKind::none;

@@ -10,9 +10,15 @@
  * a random token from the system's secure random source, and a request
  * whose path does not begin with it gets the not-found answer. One
  * connection is served at a time, each wait limited to 1 s without
- * progress; a request line over 8 KB or an upload over 64 MB is refused,
- * and while the restore question is open no further upload is taken, so
- * the question always belongs to the file it names.
+ * progress. Since one connection holds the page for everyone, a request
+ * line must arrive whole within a few seconds, and a connection whose
+ * first bytes cannot be a request for the token's path is answered as soon
+ * as they show it (the token itself is compared whole, never character by
+ * character, so that the answer's timing tells nothing of it). A request
+ * line over 8 KB is refused without an answer. An upload over 64 MB, and
+ * an upload while the restore question is open (the question always
+ * belongs to the file it names), is refused with a short page that says
+ * why, and the phone tells its user too.
  *
  * Leaving the screen by any path closes the port and deletes the backup
  * file and the incoming file.
@@ -44,6 +50,11 @@ inline constexpr const char* k_wifi_address_setting = "networkAddress";
 inline constexpr const char* k_wifi_port_setting = "wifiBackupPort";
 // Each wait on a connection, without progress.
 inline constexpr double k_wifi_idle_ms = 1000;
+// The whole request line, however steadily its bytes come.
+inline constexpr double k_wifi_line_ms = 3000;
+// The longest method a request line may begin with ("OPTIONS" has seven
+// letters).
+inline constexpr std::size_t k_wifi_max_method = 16;
 inline constexpr std::size_t k_wifi_max_line = 8192;
 inline constexpr std::size_t k_wifi_max_upload = 64u << 20;
 // Secure random bytes in the address token (120 bits).
@@ -57,8 +68,13 @@ std::optional<std::string> wifi_request_name(std::string_view line);
 // "pelunbackup_" and the local date and time, numbers without leading zeros.
 std::string wifi_download_name(std::time_t when);
 // The request line without the token: "GET /TOKEN/x HTTP/1.0" reads
-// "GET /x HTTP/1.0". Nothing when the path does not begin with "/TOKEN/".
+// "GET /x HTTP/1.0". Nothing unless the line is a method of ASCII letters,
+// one blank and a path that begins with "/TOKEN/".
 std::optional<std::string> wifi_without_token(std::string_view line, std::string_view token);
+// Whether a request line that begins with these bytes can still be one
+// that wifi_without_token takes. The token is compared only once all of it
+// has arrived, and then as a whole.
+bool wifi_may_hold_token(std::string_view start, std::string_view token);
 
 class BackupWifiScene : public BackupScene {
   public:
@@ -88,6 +104,8 @@ class BackupWifiScene : public BackupScene {
 
   private:
     enum class RestoreKind { none, backup, legacy };
+    // Why an upload is not taken.
+    enum class UploadRefusal { too_large, question_open };
 
     void start_server();
     void stop_server();
@@ -97,6 +115,7 @@ class BackupWifiScene : public BackupScene {
     void send_and_close(std::string bytes, bool file_sent, std::function<void()> then = {});
     void receive_upload();
     void upload_ended();
+    void refuse_upload(UploadRefusal why);
     void ask_restore();
     void end_connection();
 
@@ -108,8 +127,11 @@ class BackupWifiScene : public BackupScene {
     std::shared_ptr<std::function<void(const platform::network::SocketResult&)>> m_upload_piece;
     std::size_t m_upload_bytes = 0;
     bool m_upload_failed = false;
+    bool m_upload_too_large = false;
     RestoreKind m_restore_kind = RestoreKind::none;
     std::optional<platform::native::AlertId> m_question;
+    // The phone's word on the last refused upload, while it is open.
+    std::optional<platform::native::AlertId> m_refusal_notice;
 };
 
 } // namespace backup::screens

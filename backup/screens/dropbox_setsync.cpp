@@ -39,7 +39,7 @@ std::string DropboxSetsyncScene::title() const {
 std::vector<std::string> DropboxSetsyncScene::picker_labels() {
     std::vector<std::string> labels{lg("lg_ab_off"), lg("lg_ab_eachappexit")};
     for (int days = 1; days <= 28; ++days)
-        labels.push_back(core::numbersToLang(days) + " " + lg("lg_p_days"));
+        labels.push_back(core::numbersToLang(days) + " " + core::lgformat(lg("lg_p_days"), days));
     return labels;
 }
 

@@ -28,11 +28,30 @@ namespace {
 
 bool create_private_folders(const fs::path& path, std::error_code& ec);
 
+constexpr fs::perms k_shared = fs::perms::group_all | fs::perms::others_all;
+
+// Takes group's and others' access away from a file or folder (a symbolic
+// link is left as it is: its target may lie anywhere).
+void close_to_others(const fs::path& path, fs::file_status status) {
+    if (status.type() != fs::file_type::regular && status.type() != fs::file_type::directory)
+        return;
+    if ((status.permissions() & k_shared) == fs::perms::none)
+        return;
+    std::error_code ec;
+    fs::permissions(path, k_shared, fs::perm_options::remove, ec);
+}
+
+bool is_default_documents(const std::string& path) {
+    std::error_code ec;
+    return path == default_documents_dir() || fs::equivalent(path, default_documents_dir(), ec);
+}
+
 // The documents and temporary folders hold the diary, its backups and the
 // photos: only the user may enter them, whatever the umask. A folder that is
-// made here is made so; the app's own default documents folder, left open by
-// an earlier version, is closed. A folder that someone named with --docs and
-// that exists already keeps its mode: it may be anything.
+// made here is made so; the app's own default documents folder, and every
+// file and folder in it, left open by an earlier version (photos, mails and
+// pictures written under the umask), is closed. A folder that someone named
+// with --docs and that exists already keeps its mode: it may be anything.
 void make_private_folder(const std::string& path) {
     if (path.empty())
         return;
@@ -41,11 +60,14 @@ void make_private_folder(const std::string& path) {
         create_private_folders(path, ec);
         return;
     }
-    if (path != default_documents_dir() || !fs::is_directory(path, ec))
+    if (!is_default_documents(path) || !fs::is_directory(fs::symlink_status(path, ec)))
         return;
-    const fs::perms mode = fs::status(path, ec).permissions();
-    if (!ec && (mode & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none)
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
+    close_to_others(path, fs::symlink_status(path, ec));
+    fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code sec;
+        close_to_others(it->path(), it->symlink_status(sec));
+    }
 }
 
 } // namespace
@@ -204,11 +226,13 @@ double to_epoch(fs::file_time_type t) {
 
 } // namespace
 
-FileResult write_file_at(const std::string& path, const std::string& contents, unsigned mode) {
+FileResult write_file_at(const std::string& path, const std::string& contents, unsigned mode,
+                         MissingFolders missing) {
     if (path.empty())
         return FileResult::failure("no file name");
-    if (auto r = make_parent(path); !r)
-        return r;
+    if (missing == MissingFolders::make)
+        if (auto r = make_parent(path); !r)
+            return r;
     // The new contents go to a temporary file beside the target, which then
     // replaces the target in one step.
     std::string tmp = path + ".tmp-" + std::to_string(::getpid());
@@ -390,6 +414,10 @@ FileResult rename_file(const std::string& from, const std::string& to, Folder fo
         return r;
     if (::rename(src.c_str(), dst.c_str()) != 0)
         return fail("cannot rename", src, errno);
+    // The file keeps the mode it had under its old name; in the app's
+    // folders it is the user's alone, also when it came from elsewhere.
+    std::error_code ec;
+    close_to_others(dst, fs::symlink_status(dst, ec));
     return FileResult::success();
 }
 

@@ -82,8 +82,12 @@ FileResult rename_file(const std::string& from, const std::string& to, Folder fo
 // The same writes on a full path that the caller has already resolved (the
 // services of the platform that keep their own files use these). Files are
 // the user's alone (0600) unless a mode says otherwise; folders made on the
-// way are 0700.
-FileResult write_file_at(const std::string& path, const std::string& contents, unsigned mode = 0600);
+// way are 0700. A writer whose caller names the folder itself (a picture
+// written where a script says) can refuse to make it, so that a mistyped
+// folder is a failure and not a new folder.
+enum class MissingFolders { make, refuse };
+FileResult write_file_at(const std::string& path, const std::string& contents, unsigned mode = 0600,
+                         MissingFolders missing = MissingFolders::make);
 FileResult read_file_at(const std::string& path, std::string& contents);
 
 // One line to standard error, prefixed with the service's name.

@@ -378,18 +378,17 @@ std::string compose_message(const MailOptions& options, double epoch_seconds, st
 }
 
 bool showMailPopup(const MailOptions& options) {
-    const std::string folder = outbox_folder();
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        std::cerr << "pelun: cannot make the outbox " << folder << ": " << ec.message() << "\n";
+    // The outbox holds the diary's mails (a whole backup with its passcode
+    // among them): it and every message in it are the user's alone.
+    if (!make_folder("Outbox", Folder::Documents))
         return false;
-    }
+    const std::string folder = outbox_folder();
     const double now = Runtime::get().clock().epoch_seconds();
     std::string notes;
     const std::string message = compose_message(options, now, notes);
 
     const std::string stamp = format_time("%Y%m%d-%H%M%S", now);
+    std::error_code ec;
     fs::path target;
     for (int n = 1; n < 1000; ++n) {
         char suffix[8];
@@ -400,21 +399,8 @@ bool showMailPopup(const MailOptions& options) {
     }
     // Written beside its place and renamed, so that a full disk leaves no
     // half message in the outbox.
-    const fs::path partial = target.string() + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << message;
-        out.close();
-        if (!out) {
-            std::cerr << "pelun: cannot write the mail " << target << "\n";
-            fs::remove(partial, ec);
-            return false;
-        }
-    }
-    fs::rename(partial, target, ec);
-    if (ec) {
-        std::cerr << "pelun: cannot write the mail " << target << ": " << ec.message() << "\n";
-        fs::remove(partial, ec);
+    if (!write_file_at(target.string(), message)) {
+        std::cerr << "pelun: cannot write the mail " << target << "\n";
         return false;
     }
     return true;

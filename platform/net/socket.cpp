@@ -118,13 +118,19 @@ void describe(const sockaddr_storage& addr, std::string& host, int& port) {
 namespace detail {
 
 struct Connection {
-    enum class ReadKind { line, bytes };
+    enum class ReadKind { line, bytes, drain };
     struct ReadCall {
         ReadKind kind = ReadKind::bytes;
         std::size_t max_bytes = 0;
         double idle_ms = 0;
         TimePoint last_progress;
         SocketCallback callback;
+        // Line reads only: the limit of the whole line, when it began, the
+        // check of its first bytes and how much of the input it has seen.
+        double total_ms = 0;
+        TimePoint started;
+        std::function<bool(std::string_view)> may_continue;
+        std::size_t checked = 0;
     };
     struct SendCall {
         std::string data;
@@ -190,14 +196,21 @@ class SocketService {
     }
 
     // Reads what the kernel has, up to what the pending call may still need.
+    // A drain keeps nothing of it, and what it drops counts against no limit.
     static void fill_input(Connection& c) {
+        const bool drop = c.read && c.read->kind == Connection::ReadKind::drain;
+        if (drop)
+            c.input.clear();
         std::size_t taken = 0;
         char buffer[16384];
         while (!c.peer_closed && !c.failed && taken < read_per_turn) {
-            std::size_t room = c.limits.max_received - std::min(c.limits.max_received, c.total_received);
-            if (room == 0)
-                return;
-            std::size_t want = std::min(sizeof buffer, room);
+            std::size_t want = sizeof buffer;
+            if (!drop) {
+                std::size_t room = c.limits.max_received - std::min(c.limits.max_received, c.total_received);
+                if (room == 0)
+                    return;
+                want = std::min(want, room);
+            }
             if (c.read && c.read->kind == Connection::ReadKind::line) {
                 // A line never needs more than its limit in the buffer.
                 std::size_t line_room =
@@ -208,8 +221,10 @@ class SocketService {
             }
             ssize_t n = ::recv(c.fd.get(), buffer, want, MSG_DONTWAIT);
             if (n > 0) {
-                c.input.append(buffer, static_cast<std::size_t>(n));
-                c.total_received += static_cast<std::size_t>(n);
+                if (!drop) {
+                    c.input.append(buffer, static_cast<std::size_t>(n));
+                    c.total_received += static_cast<std::size_t>(n);
+                }
                 taken += static_cast<std::size_t>(n);
                 if (c.read)
                     c.read->last_progress = SteadyClock::now();
@@ -230,6 +245,17 @@ class SocketService {
         }
     }
 
+    // Whether the line read's check refuses what has arrived of the line;
+    // asked again only when more arrived.
+    static bool line_refused(Connection::ReadCall& call, const std::string& input, std::string& so_far) {
+        if (!call.may_continue || input.size() <= call.checked)
+            return false;
+        call.checked = input.size();
+        so_far = input.substr(0, input.find('\n'));
+        std::erase(so_far, '\r');
+        return !call.may_continue(so_far);
+    }
+
     // Ends the pending read when it can end; returns its result.
     static std::optional<SocketResult> try_read(Connection& c, TimePoint now) {
         auto& call = *c.read;
@@ -241,7 +267,27 @@ class SocketService {
             c.input.clear();
             return result;
         }
+        if (call.kind == Connection::ReadKind::drain) {
+            if (c.failed) {
+                result.status = c.failure;
+                result.error = c.failure_text;
+            } else if (c.peer_closed) {
+                result.status = SocketStatus::closed;
+            } else if (call.idle_ms > 0 && now >= after(call.last_progress, call.idle_ms)) {
+                result.status = SocketStatus::timeout;
+            } else {
+                return std::nullopt;
+            }
+            return result;
+        }
         if (call.kind == Connection::ReadKind::line) {
+            // The first bytes are looked at before the line is whole.
+            if (std::string so_far; line_refused(call, c.input, so_far)) {
+                result.status = SocketStatus::refused;
+                result.data = std::move(so_far);
+                c.input.clear();
+                return result;
+            }
             auto pos = c.input.find('\n');
             if (pos != std::string::npos && pos <= c.limits.max_line + 1) {
                 std::string line = c.input.substr(0, pos);
@@ -274,6 +320,8 @@ class SocketService {
         } else if (c.total_received >= c.limits.max_received) {
             result.status = SocketStatus::too_large;
         } else if (call.idle_ms > 0 && now >= after(call.last_progress, call.idle_ms)) {
+            result.status = SocketStatus::timeout;
+        } else if (call.total_ms > 0 && now >= after(call.started, call.total_ms)) {
             result.status = SocketStatus::timeout;
         } else {
             return std::nullopt;
@@ -438,6 +486,8 @@ const char* to_string(SocketStatus status) {
         return "deadline";
     case SocketStatus::too_large:
         return "too large";
+    case SocketStatus::refused:
+        return "refused";
     case SocketStatus::busy:
         return "busy";
     case SocketStatus::error:
@@ -455,35 +505,55 @@ TcpConnection::~TcpConnection() {
     close();
 }
 
-void TcpConnection::receive_line(double idle_ms, SocketCallback callback) {
-    auto& c = *m_state;
+namespace {
+
+Connection::ReadCall read_call(Connection::ReadKind kind, std::size_t max_bytes, double idle_ms,
+                               SocketCallback callback) {
+    Connection::ReadCall call;
+    call.kind = kind;
+    call.max_bytes = max_bytes;
+    call.idle_ms = std::isfinite(idle_ms) ? idle_ms : 0;
+    call.last_progress = call.started = SteadyClock::now();
+    call.callback = std::move(callback);
+    return call;
+}
+
+// Starts a read unless the connection cannot take one now.
+void start_read(Connection& c, Connection::ReadCall call) {
     if (auto refusal = refuse_call(c)) {
-        fail_later(std::move(callback), std::move(*refusal));
+        fail_later(std::move(call.callback), std::move(*refusal));
         return;
     }
     if (c.read) {
-        fail_later(std::move(callback), {SocketStatus::busy, {}, 0, "a read is running"});
+        fail_later(std::move(call.callback), {SocketStatus::busy, {}, 0, "a read is running"});
         return;
     }
-    c.read = Connection::ReadCall{Connection::ReadKind::line, 0, std::isfinite(idle_ms) ? idle_ms : 0,
-                                  SteadyClock::now(), std::move(callback)};
+    c.read = std::move(call);
     start_call(c);
 }
 
+} // namespace
+
+void TcpConnection::receive_line(double idle_ms, SocketCallback callback) {
+    LineRule rule;
+    rule.idle_ms = idle_ms;
+    receive_line(std::move(rule), std::move(callback));
+}
+
+void TcpConnection::receive_line(LineRule rule, SocketCallback callback) {
+    Connection::ReadCall call = read_call(Connection::ReadKind::line, 0, rule.idle_ms, std::move(callback));
+    call.total_ms = std::isfinite(rule.total_ms) ? rule.total_ms : 0;
+    call.may_continue = std::move(rule.may_continue);
+    start_read(*m_state, std::move(call));
+}
+
+void TcpConnection::drain(double idle_ms, SocketCallback callback) {
+    start_read(*m_state, read_call(Connection::ReadKind::drain, 0, idle_ms, std::move(callback)));
+}
+
 void TcpConnection::receive(std::size_t max_bytes, double idle_ms, SocketCallback callback) {
-    auto& c = *m_state;
-    if (auto refusal = refuse_call(c)) {
-        fail_later(std::move(callback), std::move(*refusal));
-        return;
-    }
-    if (c.read) {
-        fail_later(std::move(callback), {SocketStatus::busy, {}, 0, "a read is running"});
-        return;
-    }
-    c.read =
-        Connection::ReadCall{Connection::ReadKind::bytes, std::max<std::size_t>(1, max_bytes),
-                             std::isfinite(idle_ms) ? idle_ms : 0, SteadyClock::now(), std::move(callback)};
-    start_call(c);
+    start_read(*m_state, read_call(Connection::ReadKind::bytes, std::max<std::size_t>(1, max_bytes), idle_ms,
+                                   std::move(callback)));
 }
 
 void TcpConnection::send(std::string data, double idle_ms, SocketCallback callback) {

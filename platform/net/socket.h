@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform::network {
 
@@ -24,6 +25,7 @@ enum class SocketStatus {
     closed,    // the peer closed its side (or the connection was reset)
     deadline,  // the connection's overall deadline passed; it is closed
     too_large, // a line or the total received passed its limit
+    refused,   // the start of a line failed the caller's check
     busy,      // a call of the same kind is still running
     error,     // any other failure; see error
 };
@@ -38,6 +40,19 @@ struct SocketResult {
     std::string error;
 };
 using SocketCallback = std::function<void(const SocketResult&)>;
+
+// How long a line read may take and what its first bytes must look like.
+struct LineRule {
+    // The limit of each wait for a new byte; 0 leaves only the deadlines.
+    double idle_ms = 0;
+    // The limit of the whole line from the call on, however steadily the
+    // bytes come; 0 for none.
+    double total_ms = 0;
+    // Asked with what has arrived of the line so far (carriage returns
+    // dropped, no line feed) whenever more came: false when no line that
+    // begins so can be one the caller takes. The read then ends at once.
+    std::function<bool(std::string_view)> may_continue;
+};
 
 struct ConnectionLimits {
     double deadline_ms = 60000;           // from accept to the last byte
@@ -59,6 +74,17 @@ class TcpConnection {
     // Reads up to the next line feed. idle_ms limits the wait for each new
     // byte; 0 leaves only the connection's deadline.
     void receive_line(double idle_ms, SocketCallback callback);
+    // The same under a rule: a limit for the whole line and a check of its
+    // first bytes, so that a peer that trickles bytes, or whose first bytes
+    // show it will not send a line the caller takes, cannot hold the
+    // connection (timeout and refused, with what had arrived).
+    void receive_line(LineRule rule, SocketCallback callback);
+    // Reads and drops what the peer still sends, until it closes its side
+    // (closed) or idle_ms pass without a byte (timeout). What is dropped
+    // counts against no size limit; the connection's deadline still holds.
+    // Before an answer to a request that is refused while its body is still
+    // coming, so that the peer is not reset before it reads the answer.
+    void drain(double idle_ms, SocketCallback callback);
     // Reads at least one and at most max_bytes bytes.
     void receive(std::size_t max_bytes, double idle_ms, SocketCallback callback);
     // Sends all of data; idle_ms limits each wait for the peer to take more.

@@ -9,6 +9,7 @@
  */
 #include "platform/render/images.h"
 
+#include "platform/device/files.h"
 #include "platform/render/cache.h"
 
 #include <jpeglib.h>
@@ -22,12 +23,10 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace platform::render_detail {
 
@@ -299,20 +298,6 @@ SharedSurface cached_surface(LruCache<SurfaceEntry>& cache, const std::string& k
     cache.put(key, SurfaceEntry{*stamp, s, false}, surface_bytes(s.get()));
     return s;
 }
-
-bool move_into_place(const std::string& tmp, const std::string& path) {
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
-}
-
-struct FileClose {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 } // namespace
 
@@ -606,7 +591,13 @@ bool all_opaque(const std::uint32_t* pixels, int width, int height, int stride_p
     return true;
 }
 
-bool encode_png(std::FILE* file, const std::uint32_t* pixels, int width, int height, int stride_pixels) {
+// libpng's writer into a string.
+void png_append(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void png_no_flush(png_structp) {}
+
+bool encode_png(std::string& out, const std::uint32_t* pixels, int width, int height, int stride_pixels) {
     // As Cairo does, a picture without transparency is written without alpha.
     const bool opaque = all_opaque(pixels, width, height, stride_pixels);
     PngError err;
@@ -620,7 +611,7 @@ bool encode_png(std::FILE* file, const std::uint32_t* pixels, int width, int hei
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, png_append, png_no_flush);
     // Captures are written often and read once: the fastest level and no
     // row filter, instead of trying every filter on every row, make the
     // write several times faster (screens of flat colour compress well
@@ -655,17 +646,10 @@ bool write_png_file(const std::uint32_t* pixels, int width, int height, int stri
                     const std::string& path) {
     if (!pixels || width <= 0 || height <= 0 || stride_pixels < width || path.empty())
         return false;
-    const std::string tmp = path + ".part";
-    std::unique_ptr<std::FILE, FileClose> file(std::fopen(tmp.c_str(), "wb"));
-    bool ok = file && encode_png(file.get(), pixels, width, height, stride_pixels);
-    ok = file && std::fflush(file.get()) == 0 && !std::ferror(file.get()) && ok;
-    file.reset();
-    if (!ok) {
-        std::error_code ec;
-        fs::remove(tmp, ec);
+    std::string encoded;
+    if (!encode_png(encoded, pixels, width, height, stride_pixels))
         return false;
-    }
-    return move_into_place(tmp, path);
+    return static_cast<bool>(write_file_at(path, encoded, 0600, MissingFolders::refuse));
 }
 
 bool write_jpeg_file(const std::uint32_t* pixels, int w, int h, int stride_pixels, const std::string& path,
@@ -675,22 +659,21 @@ bool write_jpeg_file(const std::uint32_t* pixels, int w, int h, int stride_pixel
     const auto* base = reinterpret_cast<const unsigned char*>(pixels);
     const std::size_t stride = std::size_t(stride_pixels) * 4;
 
-    const std::string tmp = path + ".part";
-    std::unique_ptr<std::FILE, FileClose> file(std::fopen(tmp.c_str(), "wb"));
-    if (!file)
-        return false;
+    // libjpeg grows its own buffer with malloc; it is freed on every way out.
+    struct Buffer {
+        unsigned char* data = nullptr;
+        unsigned long size = 0;
+        ~Buffer() { std::free(data); }
+    } buffer;
     jpeg_compress_struct cinfo{};
     JpegError err;
     install_error_handler(err, cinfo.err);
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
-        file.reset();
-        std::error_code ec;
-        fs::remove(tmp, ec);
         return false;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file.get());
+    jpeg_mem_dest(&cinfo, &buffer.data, &buffer.size);
     cinfo.image_width = static_cast<JDIMENSION>(w);
     cinfo.image_height = static_cast<JDIMENSION>(h);
     cinfo.input_components = 4;
@@ -706,14 +689,11 @@ bool write_jpeg_file(const std::uint32_t* pixels, int w, int h, int stride_pixel
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    const bool flushed = std::fflush(file.get()) == 0 && !std::ferror(file.get());
-    file.reset();
-    if (!flushed) {
-        std::error_code ec;
-        fs::remove(tmp, ec);
+    if (!buffer.data)
         return false;
-    }
-    return move_into_place(tmp, path);
+    return static_cast<bool>(
+        write_file_at(path, std::string(reinterpret_cast<const char*>(buffer.data), buffer.size), 0600,
+                      MissingFolders::refuse));
 }
 
 } // namespace platform::render_detail

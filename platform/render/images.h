@@ -58,9 +58,11 @@ SharedSurface cached_mask(const std::string& path);
 
 void clear_image_caches();
 
-// Writers for premultiplied ARGB32 pixels (a row every stride_pixels). They
-// write to a temporary file next to path and move it into place, so a
-// failed write leaves an older file intact.
+// Writers for premultiplied ARGB32 pixels (a row every stride_pixels). The
+// picture is encoded in memory and written through the file layer's one
+// write path: a temporary file next to path moved into place, so a failed
+// write leaves an older file intact, and the file is the user's alone (0600)
+// whatever the umask. A missing folder is a failure: the caller makes it.
 bool write_png_file(const std::uint32_t* pixels, int width, int height, int stride_pixels,
                     const std::string& path);
 // JPEG has no alpha: the pixels are composed over black, as the screen is.

@@ -140,32 +140,45 @@ TEST_F(AdConfig, ServerNumbersOutsideASaneRangeTakeTheirDefaults) {
         std::string banner;
         std::string percent;
         std::string interval;
+        std::string minutes;
         double splash_ms;
         double delay_ms;
         double banner_s;
         double percent_min;
         double interval_days;
+        const char* interstitial;
     };
     const Case cases[] = {
-        {"sane values", "[1, 2500]", "1500", "20", "30", "10", 2500, 1500, 20, 30, 10},
-        {"a splash of days keeps no start on the splash", "[1, 1e9]", "1500", "20", "30", "10", 3000, 1500,
-         20, 30, 10},
-        {"negative values", "[1, -5]", "-1", "-3", "-10", "-2", 3000, 3000, 15, 20, 14},
-        {"huge values", "[1, 99999]", "1e12", "1e9", "500", "1e9", 3000, 3000, 15, 20, 14},
+        {"sane values", "[1, 2500]", "1500", "20", "30", "10", "300", 2500, 1500, 20, 30, 10, "300"},
+        {"a splash of days keeps no start on the splash", "[1, 1e9]", "1500", "20", "30", "10", "0", 3000,
+         1500, 20, 30, 10, "0"},
+        {"negative values", "[1, -5]", "-1", "-3", "-10", "-2", "-1", 3000, 3000, 15, 20, 14, "600"},
+        {"huge values", "[1, 99999]", "1e12", "1e9", "500", "1e9", "1e12", 3000, 3000, 15, 20, 14, "600"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string record = "5*90*0*600*5*0*0*0*0*0*0*0*10*" + c.delay + "*" + c.delay + "*" +
-                                   c.percent + "*80**" + c.splash + "*0*7*" + c.interval + "*0*0*" +
+        const std::string record = "5*90*0*" + c.minutes + "*5*0*0*0*0*0*0*0*10*" + c.delay + "*" + c.delay +
+                                   "*" + c.percent + "*80**" + c.splash + "*0*7*" + c.interval + "*0*0*" +
                                    c.banner + "*" + c.banner;
-        ASSERT_TRUE(ads::apply_answer(record));
+        ASSERT_TRUE(ads::apply_answer(record)) << "a valid record: field 4 is a number";
         const ads::AdGlobals& g = ads::globals();
+        EXPECT_EQ(g.interstitial, json(c.interstitial));
+        // A full-screen ad is not due right after the last one.
+        core::db_insertpref(0, "!ri!", ads::number_text(testsupport::k_test_epoch));
+        core::db_insertpref(0, "!ri2!", ads::number_text(testsupport::k_test_epoch));
+        ads::settings().isDebug = false;
+        EXPECT_FALSE(ads::interstitial_due());
         EXPECT_EQ(g.splashTime, c.splash_ms);
         EXPECT_EQ(g.interstitial_delay, json(c.delay_ms));
         EXPECT_EQ(g.bannerDelay, json(c.banner_s));
         EXPECT_EQ(g.premBannerMin, c.percent_min);
         EXPECT_EQ(g.locationRequestInterval, c.interval_days);
-        // The next start reads the same record from the cache.
+        // The next start reads the same record from the cache, and a failed
+        // request applies it again.
+        ads::apply_cache_at_start();
+        EXPECT_EQ(g.interstitial, json(c.interstitial));
+        ads::apply_cache_again();
+        EXPECT_EQ(g.interstitial, json(c.interstitial));
         ads::apply_cache_at_start();
         EXPECT_EQ(g.splashTime, c.splash_ms);
         // The cache keeps the delay as its text.

@@ -185,35 +185,52 @@ TEST_F(BackupFileTest, TheFileIsPlainAscii) {
     }
 }
 
-TEST_F(BackupFileTest, ResearchFormLeavesOutNotesAndAccountSecrets) {
+TEST_F(BackupFileTest, ResearchFormLeavesOutWhatNamesOrWasWrittenByTheUser) {
     fill_small_diary();
-    const char* account_keys[] = {"!pelbem!", "!pelbid!", "!empw!", "!dbem!", "!dbid!", "!dbnn!"};
+    const char* account_keys[] = {"!pelbem!", "!pelbid!", "!empw!", "!dbem!", "!dbid!", "!dbnn!", "!subsc!"};
     for (const char* key : account_keys)
         core::db_insertpref(0, key, std::string("secret") + key);
     for (const char* key : {"!dbpw!", "!dbtok!"})
         core::db_insertpref(0, key, std::string("secret") + key);
     core::db_insertpref(2, "!pw!", "per-user");
-    // The full backup carries the account, so that a restore brings it back.
+    core::db_insertpref(2, "!syn5!", "secret own symptom");
+    core::db_insertpref(0, "!rnd_id!", "secret-installation-id");
+    // The full backup carries all of it, so that a restore brings it back.
     backup::wzbackup().create_dbxml();
     const std::string full = read_documents_file("pelunbackup_email.pel");
     for (const char* key : account_keys) {
         SCOPED_TRACE(key);
         EXPECT_NE(full.find(std::string("<pref>") + key + "</pref>"), std::string::npos);
     }
-    backup::wzbackup().create_dbxml("noprivatedata");
+    for (const char* kept :
+         {"<pref>!syn5!</pref>", "<comment>Caf&#xC3;&#xA9; &gt; home", "<username>Zo&#xC3;&#xA9;</username>",
+          "<value>secret-installation-id</value>"}) {
+        SCOPED_TRACE(kept);
+        EXPECT_NE(full.find(kept), std::string::npos);
+    }
+    const std::string id = "5e0c1d2a-7b3f-4c61-9d8e-0f1a2b3c4d5e";
+    backup::wzbackup().create_dbxml("noprivatedata", id);
     const std::string text = read_documents_file("pelunbackup_email.pel");
     for (const char* gone :
          {"<kind>!no!</kind>", "<pref>!pelbem!</pref>", "<pref>!pelbid!</pref>", "<pref>!pw!</pref>",
           "<pref>!empw!</pref>", "<pref>!dbem!</pref>", "<pref>!dbid!</pref>", "<pref>!dbnn!</pref>",
-          "<pref>!dbpw!</pref>", "<pref>!dbtok!</pref>", "secret"}) {
+          "<pref>!dbpw!</pref>", "<pref>!dbtok!</pref>", "<pref>!subsc!</pref>", "<pref>!syn5!</pref>",
+          "secret", "Caf", "Zo&#xC3;&#xA9;", "Default User"}) {
         SCOPED_TRACE(gone);
         EXPECT_EQ(text.find(gone), std::string::npos);
     }
-    for (const char* kept : {"<kind>!ba!</kind>", "<comment>Caf&#xC3;&#xA9; &gt; home",
-                             "<username>Zo&#xC3;&#xA9;</username>", "<pref>!lbafile!</pref>"}) {
+    for (const std::string& kept :
+         {std::string("<kind>!ba!</kind>"), std::string("<comment></comment>\n  <protected>1</protected>"),
+          std::string("<id>1</id>\n  <username>User 1</username>"),
+          std::string("<id>2</id>\n  <username>User 2</username>"), std::string("<pref>!lbafile!</pref>"),
+          "<pref>!rnd_id!</pref>\n  <value>" + id + "</value>"}) {
         SCOPED_TRACE(kept);
         EXPECT_NE(text.find(kept), std::string::npos);
     }
+    // Without an id of the caller's the row keeps the device's own.
+    backup::wzbackup().create_dbxml("noprivatedata");
+    EXPECT_NE(read_documents_file("pelunbackup_email.pel").find("<value>secret-installation-id</value>"),
+              std::string::npos);
     // Any other mode writes the full backup.
     backup::wzbackup().create_dbxml("something");
     EXPECT_NE(read_documents_file("pelunbackup_email.pel").find("<kind>!no!</kind>"), std::string::npos);

@@ -383,6 +383,24 @@ TEST_F(BackupPelunTest, ForgottenBackupIdsAreMailed) {
     EXPECT_FALSE(native::alerts()[0].message.empty());
 }
 
+TEST_F(BackupPelunTest, TheRecoveryFollowsNoRedirect) {
+    // The recovery carries the account's address: it goes to the app's
+    // server and nowhere a redirect points.
+    testsupport::FakeServer elsewhere;
+    elsewhere.route("*", "*", testsupport::FakeResponse{200, "OK", {}, 0, "", false});
+    server->server().route(
+        "GET", testsupport::k_recovery_path,
+        testsupport::FakeResponse{
+            307, "moved", {{"Location", elsewhere.base_url() + "/collect"}}, 0, "", false});
+    BackupPelunScene* s = open_screen();
+    fill(*s, k_email, "");
+    s->recovery_pressed();
+    advance(5);
+    ASSERT_TRUE(pump_until([] { return !native::alerts().empty(); }));
+    EXPECT_EQ(elsewhere.request_count(), 0u);
+    EXPECT_EQ(alert_texts(), std::vector<std::string>{lg("lg_backup_idrecover") + ": moved"});
+}
+
 TEST_F(BackupPelunTest, TheAutomaticBackupButtonTellsTheState) {
     const auto everydays = [](const char* n) { return core::lgformat(lg("lg_badr_everydays"), n); };
     struct Case {

@@ -44,7 +44,8 @@ TEST_F(BackupSetsyncTest, ThePickerStartsAtTheStoredInterval) {
     const auto labels = BackupSetsyncScene::picker_labels();
     ASSERT_EQ(labels.size(), 30u);
     EXPECT_EQ(labels[0], lg("lg_ab_eachappexit"));
-    EXPECT_EQ(labels[29], "29 " + lg("lg_p_days"));
+    EXPECT_EQ(labels[1], "1 day");
+    EXPECT_EQ(labels[29], "29 days");
 }
 
 TEST_F(BackupSetsyncTest, TheBackButtonStoresThePickedInterval) {

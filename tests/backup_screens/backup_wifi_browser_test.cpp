@@ -1,9 +1,11 @@
 /*
  * The Wi-Fi backup page in a real browser: headless Chromium, driven by
  * wifi_browser.py through Selenium, opens the address the screen shows,
- * takes its screenshots, downloads the backup through the page's link and
- * uploads another diary's backup through the page's form; the user then
- * confirms on the phone and the test reads the restored pelun.db.
+ * takes its screenshots, downloads the backup through the page's link, has
+ * a file too large for a backup refused, uploads another diary's backup
+ * through the page's form and has it refused once more while the phone
+ * asks about it; each refusal is read in the browser and on the phone. The
+ * user then confirms on the phone and the test reads the restored pelun.db.
  *
  * PELUN_WIFI_SHOTS names a folder that keeps the browser's screenshots for
  * a person to look at; without it they go with the test's temporary folder.
@@ -75,6 +77,9 @@ TEST_F(WifiBrowserTest, DownloadsAndRestoresThroughThePage) {
     write_diary();
     const fs::path upload = work / "pelunbackup_from_computer.pel";
     std::ofstream(upload, std::ios::binary) << other_backup();
+    const fs::path too_large = work / "pelunbackup_too_large.pel";
+    std::ofstream(too_large, std::ios::binary)
+        << other_backup() << std::string(backup::screens::k_wifi_max_upload, ' ');
     const auto before = diary_rows();
 
     BackupWifiScene* s = open_screen();
@@ -84,10 +89,10 @@ TEST_F(WifiBrowserTest, DownloadsAndRestoresThroughThePage) {
     ASSERT_FALSE(offered.empty());
 
     const fs::path output = work / "browser.log";
-    const pid_t pid =
-        start_browser({"/usr/bin/python3", PELUN_SOURCE_DIR "/tests/backup_screens/wifi_browser.py",
-                       s->shown_address(), downloads.string(), upload.string(), shots.string()},
-                      output);
+    const pid_t pid = start_browser(
+        {"/usr/bin/python3", PELUN_SOURCE_DIR "/tests/backup_screens/wifi_browser.py", s->shown_address(),
+         downloads.string(), upload.string(), too_large.string(), shots.string()},
+        output);
     ASSERT_GT(pid, 0) << "cannot start /usr/bin/python3";
     int status = 0;
     const bool ended = pump_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 180000);
@@ -107,18 +112,28 @@ TEST_F(WifiBrowserTest, DownloadsAndRestoresThroughThePage) {
     EXPECT_EQ(name.substr(name.size() - 4), ".pel");
     EXPECT_EQ(read_whole(downloads / name), offered);
     EXPECT_NE(log.find("uploaded"), std::string::npos) << log;
-    for (const char* picture : {"page-phone.png", "page-desktop.png"}) {
+    // The browser showed why each refused file was refused.
+    EXPECT_NE(log.find("refused " + lg("lg_bawi_refused_large") + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("refused " + lg("lg_bawi_refused_question") + "\n"), std::string::npos) << log;
+    EXPECT_LT(log.find("refused " + lg("lg_bawi_refused_large")), log.find("uploaded")) << log;
+    for (const char* picture :
+         {"page-phone.png", "page-desktop.png", "refused-too-large.png", "refused-question-open.png"}) {
         SCOPED_TRACE(picture);
         EXPECT_EQ(read_whole(shots / picture).substr(1, 3), "PNG");
     }
 
-    // The upload waits for the user on the phone; the diary is untouched until then.
-    ASSERT_TRUE(pump_until([] { return !native::alerts().empty(); }, 5000));
-    EXPECT_EQ(alert_texts(), std::vector<std::string>{lg("lg_bawi_alert1") + ": " + lg("lg_bawi_alert2")});
+    // The phone told of each refused file, a later word in place of an
+    // earlier one, after its question about the upload; the diary is
+    // untouched until the user answers.
+    ASSERT_TRUE(pump_until([] { return native::alerts().size() == 2; }, 5000));
+    EXPECT_EQ(alert_texts(),
+              (std::vector<std::string>{lg("lg_bawi_alert1") + ": " + lg("lg_bawi_alert2"),
+                                        lg("lg_bawi_alert1") + ": " + lg("lg_bawi_refused_question")}));
     EXPECT_EQ(diary_rows(), before);
     answer(2);
     advance(600);
     EXPECT_EQ(scene(), "pelun-backup-others");
+    EXPECT_TRUE(native::alerts().empty()) << "the word about the refused file went with the screen";
 
     // The restored database, read on its own connection from the file.
     sqlite3* db = nullptr;

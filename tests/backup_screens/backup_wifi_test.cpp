@@ -19,6 +19,8 @@
 #include <random>
 #include <regex>
 #include <set>
+#include <thread>
+#include <utility>
 
 namespace backupscreenstest {
 namespace {
@@ -76,6 +78,39 @@ TEST(WifiRequestName, AgreesWithTheBacktrackingFormOnShortLines) {
         }
     }
     EXPECT_GT(names, 1000) << "the lines hold names often enough to compare them";
+}
+
+TEST(WifiToken, AStartIsRefusedOnlyWhenNoLineThatBeginsSoIsTaken) {
+    // Random lines from the pieces of real and wrong requests: a start that
+    // the early look refuses never begins a line that the whole check
+    // takes, and every start of a line it takes is let through.
+    const std::string token = "k2qz";
+    const std::vector<std::string> pieces = {
+        "GET", "POST", "post", " ", "/",    token, "/" + token + "/", " /" + token + "/", "k2",
+        "q",   "z7",   "/x",   "8", "\x16", "G"};
+    std::mt19937 random(35);
+    int taken = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        for (int n = random() % 5; n >= 0; --n)
+            line += pieces[random() % pieces.size()];
+        SCOPED_TRACE("\"" + line + "\"");
+        const bool whole = backup::screens::wifi_without_token(line, token).has_value();
+        taken += whole;
+        for (std::size_t end = 0; end <= line.size(); ++end) {
+            const bool may = backup::screens::wifi_may_hold_token(line.substr(0, end), token);
+            if (whole) {
+                ASSERT_TRUE(may) << "start of " << end << " characters";
+            }
+            if (!may) {
+                ASSERT_FALSE(whole);
+            }
+        }
+    }
+    EXPECT_GT(taken, 200) << "the lines are taken often enough to compare them";
+    // A method longer than any is refused before its blank.
+    EXPECT_FALSE(backup::screens::wifi_may_hold_token(std::string(17, 'G'), token));
+    EXPECT_TRUE(backup::screens::wifi_may_hold_token(std::string(16, 'G'), token));
 }
 
 TEST(WifiRequestName, DownloadNameHasNoLeadingZeros) {
@@ -302,10 +337,20 @@ TEST_F(WifiTest, WhileTheQuestionIsOpenNoFurtherUploadIsTaken) {
     advance(20);
     ASSERT_TRUE(s->question_open());
     const std::string first = doc("imported.xml");
-    EXPECT_EQ(exchange(upload_request(s->token(), "second.pel", "other words")), "");
+    // The browser is told why, in a page, and so is the phone's user, after
+    // the question.
+    const std::string page = exchange(upload_request(s->token(), "second.pel", "other words"));
+    EXPECT_EQ(page.rfind(k_refusal_header("409 Conflict"), 0), 0u) << page.substr(0, 80);
+    EXPECT_NE(page.find(lg("lg_bawi_refused_question")), std::string::npos) << page;
     advance(20);
     EXPECT_EQ(doc("imported.xml"), first);
-    EXPECT_EQ(native::alerts().size(), 1u);
+    EXPECT_EQ(alert_texts(),
+              (std::vector<std::string>{lg("lg_bawi_alert1") + ": " + lg("lg_bawi_alert2"),
+                                        lg("lg_bawi_alert1") + ": " + lg("lg_bawi_refused_question")}));
+    // A second refusal replaces the first word instead of adding to it.
+    exchange(upload_request(s->token(), "third.pel", "more words"));
+    advance(20);
+    EXPECT_EQ(native::alerts().size(), 2u);
     // Downloads are still served.
     EXPECT_EQ(exchange("GET /" + s->token() + "/pelunbackup HTTP/1.0\r\n\r\n").rfind(k_file_header, 0), 0u);
     answer(2);
@@ -321,18 +366,96 @@ TEST_F(WifiTest, OverlongLinesAndUploadsAreRefused) {
     const std::string t = s->token();
     EXPECT_EQ(exchange("GET /" + t + "/" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n"), "");
     EXPECT_EQ(exchange("POST /" + t + "/" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n"), "");
-    // A valid backup at the front, then more than 64 MB in all.
+    // A valid backup at the front, then more than 64 MB in all: the
+    // browser gets a page that says why (after the app read and dropped
+    // the rest, so that the browser is not reset before it reads it), and
+    // the phone says so too.
     const std::string big = upload_request(t, "big.pel", other_backup() + std::string((64u << 20) + 10, ' '));
     // The client waits as long as the app may take to read 64 MB (slow
     // under the sanitizers), so that the app, not the client, ends it.
-    EXPECT_EQ(exchange(big, true, 120), "");
+    const std::string page = exchange(big, false, 120);
+    EXPECT_EQ(page.rfind(k_refusal_header("413 Payload Too Large"), 0), 0u) << page.substr(0, 80);
+    EXPECT_NE(page.find(lg("lg_bawi_refused_large")), std::string::npos) << page;
+    EXPECT_NE(page.find("href=\"index.css\""), std::string::npos) << "in the page's own look";
     advance(20);
-    EXPECT_TRUE(native::alerts().empty());
+    EXPECT_EQ(alert_texts(),
+              std::vector<std::string>{lg("lg_bawi_alert1") + ": " + lg("lg_bawi_refused_large")});
+    answer(1);
     EXPECT_FALSE(doc_exists("imported.xml"));
     EXPECT_EQ(diary_rows(), before);
     // The server goes on serving.
     EXPECT_EQ(exchange("GET /" + t + "/index.css HTTP/1.0\r\n\r\n"),
               k_css_header + resource("backup/index.css"));
+}
+
+TEST_F(WifiTest, FirstBytesThatCannotLeadToTheTokensPathAreAnsweredAtOnce) {
+    BackupWifiScene* s = open_screen();
+    port = s->port();
+    const std::string t = s->token();
+    // A token of the same length that differs in its first character.
+    std::string wrong = t;
+    wrong[0] = wrong[0] == 'a' ? 'b' : 'a';
+    const std::string not_found = k_file_header + k_not_found;
+    // Each client sends its bytes without a line end and keeps its side
+    // open: a start that cannot become a request for the token's path gets
+    // the not-found answer without waiting for more, and every other start
+    // waits for the rest of its line (and is closed without an answer when
+    // no more comes).
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"no method", "\x16\x03\x01", not_found},
+        {"a method too long", std::string(17, 'G'), not_found},
+        {"no path", "GET x", not_found},
+        {"a path beside the token", "GET /index.css", not_found},
+        {"a character no token holds", "GET /" + t.substr(0, 3) + "8", not_found},
+        {"a wrong token, whole", "GET /" + wrong + "/", not_found},
+        {"the token without its slash", "GET /" + t + " ", not_found},
+        // Part of a token is never compared on its own: a first character
+        // that is wrong and one that is right get the same treatment.
+        {"the first character of a wrong token", "GET /" + wrong.substr(0, 1), ""},
+        {"the first character of the token", "GET /" + t.substr(0, 1), ""},
+        {"a method still coming", "POS", ""},
+        {"the token's path still coming", "POST /" + t + "/", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(exchange(c.bytes, false), c.answer);
+        advance(20);
+        EXPECT_TRUE(native::alerts().empty());
+    }
+}
+
+TEST_F(WifiTest, ARequestLineThatTricklesInIsCutOffSoThePageStaysOpenToOthers) {
+    BackupWifiScene* s = open_screen();
+    port = s->port();
+    // The start of a request for the token's path (which an early look
+    // cannot refuse), one byte every 400 ms: each wait is shorter than the
+    // limit of 1 s, so only the limit of the whole line ends it.
+    const std::string slow = "GET /" + s->token() + "/" + std::string(40, 'a');
+    std::future<std::pair<std::size_t, std::string>> trickle = std::async(std::launch::async, [this, slow] {
+        Client c(address, port, 30);
+        std::size_t sent = 0;
+        for (char b : slow) {
+            if (!c.send(std::string(1, b)))
+                break;
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        return std::make_pair(sent, c.read_all());
+    });
+    // The trickling peer is accepted first; a browser then waits its turn.
+    pump_until([] { return false; }, 150);
+    const std::string answer = exchange("GET /" + s->token() + "/index.css HTTP/1.0\r\n\r\n", true, 30);
+    EXPECT_EQ(answer, k_css_header + resource("backup/index.css"));
+    ASSERT_TRUE(pump_until(
+        [&] { return trickle.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30000));
+    const auto [sent, trickled_answer] = trickle.get();
+    EXPECT_LT(sent, slow.size()) << "the app closed the connection before the peer sent all of it";
+    EXPECT_EQ(trickled_answer, "") << "closed without an answer";
 }
 
 TEST_F(WifiTest, OneConnectionAtATimeAndASilentOneIsDroppedAfterASecond) {

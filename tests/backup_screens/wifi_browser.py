@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """A real browser on the Wi-Fi backup page: headless Chromium opens the
 address the phone shows, takes a screenshot in a phone-sized and in a
-desktop-sized window, downloads the backup through the page's link and
-uploads a file through the page's form.
+desktop-sized window, downloads the backup through the page's link, sends
+a file too large for a backup, uploads a file through the page's form and
+sends it once more while the phone asks about the first.
 
-    wifi_browser.py URL DOWNLOAD_DIR UPLOAD_FILE SHOT_DIR
+    wifi_browser.py URL DOWNLOAD_DIR UPLOAD_FILE TOO_LARGE_FILE SHOT_DIR
 
-Prints "downloaded NAME" for the file that arrived and "uploaded" once the
-page came back after the upload; exits non-zero on any failure. The test
+Prints "downloaded NAME" for the file that arrived, "refused TEXT" with the
+reason the page gives for each refused file, and "uploaded" once the page
+came back after the upload; exits non-zero on any failure. The test
 program that starts it serves the page and checks the rest.
 """
 import os
@@ -64,8 +66,26 @@ def shot(driver, width, height, path):
     driver.save_screenshot(path)
 
 
+def send_file(driver, path):
+    driver.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(path)
+    form = driver.find_element(By.TAG_NAME, "form")
+    driver.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+    # The phone answers with a page once it has the whole request.
+    WebDriverWait(driver, 120).until(expected_conditions.staleness_of(form))
+
+
+def refused(driver, shot_path):
+    """The page of a refused file: its reason, and the way back to the form."""
+    reason = WebDriverWait(driver, 30).until(
+        expected_conditions.presence_of_element_located((By.CSS_SELECTOR, "section p"))).text
+    driver.save_screenshot(shot_path)
+    print("refused", reason, flush=True)
+    driver.find_element(By.CSS_SELECTOR, "a.button").click()
+    WebDriverWait(driver, 30).until(expected_conditions.presence_of_element_located((By.TAG_NAME, "form")))
+
+
 def main():
-    url, download_dir, upload_file, shot_dir = sys.argv[1:5]
+    url, download_dir, upload_file, too_large_file, shot_dir = sys.argv[1:6]
     with tempfile.TemporaryDirectory(prefix="pelun-chromium-") as profile_dir:
         driver = browser(download_dir, profile_dir)
         try:
@@ -81,13 +101,17 @@ def main():
             driver.find_element(By.CSS_SELECTOR, "a.button").click()
             print("downloaded", wait_for_download(download_dir), flush=True)
 
-            driver.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(upload_file)
-            form = driver.find_element(By.TAG_NAME, "form")
-            driver.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+            send_file(driver, too_large_file)
+            refused(driver, os.path.join(shot_dir, "refused-too-large.png"))
+
+            send_file(driver, upload_file)
             # The phone answers with the page again once the upload ended.
-            WebDriverWait(driver, 60).until(expected_conditions.staleness_of(form))
             WebDriverWait(driver, 30).until(expected_conditions.presence_of_element_located((By.TAG_NAME, "form")))
             print("uploaded", flush=True)
+
+            # The phone asks about that file now, and takes no other.
+            send_file(driver, upload_file)
+            refused(driver, os.path.join(shot_dir, "refused-question-open.png"))
         finally:
             driver.quit()
 

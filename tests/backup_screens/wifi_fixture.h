@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -34,6 +35,10 @@ inline const std::string k_not_found = "Pelun Server: Nothing Found\r\n\r\n";
 inline const std::string k_file_header = "HTTP/1.0 200 OK\r\nContent-type: file/pelun\r\n\r\n";
 inline const std::string k_css_header = "HTTP/1.0 200 OK\r\nContent-type: text/css\r\n\r\n";
 inline const std::string k_page_header = "HTTP/1.0 200 OK\r\nContent-type: text/html\r\n\r\n";
+// The start of the short page that a refused upload gets.
+inline std::string k_refusal_header(const std::string& status) {
+    return "HTTP/1.0 " + status + "\r\nContent-type: text/html; charset=utf-8\r\n\r\n";
+}
 
 // A blocking client of the test side; every wait is limited to 5 s.
 class Client {
@@ -132,7 +137,8 @@ class WifiTest : public ScreensFixture {
     }
 
     // Sends bytes on a new connection (closing the sending side when told)
-    // and returns everything the app answered, while the app's loop runs.
+    // and returns everything the app answered, while the app's loop runs;
+    // the loop runs at least as long as the client waits.
     std::string exchange(const std::string& bytes, bool close_sending = true, int seconds = 5) {
         std::future<std::string> answer =
             std::async(std::launch::async, [this, bytes, close_sending, seconds] {
@@ -144,8 +150,9 @@ class WifiTest : public ScreensFixture {
                     c.shutdown_write();
                 return c.read_all();
             });
-        EXPECT_TRUE(pump_until(
-            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000));
+        EXPECT_TRUE(
+            pump_until([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                       std::max(20000.0, seconds * 1000.0 + 5000)));
         return answer.get();
     }
 

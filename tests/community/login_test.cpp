@@ -19,6 +19,7 @@
 #include "platform/native/native.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
+#include "support/fake_server.h"
 #include "ui/touchblocker.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,25 @@ TEST_F(LoginTest, TheAddressIsSentAndStoredInLowerCaseAsTyped) {
     EXPECT_EQ(lm::getUserPassword(), "Pass word&1");
     EXPECT_EQ(current(), "pelun-login") << "a failure keeps the screen with its fields";
     EXPECT_EQ(login()->email_field()->text(), "Ann@Example.ORG ");
+}
+
+TEST_F(LoginTest, TheSignInFollowsNoRedirect) {
+    // The sign-in carries the address and the password: a redirect, even
+    // one that keeps the body, takes neither to another server.
+    testsupport::FakeServer elsewhere;
+    elsewhere.route("*", "*", testsupport::FakeResponse{200, "{}", {}, 0, "", false});
+    m_server->http().route(
+        "POST", lm::k_auth_path,
+        testsupport::FakeResponse{
+            307, "moved", {{"Location", elsewhere.base_url() + "/collect"}}, 0, "", false});
+    add_ann();
+    open("pelun-login");
+    fill(k_email, "", k_password, "");
+    login()->upper_pressed();
+    serve();
+    EXPECT_EQ(elsewhere.request_count(), 0u);
+    EXPECT_FALSE(lm::isSignedIn());
+    EXPECT_EQ(current(), "pelun-login");
 }
 
 TEST_F(LoginTest, ASignInEndsOnTheCommunityScreen) {

@@ -9,19 +9,19 @@ expect scene pelun-chooselang
 expect text "Choose Language"
 expect text "Languages"
 expect text "de  : Deutsch"
-expect text "ar  : العربيه"
+expect text "ar  : العربية"
 shot $OUT/chooser-english.png
 
-tap "ar  : العربيه"
+tap "ar  : العربية"
 wait 600
 expect scene pelun-prefs
 expect text "الإعدادات"
-expect text "٢٨ يوم"
+expect text "٢٨ يومًا"
 shot $OUT/prefs-arabic.png
 
 # Back in the chooser the rows keep their left-to-right layout; the title
 # and the headings are Arabic and Arabic is marked.
-tap "ar  : العربيه"
+tap "ar  : العربية"
 wait 600
 expect scene pelun-chooselang
 expect text "اختاري اللغة"

@@ -79,7 +79,9 @@ class PrefsStandIn : public app::Scene {
             l10n::option_entry(l10n::option_lists().myLangs, l10n::actlanguage_number()),
             [this] { gotoscene("pelun-chooselang"); });
         row(260, l10n::lg("lg_p_cyclelengh"),
-            core::numbersToLang(core::prefs().cyclelength) + " " + l10n::lg("lg_p_days"), {});
+            core::numbersToLang(core::prefs().cyclelength) + " " +
+                core::lgformat(l10n::lg("lg_p_days"), core::prefs().cyclelength),
+            {});
     }
     std::string title() const override { return l10n::lg("lg_p_preferences"); }
 };

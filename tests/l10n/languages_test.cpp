@@ -236,12 +236,143 @@ TEST_F(LanguageTest, TextsAreFilledWithTheirValuesInAnyOrder) {
     EXPECT_EQ(core::lgformat("%2 vor %1", "a", "b"), "b vor a");
 }
 
+// Every language whose words change with a count gives a count of one its
+// singular and the counts where the forms change (21, 22, 25 and 11 in the
+// Slavic languages, 0 to 100 in Arabic) their own forms, read from the real
+// tables as the screens fill them.
+TEST_F(LanguageTest, CountedTextsTakeTheFormOfTheirCount) {
+    struct Case {
+        int language;
+        const char* key;
+        int count;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {1, "lg_p_days", 1, "day"},
+        {1, "lg_p_days", 2, "days"},
+        {1, "lg_not_startdays", 1, "1 day before"},
+        {1, "lg_not_startdays", 5, "5 days before"},
+        {2, "lg_peoverdue", 1, "- Nächste Periode 1 Tag überfällig"},
+        {2, "lg_peoverdue", 2, "- Nächste Periode 2 Tage überfällig"},
+        {2, "lg_peoverduepr", 5, "- Periode 5 Tage überfällig  (!)"},
+        {2, "lg_badr_everydays", 1, "jeden Tag"},
+        {2, "lg_badr_everydays", 2, "alle 2 Tage"},
+        {7, "lg_peoverduepr", 1, "- Règles en retard de 1 jour  (!)"},
+        {7, "lg_peoverduepr", 2, "- Règles en retard de 2 jours  (!)"},
+        {10, "lg_peoverduepr", 1, "- Periodo con 1 día de retraso  (!)"},
+        {10, "lg_peoverduepr", 5, "- Periodo con 5 días de retraso  (!)"},
+        {10, "lg_n_bdaysleft", 1, "Falta 1 día para tu fecha de parto"},
+        {10, "lg_n_bdaysleft", 2, "Faltan 2 días para tu fecha de parto"},
+        {12, "lg_p_days", 1, "giorno"},
+        {12, "lg_p_days", 5, "giorni"},
+        {5, "lg_p_days", 1, "dia"},
+        {5, "lg_p_days", 2, "dias"},
+        {11, "lg_p_days", 1, "dia"},
+        {11, "lg_p_days", 2, "dies"},
+        {9, "lg_p_days", 1, "dag"},
+        {9, "lg_p_days", 2, "dagen"},
+        {18, "lg_p_days", 1, "dag"},
+        {18, "lg_p_days", 5, "dager"},
+        {22, "lg_p_days", 1, "dag"},
+        {22, "lg_p_days", 2, "dage"},
+        {16, "lg_p_days", 1, "päivä"},
+        {16, "lg_p_days", 2, "päivää"},
+        {24, "lg_p_days", 1, "ημέρα"},
+        {24, "lg_p_days", 5, "ημέρες"},
+        {6, "lg_p_days", 1, "ден"},
+        {6, "lg_p_days", 2, "дни"},
+        {29, "lg_badr_everydays", 1, "kila siku"},
+        {29, "lg_badr_everydays", 3, "kila baada ya siku 3"},
+        // Russian and Ukrainian: one, few, many.
+        {20, "lg_p_days", 1, "день"},
+        {20, "lg_p_days", 2, "дня"},
+        {20, "lg_p_days", 5, "дней"},
+        {20, "lg_p_days", 11, "дней"},
+        {20, "lg_p_days", 21, "день"},
+        {20, "lg_p_days", 22, "дня"},
+        {20, "lg_p_days", 25, "дней"},
+        {20, "lg_n_bdaysleft", 21, "До предполагаемых родов остался 21 день"},
+        {20, "lg_n_bdaysleft", 22, "До предполагаемых родов осталось 22 дня"},
+        {20, "lg_badr_everydays", 1, "каждый день"},
+        {20, "lg_badr_everydays", 21, "каждый 21 день"},
+        {20, "lg_badr_everydays", 5, "каждые 5 дней"},
+        {17, "lg_p_days", 1, "день"},
+        {17, "lg_p_days", 3, "дні"},
+        {17, "lg_p_days", 5, "днів"},
+        {17, "lg_p_days", 21, "день"},
+        // Polish: 21 is many, 22 is few.
+        {15, "lg_n_bdaysleft", 1, "Do terminu porodu został 1 dzień"},
+        {15, "lg_n_bdaysleft", 2, "Do terminu porodu zostały 2 dni"},
+        {15, "lg_n_bdaysleft", 5, "Do terminu porodu zostało 5 dni"},
+        {15, "lg_n_bdaysleft", 21, "Do terminu porodu zostało 21 dni"},
+        {15, "lg_n_bdaysleft", 22, "Do terminu porodu zostały 22 dni"},
+        // Czech: only 2 to 4 are few.
+        {27, "lg_p_days", 1, "den"},
+        {27, "lg_p_days", 2, "dny"},
+        {27, "lg_p_days", 5, "dní"},
+        {27, "lg_p_days", 22, "dní"},
+        // Croatian, Serbian, Macedonian.
+        {8, "lg_p_days", 1, "dan"},
+        {8, "lg_p_days", 21, "dan"},
+        {8, "lg_p_days", 11, "dana"},
+        {19, "lg_badr_everydays", 1, "svaki dan"},
+        {19, "lg_badr_everydays", 3, "svaka 3 dana"},
+        {19, "lg_badr_everydays", 5, "svakih 5 dana"},
+        {21, "lg_p_days", 1, "ден"},
+        {21, "lg_p_days", 2, "дена"},
+        {21, "lg_p_days", 21, "ден"},
+        {21, "lg_p_days", 11, "дена"},
+        // Romanian: de from 20 on.
+        {4, "lg_p_days", 1, "zi"},
+        {4, "lg_p_days", 2, "zile"},
+        {4, "lg_p_days", 19, "zile"},
+        {4, "lg_p_days", 20, "de zile"},
+        {4, "lg_p_days", 101, "zile"},
+        // Languages whose words do not change, with a form for one day.
+        {28, "lg_badr_everydays", 1, "毎日"},
+        {28, "lg_badr_everydays", 3, "3日ごと"},
+        {13, "lg_badr_everydays", 1, "每天"},
+        {13, "lg_badr_everydays", 3, "每 3 天"},
+        {25, "lg_badr_everydays", 1, "setiap hari"},
+        {25, "lg_badr_everydays", 2, "setiap 2 hari"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.language) + " " + c.key + " " + std::to_string(c.count));
+        choose(c.language);
+        EXPECT_EQ(core::lgformat(lg(c.key), c.count), c.expected);
+    }
+
+    // Arabic, with the Arabic-Indic digits that the calendar hands over.
+    struct ArabicCase {
+        int count;
+        const char* expected;
+    };
+    choose(3);
+    for (const ArabicCase& c : std::vector<ArabicCase>{
+             {0, "- تأخرت الدورة القادمة \u0660 يوم"},
+             {1, "- تأخرت الدورة القادمة يومًا واحدًا"},
+             {2, "- تأخرت الدورة القادمة يومين"},
+             {3, "- تأخرت الدورة القادمة \u0663 أيام"},
+             {11, "- تأخرت الدورة القادمة \u0661\u0661 يومًا"},
+             {100, "- تأخرت الدورة القادمة \u0661\u0660\u0660 يوم"},
+         }) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(core::lgformat(lg("lg_peoverdue"), core::numbersToLang(c.count)), c.expected);
+    }
+
+    // A unit above a picker's numbers, shown without a count.
+    choose(4);
+    EXPECT_EQ(core::lgformat(lg("lg_p_days")), "zile");
+    choose(20);
+    EXPECT_EQ(core::lgformat(lg("lg_p_days")), "дней");
+}
+
 TEST_F(LanguageTest, ArabicMirrorsTheLayoutAndShowsArabicIndicDigits) {
     core::db_insertpref("1", "!la!", "3");
     start();
     EXPECT_TRUE(mirrored_layout());
     EXPECT_EQ(core::numbersToLang(core::lgformat(lg("lg_tdincycle"), 12)),
-              "اليوم هو اليوم \u0661\u0662 من هذه الدورة -");
+              "- اليوم هو اليوم \u0661\u0662 من هذه الدورة");
     EXPECT_EQ(lg_list("lg_wkdays"), lg_list("lg_wkdaysfull"));
 
     choose(26);
@@ -292,7 +423,7 @@ TEST_F(LanguageTest, OptionListsAreRebuiltOnEveryLoad) {
     EXPECT_EQ(o.myMucus.at(1).rfind("D  : ", 0), 0u);
     EXPECT_EQ(o.myMucus.at(5), "E  : Eiweißartig");
     EXPECT_EQ(o.myThemes.at(50), "White 2018");
-    EXPECT_EQ(o.myThemes.at(19), "Pelun Sonnenaufgang");
+    EXPECT_EQ(o.myThemes.at(19), "Pelun-Sonnenaufgang");
     EXPECT_EQ(o.myBadges.at(7), o.myNotifications.at(3));
     EXPECT_EQ(o.myNotifications.at(3), "Ring (Ring einsetzen/Ring entfernen)");
     EXPECT_EQ(o.myItems.at(15), "Schwangerschaftstest");
@@ -309,7 +440,7 @@ TEST_F(LanguageTest, OptionListsAreRebuiltOnEveryLoad) {
     EXPECT_EQ(o.mySymptoms.at(31), "Übelkeit");
     ASSERT_EQ(o.myLangs.size(), 30u);
     EXPECT_EQ(o.myLangs.at(1), "en  : English");
-    EXPECT_EQ(o.myLangs.at(3), "ar  : العربيه");
+    EXPECT_EQ(o.myLangs.at(3), "ar  : العربية");
     EXPECT_EQ(o.myLangs.at(30), "th  : ไทย");
 
     // A user's own symptom name lasts until the next load puts the translation back.

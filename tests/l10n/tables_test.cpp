@@ -91,7 +91,7 @@ int count_kind(KeyKind kind) {
 TEST(LanguageInventory, HoldsTheTableKeysTheLanguageIndependentTextsAndTheScreenTexts) {
     ASSERT_TRUE(sources().read_problems.empty()) << problems_text(sources().read_problems);
     EXPECT_EQ(count_kind(KeyKind::list), 4);
-    EXPECT_EQ(count_kind(KeyKind::text) + count_kind(KeyKind::list), 591);
+    EXPECT_EQ(count_kind(KeyKind::text) + count_kind(KeyKind::list), 593);
     EXPECT_EQ(count_kind(KeyKind::global), 57);
     EXPECT_EQ(count_kind(KeyKind::screen), 2);
 
@@ -433,6 +433,13 @@ TEST(TableCheck, FindsWhatATranslatorCanGetWrong) {
         {"lg_months_s = \"Jan\"\n", "must be a list"},
         {"lg_months_s = [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\"]\n",
          "must have 12 entries, not 11"},
+        // Plural forms: German counts take one and other, no more, no fewer.
+        {"lg_peoverdue = \"%1 {%1|one:Tag|few:Tage|other:Tage}\"\n",
+         "gives \"few\", which no count of de takes"},
+        {"lg_peoverdue = \"%1 {%1|one:Tag}\"\n", "lacks the form \"other\""},
+        {"lg_peoverdue = \"%1 {%1|one:Tag|other:Tage\"\n", "no closing \"}\""},
+        {"lg_peoverdue = \"%1 {%1|one:Tag|eins:Tage|other:Tage}\"\n", "not a plural category"},
+        {"lg_peoverdue = \"{%2|one:Tag|other:Tage}\"\n", "uses %2; it takes %1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -448,6 +455,40 @@ TEST(TableCheck, FindsWhatATranslatorCanGetWrong) {
                       [](const Problem& p) { return p.message.rfind("the table must define ", 0) == 0; });
         ASSERT_EQ(problems.size(), 1u) << problems_text(problems);
         EXPECT_NE(problems.front().message.find(c.message), std::string::npos) << problems.front().message;
+    }
+
+    // The forms each language needs: Russian three for whole numbers (and
+    // "other" besides), Japanese "other" alone, beside forms for exact counts.
+    {
+        struct Form {
+            const char* header;
+            const char* text;
+            const char* message; // "" for none
+        };
+        for (const Form& f : std::vector<Form>{
+                 {"@language 20 ru setlg_ru3\n", "%1 {%1|one:день|few:дня|many:дней}", ""},
+                 {"@language 20 ru setlg_ru3\n", "%1 {%1|one:день|few:дня|many:дней|other:дня}", ""},
+                 {"@language 20 ru setlg_ru3\n", "%1 {%1|one:день|few:дня}", "lacks the form \"many\""},
+                 {"@language 28 jp setlg_jp\n", "%1{%1|one:日|other:日}", "which no count of jp takes"},
+                 {"@language 28 jp setlg_jp\n", "{%1|=1:毎日|other:%1日ごと}", ""},
+                 {"@language 28 jp setlg_jp\n", "{%1|=1:毎日}", "lacks the form \"other\""},
+             }) {
+            SCOPED_TRACE(std::string(f.header) + f.text);
+            std::vector<Problem> problems;
+            Table t =
+                parse_table(std::string(f.header) + "lg_peoverdue = \"" + f.text + "\"\n", "t.txt", problems);
+            ASSERT_TRUE(problems.empty()) << problems_text(problems);
+            check_table(t, s.inventory, s.global(), problems);
+            std::erase_if(problems,
+                          [](const Problem& p) { return p.message.rfind("lg_peoverdue:", 0) != 0; });
+            if (!*f.message) {
+                EXPECT_TRUE(problems.empty()) << problems_text(problems);
+            } else {
+                ASSERT_EQ(problems.size(), 1u) << problems_text(problems);
+                EXPECT_NE(problems.front().message.find(f.message), std::string::npos)
+                    << problems.front().message;
+            }
+        }
     }
 
     // A language's table that leaves a key out is refused: every table is complete.

@@ -8,12 +8,16 @@
  */
 #include "device_fixture.h"
 
+#include "core/text.h"
 #include "platform/device/credentials.h"
 #include "platform/device/fingerprint.h"
+#include "platform/native/mail.h"
+#include "platform/render/render.h"
 #include "support/file_size_limit.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -225,6 +229,101 @@ TEST_F(FilesTest, FilesAndFoldersAreTheUsersAloneWhateverTheUmask) {
     else
         ::unsetenv("XDG_DATA_HOME");
     ::umask(old_umask);
+}
+
+TEST_F(FilesTest, PicturesMailsAndRenamedFilesAreTheUsersAloneUnderTheUsualUmask) {
+    auto mode = [](const fs::path& p) { return static_cast<unsigned>(fs::symlink_status(p).permissions()); };
+    const mode_t old_umask = ::umask(022);
+    Pixmap picture{4, 3, std::vector<std::uint32_t>(12, 0xff336699u)};
+    native::MailOptions mail;
+    mail.subject = "The whole diary";
+    mail.body = "attached";
+    struct Case {
+        const char* name;
+        std::function<bool()> write;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"a photo's folder",
+         [] {
+             core::createimagefolder();
+             return true;
+         },
+         "Images"},
+        {"a photo",
+         [&] {
+             return write_image(picture, (docs() / "Images/dphoto-2026-01-06.jpg").string(),
+                                ImageFormat::jpeg);
+         },
+         "Images"},
+        {"a capture",
+         [&] { return write_image(picture, (docs() / "tempchart.png").string(), ImageFormat::png); }, ""},
+        {"a mail", [&] { return native::showMailPopup(mail); }, "Outbox"},
+        {"a rename of a file that others could read",
+         [&] {
+             std::ofstream(docs() / "shared.jpg") << "jpeg";
+             fs::permissions(docs() / "shared.jpg", fs::perms(0644), fs::perm_options::replace);
+             return static_cast<bool>(
+                 rename_file("shared.jpg", "Images/dphoto-wallpaper.jpg", Folder::Documents));
+         },
+         "Images"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.write());
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(docs())) {
+        SCOPED_TRACE(entry.path().string());
+        EXPECT_EQ(mode(entry.path()), entry.is_directory() ? 0700u : 0600u);
+    }
+    EXPECT_TRUE(fs::exists(docs() / "Images/dphoto-2026-01-06.jpg"));
+    EXPECT_TRUE(fs::exists(docs() / "Images/dphoto-wallpaper.jpg"));
+    EXPECT_FALSE(fs::exists(docs() / "shared.jpg"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(docs() / "Outbox"), fs::directory_iterator()), 1);
+    ::umask(old_umask);
+}
+
+TEST_F(FilesTest, TheDefaultDocumentsFolderIsClosedWithEverythingInIt) {
+    auto mode = [](const fs::path& p) { return static_cast<unsigned>(fs::symlink_status(p).permissions()); };
+    const char* old_xdg = std::getenv("XDG_DATA_HOME");
+    const std::string saved_xdg = old_xdg ? old_xdg : "";
+    // What an earlier version left under the umask 022, beside a file
+    // elsewhere that a link in the folder points at.
+    const fs::path own = root() / "xdg/pelun";
+    fs::create_directories(own / "Images/2014");
+    fs::create_directories(own / "Outbox");
+    for (const char* name :
+         {"pelun.db", "Images/dphoto-2026-01-06.jpg", "Images/2014/old.jpg", "Outbox/mail.eml"})
+        std::ofstream(own / name) << "x";
+    std::ofstream(root() / "elsewhere.txt") << "x";
+    fs::create_symlink(root() / "elsewhere.txt", own / "link.txt");
+    for (const auto& entry : fs::recursive_directory_iterator(root() / "xdg"))
+        if (!entry.is_symlink())
+            fs::permissions(entry.path(), fs::perms(entry.is_directory() ? 0755 : 0644),
+                            fs::perm_options::replace);
+    fs::permissions(own, fs::perms(0755), fs::perm_options::replace);
+    fs::permissions(root() / "elsewhere.txt", fs::perms(0644), fs::perm_options::replace);
+
+    // Named as the app names it, and through another spelling of the path.
+    ::setenv("XDG_DATA_HOME", (root() / "xdg").c_str(), 1);
+    for (const std::string& named : {own.string(), (root() / "xdg/./pelun").string()}) {
+        SCOPED_TRACE(named);
+        set_folders(PELUN_SOURCE_DIR "/resources", named, (root() / "new/tmp").string());
+        EXPECT_EQ(mode(own), 0700u);
+        for (const auto& entry : fs::recursive_directory_iterator(own)) {
+            SCOPED_TRACE(entry.path().string());
+            if (!entry.is_symlink()) {
+                EXPECT_EQ(mode(entry.path()), entry.is_directory() ? 0700u : 0600u);
+            }
+        }
+        EXPECT_EQ(mode(root() / "elsewhere.txt"), 0644u) << "a link's target outside stays as it is";
+        fs::permissions(own / "Outbox/mail.eml", fs::perms(0644), fs::perm_options::replace);
+    }
+
+    if (old_xdg)
+        ::setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 // ---- device information -------------------------------------------------------

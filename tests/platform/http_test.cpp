@@ -413,19 +413,10 @@ TEST_F(HttpTest, SelfSignedServerFailsVerification) {
 
 // A server with its own certificate that the client is told to trust, as
 // the system's authorities vouch for a real server.
-class TrustedTlsServer {
-  public:
-    explicit TrustedTlsServer(const fs::path& folder) : m_file(folder / "trusted.pem") {
-        write_file(m_file, server.certificate_pem());
-        network::set_trusted_certificates(m_file.string());
-    }
-    ~TrustedTlsServer() { network::set_trusted_certificates(""); }
-    TrustedTlsServer(const TrustedTlsServer&) = delete;
-    TrustedTlsServer& operator=(const TrustedTlsServer&) = delete;
+struct TrustedTlsServer {
+    explicit TrustedTlsServer(const fs::path& folder) : trust(folder, {&server}) {}
     FakeServer server{FakeServer::Tls::self_signed};
-
-  private:
-    fs::path m_file;
+    testsupport::TrustedServers trust;
 };
 
 TEST_F(HttpTest, RedirectsAreFollowedOnlyWhereTheyMay) {

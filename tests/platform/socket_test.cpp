@@ -18,7 +18,10 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <set>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 using namespace platform;
 using namespace platform::network;
@@ -90,6 +93,36 @@ class SocketTest : public ::testing::Test {
         testsupport::run_loop_until([&] { return slot.has_value(); }, ms);
         return slot;
     }
+
+    // Reads pieces of up to 1,024 bytes, one call after the other, until a
+    // call does not end ok: the status it ended with (nothing when none
+    // ended in time) and the pieces read.
+    struct Received {
+        std::optional<SocketStatus> end;
+        std::vector<std::string> pieces;
+        std::string all() const {
+            std::string out;
+            for (const std::string& p : pieces)
+                out += p;
+            return out;
+        }
+    };
+    static Received receive_all(TcpConnection& c) {
+        Received got;
+        std::function<void()> next = [&] {
+            c.receive(1024, 1000, [&](const SocketResult& r) {
+                if (r.status != SocketStatus::ok) {
+                    got.end = r.status;
+                    return;
+                }
+                got.pieces.push_back(r.data);
+                next();
+            });
+        };
+        next();
+        testsupport::run_loop_until([&] { return got.end.has_value(); });
+        return got;
+    }
 };
 
 TEST_F(SocketTest, ListensOnAFreePortAndAcceptsWithoutWaiting) {
@@ -158,24 +191,14 @@ TEST_F(SocketTest, ReceiveTakesAtMostNBytesUntilThePeerCloses) {
     ASSERT_TRUE(wait(line));
     ASSERT_EQ(line->data, "POST / HTTP/1.1");
 
-    std::string rest;
-    std::optional<SocketStatus> end;
-    std::function<void()> next = [&] {
-        c->receive(1024, 1000, [&](const SocketResult& r) {
-            if (r.status != SocketStatus::ok) {
-                end = r.status;
-                return;
-            }
-            EXPECT_LE(r.data.size(), 1024u);
-            EXPECT_FALSE(r.data.empty());
-            rest += r.data;
-            next();
-        });
-    };
-    next();
-    ASSERT_TRUE(testsupport::run_loop_until([&] { return end.has_value(); }));
-    EXPECT_EQ(*end, SocketStatus::closed);
-    EXPECT_EQ(rest, upload.substr(upload.find('\n') + 1));
+    const Received rest = receive_all(*c);
+    ASSERT_TRUE(rest.end.has_value());
+    EXPECT_EQ(*rest.end, SocketStatus::closed);
+    for (const std::string& piece : rest.pieces) {
+        EXPECT_LE(piece.size(), 1024u);
+        EXPECT_FALSE(piece.empty());
+    }
+    EXPECT_EQ(rest.all(), upload.substr(upload.find('\n') + 1));
 }
 
 TEST_F(SocketTest, LineReadsEndOnCloseSilenceOrLength) {
@@ -254,6 +277,113 @@ TEST_F(SocketTest, PeerSendingOneByteASecondIsCutOffByTheDeadline) {
     EXPECT_EQ(again->status, SocketStatus::deadline);
 }
 
+TEST_F(SocketTest, ALineRuleEndsATrickleAndAHopelessStartEarly) {
+    // The line must begin with "GET /k". A trickling peer sends a byte every
+    // 100 ms, well within the limit of each wait; the others send their
+    // bytes at once and then keep the connection open without a word.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool trickle;
+        SocketStatus status;
+        std::string data;
+    };
+    const Case cases[] = {
+        {"a hopeless start ends at its first wrong byte", "GEX", false, SocketStatus::refused, "GEX"},
+        {"a hopeless start, trickled", "GEX", true, SocketStatus::refused, "GEX"},
+        {"carriage returns do not count", "G\rET /x", false, SocketStatus::refused, "GET /x"},
+        {"a line that can still become one runs into the limit of the whole line", "GET /k/slowly", true,
+         SocketStatus::timeout, ""},
+        {"a whole line", "GET /k/\r\n", false, SocketStatus::ok, "GET /k/"},
+        {"a whole line that fails the check", "POST /k/\n", false, SocketStatus::refused, "P"},
+    };
+    const std::string wanted = "GET /k";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto server = listen();
+        Client client(server->port());
+        ASSERT_TRUE(client.connected());
+        std::atomic<bool> stop{false};
+        std::thread peer([&] {
+            if (!c.trickle) {
+                client.send(c.bytes);
+                return;
+            }
+            for (char b : c.bytes) {
+                if (stop || !client.send(std::string(1, b)))
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        if (!c.trickle)
+            peer.join();
+        auto conn = accept(*server);
+        ASSERT_TRUE(conn);
+        LineRule rule;
+        rule.idle_ms = 3000;
+        rule.total_ms = 600;
+        std::vector<std::string> asked;
+        rule.may_continue = [&](std::string_view so_far) {
+            asked.emplace_back(so_far);
+            const std::size_t n = std::min(so_far.size(), wanted.size());
+            return so_far.substr(0, n) == std::string_view(wanted).substr(0, n);
+        };
+        std::optional<SocketResult> line;
+        conn->receive_line(rule, [&](const SocketResult& r) { line = r; });
+        ASSERT_TRUE(wait(line, 4000));
+        stop = true;
+        if (peer.joinable())
+            peer.join();
+        EXPECT_EQ(line->status, c.status) << to_string(line->status);
+        if (c.status == SocketStatus::timeout) {
+            EXPECT_FALSE(line->data.empty()) << "what had arrived";
+            EXPECT_LT(line->data.size(), c.bytes.size());
+        } else if (c.status == SocketStatus::refused) {
+            EXPECT_EQ(line->data.substr(0, c.data.size()), c.data);
+        } else {
+            EXPECT_EQ(line->data, c.data);
+        }
+        // Asked once for each new piece, never twice for the same bytes.
+        EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()).size(), asked.size());
+    }
+}
+
+TEST_F(SocketTest, ADrainTakesWhatFollowsBeyondTheLimitSoThatThePeerReadsTheAnswer) {
+    ConnectionLimits limits;
+    limits.max_received = 4000;
+    auto server = listen(limits);
+    Client client(server->port());
+    ASSERT_TRUE(client.connected());
+    // Far more than the limit and than what a close drops before it resets.
+    const std::string body(4u << 20, 'u');
+    std::atomic<bool> sent_all{false};
+    std::string answer;
+    std::thread peer([&] {
+        sent_all = client.send(body);
+        answer = client.read_all();
+    });
+    auto conn = accept(*server);
+    ASSERT_TRUE(conn);
+    const Received received = receive_all(*conn);
+    ASSERT_TRUE(received.end.has_value());
+    EXPECT_EQ(*received.end, SocketStatus::too_large);
+
+    std::optional<SocketResult> drained;
+    conn->drain(300, [&](const SocketResult& r) { drained = r; });
+    ASSERT_TRUE(wait(drained, 10000));
+    EXPECT_EQ(drained->status, SocketStatus::timeout) << "the peer went quiet, waiting for the answer";
+    std::optional<SocketResult> sent;
+    conn->send("refused\n", 1000, [&](const SocketResult& r) {
+        sent = r;
+        conn->close();
+    });
+    ASSERT_TRUE(wait(sent));
+    testsupport::run_loop_until([&] { return !answer.empty(); }, 3000);
+    peer.join();
+    EXPECT_TRUE(sent_all) << "the peer could send all of it";
+    EXPECT_EQ(answer, "refused\n");
+}
+
 TEST_F(SocketTest, TotalReceivedIsLimited) {
     ConnectionLimits limits;
     limits.max_received = 4000;
@@ -262,22 +392,10 @@ TEST_F(SocketTest, TotalReceivedIsLimited) {
     ASSERT_TRUE(client.send(std::string(10000, 'u')));
     auto conn = accept(*server);
     ASSERT_TRUE(conn);
-    std::size_t total = 0;
-    std::optional<SocketStatus> end;
-    std::function<void()> next = [&] {
-        conn->receive(1024, 1000, [&](const SocketResult& r) {
-            if (r.status != SocketStatus::ok) {
-                end = r.status;
-                return;
-            }
-            total += r.data.size();
-            next();
-        });
-    };
-    next();
-    ASSERT_TRUE(testsupport::run_loop_until([&] { return end.has_value(); }));
-    EXPECT_EQ(*end, SocketStatus::too_large);
-    EXPECT_EQ(total, 4000u);
+    const Received received = receive_all(*conn);
+    ASSERT_TRUE(received.end.has_value());
+    EXPECT_EQ(*received.end, SocketStatus::too_large);
+    EXPECT_EQ(received.all().size(), 4000u);
 }
 
 TEST_F(SocketTest, SendToAPeerThatTakesNothingTimesOut) {

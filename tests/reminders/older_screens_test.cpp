@@ -213,7 +213,7 @@ TEST_F(OlderScreens, TheButtonsNameTheSettings) {
     // The hour as the mirror holds it, the minute always with two digits.
     const Case cases[] = {{"7:0", "5", "at 7:00", "5 days before"},
                           {"07:00", "12", "at 07:00", "12 days before"},
-                          {"21:5", "1", "at 21:05", "1 days before"}};
+                          {"21:5", "1", "at 21:05", "1 day before"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nft);
         set_pref("!nft!", c.nft);

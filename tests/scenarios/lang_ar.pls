@@ -5,7 +5,8 @@
 # info-bar lines, all in the device language.
 # Arabic shows Arabic-Indic digits from the first calendar on (the first-start
 # defaults must not drop the language number), mirrors the rows of the day
-# screen and puts the dash of the info-bar lines at the end of the text.
+# screen and puts the dash of the info-bar lines at the start of the text,
+# on the right where a right-to-left line begins.
 # The shots land in the working folder; run the script again with
 # --device ipad for the tablet.
 # The first-start screens and the month chooser keep the flat theme's
@@ -25,7 +26,7 @@ allow contrast "location button label"
 wait 3100
 expect scene pelun-welcome
 expect layout
-expect text "مرحباً"
+expect text "مرحبًا"
 tap "أنا جديدة في Pelun X،"
 wait 600
 expect scene pelun-firststart
@@ -61,8 +62,8 @@ tap "بداية الدورة"
 wait 300
 settle
 expect scene pelun
-expect text "عدد الأيام حتى الدورة القادمة: ١٩ -"
-expect text "عدد الأيام حتى الإباضة القادمة: ٥ -"
-expect text "اليوم هو اليوم ١٠ من هذه الدورة -"
+expect text "- الدورة القادمة بعد ١٩ يومًا"
+expect text "- الإباضة القادمة بعد ٥ أيام"
+expect text "- اليوم هو اليوم ١٠ من هذه الدورة"
 shot scenario-screens/lang_ar_status.png
 expect layout

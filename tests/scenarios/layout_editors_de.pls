@@ -20,7 +20,7 @@ shot scenario-screens/layout_editors_de_day.png
 expect layout
 
 # The intercourse list near the top, and the editor of an entry its "+" adds.
-tap "(-) Intim"
+tap "(-) Intimität"
 wait 300
 settle
 expect scene pelun-multisex

@@ -111,27 +111,33 @@ TEST_F(PrefsTest, SubtitlesShowTheValuesReadAfresh) {
     };
     using l10n::lg;
     const Case cases[] = {
-        {"cycle automatic", [] {}, "lg_p_cyclelengh", "28 " + lg("lg_p_days") + "   " + lg("lg_p_autocalc")},
+        {"cycle automatic", [] {}, "lg_p_cyclelengh", "28 days   " + lg("lg_p_autocalc")},
         {"cycle entered",
          [] {
              set_pref("!ca!", "0");
              set_pref("!cl!", "32");
          },
-         "lg_p_cyclelengh", "32 " + lg("lg_p_days")},
+         "lg_p_cyclelengh", "32 days"},
         {"period entered",
          [] {
              set_pref("!pa!", "0");
              set_pref("!pl!", "7");
          },
-         "lg_p_periodlength", "7 " + lg("lg_p_days")},
+         "lg_p_periodlength", "7 days"},
+        {"one day takes the singular",
+         [] {
+             set_pref("!pa!", "0");
+             set_pref("!pl!", "1");
+         },
+         "lg_p_periodlength", "1 day"},
         {"half of a 29-day cycle goes up",
          [] {
              set_pref("!ca!", "0");
              set_pref("!cl!", "29");
              set_pref("!ll!", "4");
          },
-         "lg_p_luteallength", lg("lg_p_halfcycle") + " 15 " + lg("lg_p_days")},
-        {"luteal 15 shows 14", [] { set_pref("!ll!", "15"); }, "lg_p_luteallength", "14 " + lg("lg_p_days")},
+         "lg_p_luteallength", lg("lg_p_halfcycle") + " 15 days"},
+        {"luteal 15 shows 14", [] { set_pref("!ll!", "15"); }, "lg_p_luteallength", "14 days"},
         {"units default", [] {}, "lg_p_measures", lg("lg_p_fahrenheit") + " / " + lg("lg_p_pounds")},
         {"units celsius kilograms",
          [] {

@@ -40,7 +40,9 @@ class SwipeValueTest : public SettingsFixture {
         Display::touch(TouchPhase::ended, 384, path.back(), 7, rt.getTimer());
         rt.advance(16);
     }
-    static std::string days(int n) { return core::numbersToLang(n) + " " + l10n::lg("lg_cl_days"); }
+    static std::string days(int n) {
+        return core::numbersToLang(n) + " " + core::lgformat(l10n::lg("lg_cl_days"), n);
+    }
 };
 
 } // namespace
@@ -310,7 +312,7 @@ TEST_F(SwipeValueTest, ArabicShowsArabicIndicDigits) {
     open("pelun-cyclelength");
     auto* s = module<settings::LengthScene>("pelun-cyclelength");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->value_text(), core::numbersToLang(32) + " " + l10n::lg("lg_cl_days"));
+    EXPECT_EQ(s->value_text(), days(32));
     EXPECT_EQ(s->value_text().find('3'), std::string::npos);
     EXPECT_EQ(s->average_text().find('3'), std::string::npos);
     EXPECT_NE(core::numbersToLang(32), "32");

@@ -157,7 +157,8 @@ TEST_F(CycleHistoryTest, ArabicDigitsOnScreenAndInTheSummaryOfTheMailOnly) {
     const std::string expected = core::lgformat(l10n::lg("lg_his_average"), d28) + "\n" +
                                  core::lgformat(l10n::lg("lg_his_shortlong"), d28, d28) + "\n\n" +
                                  "2026-01-05" + core::lgformat(l10n::lg("lg_his_todayp"), 11) + "\n" +
-                                 "2025-12-08 - 2026-01-05    28 " + l10n::lg("lg_p_days") + "\n";
+                                 "2025-12-08 - 2026-01-05    28 " +
+                                 core::lgformat(l10n::lg("lg_p_days"), 28) + "\n";
     EXPECT_EQ(h.mail, expected);
 }
 

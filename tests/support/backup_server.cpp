@@ -50,7 +50,7 @@ std::optional<std::string> base64_decode(const std::string& input) {
     return out;
 }
 
-BackupServer::BackupServer() {
+BackupServer::BackupServer(FakeServer::Tls tls, const ServerAddress& where) : m_server(tls, where) {
     m_server.route("POST", k_upload_path, [this](const FakeRequest& r) { return upload(r); });
     m_server.route("GET", k_download_path, [this](const FakeRequest& r) { return download(r); });
     m_server.route("GET", k_recovery_path, [this](const FakeRequest& r) {

@@ -39,7 +39,8 @@ class BackupServer {
         std::string device_time; // the BackupTime header of the upload
     };
 
-    BackupServer();
+    // Plain HTTP on 127.0.0.1 unless told otherwise (FakeServer).
+    explicit BackupServer(FakeServer::Tls tls = FakeServer::Tls::off, const ServerAddress& where = {});
 
     std::string base_url() const { return m_server.base_url(); }
     FakeServer& server() { return m_server; }

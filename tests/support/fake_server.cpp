@@ -10,6 +10,7 @@
  */
 #include "support/fake_server.h"
 
+#include "platform/net/http.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
 
@@ -22,6 +23,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -129,7 +132,8 @@ struct SslContext {
     SSL_CTX* ctx = nullptr;
     std::string certificate_pem;
 
-    SslContext() {
+    // A key and a certificate for the address given, made afresh.
+    explicit SslContext(const std::string& address) {
         const auto& api = SslApi::get();
         std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
         std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
@@ -142,14 +146,15 @@ struct SslContext {
         X509_set_pubkey(cert.get(), key.get());
         X509_NAME* name = X509_get_subject_name(cert.get());
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+                                   reinterpret_cast<const unsigned char*>(address.c_str()), -1, -1, 0);
         X509_set_issuer_name(cert.get(), name);
-        // The address it serves, so that a client that trusts the
-        // certificate also accepts it for 127.0.0.1.
+        // The address it is made out to, so that a client that trusts the
+        // certificate accepts it for that address and no other.
         X509V3_CTX v3;
         X509V3_set_ctx_nodb(&v3);
         X509V3_set_ctx(&v3, cert.get(), cert.get(), nullptr, nullptr, 0);
-        for (const auto& [nid, value] : {std::pair<int, const char*>{NID_subject_alt_name, "IP:127.0.0.1"},
+        const std::string alt_name = "IP:" + address;
+        for (const auto& [nid, value] : {std::pair<int, const char*>{NID_subject_alt_name, alt_name.c_str()},
                                          {NID_basic_constraints, "critical,CA:TRUE"}}) {
             X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &v3, nid, value);
             if (!ext)
@@ -337,6 +342,14 @@ struct FakeServer::Impl {
     }
 
     void serve(int fd) {
+        // libssl writes with plain write(): a client that hangs up (as one
+        // that refuses the certificate does) would end the whole test with
+        // SIGPIPE. Blocked here, the signal stays with this thread and goes
+        // when it ends, and the write fails with EPIPE instead.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         // A connection that says nothing does not hold its thread for ever.
         timeval limit{10, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -405,18 +418,23 @@ struct FakeServer::Impl {
     }
 };
 
-FakeServer::FakeServer(Tls tls) : m_impl(std::make_unique<Impl>()) {
+FakeServer::FakeServer(Tls tls, const ServerAddress& where)
+    : m_impl(std::make_unique<Impl>()), m_ip(where.ip) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = 0;
+    // Only the loopback network: nothing of a test is ever reachable from
+    // outside the machine.
+    if (::inet_pton(AF_INET, m_ip.c_str(), &addr.sin_addr) != 1 || (ntohl(addr.sin_addr.s_addr) >> 24) != 127)
+        throw std::runtime_error("fake server: " + m_ip + " is no loopback address");
     if (tls == Tls::self_signed)
-        m_impl->tls = std::make_unique<SslContext>();
+        m_impl->tls =
+            std::make_unique<SslContext>(where.certificate_for.empty() ? m_ip : where.certificate_for);
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         throw std::runtime_error("fake server: no socket");
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
     socklen_t len = sizeof addr;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
@@ -453,7 +471,7 @@ std::string FakeServer::certificate_pem() const {
 }
 
 std::string FakeServer::base_url() const {
-    return std::string(m_impl->tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port);
+    return std::string(m_impl->tls ? "https" : "http") + "://" + m_ip + ":" + std::to_string(m_port);
 }
 
 void FakeServer::route(const std::string& method, const std::string& path, FakeResponse response) {
@@ -478,6 +496,25 @@ std::size_t FakeServer::request_count() const {
 void FakeServer::clear_requests() {
     std::lock_guard lock(m_impl->mutex);
     m_impl->log.clear();
+}
+
+TrustedServers::TrustedServers(const std::filesystem::path& folder,
+                               std::initializer_list<const FakeServer*> servers) {
+    const std::filesystem::path file = folder / "trusted-servers.pem";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (const FakeServer* server : servers) {
+        if (server->certificate_pem().empty())
+            throw std::runtime_error("trusted servers: " + server->base_url() + " has no certificate");
+        out << server->certificate_pem();
+    }
+    out.close();
+    if (!out)
+        throw std::runtime_error("trusted servers: cannot write " + file.string());
+    platform::network::set_trusted_certificates(file.string());
+}
+
+TrustedServers::~TrustedServers() {
+    platform::network::set_trusted_certificates("");
 }
 
 void use_real_clock() {

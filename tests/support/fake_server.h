@@ -5,7 +5,10 @@
  * log of every request it got. With Tls::self_signed it speaks HTTPS with a
  * certificate made at start that no one trusts, to show that peers are
  * verified; a test that hands that certificate to the HTTP client as a
- * trusted one (see certificate_pem) talks HTTPS to it.
+ * trusted one (TrustedServers, or certificate_pem) talks HTTPS to it. A
+ * server may listen on another loopback address ("127.0.0.2" is another
+ * host to the client) and show a certificate made out to another address
+ * than its own, which the client must refuse even when it trusts it.
  *
  * Also here: a loop helper that runs the real runtime until a condition
  * holds, for tests that talk to real sockets.
@@ -13,7 +16,9 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,17 +50,25 @@ struct FakeResponse {
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;
 
+// Where a fake server listens: an address of the loopback network, and in
+// TLS mode the address that its certificate names (its own when empty).
+struct ServerAddress {
+    std::string ip = "127.0.0.1";
+    std::string certificate_for;
+};
+
 class FakeServer {
   public:
     enum class Tls { off, self_signed };
 
-    explicit FakeServer(Tls tls = Tls::off);
+    explicit FakeServer(Tls tls = Tls::off, const ServerAddress& where = {});
     ~FakeServer();
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
 
     int port() const { return m_port; }
-    // "http://127.0.0.1:PORT" (or https in TLS mode), without a closing "/".
+    // "http://127.0.0.1:PORT" (or https in TLS mode, and the address it
+    // listens on), without a closing "/".
     std::string base_url() const;
     // The server's certificate in PEM form (TLS mode), "" otherwise.
     std::string certificate_pem() const;
@@ -75,7 +88,20 @@ class FakeServer {
   private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+    std::string m_ip;
     int m_port = 0;
+};
+
+// While it lives, the HTTP client trusts the certificates of these TLS
+// servers in place of the system's authorities: they go into one file in the
+// folder, which the client is handed, and the client's trust goes back to
+// the system's at the end. Nothing outside the test trusts them.
+class TrustedServers {
+  public:
+    TrustedServers(const std::filesystem::path& folder, std::initializer_list<const FakeServer*> servers);
+    ~TrustedServers();
+    TrustedServers(const TrustedServers&) = delete;
+    TrustedServers& operator=(const TrustedServers&) = delete;
 };
 
 // Resets the runtime onto the real clock.

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <regex>
 #include <thread>
 
 namespace userstest {
@@ -60,6 +61,14 @@ class ShareStatsTest : public UsersFixture {
                  {"!rnd_id!", "0a1b2c3d-0000-4000-8000-123456789abc"}})
             core::db_insertpref(0, key, value);
         core::db_insertpref(1, "!o_co!", "DE");
+        // What the users wrote themselves: their names, an intercourse
+        // comment, an own symptom name.
+        ASSERT_TRUE(core::db_renameUser(1, "Ren\xC3\xA9"
+                                           "e O'Hara"));
+        core::db_insertUser("Zo\xC3\xAB");
+        core::db_insert_multisex("2026-01-08", "with Tom at the lake", 1, 0, 0, 0);
+        core::db_insertpref(1, "!syn5!", "my migraine");
+        core::db_insertpref(0, "!subsc!", "news@example.org");
         server->route("POST", k_upload, answer("OK! thanks"));
         server->route("GET", users::k_research_page_path, answer("<html><title>Study</title></html>"));
         server->route("GET", "/study/next%20page", answer("<html><title>Next</title></html>"));
@@ -98,7 +107,22 @@ class ShareStatsTest : public UsersFixture {
     std::unique_ptr<testsupport::FakeServer> server;
 };
 
-TEST_F(ShareStatsTest, TheAnonymousUploadCarriesNoAccount) {
+// The value of the "!rnd_id!" row in a backup file, "" when it has none.
+std::string installation_row(const std::string& file) {
+    const std::string head = "<pref>!rnd_id!</pref>\n  <value>";
+    const std::size_t at = file.find(head);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t begin = at + head.size();
+    return file.substr(begin, file.find("</value>", begin) - begin);
+}
+
+bool is_installation_id_form(const std::string& id) {
+    static const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    return std::regex_match(id, form);
+}
+
+TEST_F(ShareStatsTest, TheAnonymousUploadNamesNoOneAndCarriesNoAccountFreeTextOrLastingId) {
     open("pelun-sharestats");
     auto* screen = module<users::ShareStatsScene>("pelun-sharestats");
     ASSERT_NE(screen, nullptr);
@@ -107,26 +131,64 @@ TEST_F(ShareStatsTest, TheAnonymousUploadCarriesNoAccount) {
     pump_until_uploads(2);
     const auto sent = uploads();
     ASSERT_EQ(sent.size(), 2u) << "every press sends";
-    const FakeRequest& r = sent.front();
-    EXPECT_EQ(r.method, "POST");
-    EXPECT_EQ(r.query, "al=1");
-    EXPECT_EQ(r.header("cambridge"), "0");
-    EXPECT_EQ(r.header("UIDID"), "0a1b2c3d-0000-4000-8000-123456789abc");
-    EXPECT_FALSE(r.has_header("eMail"));
-    EXPECT_FALSE(r.has_header("BackupId"));
-    const std::optional<std::string> file = core::base64_decode(r.body);
-    ASSERT_TRUE(file);
-    EXPECT_NE(file->find("<kind>!sp!</kind>"), std::string::npos);
-    EXPECT_NE(file->find("<pref>!o_co!</pref>"), std::string::npos) << "the profile goes along";
-    for (const char* secret :
-         {"my private note", "backup@example.org", "BACKUPID-1234567890", "4711", "recover@example.org",
-          "Y29tbXVuaXR5QGV4YW1wbGUub3Jn", "community-id-42", "nickname42", "community-password",
-          "community-token", "!pelbem!", "!pelbid!", "!empw!", "!dbem!", "!pw!"}) {
-        SCOPED_TRACE(secret);
-        EXPECT_EQ(file->find(secret), std::string::npos);
-        for (const auto& [name, value] : r.headers)
-            EXPECT_EQ(value.find(secret), std::string::npos) << name;
+    std::vector<std::string> ids;
+    for (const FakeRequest& r : sent) {
+        SCOPED_TRACE("upload " + std::to_string(ids.size() + 1));
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.query, "al=1");
+        EXPECT_EQ(r.header("cambridge"), "0");
+        EXPECT_FALSE(r.has_header("eMail"));
+        EXPECT_FALSE(r.has_header("BackupId"));
+        const std::optional<std::string> file = core::base64_decode(r.body);
+        ASSERT_TRUE(file);
+        EXPECT_NE(file->find("<kind>!sp!</kind>"), std::string::npos);
+        EXPECT_NE(file->find("<pref>!o_co!</pref>"), std::string::npos) << "the profile goes along";
+        // The users by their number, the intercourse entry without its comment.
+        EXPECT_NE(file->find("<id>1</id>\n  <username>User 1</username>"), std::string::npos);
+        EXPECT_NE(file->find("<id>2</id>\n  <username>User 2</username>"), std::string::npos);
+        EXPECT_NE(file->find("<day>2026-01-08</day>\n\n  <comment></comment>"), std::string::npos);
+        // The installation id is one of this upload's own, in the same form,
+        // in the header and in the file alike.
+        const std::string id = r.header("UIDID");
+        EXPECT_TRUE(is_installation_id_form(id)) << id;
+        EXPECT_EQ(installation_row(*file), id);
+        ids.push_back(id);
+        for (const char* secret : {"my private note",
+                                   "backup@example.org",
+                                   "BACKUPID-1234567890",
+                                   "4711",
+                                   "recover@example.org",
+                                   "Y29tbXVuaXR5QGV4YW1wbGUub3Jn",
+                                   "community-id-42",
+                                   "nickname42",
+                                   "community-password",
+                                   "community-token",
+                                   "!pelbem!",
+                                   "!pelbid!",
+                                   "!empw!",
+                                   "!dbem!",
+                                   "!pw!",
+                                   "news@example.org",
+                                   "!subsc!",
+                                   "Ren",
+                                   "O'Hara",
+                                   "Zo&#xC3;&#xAB;",
+                                   "Zo\xC3\xAB",
+                                   "Tom at the lake",
+                                   "migraine",
+                                   "!syn5!",
+                                   "Default User",
+                                   "0a1b2c3d-0000-4000-8000-123456789abc"}) {
+            SCOPED_TRACE(secret);
+            EXPECT_EQ(file->find(secret), std::string::npos);
+            for (const auto& [name, value] : r.headers)
+                EXPECT_EQ(value.find(secret), std::string::npos) << name;
+        }
     }
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[0], ids[1]) << "two uploads cannot be joined";
+    // The device keeps its own id; nothing of the uploads' ids is stored.
+    EXPECT_EQ(core::db_getvaluepref(0, "!rnd_id!", ""), "0a1b2c3d-0000-4000-8000-123456789abc");
     // Both answers are shown.
     ASSERT_EQ(native::alerts().size(), 2u);
     EXPECT_EQ(native::alerts()[1].message, "OK! thanks");
@@ -204,6 +266,18 @@ TEST_F(ResearchPageTest, AgreeingUploadsAsResearchAndThenLoadsTheFollowUp) {
     ASSERT_EQ(uploads().size(), 1u);
     EXPECT_EQ(uploads()[0].header("cambridge"), "1");
     EXPECT_FALSE(uploads()[0].has_header("eMail"));
+    // The study joins the upload to the user who agreed on its page, which
+    // was opened with the installation id: the research upload keeps it. The
+    // names and the free texts stay out all the same.
+    EXPECT_EQ(uploads()[0].header("UIDID"), "0a1b2c3d-0000-4000-8000-123456789abc");
+    const std::optional<std::string> file = core::base64_decode(uploads()[0].body);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(installation_row(*file), "0a1b2c3d-0000-4000-8000-123456789abc");
+    for (const char* gone : {"O'Hara", "Tom at the lake", "migraine", "my private note"}) {
+        SCOPED_TRACE(gone);
+        EXPECT_EQ(file->find(gone), std::string::npos);
+    }
+    EXPECT_NE(file->find("<username>User 1</username>"), std::string::npos);
     pump_for(300);
     EXPECT_EQ(core::globals().gocambridge, 2);
     EXPECT_TRUE(native::alerts().empty()) << "a confirmed research upload shows nothing";
