@@ -1,16 +1,20 @@
 /*
  * A restore that dies half-way: a child process runs the restore of a big
  * backup and is killed while it inserts rows. The old diary must be there
- * afterwards, row for row, and the database file must be sound.
+ * afterwards, row for row, and the database file must be sound. The same for
+ * a theme whose colours are being stored: the theme of before, whole.
  */
 #include "backup_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
+#include <string_view>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace backuptest {
 namespace {
@@ -82,6 +86,59 @@ TEST_F(RestoreCrashTest, AKilledRestoreLeavesTheOldDiaryIntact) {
     ASSERT_TRUE(backup::wzbackup().create_newdb());
     EXPECT_EQ(core::db().scalar("SELECT count(*) FROM data").value_or(""), "4000");
     EXPECT_EQ(core::db_getusername(1), "Other");
+}
+
+TEST_F(RestoreCrashTest, AKillWhileAThemeIsStoredLeavesTheThemeOfBeforeWhole) {
+    ASSERT_TRUE(backup::wzbackup().create_newtheme("<theme><data><id>1</id><bg>10101010</bg><month>11111111</"
+                                                   "month><alphap>12121212</alphap></data></theme>"));
+    const auto colours = [] {
+        std::vector<std::string> out;
+        for (int i = 0; i <= 10; ++i)
+            out.push_back(core::db_getvaluepref(1, "!ic" + std::to_string(i) + "!", "<none>"));
+        return out;
+    };
+    const std::vector<std::string> before = colours();
+    core::store().db.close();
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child stops once the sixth colour is written, as an end of the
+        // app in the middle of the download's last step would.
+        close(ready[0]);
+        core::newdb("0");
+        static int fd = ready[1];
+        static int written = 0;
+        sqlite3_update_hook(
+            core::db().handle(),
+            [](void*, int, const char*, const char* table, sqlite3_int64) {
+                if (std::string_view(table) == "prefs" && ++written == 6) {
+                    const char byte = 1;
+                    (void)!write(fd, &byte, 1);
+                    for (;;)
+                        pause();
+                }
+            },
+            nullptr);
+        backup::wzbackup().create_newtheme("<theme><data><id>2</id><bg>20202020</bg><month>21212121</"
+                                           "month><alphap>22222222</alphap></data></theme>");
+        _exit(3); // the colours were stored: the parent reports this
+    }
+    close(ready[1]);
+    char byte = 0;
+    const ssize_t got = read(ready[0], &byte, 1);
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(got, 1) << "the child ended before the sixth colour";
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    core::newdb("0");
+    EXPECT_EQ(core::db().scalar("PRAGMA integrity_check").value_or(""), "ok");
+    EXPECT_EQ(colours(), before) << "no colour of the half-stored theme";
 }
 
 } // namespace
