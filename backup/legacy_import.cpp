@@ -214,8 +214,12 @@ void BackupModule::create_newdb_fromandroid() {
     }
     if (ok && !seen_polauto)
         pref("!pa!", "0");
-    if (ok && c.exec("COMMIT"))
+    if (ok && c.exec("COMMIT")) {
+        for (const std::string& what : m_cut)
+            core::core_log("Older backup import: " + what + " was longer than " +
+                           std::to_string(k_max_text_field) + " bytes and was cut to that length.");
         return;
+    }
     m_cut.clear();
     core::core_log("Older backup not imported: " + c.error());
     c.exec("ROLLBACK");

@@ -499,26 +499,18 @@ void onCompletePelunDownload(int index) {
         scene_after_restore();
 }
 
-void tell_cut_texts(RestoreOrigin origin) {
+void tell_cut_texts() {
     BackupFileModule* module = backup_hooks().wzbackup;
     const std::vector<std::string> cut = module ? module->cut_by_last_restore() : std::vector<std::string>{};
     if (cut.empty() || state().quitting)
         return;
-    const bool one = cut.size() == 1;
-    std::string message =
-        std::to_string(cut.size()) + (one ? " text of the backup was" : " texts of the backup were") +
-        " longer than the app keeps and " + (one ? "was" : "were") + " cut to " + (one ? "its" : "their") +
-        " first " + number_text(static_cast<long long>(k_restored_text_bound)) + " bytes";
-    // The automatic restore may end on the lock screen: its alert names no
-    // day of the diary.
-    if (origin == RestoreOrigin::asked) {
-        message += ": ";
-        for (std::size_t i = 0; i < cut.size() && i < 3; ++i)
-            message += (i ? ", " : "") + cut[i];
-        if (cut.size() > 3)
-            message += ", ...";
-    }
-    alert(lg("lg_bawi_alert1"), message + ".", {lg("lg_ok")});
+    // The alert names no text: an automatic restore may end on the lock
+    // screen, where no day of the diary may show (the module's log names
+    // each).
+    alert(lg("lg_bawi_alert1"),
+          lgformat(lg("lg_barestore_cut"),
+                   numbersToLang(number_text(static_cast<long long>(k_restored_text_bound >> 10)))),
+          {lg("lg_ok")});
 }
 
 bool install_checked_backup(RestoreOrigin origin) {
@@ -531,7 +523,7 @@ bool install_checked_backup(RestoreOrigin origin) {
             set_after.emplace_back(key, db_getvaluepref(0, key));
     if (!module->create_newdb(set_after))
         return false;
-    tell_cut_texts(origin);
+    tell_cut_texts();
     return true;
 }
 

@@ -180,9 +180,10 @@ inline constexpr const char* k_device_lock_keys[] = {"!pw!", "!empw!", "!tchID!"
 // or the database refused it.
 bool install_checked_backup(RestoreOrigin origin);
 
-// Tells the user which of the backup's texts the last restore or import had
-// to cut to fit (an alert; nothing when none was cut or the app is quitting).
-void tell_cut_texts(RestoreOrigin origin);
+// Tells the user that the last restore or import had to cut texts of the
+// backup to fit (an alert that names their bound; the log names each text;
+// nothing when none was cut or the app is quitting).
+void tell_cut_texts();
 
 // The answer handlers, and the listener of the restore alerts.
 void networkListenerPelunBackup(const platform::Event& event);

@@ -71,22 +71,21 @@ BackupKind content_of(const std::string& path, const FolderEntry& entry, std::st
     // A link is not followed: what it points to may lie anywhere, outside
     // the shared storage too.
     if (entry.kind == EntryKind::other) {
-        refusal_short = "A link, not a file.";
-        refusal = "This entry is a link or a special file, not a file of its own. A backup can only be "
-                  "restored from the backup file itself.";
+        refusal_short = lg("lg_bafile_link_short");
+        refusal = lg("lg_bafile_link");
         return BackupKind::none;
     }
     if (entry.kind != EntryKind::file)
         return BackupKind::none;
     if (entry.size > k_largest_backup_file) {
-        refusal_short = "Too large for a backup.";
-        refusal = "This file is larger than any backup of the app.";
+        refusal_short = lg("lg_bafile_large_short");
+        refusal = lg("lg_bafile_large");
         return BackupKind::none;
     }
     std::string text;
     if (const FileResult read = storage::read_file(path, text); !read) {
-        refusal_short = "Cannot be read.";
-        refusal = "This file could not be read (" + failure_reason(read.message) + ").";
+        refusal_short = lg("lg_bafile_unread_short");
+        refusal = core::lgformat(lg("lg_bafile_unread"), failure_reason(read.message));
         return BackupKind::none;
     }
     return recognise_backup(text);
@@ -298,11 +297,10 @@ void BackupOtherSelectfileScene::choose_row(int id) {
     bool copied = false;
     if (row->usable()) {
         if (const FileResult read = storage::read_file(row->path, text); !read)
-            refusal = "This file could not be read (" + failure_reason(read.message) + ").";
+            refusal = core::lgformat(lg("lg_bafile_unread"), failure_reason(read.message));
         else if (const FileResult copy = platform::write_file(core::k_imported_file, Folder::Documents, text);
                  !copy)
-            refusal = "The file could not be copied for the restore (" + failure_reason(copy.message) +
-                      "), so nothing was restored.";
+            refusal = core::lgformat(lg("lg_bafile_nocopy"), failure_reason(copy.message));
         else
             copied = true;
     }
@@ -358,7 +356,7 @@ void BackupOtherSelectfileScene::restore_confirmed() {
             module.create_newdb_fromandroid();
             installed = users() > before;
             if (installed)
-                core::tell_cut_texts(core::RestoreOrigin::asked);
+                core::tell_cut_texts();
         }
         core::remove_backupfiles();
         if (!installed) {

@@ -57,8 +57,7 @@ bool write_mail_backup(const std::string& attachment) {
         core::db_deletepref(0, "!lb!");
     log_line("e-mail backup", "not written: " + done.message);
     native::showAlert(lg("lg_p_backupemail"),
-                      "The backup could not be written (" + failure_reason(done.message) +
-                          "), so no mail was opened and no backup is counted.",
+                      core::lgformat(lg("lg_bamail_notwritten"), failure_reason(done.message)),
                       {lg("lg_ok")});
     return false;
 }

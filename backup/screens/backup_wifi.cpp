@@ -589,7 +589,7 @@ void BackupWifiScene::onComplete(int index) {
         module.create_newdb_fromandroid();
         installed = users() > before;
         if (installed)
-            core::tell_cut_texts(core::RestoreOrigin::asked);
+            core::tell_cut_texts();
     }
     if (!installed) {
         // The diary is as it was; the user is told instead of being led away

@@ -557,8 +557,7 @@ void DropboxModule::getFile(const std::string& name, bool show_indicator) {
                     } else {
                         backup::wzbackup().create_newdb_fromandroid();
                         installed = true;
-                        core::tell_cut_texts(impl->automatic ? core::RestoreOrigin::automatic
-                                                             : core::RestoreOrigin::asked);
+                        core::tell_cut_texts();
                     }
                     if (installed) {
                         dropbox_globals().backupinstalled = true;

@@ -13,6 +13,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "l10n/languages.h"
 #include "platform/device/files.h"
 #include "platform/device/settings.h"
@@ -260,7 +261,11 @@ TEST_F(SelectfileTest, AFileThatCannotBeRestoredSaysWhatHappened) {
         // Sets the card up, and what happens after the list is made.
         std::function<void(const fs::path& card)> prepare;
         std::function<std::unique_ptr<test_support::FileSizeLimit>(const fs::path& card)> then;
+        // The alert's text and the system's words it carries, and what the
+        // row says of the entry in the list.
         const char* told;
+        const char* reason;
+        const char* listed;
     };
     const Case cases[] = {
         {"a link to a backup",
@@ -268,17 +273,17 @@ TEST_F(SelectfileTest, AFileThatCannotBeRestoredSaysWhatHappened) {
              put(card / "kept.pel", backup);
              fs::create_symlink(card / "kept.pel", card / "pelunbackup_link.pel");
          },
-         nullptr, "This entry is a link or a special file, not a file of its own."},
+         nullptr, "lg_bafile_link", nullptr, "lg_bafile_link_short"},
         {"a file gone since the list was made",
          [&](const fs::path& card) { put(card / "pelunbackup.pel", backup); },
          [](const fs::path& card) {
              fs::remove(card / "pelunbackup.pel");
              return nullptr;
          },
-         "This file could not be read ("},
+         "lg_bafile_unread", "No such file or directory", nullptr},
         {"a copy on a nearly full disk", [&](const fs::path& card) { put(card / "pelunbackup.pel", backup); },
          [&](const fs::path&) { return std::make_unique<test_support::FileSizeLimit>(backup.size() / 2); },
-         "The file could not be copied for the restore ("},
+         "lg_bafile_nocopy", "File too large", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,12 +295,17 @@ TEST_F(SelectfileTest, AFileThatCannotBeRestoredSaysWhatHappened) {
             row_with_title(*s, fs::relative(folder, card->path()).string() + "/" +
                                    (std::string(c.name) == "a link to a backup" ? "pelunbackup_link.pel"
                                                                                 : "pelunbackup.pel"));
+        for (const auto& r : s->rows())
+            if (r.id == row)
+                EXPECT_EQ(r.refusal_short, c.listed ? lg(c.listed) : "");
         {
             auto limit = c.then ? c.then(folder) : nullptr;
             s->choose_row(row);
         }
         ASSERT_EQ(alert_titles(), std::vector<std::string>{lg("lg_bawi_alert1")});
-        EXPECT_NE(native::alerts()[0].message.find(c.told), std::string::npos) << native::alerts()[0].message;
+        EXPECT_EQ(native::alerts()[0].message,
+                  c.reason ? core::lgformat(lg(c.told), std::string(c.reason)) : lg(c.told))
+            << "what happened, and no path of the file";
         EXPECT_EQ(native::alerts()[0].buttons, std::vector<std::string>{lg("lg_ok")});
         answer(1);
         advance(100);

@@ -11,6 +11,7 @@
 #include "backup/screens/backup_others.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/text.h"
 #include "l10n/languages.h"
 #include "platform/device/files.h"
 #include "platform/device/profile.h"
@@ -218,9 +219,11 @@ TEST_F(BackupOthersTest, ABackupThatCannotBeWrittenOpensNoMailStampsNothingAndSa
     core::db_insert("2025-12-01", "!no!", note);
     struct Case {
         const char* name;
-        bool full_disk; // else a folder stands in the backup file's way
+        bool full_disk;     // else a folder stands in the backup file's way
+        const char* reason; // the system's words that the alert passes on
     };
-    const Case cases[] = {{"a folder in the way", false}, {"a nearly full disk", true}};
+    const Case cases[] = {{"a folder in the way", false, "Is a directory"},
+                          {"a nearly full disk", true, "File too large"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         native::reset();
@@ -250,8 +253,8 @@ TEST_F(BackupOthersTest, ABackupThatCannotBeWrittenOpensNoMailStampsNothingAndSa
         EXPECT_FALSE(documents_hold("pelunbackup_email.txt"))
             << "the earlier backup must not pass for this one";
         ASSERT_EQ(alert_titles(), std::vector<std::string>{lg("lg_p_backupemail")});
-        EXPECT_NE(alert_texts()[0].find("), so no mail was opened and no backup is counted."),
-                  std::string::npos);
+        EXPECT_EQ(alert_texts()[0], lg("lg_p_backupemail") + ": " +
+                                        core::lgformat(lg("lg_bamail_notwritten"), std::string(c.reason)));
         answer(1);
         platform::remove_file("pelunbackup_email.pel/blocker", Folder::Documents);
         platform::remove_file("pelunbackup_email.pel", Folder::Documents);

@@ -15,6 +15,7 @@
 #include "core/backup_transport.h"
 #include "core/prefs.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "l10n/languages.h"
 
 #include <gtest/gtest.h>
@@ -146,9 +147,7 @@ TEST_F(RestoreChannelsTest, AWifiRestoreCutsAnOverlongNoteAndSaysSo) {
     from_the_wifi_page(text);
     EXPECT_EQ(core::db_getvalue("2025-11-11", "!no!", "").size(), 65536u);
     ASSERT_EQ(alert_texts().size(), 1u);
-    EXPECT_EQ(alert_texts()[0], lg("lg_bawi_alert1") +
-                                    ": 1 text of the backup was longer than the app keeps and was cut to its "
-                                    "first 65536 bytes: the note of 2025-11-11.");
+    EXPECT_EQ(alert_texts()[0], lg("lg_bawi_alert1") + ": " + core::lgformat(lg("lg_barestore_cut"), "64"));
 }
 
 } // namespace
