@@ -21,6 +21,7 @@
 #include "core/theme.h"
 #include "platform/native/native.h"
 #include "ui/kit.h"
+#include "ui/links.h"
 
 #include <algorithm>
 #include <cmath>
@@ -263,7 +264,7 @@ void CalendarScene::button_action(const std::string& name) {
         const std::string count = count_text(ads::globals().currCommCount);
         app::state().lastCommCount = count;
         core::db_insertpref(0, "!lastcommcount!", count);
-        native::openURL(community_site);
+        ui::open_link(community_site);
         director.changeScene("pelun");
     } else if (name == "question") {
         log_button("calendar_button_press", "question");

@@ -1205,6 +1205,12 @@ bool CalendarScene::onKeyEvent(const Event& event) {
     if (ads::globals().popupIsOpen)
         return false;
     const std::string key = event.text("keyName");
+    // The month chooser is the calendar's own pop-up: the back and menu keys
+    // close it, as they close every other pop-up, and leave nothing.
+    if (m_chooser.is_open() && (key == "back" || key == "menu")) {
+        m_chooser.close();
+        return true;
+    }
     if (key == "menu") {
         gotoscene("pelun-prefs");
         return true;

@@ -306,11 +306,18 @@ void CommunityScene::choose_page(const std::string& name, bool first) {
         remove_web_view();
         m_web = native::newWebView(0, page_top(), width, page_height());
         m_web->name = "empowerment page";
-        m_web->addUrlRequestListener([](const Event& e) {
+        m_web->addUrlRequestListener(guarded([this](const Event& e) {
             if (e.data.contains("errorCode") && e.number("errorCode") != -999)
                 native::showAlert("Error!", e.text("errorMessage"), {"OK"});
+            // The page's own close link leaves the community as the back
+            // control does; the web view is removed only after its listener
+            // has returned.
+            if (!e.data.contains("errorCode") && e.text("url").rfind("engine:close", 0) == 0) {
+                after(1, [this] { backBtnRelease(); });
+                return false;
+            }
             return true;
-        });
+        }));
         const std::optional<std::string>& custom = s.customCommunityURL;
         if (custom && !custom->empty())
             m_web->request(*custom);

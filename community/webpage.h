@@ -20,6 +20,7 @@
 #include "app/scene.h"
 #include "platform/native/webview.h"
 
+#include <optional>
 #include <string>
 
 namespace community {
@@ -61,12 +62,23 @@ class WebPageScene : public app::Scene {
     void on_remove(app::RemoveReason reason) override;
 
   private:
+    // Why a page could not be shown: no network, the server answered with
+    // an error, or a link that the app does not open.
+    enum class Failure { offline, not_loaded, link_refused };
     void leave_for(const std::string& scene);
     void add_web_buttons(platform::Group& view);
+    // Tells the user what happened; when the web area shows no page, it
+    // gives way to a panel with the same words and a button back.
+    void page_failed(Failure why);
+    void show_failure_panel(const std::string& title, const std::string& message);
+    // The failure of a urlRequest event with an error code, or nothing for
+    // a cancelled load and an event without error.
+    static std::optional<Failure> failure_of(const platform::Event& e);
 
     std::string m_address;
     platform::native::WebViewPtr m_view;
     std::weak_ptr<platform::native::WebView> m_popup;
+    platform::GroupPtr m_failure_panel;
     void close_web_area();
 };
 

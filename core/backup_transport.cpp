@@ -163,6 +163,16 @@ void report_upload_failure(const std::string& detail) {
     state().upload_error_shown = true;
 }
 
+// A backup file that could not be written or read: the user is told in her
+// language what failed and why in plain words, not as trouble with the
+// network or the login; the path and the system's words went to the log.
+void report_file_failure(std::string_view what, const platform::FileResult& result) {
+    if (state().upload_error_shown || state().quitting)
+        return;
+    alert(lg("lg_autobackup"), lg(what) + "\n" + fault_text(result.fault), {lg("lg_ok")});
+    state().upload_error_shown = true;
+}
+
 // The upload has ended, whatever its outcome: its file goes.
 void remove_uploaded_file() {
     std::string& name = state().uploaded_file;
@@ -264,7 +274,7 @@ void doautobackup() {
                 core_log("Automatic backup: the backup file could not be written: " + written.message);
                 // This backup's own failure, whatever an earlier upload showed.
                 state().upload_error_shown = false;
-                report_upload_failure(written.message);
+                report_file_failure("lg_notwritten_backup", written);
                 return;
             }
             if (fileexists(backup_file)) {
@@ -304,7 +314,7 @@ void uploadPelunBackup(const std::string& fileName, const std::string& path,
         if (path.rfind(upload_backup_path, 0) == 0)
             upload_not_sent();
         core_log("Backup upload: " + fileName + " cannot be read: " + read.message);
-        report_upload_failure(fileName + ": " + read.message);
+        report_file_failure("lg_notread_backup", read);
         return;
     }
 
@@ -376,11 +386,20 @@ void networkListenerPelunBackup(const platform::Event& event) {
         change_flag() = 0;
     }
     const bool ok = response.find("OK!") != std::string::npos;
-    if (backup_globals().withoutalertswz == 0 || !ok) {
-        if (globals().gocambridge == 1 && ok)
+    const bool started_by_user = backup_globals().withoutalertswz == 0;
+    if (started_by_user || !ok) {
+        if (globals().gocambridge == 1 && ok) {
             globals().gocambridge = 2;
-        else if (!state().quitting)
-            alert(lg("lg_autobackup"), answer.shown, {lg("lg_ok")});
+        } else if (!state().quitting) {
+            // An upload the user started is no automatic backup, and an
+            // answer without a word of its own (a redirect that was not
+            // followed, an empty page) still tells that the server did not
+            // take the backup.
+            std::string shown = answer.shown;
+            if (shown.find_first_not_of(" \t\r\n") == std::string::npos)
+                shown = ok ? std::string("OK!") : lg("no_server");
+            alert(lg(started_by_user ? "lg_badr_upload" : "lg_autobackup"), shown, {lg("lg_ok")});
+        }
     }
 }
 
@@ -481,6 +500,10 @@ void onCompletePelunDownload(int index) {
                 if (const auto& language = backup_hooks().setlocallanguage)
                     language();
                 resettempvars();
+                // A restore the user started ends with a word that it worked;
+                // the automatic one stays silent.
+                if (g.withoutalertswz == 0 && !state().quitting)
+                    alert(lg("lg_bawi_alert1"), lg("lg_restore_done"), {lg("lg_ok")});
             } else {
                 // The old diary is still in place; the next suspend uploads it.
                 core_log("Backup restore: the backup could not be installed; the diary is unchanged.");

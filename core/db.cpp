@@ -247,6 +247,20 @@ Store& store() {
     return s;
 }
 
+platform::FileFault db_write_fault() {
+    switch (db().last_write_failure_code()) {
+    case SQLITE_FULL:
+        return platform::FileFault::no_space;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_AUTH:
+        return platform::FileFault::no_permission;
+    default:
+        return platform::FileFault::other;
+    }
+}
+
 std::string database_path() {
     return platform::path_for_file(db_file_name, platform::Folder::Documents);
 }

@@ -23,6 +23,7 @@
 
 #include "core/sqlite.h"
 #include "core/value.h"
+#include "platform/device/files.h"
 
 #include <optional>
 #include <string>
@@ -59,6 +60,10 @@ inline sql::Connection& db() {
 
 // The full path of "pelun.db".
 std::string database_path();
+
+// What made the latest failed call on the open connection fail, in the terms
+// a user can be told (a full disk, a file or folder the app may not write).
+platform::FileFault db_write_fault();
 
 // Hands over the notice of a damaged database once: the first call after
 // the damage was found returns it, later calls return nothing.

@@ -72,6 +72,18 @@ bool Statement::step() {
     return sqlite3_step(m_stmt) == SQLITE_ROW;
 }
 
+namespace {
+
+// The primary result code of the latest write that failed on any
+// connection. Later calls that succeed (the reads a screen makes before it
+// tells the user) do not clear it, as they clear the connection's own code.
+int& latest_write_failure() {
+    static int code = SQLITE_OK;
+    return code;
+}
+
+} // namespace
+
 bool Statement::run() {
     if (!m_stmt)
         return false;
@@ -79,6 +91,8 @@ bool Statement::run() {
     do
         rc = sqlite3_step(m_stmt);
     while (rc == SQLITE_ROW);
+    if (rc != SQLITE_DONE)
+        latest_write_failure() = rc & 0xff;
     return rc == SQLITE_DONE;
 }
 
@@ -247,7 +261,10 @@ Statement Connection::prepare(const std::string& sql) const {
 bool Connection::exec(const std::string& sql) const {
     if (!m_db)
         return false;
-    return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        latest_write_failure() = rc & 0xff;
+    return rc == SQLITE_OK;
 }
 
 bool Connection::run(const std::string& sql, std::initializer_list<TextValue> params) const {
@@ -295,6 +312,10 @@ long long Connection::last_insert_rowid() const {
 
 int Connection::changes() const {
     return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+int Connection::last_write_failure_code() const {
+    return m_db ? latest_write_failure() : SQLITE_CANTOPEN;
 }
 
 int Connection::last_error_code() const {

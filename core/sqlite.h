@@ -121,6 +121,9 @@ class Connection {
     int changes() const;
     // The primary result code of the latest failed call on this connection.
     int last_error_code() const;
+    // The primary result code of the latest write or statement run that
+    // failed, kept while later calls succeed; SQLITE_OK when none failed.
+    int last_write_failure_code() const;
     std::string error() const;
 
     sqlite3* handle() const { return m_db; }

@@ -6,6 +6,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/plural.h"
+#include "core/shell_link.h"
 #include "core/state.h"
 #include "platform/device/files.h"
 #include "platform/percent.h"
@@ -191,6 +192,17 @@ bool fileexists2(const std::string& name) {
         return false;
     std::ifstream in(path, std::ios::binary);
     return in.is_open();
+}
+
+std::string fault_text(platform::FileFault fault) {
+    switch (fault) {
+    case platform::FileFault::no_space:
+        return lg("lg_notwritten_full");
+    case platform::FileFault::no_permission:
+        return lg("lg_notwritten_denied");
+    default:
+        return lg("lg_try_again_later");
+    }
 }
 
 std::string unescape(std::string_view text) {

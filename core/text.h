@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/value.h"
+#include "platform/device/files.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -50,6 +51,11 @@ void createimagefolder();
 void deleteimagefolder();
 // True when the documents folder holds a readable file of that (relative) name.
 bool fileexists2(const std::string& name);
+
+// The reason of a failed write or read in the user's language and in plain
+// words (the storage is full, the app may not write there, or a request to
+// try again later); the technical detail belongs in the log only.
+std::string fault_text(platform::FileFault fault);
 
 // Form decoding: "+" becomes a space, then "%" and two hex digits the byte.
 std::string unescape(std::string_view text);

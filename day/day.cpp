@@ -5,6 +5,8 @@
 
 #include "app/director.h"
 #include "core/db.h"
+#include "core/state.h"
+#include "core/text.h"
 #include "day/chday.h"
 #include "day/chday_copy.h"
 #include "day/editors.h"
@@ -26,12 +28,14 @@ void reset_handover() {
 }
 
 void tell_not_saved() {
+    // The user reads what happened and why in her language; the database's
+    // own words, in English, go to the log.
+    core::core_log("An entry could not be saved (SQLite code " +
+                   std::to_string(core::db().last_write_failure_code()) + "): " + core::db().error());
     const std::string ok = l10n::lg("lg_ok");
-    std::string detail = core::db().error();
-    if (detail.empty() || detail == "not an error")
-        detail = "the diary could not be written";
-    platform::native::showAlert("Pelun", "Your entry could not be saved : " + detail,
-                                {ok.empty() ? "OK" : ok}, {});
+    platform::native::showAlert(
+        "Pelun", l10n::lg("lg_notwritten_entry") + "\n" + core::fault_text(core::db_write_fault()),
+        {ok.empty() ? "OK" : ok}, {});
 }
 
 void install() {

@@ -27,6 +27,7 @@
 #include "settings/listrows.h"
 #include "settings/look.h"
 #include "ui/kit.h"
+#include "ui/links.h"
 #include "ui/tableview.h"
 
 #include <algorithm>
@@ -176,8 +177,12 @@ void PrefsScene::read_rows() {
 
     if (s.osxapp != 1) {
         const bool live = core::derirManager().getIsLive();
-        const bool android = s.whatplatform == "Android";
-        row(comm, lg("lg_p_notification"), lg(live || android ? "lg_p_notification2" : "lg_p_notification3"),
+        // The subtitle states whether the active user has any reminder kind
+        // switched on ("!nf!" holds one digit per kind, "0" or nothing when
+        // none is), so that it never says "on" or "off" against the facts.
+        const std::string kinds = core::db_getvaluepref(user, "!nf!", "0");
+        const bool any_on = kinds.find_first_of("123456789") != std::string::npos;
+        row(comm, lg("lg_p_notification"), lg(any_on ? "lg_p_notification3" : "lg_p_notification2"),
             live ? std::string("graphics/theme0/notification_icon_90.png") : icon("list_pref_badge_des.png"),
             "derir-notification");
         m_data.back().tinted = !live;
@@ -358,7 +363,7 @@ void PrefsScene::choose_row(int id) {
     s.myPrefListScrollToTime = core::now_seconds();
     if (row->page != Page::none) {
         // The page opens in the system's browser; the hub stays.
-        native::openURL(page_url(row->page, core::now_seconds()));
+        ui::open_link(page_url(row->page, core::now_seconds()));
         return;
     }
     core::audiotap();

@@ -331,6 +331,17 @@ class Module {
 
 namespace {
 
+// A part of the list (a header's background, the list's own) that a finger
+// scrolls the list by and that chooses no row.
+void scrolls_by_touch(Module& module, const ObjectPtr& object, double top, double bottom) {
+    object->tag["top"] = top;
+    object->tag["bottom"] = bottom;
+    std::weak_ptr<DisplayObject> weak = object;
+    Module* mod = &module;
+    object->addTouchListener(
+        [mod, weak](const TouchEvent& e) { return mod->handle_touch(e, weak, {}, {}, {}, {}); });
+}
+
 Module& module(Variant v) {
     static Module current_module(Variant::current);
     static Module older_module(Variant::older);
@@ -463,12 +474,7 @@ GroupPtr ListView::make_header(const Json& category) {
         background->isVisible = false;
         background->isHitTestable = true;
     }
-    background->tag["top"] = top;
-    background->tag["bottom"] = bottom;
-    std::weak_ptr<DisplayObject> weak = background;
-    Module* mod = &m_module;
-    background->addTouchListener(
-        [mod, weak](const TouchEvent& e) { return mod->handle_touch(e, weak, {}, {}, {}, {}); });
+    scrolls_by_touch(m_module, background, top, bottom);
 
     const double size = older ? 30 : 30 * kit().font_resize;
     const bool rtl = !older && active_language() == 3;
@@ -653,16 +659,27 @@ void ListView::build(std::vector<Json>* order) {
     }
     m_layout_end = running + previous;
 
-    if (m_options.backgroundColor) {
+    // A background under the rows and headers: coloured when the options
+    // give a colour, else invisible. It takes the touches that land between
+    // a header and the next row, so that every drag inside the list scrolls
+    // it; a tap there chooses nothing.
+    {
         double h = height();
         double w = width();
         m_background = Display::newRect(nullptr, 0, 0, w, h);
         m_group->insert(1, m_background);
-        Rgba colour = *m_options.backgroundColor;
-        colour.a = 255;
-        m_background->fill = Paint::solid(colour);
+        if (m_options.backgroundColor) {
+            Rgba colour = *m_options.backgroundColor;
+            colour.a = 255;
+            m_background->fill = Paint::solid(colour);
+        } else {
+            m_background->isVisible = false;
+            m_background->isHitTestable = true;
+        }
+        m_background->name = "list background";
         m_background->x = m_module.content_w / 2;
         m_background->y = h / 2;
+        scrolls_by_touch(m_module, m_background, top, bottom);
     }
     m_group->y = top;
 }

@@ -22,9 +22,6 @@ using l10n::lg;
 
 namespace {
 
-// The fixed note under the fingerprint switch, the same in every language.
-constexpr const char* k_touch_note = "(To use Touch ID you must also set a password)";
-
 void alert(const char* title) {
     native::showAlert(lg(title), lg("lg_pw_tryagain"), {lg("lg_ok")});
 }
@@ -92,7 +89,7 @@ void PasswordScene::build(Group& view, const Json&) {
         add_label(view, label, left, m_switch_y, 26);
         paint_switch();
         TextOptions n;
-        n.text = k_touch_note;
+        n.text = lg("lg_touch_id_note");
         n.font = app::state().systemFont;
         n.fontSize = 20 * font_resize();
         n.width = w;

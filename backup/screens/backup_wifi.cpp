@@ -13,6 +13,7 @@
 #include "core/fileops.h"
 #include "core/text.h"
 #include "core/value.h"
+#include "l10n/language_list.h"
 #include "l10n/languages.h"
 #include "platform/device/files.h"
 #include "platform/device/settings.h"
@@ -170,6 +171,18 @@ std::string refusal_page(const char* status, const std::string& why) {
 
 } // namespace
 
+std::string wifi_page_in_language(std::string page) {
+    // The computer's browser shows the page in the phone's language where
+    // the language has the texts; the marks take them in as plain text.
+    const l10n::LanguageInfo* language = l10n::find_language(l10n::actlanguage_number());
+    std::string code = language && !language->device_code.empty() ? std::string(language->device_code) : "en";
+    page = replace_all(page, "!lang!", code);
+    page = replace_all(page, "!title!", html_text(lg("lg_bawi_backup")));
+    page = replace_all(page, "!restore!", html_text(lg("lg_bawi_alert1")));
+    page = replace_all(page, "!upload!", html_text(lg("lg_badr_upload")));
+    return page;
+}
+
 std::optional<std::string> wifi_request_name(std::string_view line) {
     const std::size_t n = line.size();
     // lower_run[i]: how many lowercase letters follow from i on.
@@ -306,6 +319,12 @@ void BackupWifiScene::start_server() {
                                     : local_network_address(k_wifi_probe_address, k_wifi_probe_port);
     const Json port_setting = device_setting(k_wifi_port_setting);
     const int port = port_setting.is_number_integer() ? port_setting.get<int>() : k_wifi_port;
+    // Without a network address of its own the phone is on no Wi-Fi: the
+    // screen says so, and no socket waits for a browser that cannot come.
+    if (address.empty() || address == "127.0.0.1" || address == "0.0.0.0") {
+        log_line("wifi backup", "no network address; the page is not served");
+        return;
+    }
 
     ConnectionLimits limits;
     limits.max_line = k_wifi_max_line;
@@ -319,11 +338,14 @@ void BackupWifiScene::start_server() {
         return;
     }
     const std::string own = m_server->address();
-    if (own == "127.0.0.1" || own == "0.0.0.0")
+    if (own == "127.0.0.1" || own == "0.0.0.0") {
+        stop_server();
         return;
+    }
     m_token = new_token();
     if (m_token.empty()) {
         log_line("wifi backup", "no secure random token; the page is not served");
+        stop_server();
         return;
     }
     m_shown_address = "http://" + own + ":" + std::to_string(m_server->port()) + "/" + m_token + "/";
@@ -416,8 +438,9 @@ void BackupWifiScene::serve(const std::string& line, std::function<void()> then)
             return;
         }
         const std::string dated = wifi_download_name(static_cast<std::time_t>(core::now_seconds()));
-        send_and_close(header_block("text/html") + replace_all(page, "!filename!", dated), true,
-                       std::move(then));
+        send_and_close(header_block("text/html") +
+                           wifi_page_in_language(replace_all(page, "!filename!", dated)),
+                       true, std::move(then));
         return;
     }
     // The pictures and the stylesheet go with a status line and their

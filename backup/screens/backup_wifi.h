@@ -67,6 +67,9 @@ inline constexpr std::size_t k_wifi_token_bytes = 15;
 std::optional<std::string> wifi_request_name(std::string_view line);
 // "pelunbackup_" and the local date and time, numbers without leading zeros.
 std::string wifi_download_name(std::time_t when);
+// The page with its language marks filled: the language of the app and its
+// texts for the page's title, its restore heading and its upload button.
+std::string wifi_page_in_language(std::string page);
 // The request line without the token: "GET /TOKEN/x HTTP/1.0" reads
 // "GET /x HTTP/1.0". Nothing unless the line is a method of ASCII letters,
 // one blank and a path that begins with "/TOKEN/".

@@ -264,6 +264,14 @@ int launch(int argc, char** argv) {
         own_temporary(temporary);
     }
     set_folders(default_resource_dir(), docs.string(), temporary);
+    // A second app on the same documents folder would write the diary
+    // beside the first: it says so and ends before it opens anything.
+    if (claim_documents_folder() == FolderClaim::in_use) {
+        std::cerr << "pelun: the diary in " << docs.string()
+                  << " is already open in another Pelun; this one ends. Close the other one first, or give "
+                     "this one a folder of its own with --docs DIR.\n";
+        return 3;
+    }
 
     DeviceProfile profile = *find_profile(options.device);
     if (options.simulator)

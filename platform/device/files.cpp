@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,7 +164,7 @@ class Fd {
 FileResult fail(const std::string& what, const std::string& path, int err) {
     std::string message = what + " \"" + path + "\": " + std::strerror(err);
     log_line("files", message);
-    return FileResult::failure(message);
+    return FileResult::failure(message, fault_of_errno(err));
 }
 
 FileResult refused(const std::string& name) {
@@ -225,6 +226,51 @@ double to_epoch(fs::file_time_type t) {
 }
 
 } // namespace
+
+FolderClaim claim_documents_folder() {
+    // The descriptor stays open for the life of the process: closing it
+    // would let go of the lock. A claim made again (a test that moves the
+    // folders) gives up the one before.
+    static int held = -1;
+    if (held >= 0) {
+        ::close(held);
+        held = -1;
+    }
+    const std::string path = path_for_file("pelun.lock", Folder::Documents);
+    if (path.empty())
+        return FolderClaim::failed;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        log_line("files",
+                 "cannot open the lock of the documents folder: " + std::string(std::strerror(errno)));
+        return FolderClaim::failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK)
+            return FolderClaim::in_use;
+        log_line("files", "cannot lock the documents folder: " + std::string(std::strerror(err)));
+        return FolderClaim::failed;
+    }
+    held = fd;
+    return FolderClaim::taken;
+}
+
+FileFault fault_of_errno(int err) {
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return FileFault::no_space;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return FileFault::no_permission;
+    default:
+        return FileFault::other;
+    }
+}
 
 FileResult write_file_at(const std::string& path, const std::string& contents, unsigned mode,
                          MissingFolders missing) {

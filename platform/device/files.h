@@ -45,12 +45,23 @@ std::string path_for_file(const std::string& name, Folder folder);
 bool file_exists(const std::string& path);
 
 // The outcome of a file operation: ok, or a message that says what failed.
+// What made a file operation fail, in the terms a user can be told: the
+// storage is full (or the file outgrew what the system allows), the app may
+// not write there, or anything else.
+enum class FileFault { none, no_space, no_permission, other };
+// The fault that an errno value stands for.
+FileFault fault_of_errno(int err);
+
 struct FileResult {
     bool ok = true;
+    // The detail for the log (paths and the system's words); never shown.
     std::string message;
+    FileFault fault = FileFault::none;
     explicit operator bool() const { return ok; }
     static FileResult success() { return {}; }
-    static FileResult failure(std::string why) { return {false, std::move(why)}; }
+    static FileResult failure(std::string why, FileFault fault = FileFault::other) {
+        return {false, std::move(why), fault};
+    }
 };
 
 enum class EntryKind { file, directory, other };
@@ -62,6 +73,13 @@ struct FolderEntry {
     double modified = 0;     // seconds since the epoch
     std::uintmax_t size = 0; // bytes; 0 for folders
 };
+
+// One app at a time on a documents folder: a lock on the file "pelun.lock"
+// in it, held until the process ends (the system lets go of it however the
+// process ends). A second app on the same folder finds it in use, so that
+// two writers never share one diary.
+enum class FolderClaim { taken, in_use, failed };
+FolderClaim claim_documents_folder();
 
 // Whole-file reads and writes. Writes create missing parent folders below
 // the folder itself.

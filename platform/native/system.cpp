@@ -10,6 +10,7 @@
 #include "platform/native/native.h"
 #include "platform/native/overlay.h"
 #include "platform/native/textfield.h"
+#include "platform/native/url_target.h"
 #include "platform/native/webview.h"
 
 #include <cerrno>
@@ -229,11 +230,32 @@ bool activityIndicatorOn() {
     return state().indicator_on;
 }
 
+namespace {
+std::optional<bool>& desktop_links_setting() {
+    static std::optional<bool> on;
+    return on;
+}
+} // namespace
+
+bool desktop_links() {
+    return desktop_links_setting().value_or(!Runtime::get().clock().is_virtual());
+}
+
+void set_desktop_links(std::optional<bool> on) {
+    desktop_links_setting() = on;
+}
+
+UrlTarget url_target(const std::string& url) {
+    if (!desktop_links())
+        return UrlTarget::phone;
+    return desktop_scheme(url) ? UrlTarget::desktop_program : UrlTarget::nothing;
+}
+
 bool openURL(const std::string& url) {
     if (url.empty())
         return false;
     state().urls.push_back(url);
-    if (!Runtime::get().clock().is_virtual()) {
+    if (desktop_links()) {
         if (desktop_scheme(url))
             hand_to_desktop(url);
         return true;

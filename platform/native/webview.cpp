@@ -36,13 +36,6 @@ WebState& state() {
     return s;
 }
 
-// Error codes of the urlRequest event, after the phone's URL loading errors.
-constexpr int k_error_bad_url = -1000;
-constexpr int k_error_file_missing = -1100;
-constexpr int k_error_not_allowed = -1102;
-constexpr int k_error_network = -1009;
-constexpr int k_error_http = -1011;
-
 std::string scheme_of(const std::string& url) {
     if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0])))
         return {};
@@ -380,7 +373,7 @@ void WebView::request(const std::string& file, Folder base) {
         const std::uint64_t load = ++m_load;
         m_timers.push_back(Runtime::get().perform_with_delay(0, [weak, load, file](const Event&) {
             if (auto self = weak.lock())
-                self->failed(load, file, k_error_not_allowed, "the file name leaves its folder");
+                self->failed(load, file, k_web_error_not_allowed, "the file name leaves its folder");
         }));
         return;
     }
@@ -474,12 +467,12 @@ void WebView::load(const std::string& url, Kind kind) {
         // Links of a page from a folder stay in that folder; a web page may
         // not reach into the app's files at all.
         if (kind == Kind::link && (!m_base_folder || path.rfind(*m_base_folder, 0) != 0)) {
-            failed(load, url, k_error_not_allowed, "a link may not leave the page's folder");
+            failed(load, url, k_web_error_not_allowed, "a link may not leave the page's folder");
             return;
         }
         std::ifstream in(path, std::ios::binary);
         if (!in || fs::is_directory(path)) {
-            failed(load, url, k_error_file_missing, "the file does not exist");
+            failed(load, url, k_web_error_file_missing, "the file does not exist");
             return;
         }
         std::ostringstream body;
@@ -504,12 +497,12 @@ void WebView::load(const std::string& url, Kind kind) {
                 self->m_request = 0;
             auto err = e.data.find("isError");
             if (err != e.data.end() && err->is_boolean() && err->get<bool>()) {
-                self->failed(load, url, k_error_network, e.text("errorMessage"));
+                self->failed(load, url, k_web_error_network, e.text("errorMessage"));
                 return;
             }
             const double status = e.number("status", 0);
             if (status >= 400) {
-                self->failed(load, url, k_error_http,
+                self->failed(load, url, k_web_error_http,
                              "HTTP status " + std::to_string(static_cast<int>(status)));
                 return;
             }
@@ -518,7 +511,7 @@ void WebView::load(const std::string& url, Kind kind) {
         return;
     }
     if (scheme.empty()) {
-        failed(load, url, k_error_bad_url, "not a URL");
+        failed(load, url, k_web_error_bad_url, "not a URL");
         return;
     }
     // Other schemes (mailto:, market:, the app's own tags) have no page to

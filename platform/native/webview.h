@@ -27,6 +27,18 @@
 
 namespace platform::native {
 
+// Error codes of the urlRequest event, after the phone's URL loading errors:
+// an address that is no URL, a missing file, a link the view may not follow
+// (one that leaves the page's folder, or a web page's link into the app's
+// files), no network, and an answer with an HTTP error status. -999 is a
+// load that was cancelled.
+inline constexpr int k_web_error_cancelled = -999;
+inline constexpr int k_web_error_bad_url = -1000;
+inline constexpr int k_web_error_file_missing = -1100;
+inline constexpr int k_web_error_not_allowed = -1102;
+inline constexpr int k_web_error_network = -1009;
+inline constexpr int k_web_error_http = -1011;
+
 class WebView : public Group {
   public:
     struct Passkey {

@@ -231,11 +231,18 @@ class Window {
     }
 
   private:
-    // Fits the device's screen into most of the desktop, keeping its shape.
-    static void initial_size(int pixel_w, int pixel_h, int& w, int& h) {
+    // The part of a display that windows may use, or a common size when
+    // the system does not tell.
+    static SDL_Rect usable_bounds(int display) {
         SDL_Rect usable{0, 0, 1280, 800};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
             usable = {0, 0, 1280, 800};
+        return usable;
+    }
+
+    // Fits the device's screen into most of the desktop, keeping its shape.
+    static void initial_size(int pixel_w, int pixel_h, int& w, int& h, int display = 0) {
+        const SDL_Rect usable = usable_bounds(display);
         double scale = std::min({1.0, usable.w * 0.9 / pixel_w, usable.h * 0.9 / pixel_h});
         w = std::max(1, static_cast<int>(std::lround(pixel_w * scale)));
         h = std::max(1, static_cast<int>(std::lround(pixel_h * scale)));
@@ -375,11 +382,25 @@ class Window {
             m_closed = true;
             return;
         }
+        // The turned screen gets the size a window of its shape gets at the
+        // start, so that it is as legible as the first one, and stays on its
+        // display around the same middle instead of running off its edge.
+        const auto& m = Display::metrics();
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(m_window.get()));
         int w = 0, h = 0;
-        SDL_GetWindowSize(m_window.get(), &w, &h);
-        m_expected_w = h;
-        m_expected_h = w;
-        SDL_SetWindowSize(m_window.get(), h, w);
+        initial_size(m.pixelWidth, m.pixelHeight, w, h, display);
+        int x = 0, y = 0, old_w = 0, old_h = 0;
+        SDL_GetWindowPosition(m_window.get(), &x, &y);
+        SDL_GetWindowSize(m_window.get(), &old_w, &old_h);
+        const SDL_Rect usable = usable_bounds(display);
+        auto place = [](int middle, int size, int from, int length) {
+            return std::clamp(middle - size / 2, from, std::max(from, from + length - size));
+        };
+        m_expected_w = w;
+        m_expected_h = h;
+        SDL_SetWindowSize(m_window.get(), w, h);
+        SDL_SetWindowPosition(m_window.get(), place(x + old_w / 2, w, usable.x, usable.w),
+                              place(y + old_h / 2, h, usable.y, usable.h));
         m_exposed = true;
     }
 

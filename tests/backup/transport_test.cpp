@@ -45,6 +45,13 @@ const std::map<std::string, std::string, std::less<>> kEnglish = {
     {"lg_bawi_alert6", "This file is not a valid backup."},
     {"lg_nobackupfound", "No backup was found."},
     {"lg_dropbox_disabled", "Dropbox backup is not available."},
+    {"lg_notwritten_backup", "The backup file could not be written."},
+    {"lg_notread_backup", "The backup file could not be read."},
+    {"lg_notwritten_full", "The device's storage is full. Please free up some space and try again."},
+    {"lg_try_again_later", "Please try again later."},
+    {"lg_badr_upload", "Upload"},
+    {"lg_restore_done", "The backup was restored."},
+    {"no_server", "The server could not make the change. Please try again later."},
 };
 
 FakeResponse reply(int status, std::string body) {
@@ -340,10 +347,26 @@ TEST_F(TransportTest, UploadAnswersAndTheirAlerts) {
          "stamp",
          0},
         {"silent without marker", 1, 0, "Account unknown", {"Auto Backup: Account unknown"}, "", 0},
-        {"user started", 0, 0, "OK! Saved <!stamp!>", {"Auto Backup: OK! Saved "}, "stamp", 0},
-        {"two markers", 0, 0, "A <!one!> B <!two!> C", {"Auto Backup: A  C"}, "one!> B <!two", 0},
+        {"silent and empty",
+         1,
+         0,
+         "",
+         {"Auto Backup: The server could not make the change. Please try again later."},
+         "",
+         0},
+        // An upload the user started is titled as what it is, and an answer
+        // without words of its own still says that the server did not take it.
+        {"user started", 0, 0, "OK! Saved <!stamp!>", {"Upload: OK! Saved "}, "stamp", 0},
+        {"two markers", 0, 0, "A <!one!> B <!two!> C", {"Upload: A  C"}, "one!> B <!two", 0},
+        {"user started and empty",
+         0,
+         0,
+         " \n",
+         {"Upload: The server could not make the change. Please try again later."},
+         "",
+         0},
         {"research confirmed", 0, 1, "OK!", {}, "", 2},
-        {"research refused", 0, 1, "No", {"Auto Backup: No"}, "", 1},
+        {"research refused", 0, 1, "No", {"Upload: No"}, "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -456,8 +479,11 @@ TEST_F(TransportTest, AFailedWriteOfTheBackupFileStopsTheUpload) {
     EXPECT_EQ(core::store().anychangebeforeautobackup, 1);
     EXPECT_EQ(pref("!lb!"), "<none>");
     EXPECT_FALSE(activityIndicatorOn());
+    // The user reads that the file could not be written because the storage
+    // is full, not that the network or the login failed, and no path.
     ASSERT_EQ(alerts().size(), 1u);
-    EXPECT_TRUE(is_network_error_text(alerts()[0].message)) << alerts()[0].message;
+    EXPECT_EQ(alerts()[0].message,
+              kEnglish.at("lg_notwritten_backup") + "\n" + kEnglish.at("lg_notwritten_full"));
 }
 
 TEST_F(TransportTest, TheUploadFollowsNoRedirect) {
@@ -483,10 +509,12 @@ TEST_F(TransportTest, AnUploadWhoseFileCannotBeReadIsReportedAsAFailure) {
     EXPECT_FALSE(activityIndicatorOn());
     settle();
     EXPECT_EQ(server->request_count(), 0u);
+    // The alert says what failed in the user's words; the file's name and
+    // the system's reason stay in the log.
     ASSERT_EQ(alerts().size(), 1u);
     EXPECT_EQ(alerts()[0].title, "Auto Backup");
-    EXPECT_TRUE(is_network_error_text(alerts()[0].message)) << alerts()[0].message;
-    EXPECT_NE(alerts()[0].message.find(" : missing.pel"), std::string::npos);
+    EXPECT_EQ(alerts()[0].message,
+              kEnglish.at("lg_notread_backup") + "\n" + kEnglish.at("lg_try_again_later"));
 }
 
 TEST_F(TransportTest, IncompleteAccountShowsTheAlertAndMarksThePlanning) {
@@ -586,6 +614,8 @@ TEST_F(TransportTest, UserStartedRestoreAsksAndInstallsAfterConfirmation) {
 
     ASSERT_TRUE(answerAlert(2));
     pump_for(100);
+    // The user hears that her restore worked.
+    EXPECT_EQ(alert_titles(), std::vector<std::string>{"Restore Backup: The backup was restored."});
     EXPECT_EQ(core::db_getusername(1), "Server User");
     EXPECT_EQ(core::db_getvaluepref(1, "!la!", ""), "2");
     EXPECT_EQ(core::db_ifset("2012-12-12", "!sp!"), 1);

@@ -211,8 +211,10 @@ TEST_F(BackupPelunTest, UploadSendsTheWholeDiaryToTheAccount) {
     const auto uploads = server->requests_to(testsupport::k_upload_path);
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].query, "al=1");
-    // The server's answer is shown, without its time marker, and the time kept.
-    EXPECT_EQ(alert_texts(), std::vector<std::string>{lg("lg_autobackup") + ": OK! Your backup is saved. "});
+    // The server's answer is shown, without its time marker, and the time
+    // kept; the alert is titled as the upload the user started, not as the
+    // automatic backup.
+    EXPECT_EQ(alert_texts(), std::vector<std::string>{lg("lg_badr_upload") + ": OK! Your backup is saved. "});
     EXPECT_EQ(pref("!laulm!"), kept[0].backup_time);
     EXPECT_FALSE(native::activityIndicatorOn());
 }

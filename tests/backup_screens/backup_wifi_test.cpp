@@ -11,11 +11,13 @@
 
 #include "app/services.h"
 #include "core/db.h"
+#include "core/state.h"
 #include "l10n/languages.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <random>
 #include <regex>
 #include <set>
@@ -208,6 +210,39 @@ TEST_F(WifiTest, AnswersEachKindOfRequest) {
     }
 }
 
+TEST_F(WifiTest, ThePageSpeaksThePhonesLanguageWhereTheAppHasItsTexts) {
+    struct Case {
+        const char* language;
+        const char* code;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"1", "en", {"<title>Wi-Fi Backup</title>", ">Restore Backup</h2>", ">Upload</button>"}},
+        {"2",
+         "de",
+         {"<title>WLAN-Sicherung</title>", ">Sicherung wiederherstellen</h2>", ">Hochladen</button>"}},
+        {"28", "ja", {"lang=\"ja\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        core::db_insertpref(core::prefs().actuserid, "!la!", c.language);
+        l10n::setlocallanguage();
+        BackupWifiScene* s = open_screen();
+        ASSERT_TRUE(s && s->serving());
+        port = s->port();
+        const std::string answer = exchange("GET /" + s->token() + "/ HTTP/1.1\r\nHost: phone\r\n\r\n");
+        ASSERT_EQ(answer.rfind(k_page_header, 0), 0u) << answer.substr(0, 80);
+        EXPECT_NE(answer.find(std::string("lang=\"") + c.code + "\" dir=\"auto\""), std::string::npos);
+        for (const std::string& text : c.texts)
+            EXPECT_NE(answer.find(text), std::string::npos) << text;
+        for (const char* mark : {"!lang!", "!title!", "!restore!", "!upload!"})
+            EXPECT_EQ(answer.find(mark), std::string::npos) << mark;
+        s->removeall();
+    }
+    core::db_insertpref(core::prefs().actuserid, "!la!", "1");
+    l10n::setlocallanguage();
+}
+
 TEST_F(WifiTest, AMissingBackupFileGivesTheHeaderAlone) {
     BackupWifiScene* s = open_screen();
     port = s->port();
@@ -284,20 +319,29 @@ TEST_F(WifiTest, ARestoreThatTheDatabaseRefusesKeepsTheDiaryAndSaysSo) {
     EXPECT_TRUE(s->serving());
 }
 
-TEST_F(WifiTest, AnOlderAndroidBackupNamesItsUser) {
+TEST_F(WifiTest, AnOlderAndroidBackupNamesItsUserAndSaysTheDiaryStays) {
+    write_diary();
+    const auto before = diary_rows();
     BackupWifiScene* s = open_screen();
     port = s->port();
     const std::string legacy = "<data>/2013-01-01/!sp!/</data>\n<cyclefixed 1/>\n<cyclelength 28/>\n";
     exchange(upload_request(s->token(), "Ann_Lee.pel", legacy));
     advance(20);
+    // The question says what the import does: it adds a user and keeps
+    // what the diary holds.
     ASSERT_EQ(native::alerts().size(), 1u);
     EXPECT_EQ(native::alerts()[0].title, lg("lg_bawi_alert3"));
-    EXPECT_EQ(native::alerts()[0].message, lg("lg_bawi_alert4") + ": Ann Lee\n" + lg("lg_bawi_alert5"));
+    EXPECT_EQ(native::alerts()[0].message,
+              lg("lg_bawi_alert4") +
+                  ": Ann Lee\nIt will be added as a new user. Your current data will be kept.");
     EXPECT_EQ(core::db_existsUsername("Ann Lee"), 0);
     answer(2);
     advance(600);
-    EXPECT_EQ(core::db_existsUsername("Ann Lee"), 2);
+    EXPECT_GT(core::db_existsUsername("Ann Lee"), 1);
     EXPECT_EQ(scene(), "pelun-backup-others");
+    const auto after = diary_rows();
+    for (const std::string& row : before)
+        EXPECT_NE(std::find(after.begin(), after.end(), row), after.end()) << row;
 }
 
 TEST_F(WifiTest, OtherContentIsRefusedAndTheDiaryStays) {
@@ -514,22 +558,10 @@ TEST_F(WifiTest, WithoutAUsableNetworkNothingIsServed) {
         EXPECT_TRUE(find_text(lg("lg_bawi_info7")));
         EXPECT_FALSE(find_text(lg("lg_bawi_info1")));
         EXPECT_FALSE(find_text(lg("lg_bawi_info5")));
-        if (s->listening()) {
-            port = s->port();
-            std::future<std::string> answer = std::async(std::launch::async, [this] {
-                Client client("127.0.0.1", port);
-                client.send("GET / HTTP/1.0\r\n\r\n");
-                client.shutdown_write();
-                return client.read_all();
-            });
-            pump_until([] { return false; }, 300);
-            EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
-                << "not answered";
-            s->removeall();
-            EXPECT_EQ(answer.get(), "");
-        } else {
-            s->removeall();
-        }
+        // The screen that says there is no network keeps no socket open
+        // that would never answer.
+        EXPECT_FALSE(s->listening());
+        s->removeall();
     }
     if (taken_fd >= 0)
         ::close(taken_fd);

@@ -560,6 +560,29 @@ TEST_F(YearChooserTest, ButtonsRebuildTheCalendarOnTheirMonth) {
     }
 }
 
+TEST_F(YearChooserTest, TheBackAndMenuKeysCloseTheChooserAndLeaveNothing) {
+    for (const char* key : {"back", "menu"}) {
+        for (const char* theme : {"50", "2"}) {
+            SCOPED_TRACE(std::string(key) + " " + theme);
+            restart("android");
+            set_theme(theme);
+            app::state().showyear = 2024;
+            app::state().showmonth = 5;
+            open("pelun");
+            calendar()->selectCalendar();
+            ASSERT_TRUE(calendar()->chooser().is_open());
+            Runtime::get().dispatch(Event{"key", Json{{"phase", "up"}, {"keyName", key}}});
+            Runtime::get().advance(600);
+            EXPECT_FALSE(Runtime::get().exit_requested()) << "the app must not quit under the chooser";
+            ASSERT_EQ(scene(), "pelun");
+            ASSERT_NE(calendar(), nullptr);
+            EXPECT_FALSE(calendar()->chooser().is_open());
+            EXPECT_EQ(app::state().showmonth, 5);
+            EXPECT_EQ(ui::touchBlocker::rectangle(), nullptr);
+        }
+    }
+}
+
 TEST_F(YearChooserTest, PickerValuesGiveTheYearNumberAndAZeroPrefixedMonth) {
     core::db_insertpref(1, "!la!", "3");
     set_theme("50");

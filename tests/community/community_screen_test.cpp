@@ -295,6 +295,17 @@ TEST_F(CommunityScreenTest, TheEmpowermentPageAndTheSurvey) {
     EXPECT_EQ(current(), "pelun-community");
 }
 
+TEST_F(CommunityScreenTest, TheEmpowermentPagesCloseLinkLeavesAsTheBackControlDoes) {
+    open_on("empowerment");
+    serve();
+    serve_for(100);
+    ASSERT_TRUE(scene()->web_view());
+    scene()->web_view()->navigate("engine:close");
+    serve_for(100);
+    EXPECT_EQ(current(), "pelun");
+    EXPECT_TRUE(native::alerts().empty());
+}
+
 TEST_F(CommunityScreenTest, TheInfoPageShowsTheAccountOnlyWhenThereIsOne) {
     open_on("info");
     EXPECT_FALSE(find_text("Logged in as:"));

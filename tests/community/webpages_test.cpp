@@ -132,6 +132,72 @@ TEST_F(WebPagesTest, APageThatCannotBeReachedTellsSoAndStays) {
     }
 }
 
+TEST_F(WebPagesTest, APageThatFailsSaysWhatHappenedAndLeadsBack) {
+    // Without a network, or with an error answer, the page area shows no
+    // blank page: the scene says what happened and its button leads back.
+    struct Case {
+        const char* name;
+        const char* scene;
+        bool offline;
+        std::string title, message;
+    };
+    const Case cases[] = {
+        {"the FAQ offline", "pelun-faq", true, "No Connection",
+         "Please check your internet connection and try again."},
+        {"the FAQ answered with 500", "pelun-faq", false, "Error",
+         "The page could not be loaded. Please try again later."},
+        {"the nutrition page answered with 500", "pelun-nutrition", false, "Error",
+         "The page could not be loaded. Please try again later."},
+    };
+    testsupport::FakeResponse refused;
+    refused.status = 500;
+    refused.body = "<html><body></body></html>";
+    m_server->http().route("GET", "/!extras/redirectforpelun.php", refused);
+    const std::string working = network::server_base_url();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        native::reset();
+        network::set_server_base_url(c.offline ? "http://127.0.0.1:9" : working);
+        open(c.scene);
+        serve();
+        serve_for(100);
+        const auto alerts = native::alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].title, c.title);
+        EXPECT_EQ(alerts[0].message, c.message);
+        native::answerAlert(1);
+        serve_for(50);
+        EXPECT_FALSE(native::frontWebView()) << "no blank page stays";
+        ASSERT_TRUE(find_text(c.title));
+        ASSERT_TRUE(find_text(c.message));
+        const ObjectPtr back = find_object("failure back");
+        ASSERT_TRUE(back);
+        tap_on(*back);
+        advance(600);
+        EXPECT_EQ(current(), page_cases("")[c.scene == std::string("pelun-faq") ? 0 : 4].parent);
+    }
+    network::set_server_base_url(working);
+}
+
+TEST_F(WebPagesTest, ALinkTheAppDoesNotOpenIsNamedSoAndThePageStays) {
+    open("pelun-twitter");
+    serve();
+    serve_for(100);
+    native::WebViewPtr view = page("pelun-twitter")->web_area();
+    ASSERT_TRUE(view);
+    const std::string shown = view->title();
+    ASSERT_TRUE(native::alerts().empty());
+    view->navigate("file:///etc/hostname");
+    serve_for(100);
+    const auto alerts = native::alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Error");
+    EXPECT_EQ(alerts[0].message, "This link cannot be opened in the app.");
+    ASSERT_EQ(page("pelun-twitter")->web_area(), view);
+    EXPECT_EQ(view->title(), shown);
+    EXPECT_FALSE(find_object("failure back"));
+}
+
 TEST_F(WebPagesTest, TheCommunitySiteHasAWebBackAndAHomeButton) {
     open("pelun-twitter");
     serve();

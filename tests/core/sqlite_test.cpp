@@ -8,6 +8,7 @@
 #include "support/core_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 
@@ -94,3 +95,14 @@ TEST_F(KeptStatementTest, AStatementInUseIsNotReusedUnderIt) {
 }
 
 } // namespace
+
+TEST_F(KeptStatementTest, AFailedWriteIsRememberedThroughTheReadsAfterIt) {
+    // A screen reads before it tells the user why her entry was not saved:
+    // the reason of the refused write must still be there.
+    ASSERT_TRUE(db.exec("PRAGMA query_only = 1"));
+    EXPECT_FALSE(db.run("INSERT INTO t (k, v) VALUES (?, ?)", {"a", "1"}));
+    EXPECT_FALSE(db.scalar("SELECT v FROM t WHERE k = ?", {"a"}).has_value());
+    EXPECT_EQ(db.last_write_failure_code(), SQLITE_READONLY);
+    ASSERT_TRUE(db.exec("PRAGMA query_only = 0"));
+    EXPECT_TRUE(db.run("INSERT INTO t (k, v) VALUES (?, ?)", {"a", "1"}));
+}

@@ -8,6 +8,7 @@
 #include "day_fixture.h"
 
 #include "app/services.h"
+#include "core/shell_link.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,19 @@ namespace {
 
 class WriteFailureTest : public DayFixture {
   protected:
+    void SetUp() override {
+        DayFixture::SetUp();
+        // The core library words the reason in the active language, as the
+        // app's composition root links it.
+        m_language_text = core::shell_link().language_text;
+        core::shell_link().language_text = [](std::string_view key) { return l10n::lg(key); };
+    }
+    void TearDown() override {
+        core::shell_link().language_text = m_language_text;
+        DayFixture::TearDown();
+    }
+    std::function<std::string(std::string_view)> m_language_text;
+
     // The database answers reads and refuses every write, as a read-only
     // file or a full disk does.
     static void refuse_writes(bool refuse) {
@@ -29,10 +43,14 @@ class WriteFailureTest : public DayFixture {
             out.push_back(a.message);
         return out;
     }
+    // One alert, in the user's language: the entry was not saved, because
+    // the app may not write (the database's own English words stay in the
+    // log).
     static bool told_not_saved() {
         const auto messages = alert_messages();
-        return messages.size() == 1 && messages[0].find("could not be saved") != std::string::npos &&
-               messages[0].find("readonly") != std::string::npos;
+        return messages.size() == 1 && !l10n::lg("lg_notwritten_entry").empty() &&
+               messages[0] == l10n::lg("lg_notwritten_entry") + "\n" + l10n::lg("lg_notwritten_denied") &&
+               messages[0].find("readonly") == std::string::npos;
     }
 };
 

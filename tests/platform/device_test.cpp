@@ -17,8 +17,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 using namespace device_test;
@@ -155,6 +158,8 @@ TEST_F(FilesTest, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
         auto r = write_file("pelun.db", Folder::Documents, big);
         EXPECT_FALSE(r);
         EXPECT_FALSE(r.message.empty());
+        // The caller can tell the user in plain words why.
+        EXPECT_EQ(r.fault, FileFault::no_space);
         EXPECT_FALSE(append_file("log_1.txt", Folder::Documents, big));
     }
     EXPECT_EQ(slurp(docs() / "pelun.db"), "the user's diary");
@@ -186,9 +191,51 @@ TEST_F(FilesTest, AReadOnlyOrBlockedTargetIsReportedAsFailure) {
         set_folders(PELUN_SOURCE_DIR "/resources", docs().string(), (root() / "tmp").string());
         fs::create_directories(docs() / "locked");
         fs::permissions(docs() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_FALSE(write_file("locked/a.txt", Folder::Documents, "x"));
+        const FileResult r = write_file("locked/a.txt", Folder::Documents, "x");
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.fault, FileFault::no_permission);
         fs::permissions(docs() / "locked", fs::perms::owner_all);
     }
+}
+
+TEST_F(FilesTest, ASecondAppOnTheSameDocumentsFolderFindsItInUse) {
+    const std::string lock = (docs() / "pelun.lock").string();
+    auto hold = [&lock] {
+        const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    // Another app has the diary open.
+    const int other = hold();
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(claim_documents_folder(), FolderClaim::in_use);
+    // Once it has ended, this one takes the folder, and a third finds it in use.
+    ::close(other);
+    EXPECT_EQ(claim_documents_folder(), FolderClaim::taken);
+    EXPECT_LT(hold(), 0);
+}
+
+TEST(FileFaults, TheSystemsReasonsFallIntoWhatAUserCanBeTold) {
+    struct Case {
+        int err;
+        FileFault fault;
+    };
+    const Case cases[] = {
+        {ENOSPC, FileFault::no_space},     {EDQUOT, FileFault::no_space},
+        {EFBIG, FileFault::no_space},      {EACCES, FileFault::no_permission},
+        {EPERM, FileFault::no_permission}, {EROFS, FileFault::no_permission},
+        {ENOENT, FileFault::other},        {EIO, FileFault::other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        EXPECT_EQ(fault_of_errno(c.err), c.fault);
+    }
+    EXPECT_EQ(FileResult::success().fault, FileFault::none);
+    EXPECT_EQ(FileResult::failure("why").fault, FileFault::other);
 }
 
 TEST_F(FilesTest, FilesAndFoldersAreTheUsersAloneWhateverTheUmask) {

@@ -13,6 +13,7 @@
 #include "platform/native/picker.h"
 #include "platform/native/tableview.h"
 #include "platform/native/textfield.h"
+#include "platform/native/url_target.h"
 #include "platform/native/webview.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
@@ -664,6 +665,28 @@ TEST_F(NativeTest, ActivityIndicatorBlocksTouchesWhileOn) {
     EXPECT_FALSE(native::activityIndicatorOn());
     tap_at(100, 100);
     EXPECT_EQ(touches, 2); // began and ended
+}
+
+TEST_F(NativeTest, WhereALinkEndsUpOnThePhoneAndOnTheDesktop) {
+    // The headless app is the phone: every link has its program there.
+    struct Case {
+        const char* url;
+        native::UrlTarget desktop;
+    };
+    const Case cases[] = {
+        {"https://example.org/", native::UrlTarget::desktop_program},
+        {"HTTP://example.org/", native::UrlTarget::desktop_program},
+        {"mailto:ann@example.org", native::UrlTarget::desktop_program},
+        {"market://details?id=x", native::UrlTarget::nothing},
+        {"itms-apps://itunes.apple.com/app/id1", native::UrlTarget::nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(native::url_target(c.url), native::UrlTarget::phone);
+        native::set_desktop_links(true);
+        EXPECT_EQ(native::url_target(c.url), c.desktop);
+        native::set_desktop_links(std::nullopt);
+    }
 }
 
 TEST_F(NativeTest, OpenURLAndSoundsAreRecordedHeadless) {

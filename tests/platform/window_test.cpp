@@ -206,6 +206,38 @@ bool wait_for_text(const fs::path& file, const std::string& text, std::chrono::m
     return false;
 }
 
+// The environment of a pelun window on the virtual display. SDL draws in
+// software and shows the result without OpenGL: a virtual X server has no
+// graphics card, and Mesa's software driver leaks at exit, which the
+// sanitizer build would report as ours.
+std::vector<std::string> window_environment(const VirtualDisplay& display) {
+    return environment_with({{"DISPLAY", display.name()},
+                             {"WAYLAND_DISPLAY", ""},
+                             {"SDL_RENDER_DRIVER", "software"},
+                             {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                             {"SDL_AUDIODRIVER", "dummy"},
+                             {"PELUN_START", "plain"}});
+}
+
+// The id of the pelun window once it shows ("" when none came); x is the
+// "DISPLAY=... " prefix of the commands.
+std::string find_window(const std::string& x) {
+    std::string window =
+        output_of(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Pelun$' 2>/dev/null");
+    return window.substr(0, window.find('\n'));
+}
+
+// The window's X, Y, WIDTH and HEIGHT as xdotool tells them.
+std::map<std::string, double> window_geometry(const std::string& x, const std::string& window) {
+    std::map<std::string, double> geometry;
+    std::istringstream lines(output_of(x + "xdotool getwindowgeometry --shell " + window));
+    std::string line;
+    while (std::getline(lines, line))
+        if (auto eq = line.find('='); eq != std::string::npos)
+            geometry[line.substr(0, eq)] = std::atof(line.substr(eq + 1).c_str());
+    return geometry;
+}
+
 } // namespace
 
 TEST(Window, TakesAClickAndLeavesOnEscape) {
@@ -221,32 +253,16 @@ TEST(Window, TakesAClickAndLeavesOnEscape) {
     testsupport::TempFolder dir{"pelun-window-test"};
     const fs::path out = dir / "stdout.txt";
     const fs::path err = dir / "stderr.txt";
-    // SDL draws in software and shows the result without OpenGL: a virtual
-    // X server has no graphics card, and Mesa's software driver leaks at exit,
-    // which the sanitizer build would report as ours.
     Child pelun;
-    ASSERT_TRUE(pelun.start({PELUN_BINARY, "--docs", (dir / "docs").string()},
-                            environment_with({{"DISPLAY", display.name()},
-                                              {"WAYLAND_DISPLAY", ""},
-                                              {"SDL_RENDER_DRIVER", "software"},
-                                              {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-                                              {"SDL_AUDIODRIVER", "dummy"},
-                                              {"PELUN_START", "plain"}}),
+    ASSERT_TRUE(pelun.start({PELUN_BINARY, "--docs", (dir / "docs").string()}, window_environment(display),
                             out, err));
 
-    std::string window =
-        output_of(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Pelun$' 2>/dev/null");
-    window = window.substr(0, window.find('\n'));
+    const std::string window = find_window(x);
     ASSERT_FALSE(window.empty()) << "no pelun window appeared; stderr:\n" << read_file(err);
 
     // Where the button's middle is in the window: the device's 1080 x 2160
     // screen is scaled to fit and centred, and the canvas is 768 x 1024.
-    std::map<std::string, double> geometry;
-    std::istringstream lines(output_of(x + "xdotool getwindowgeometry --shell " + window));
-    std::string line;
-    while (std::getline(lines, line))
-        if (auto eq = line.find('='); eq != std::string::npos)
-            geometry[line.substr(0, eq)] = std::atof(line.substr(eq + 1).c_str());
+    std::map<std::string, double> geometry = window_geometry(x, window);
     const double ww = geometry["WIDTH"], wh = geometry["HEIGHT"];
     ASSERT_GT(ww, 0);
     ASSERT_GT(wh, 0);
@@ -269,6 +285,52 @@ TEST(Window, TakesAClickAndLeavesOnEscape) {
     output_of(x + "xdotool key Escape");
     int status = pelun.wait_for(10s);
     EXPECT_EQ(status, 0) << "pelun did not leave on Esc; stderr:\n" << read_file(err);
+}
+
+TEST(Window, F8TurnsTheWindowOnTheScreenAtALegibleScale) {
+    if (!on_path("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed, so no virtual X server can run";
+    ASSERT_TRUE(on_path("xdotool")) << "xdotool is missing; `make deps` installs it";
+
+    VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.start(error)) << error;
+    const std::string x = "DISPLAY=" + display.name() + " ";
+
+    testsupport::TempFolder dir{"pelun-window-turn"};
+    const fs::path err = dir / "stderr.txt";
+    Child pelun;
+    ASSERT_TRUE(
+        pelun.start({PELUN_BINARY, "--docs", (dir / "docs").string()}, window_environment(display), {}, err));
+    const std::string window = find_window(x);
+    ASSERT_FALSE(window.empty()) << "no pelun window appeared; stderr:\n" << read_file(err);
+    auto geometry = [&] { return window_geometry(x, window); };
+    const auto upright = geometry();
+    ASSERT_GT(upright.at("HEIGHT"), upright.at("WIDTH"));
+    // The phone's 1080 x 2160 pixels, scaled to fit the window.
+    const double upright_scale = std::min(upright.at("WIDTH") / 1080, upright.at("HEIGHT") / 2160);
+
+    output_of(x + "timeout 5 xdotool windowfocus --sync " + window + " 2>/dev/null");
+    output_of(x + "xdotool key F8");
+    std::map<std::string, double> turned;
+    for (int i = 0; i < 100; ++i) {
+        turned = geometry();
+        if (turned["WIDTH"] > turned["HEIGHT"])
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_GT(turned["WIDTH"], turned["HEIGHT"]) << "the window did not turn; stderr:\n" << read_file(err);
+    // The whole window lies on the 1280 x 1024 screen ...
+    EXPECT_GE(turned["X"], 0);
+    EXPECT_GE(turned["Y"], 0);
+    EXPECT_LE(turned["X"] + turned["WIDTH"], 1280);
+    EXPECT_LE(turned["Y"] + turned["HEIGHT"], 1024);
+    // ... and shows the turned screen no smaller than the upright one.
+    const double turned_scale = std::min(turned["WIDTH"] / 2160, turned["HEIGHT"] / 1080);
+    EXPECT_GE(turned_scale, upright_scale - 0.01);
+
+    output_of(x + "xdotool key Escape");
+    EXPECT_EQ(pelun.wait_for(10s), 0) << "stderr:\n" << read_file(err);
 }
 
 // A window run that ends because its X server went away takes its own

@@ -31,6 +31,6 @@ expect alert "Upload"
 alert 2
 wait 50
 settle
-expect alert "Auto Backup"
+expect alert "Upload"
 alert 1
 expect scene pelun-backupadvisor

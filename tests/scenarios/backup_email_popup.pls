@@ -5,6 +5,9 @@ expect scene pelun
 wait 4000
 settle
 expect text "Newsletter"
+# The switch starts off beside a label that says what it does.
+expect object "switch off"
+expect text "Back up automatically"
 type "ANN@EXAMPLE"
 tap "OK"
 expect alert "This eMail address is not valid."

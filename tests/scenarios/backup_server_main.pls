@@ -17,7 +17,7 @@ expect alert "Upload"
 alert 2
 wait 50
 settle
-expect alert "Auto Backup"
+expect alert "Upload"
 print alerts
 alert 1
 tap "I've forgotten my Backup-ID"

@@ -34,6 +34,11 @@ expect alert "Restore Backup"
 alert 2
 wait 600
 expect scene pelun
+# The road ends with a word that the restore worked.
+expect alert "Restore Backup"
+print alerts
+alert 1
+expect scene pelun
 SCRIPT
   local first_rows second_rows
   first_rows="$(diary "$docs/pelun.db")"

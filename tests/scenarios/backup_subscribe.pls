@@ -9,6 +9,10 @@ expect text "Open pelun-subscribe"
 tap 300 830
 wait 600
 expect scene pelun-subscribe
+# The switch starts off, and its label says what it does, not that the
+# backup is on.
+expect object "switch off"
+expect text "Back up automatically"
 tap 384 364
 type "Ann@Example"
 tap "Confirm"

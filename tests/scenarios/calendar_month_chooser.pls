@@ -57,6 +57,18 @@ expect layout
 expect text "Mar 2027"
 expect no text "Selected Month/Year"
 
+# The back key closes the chooser, as it closes every other pop-up, and
+# leaves the calendar on its month instead of the app.
+tap "Mar 2027"
+wait 100
+expect text "Selected Month/Year"
+key back
+wait 300
+settle
+expect scene pelun
+expect no text "Selected Month/Year"
+expect text "Mar 2027"
+
 tap "Mar 2027"
 wait 100
 tap "Today"

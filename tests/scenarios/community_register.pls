@@ -27,6 +27,8 @@ settle
 wait 600
 expect scene pelun
 expect text "Please check your eMail."
+# The offer asks; the backup is not on until the user says yes.
+expect text "Back up automatically"
 shot scenario-screens/community_register_popup.png
 tap "No"
 wait 300

@@ -25,7 +25,7 @@ expect layout
 tap "Share my data"
 wait 50
 settle
-expect alert "Auto Backup"
+expect alert "Upload"
 alert 1
 wait 300
 key back

@@ -10,6 +10,7 @@
 #include "app/buildconfig.h"
 #include "core/text.h"
 #include "platform/device/files.h"
+#include "platform/native/url_target.h"
 #include "platform/native/webview.h"
 #include "settings/prefs.h"
 
@@ -167,13 +168,13 @@ TEST_F(PrefsTest, SubtitlesShowTheValuesReadAfresh) {
         {"theme 19", [] {}, "lg_p_calthemes", l10n::option_entry(l10n::option_lists().myThemes, 19)},
         {"first weekday", [] { set_pref("!ws!", "0"); }, "lg_p_dayofweek", core::getdayweek(0)},
         {"user name", [] { core::db_renameUser("1", "Anna"); }, "lg_p_usermanagement", "Anna"},
-        {"reminders on Android", [] {}, "lg_p_notification", lg("lg_p_notification2")},
+        {"no reminder kind", [] {}, "lg_p_notification", lg("lg_p_notification2")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         close_current();
-        for (const char* key :
-             {"!ca!", "!cl!", "!pa!", "!pl!", "!ll!", "!te!", "!we!", "!nro!", "!nrout!", "!nrin!", "!ws!"})
+        for (const char* key : {"!ca!", "!cl!", "!pa!", "!pl!", "!ll!", "!te!", "!we!", "!nro!", "!nrout!",
+                                "!nrin!", "!ws!", "!nf!"})
             delete_pref(key);
         delete_pref("!pw!", "0");
         set_theme("19");
@@ -183,6 +184,34 @@ TEST_F(PrefsTest, SubtitlesShowTheValuesReadAfresh) {
         ASSERT_NE(hub(), nullptr);
         EXPECT_EQ(subtitle(c.row), c.expected);
     }
+}
+
+TEST_F(PrefsTest, TheRemindersRowStatesWhetherAnyReminderIsOn) {
+    // The subtitle follows the reminder kinds the user switched on, on every
+    // platform, and never claims a state the reminders screen does not show.
+    using l10n::lg;
+    struct Case {
+        const char* platform;
+        const char* kinds; // nullptr: never stored
+        bool on;
+    };
+    const Case cases[] = {
+        {"Android", nullptr, false}, {"Android", "0", false},  {"Android", "", false},
+        {"Android", "16", true},     {"Android", "3", true},   {"iPhone OS", nullptr, false},
+        {"iPhone OS", "0", false},   {"iPhone OS", "2", true}, {"iPhone OS", "0145", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.platform) + " with \"" + (c.kinds ? c.kinds : "(none)") + "\"");
+        close_current();
+        app::state().whatplatform = c.platform;
+        delete_pref("!nf!");
+        if (c.kinds)
+            set_pref("!nf!", c.kinds);
+        open("pelun-prefs");
+        ASSERT_NE(hub(), nullptr);
+        EXPECT_EQ(subtitle("lg_p_notification"), lg(c.on ? "lg_p_notification3" : "lg_p_notification2"));
+    }
+    app::state().whatplatform = "Android";
 }
 
 TEST_F(PrefsTest, BuildingReloadsThePreferenceMirrors) {
@@ -375,6 +404,24 @@ TEST_F(PrefsTest, OutsidePagesOpenInTheBrowserAndTheHubStays) {
         EXPECT_TRUE(hub()->view());
     }
     app::state().whatplatform = "Android";
+}
+
+TEST_F(PrefsTest, OnTheDesktopTheRatingRowSaysThatThereIsNoStore) {
+    // The desktop window has no store for the rating link: the hub says so
+    // instead of doing nothing visible.
+    app::state().whatplatform = "Android";
+    platform::native::set_desktop_links(true);
+    open("pelun-prefs");
+    const PrefsScene::Row* row = hub()->row_titled(l10n::lg("lg_p_vote"));
+    ASSERT_NE(row, nullptr);
+    hub()->choose_row(row->id);
+    settle();
+    platform::native::set_desktop_links(std::nullopt);
+    ASSERT_EQ(native::alerts().size(), 1u);
+    EXPECT_EQ(native::alerts()[0].message,
+              "This device has no app store, so the link cannot be opened here.");
+    EXPECT_EQ(native::openedURLs().back().rfind("market://", 0), 0u);
+    EXPECT_EQ(scene(), "pelun-prefs");
 }
 
 TEST_F(PrefsTest, TheListComesBackWhereItWasWithinThirtySeconds) {

@@ -241,6 +241,43 @@ TEST_F(ListViewTest, PreventedHeadersLeaveFiveUnitGaps) {
     EXPECT_DOUBLE_EQ(list->row_at(2)->y, 10 + row_h);
 }
 
+TEST_F(ListViewTest, ADragThatStartsBetweenAHeaderAndTheNextRowScrollsTheList) {
+    // With headers prevented, each header leaves a gap of five units that
+    // no row covers; a finger that lands there still moves the list, and a
+    // tap there chooses no row.
+    ListOptions o;
+    for (int i = 0; i < 24; ++i)
+        o.data.push_back({{"name", "r" + std::to_string(i)}, {"category", i < 3 ? "A" : "B"}});
+    o.callback = row_callback;
+    o.cat = "category";
+    o.preventCategoryHeaders = true;
+    o.top = 20;
+    std::vector<int> released;
+    o.onRelease = [&released](const TouchEvent& e) {
+        released.push_back(e.target->tag.value("id", 0));
+        return true;
+    };
+    auto list = ui::tableView::newList(o);
+    ASSERT_EQ(list->c.size(), 2u);
+    const double start = list->group()->y;
+    // The second header lies at 5 + 3 rows; its gap is 2 units into it.
+    const double gap_y = start + list->c[1]->y + 2;
+    touch(TouchPhase::began, 300, gap_y);
+    frames(1);
+    touch(TouchPhase::ended, 300, gap_y);
+    frames(2);
+    EXPECT_TRUE(released.empty());
+    touch(TouchPhase::began, 300, gap_y);
+    for (int i = 1; i <= 10; ++i) {
+        frames(1);
+        touch(TouchPhase::moved, 300, gap_y - 20 * i);
+    }
+    touch(TouchPhase::ended, 300, gap_y - 200);
+    EXPECT_LT(list->group()->y, start - 150);
+    EXPECT_TRUE(released.empty());
+    list->cleanUp();
+}
+
 TEST_F(ListViewTest, TapsAgainstDragsByTravel) {
     struct Case {
         const char* what;
