@@ -130,7 +130,12 @@ TEST_F(RestoreChannelsTest, EveryChannelEndsWithTheUploadStateConfirmed) {
         EXPECT_EQ(core::db().scalar("SELECT COUNT(*) FROM prefs WHERE pref = '!abs!'").value_or(""), "1");
         EXPECT_EQ(pref("!laulm!"), "2026-01-10 08:00:00")
             << "the stamp of the backup, older than the server's";
-        EXPECT_TRUE(native::alerts().empty());
+        // A restore the user started from the server's screen says that it is
+        // done; no channel says anything else.
+        for (const std::string& told : alert_texts())
+            EXPECT_EQ(told, lg("lg_bawi_alert1") + ": " + lg("lg_restore_done"));
+        native::reset();
+        native::install();
         open("pelun");
     }
 }
