@@ -18,6 +18,7 @@
 #include "app/sysevents.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/fileops.h"
 #include "core/state.h"
 #include "platform/ascii.h"
 #include "platform/device/device_services.h"
@@ -198,6 +199,14 @@ void tell_about_damaged_database() {
     // A diary that cannot be opened at all (a folder in its place, no room,
     // no permission) keeps nothing the user records: she hears of it at
     // every start, rather than finding the welcome screen again each time.
+    if (core::store().held_elsewhere) {
+        native::showAlert("Pelun",
+                          "Your diary is in use by another program and cannot be opened now, so it is not "
+                          "shown and nothing you record can be kept. Please close that program and start the "
+                          "app again.",
+                          {"OK"}, {});
+        return;
+    }
     if (!core::db().is_open()) {
         native::showAlert("Pelun",
                           "Your diary cannot be opened, so nothing you record can be kept: \"" +
@@ -220,7 +229,10 @@ void load_modules() {
     RunState& s = state();
     s.director = &load_director();
     breadcrumb("main load Mod2");
-    // Loading the core library opens (or creates) the app database.
+    // What an earlier run left half-done goes before anything reads the
+    // folder; then loading the core library opens (or creates) the app
+    // database.
+    core::remove_leftovers();
     core::newdb();
     tell_about_damaged_database();
     breadcrumb("main load Mod3");

@@ -17,12 +17,24 @@
 #include "core/xml.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace backup {
+
+// What a restore takes. A file larger than a diary of many years is refused
+// whole. Ids, user ids, days, kinds, keys and flags are short by nature: a
+// file with a longer one is no backup of this app and is refused whole. The
+// user's own texts (an entry's value such as a note, an intercourse comment,
+// a setting's value, a user name) keep everything up to their bound; a
+// longer one is cut there, at a character's end, and the user is told.
+inline constexpr std::uintmax_t k_max_backup_file = 64u << 20;
+inline constexpr std::size_t k_max_short_field = 256;
+inline constexpr std::size_t k_max_text_field = core::k_restored_text_bound;
 
 // The globals of the module that the channels read.
 struct BackupState {
@@ -50,10 +62,15 @@ class BackupModule final : public core::BackupFileModule {
     // or loses rows on the way.
     int check_imported() override;
     // Replaces the database by the kept tree, only when the last check of
-    // an incoming file passed. True when the new database is in place; false
+    // an incoming file passed, and sets the device-wide preferences given in
+    // the same transaction. True when the new database is in place; false
     // (and the old database untouched) when no check passed just before, or
-    // the database refused the replacement.
-    bool create_newdb() override;
+    // the database refused the replacement. The channels restore through
+    // core::install_checked_backup, which says what to set.
+    bool create_newdb(const core::DevicePrefs& set_after = {}) override;
+    // The texts that the last restore or import cut to their bound, one
+    // description each ("the note of 2014-01-03"); empty when nothing was cut.
+    std::vector<std::string> cut_by_last_restore() const override { return m_cut; }
 
     // 1 when "imported.xml" is an older Android backup; keeps its tree and
     // sets the user name.
@@ -61,20 +78,28 @@ class BackupModule final : public core::BackupFileModule {
     // Adds the kept older Android backup as a new user, only when the last
     // check was an Android check that passed.
     void create_newdb_fromandroid();
-    // Stores the colours of a theme text for the active user.
-    void create_newtheme(std::string_view text);
+    // Stores the colours of a theme text for the active user, all eleven in
+    // one transaction, and makes them the start colours. False, with the
+    // stored colours and the start colours as they were, when the text does
+    // not parse or the database refused the colours.
+    bool create_newtheme(std::string_view text);
 
     // The number as text with exactly that many decimals.
     static std::string add_zeros(double number, int places);
     // add_zeros of celsius x 1.8 + 32 with two places.
     static std::string celsius_to_fahrenheit(double celsius);
 
-    // The tree kept by the last check, for tests and diagnosis.
+    // The tree kept by the last check, for tests and diagnosis. The check of
+    // a backup keeps its texts as written, the check of the older form
+    // decoded.
     const std::optional<core::xml::XmlNode>& kept_tree() const { return m_tree; }
     // Forgets the kept tree and the module globals (as when the module loads).
     void reset();
 
   private:
+    // False (with a log line) when "imported.xml" is larger than any backup.
+    bool fits_as_incoming_file() const;
+
     // What the last check found the kept tree to be; a restore runs only for
     // a tree that passed its own check, never for one refused later or a
     // tree of the other form.
@@ -84,7 +109,13 @@ class BackupModule final : public core::BackupFileModule {
     std::optional<core::xml::XmlNode> m_tree;
     Passed m_passed = Passed::nothing;
     std::string m_username;
+    std::vector<std::string> m_cut;
 };
+
+// The length of the longest start of a text, at most `limit` bytes, that
+// ends between two characters of UTF-8 (a text that is no UTF-8 is cut at
+// the limit).
+std::size_t utf8_length_within(std::string_view text, std::size_t limit);
 
 // The module object (handle `wzbackup`).
 BackupModule& wzbackup();

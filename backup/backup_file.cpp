@@ -64,11 +64,41 @@ bool needs_no_escape(std::string_view text) {
     return true;
 }
 
+// A text of blanks and tabs alone, which the reader would drop as white
+// space between tags.
+bool is_blank_only(std::string_view text) {
+    return !text.empty() && text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The escaping of the format, with two additions so that the reader gives
+// every text back as it was stored, also where a rule of the reader would
+// change it: a run of four or more double quotes is written as character
+// references (a quote written as itself or as "&quot;" loses its groups of
+// four in a note or comment, as files of earlier versions need), and a text
+// of blanks and tabs alone is written as references as well. Every reader
+// of the format decodes character references.
 void append_escaped(std::string& out, std::string_view text) {
-    if (needs_no_escape(text))
+    if (is_blank_only(text)) {
+        for (char c : text)
+            out += c == '\t' ? "&#x9;" : "&#x20;";
+        return;
+    }
+    if (needs_no_escape(text)) {
         out.append(text);
-    else
-        out += core::xml::XmlParser::ToXmlString(text);
+        return;
+    }
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t quote = std::min(text.find('"', from), text.size());
+        out += core::xml::XmlParser::ToXmlString(text.substr(from, quote - from));
+        if (quote == text.size())
+            break;
+        const std::size_t run_end = std::min(text.find_first_not_of('"', quote), text.size());
+        const char* each = run_end - quote >= 4 ? "&#x22;" : "&quot;";
+        for (std::size_t i = quote; i < run_end; ++i)
+            out += each;
+        from = run_end;
+    }
 }
 
 std::string_view column(sqlite3_stmt* st, int i) {
@@ -142,32 +172,58 @@ std::string utc_time_text() {
 
 // ---- Restoring ------------------------------------------------------------
 
-// Removes every group of four double quotes, taken from the left.
-std::string without_quote_groups(std::string text) {
-    static constexpr std::string_view quad = "\"\"\"\"";
-    std::size_t p = text.find(quad);
-    if (p == std::string::npos)
-        return text;
+// Length of the quote written at a place of a text as it stands in the
+// file: the character itself or the entity "&quot;"; 0 for anything else. A
+// character reference to a quote is not one: the writer uses it for quotes
+// that must come back as they are.
+std::size_t written_quote_at(std::string_view text, std::size_t at) {
+    if (text[at] == '"')
+        return 1;
+    static constexpr std::string_view entity = "&quot;";
+    return text.compare(at, entity.size(), entity) == 0 ? entity.size() : 0;
+}
+
+// Removes every group of four written quotes in a row, taken from the left,
+// from a text as it stands in the file (files of earlier versions rely on
+// it; quotes written as character references stay).
+std::string without_quote_groups(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    std::size_t from = 0;
-    while (p != std::string::npos) {
-        out.append(text, from, p - from);
-        from = p + quad.size();
-        p = text.find(quad, from);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (written_quote_at(text, at) == 0) {
+            out.push_back(text[at++]);
+            continue;
+        }
+        std::size_t count = 0;
+        for (std::size_t p = at, n; p < text.size() && (n = written_quote_at(text, p)) > 0; p += n)
+            ++count;
+        std::size_t drop = count / 4 * 4;
+        for (std::size_t n; at < text.size() && (n = written_quote_at(text, at)) > 0; at += n) {
+            if (drop > 0)
+                --drop;
+            else
+                out.append(text.substr(at, n));
+        }
     }
-    out.append(text, from);
     return out;
+}
+
+bool has_written_quote(std::string_view text) {
+    return text.find('"') != std::string_view::npos || text.find("&quot;") != std::string_view::npos;
 }
 
 // One section of the file: its element name, the fields of a row in the
 // order of the insert's parameters, the field whose arrival stores the row,
-// and the field (if any) whose text loses its groups of four quotes.
+// the field (if any) whose text loses its groups of four quotes, and the
+// field that holds the user's own text (a value, a comment, a name), the
+// only one that may be long.
 struct Section {
     std::string_view name;
     std::vector<std::string_view> fields;
     std::size_t closing;
     int quote_field;
+    std::size_t text_field;
     const char* insert;
 };
 
@@ -177,10 +233,12 @@ const std::array<Section, 4>& sections() {
          {"id", "userid", "day", "kind", "value"},
          4,
          4,
+         4,
          "INSERT INTO data (id, userid, day, kind, value) VALUES (?, ?, ?, ?, ?)"},
         {"msex",
          {"id", "userid", "day", "comment", "protected", "orgasm", "length", "other"},
          7,
+         3,
          3,
          "INSERT INTO multisex (id, userid, day, comment, protected, orgasm, length, other) "
          "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"},
@@ -188,11 +246,13 @@ const std::array<Section, 4>& sections() {
          {"id", "userid", "pref", "value"},
          3,
          -1,
+         3,
          "INSERT INTO prefs (id, userid, pref, value) VALUES (?, ?, ?, ?)"},
         {"user",
          {"id", "username", "other"},
          2,
          -1,
+         1,
          "INSERT INTO users (id, username, other) VALUES (?, ?, ?)"},
     }};
     return list;
@@ -213,9 +273,68 @@ long long whole_number(std::string_view text) {
     return n;
 }
 
-// The text of a field element: its value, or the empty text when it has none.
-std::string_view field_text(const core::xml::XmlNode& item) {
-    return item.value ? std::string_view(*item.value) : std::string_view();
+// The tree of an incoming file keeps each text as written (so that a quote
+// written as a character reference can be told from one written as itself);
+// this is the text a field stands for: decoded, the empty text when the
+// element has none. A decoded text is kept in `decoded`, which the view
+// then points into; a text without references is its own decoding.
+std::string_view field_text(const core::xml::XmlNode& item, std::string& decoded) {
+    if (!item.value)
+        return {};
+    const std::string& written = *item.value;
+    if (written.find('&') == std::string::npos)
+        return written;
+    decoded = core::xml::XmlParser::FromXmlString(written);
+    return decoded;
+}
+
+// The same for the field whose text loses its groups of four quotes.
+std::string_view quoted_field_text(const core::xml::XmlNode& item, std::string& decoded) {
+    if (!item.value || !has_written_quote(*item.value))
+        return field_text(item, decoded);
+    decoded = core::xml::XmlParser::FromXmlString(without_quote_groups(*item.value));
+    return decoded;
+}
+
+// The decoded text of an element, as a copy.
+std::string text_of(const core::xml::XmlNode& node) {
+    std::string decoded;
+    return std::string(field_text(node, decoded));
+}
+
+// The end mark: a child "end" of the root whose first child element holds
+// exactly "OK".
+bool has_end_mark(const core::xml::XmlNode& root) {
+    for (const core::xml::XmlNode& child : root.child)
+        if (child.name == "end" && !child.child.empty() && child.child.front().value &&
+            text_of(child.child.front()) == "OK")
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::size_t utf8_length_within(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text.size();
+    std::size_t n = limit;
+    while (n > 0 && limit - n < 4 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return limit - n < 4 ? n : limit;
+}
+
+namespace {
+
+// Which of the user's texts a row holds, for the message about a cut.
+std::string what_was_cut(const Section& section, const std::vector<std::string_view>& values) {
+    if (section.name == "data")
+        return values[3] == "!no!" ? "the note of " + std::string(values[2])
+                                   : "the entry " + std::string(values[3]) + " of " + std::string(values[2]);
+    if (section.name == "msex")
+        return "an intercourse comment of " + std::string(values[2]);
+    if (section.name == "prefs")
+        return "the setting " + std::string(values[2]);
+    return "the name of user " + std::string(values[0]);
 }
 
 // Reads the rows of the kept tree as the restore would, without storing
@@ -225,15 +344,17 @@ std::string_view field_text(const core::xml::XmlNode& item) {
 // Nothing when every row can be restored and the diary has its user.
 std::optional<std::string> unfit_for_restore(const core::xml::XmlNode& root) {
     std::array<std::unordered_set<long long>, 4> ids;
-    std::optional<std::pair<long long, std::string_view>> active; // the "!au!" row of the lowest id
+    std::optional<std::pair<long long, std::string>> active; // the "!au!" row of the lowest id
     std::size_t rows = 0;
     for (const core::xml::XmlNode& child : root.child) {
         for (std::size_t i = 0; i < sections().size(); ++i) {
             const Section& section = sections()[i];
             if (child.name != section.name)
                 continue;
-            // The texts stay in the tree, which outlives this walk.
+            // The texts stay in the tree, which outlives this walk, or in
+            // the field's own decoding.
             std::vector<std::string_view> values(section.fields.size());
+            std::vector<std::string> decoded(section.fields.size());
             ids[i].reserve(ids[i].size() + child.child.size() / section.fields.size());
             for (const core::xml::XmlNode& item : child.child) {
                 std::size_t f = 0;
@@ -241,7 +362,11 @@ std::optional<std::string> unfit_for_restore(const core::xml::XmlNode& root) {
                     ++f;
                 if (f == section.fields.size())
                     continue;
-                values[f] = field_text(item);
+                values[f] = field_text(item, decoded[f]);
+                if (f != section.text_field && values[f].size() > k_max_short_field)
+                    return std::string(section.name) + " row " + std::to_string(rows + 1) + ": the " +
+                           std::string(section.fields[f]) + " is longer than " +
+                           std::to_string(k_max_short_field) + " bytes";
                 if (f != section.closing)
                     continue;
                 ++rows;
@@ -253,7 +378,7 @@ std::optional<std::string> unfit_for_restore(const core::xml::XmlNode& root) {
                     return where() + ": the id " + std::string(values[0]) + " is used twice";
                 if (section.name == "prefs" && values[1] == "0" && values[2] == "!au!" &&
                     (!active || id < active->first))
-                    active = std::make_pair(id, values[3]);
+                    active = std::make_pair(id, std::string(values[3]));
             }
         }
     }
@@ -263,7 +388,7 @@ std::optional<std::string> unfit_for_restore(const core::xml::XmlNode& root) {
     if (!active)
         return std::string("the file names no active user");
     if (!is_whole_number(active->second) || !users.count(whole_number(active->second)))
-        return "the active user " + std::string(active->second) + " is not among the users of the file";
+        return "the active user " + active->second + " is not among the users of the file";
     return std::nullopt;
 }
 
@@ -291,7 +416,8 @@ Outcome insert_row(sqlite3_stmt* st, const std::vector<std::string_view>& values
 // (anything but a refused row), so that the caller rolls back.
 class Restore {
   public:
-    explicit Restore(const core::xml::XmlNode& root) : m_root(root) {}
+    Restore(const core::xml::XmlNode& root, const core::DevicePrefs& set_after)
+        : m_root(root), m_set_after(set_after) {}
 
     bool run() {
         core::sql::Connection& c = core::db();
@@ -321,29 +447,44 @@ class Restore {
         }
         core::db_convertSingleToMultiSex();
         core::db_removeInvalidDates();
+        for (const auto& [key, value] : m_set_after) {
+            if (!c.run("DELETE FROM prefs WHERE userid = ? AND pref = ?", {"0", key}))
+                return false;
+            if (value &&
+                !c.run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {"0", key, *value}))
+                return false;
+        }
         return true;
     }
 
   private:
     bool read_section(const Section& section, const core::xml::XmlNode& node, sqlite3_stmt* insert) {
-        // The texts of the row's fields point into the tree; the one field
-        // that loses its groups of four quotes points into `unquoted`.
+        // The texts of the row's fields point into the tree or into their
+        // field's own decoding, which a row takes over from the row before
+        // when it lacks the field.
         std::vector<std::string_view> values(section.fields.size());
-        std::string unquoted;
+        std::vector<std::string> decoded(section.fields.size());
+        bool cut = false;
         for (const core::xml::XmlNode& item : node.child) {
             std::size_t f = 0;
             while (f < section.fields.size() && section.fields[f] != item.name)
                 ++f;
             if (f == section.fields.size())
                 continue;
-            values[f] = field_text(item);
-            if (static_cast<int>(f) == section.quote_field &&
-                values[f].find("\"\"\"\"") != std::string_view::npos) {
-                unquoted = without_quote_groups(std::string(values[f]));
-                values[f] = unquoted;
+            values[f] = static_cast<int>(f) == section.quote_field ? quoted_field_text(item, decoded[f])
+                                                                   : field_text(item, decoded[f]);
+            if (f == section.text_field && values[f].size() > k_max_text_field) {
+                std::string kept(values[f].substr(0, utf8_length_within(values[f], k_max_text_field)));
+                decoded[f] = std::move(kept);
+                values[f] = decoded[f];
+                cut = true;
             }
             if (f != section.closing)
                 continue;
+            if (cut) {
+                m_cut.push_back(what_was_cut(section, values));
+                cut = false;
+            }
             if (section.name == "prefs" && values[2] == "!fst!") {
                 m_seen_fst = true;
                 const auto n = core::to_number(values[3]);
@@ -377,19 +518,22 @@ class Restore {
         return true;
     }
 
+  public:
+    // What had to be cut to fit, one description a text.
+    std::vector<std::string> take_cut() { return std::move(m_cut); }
+
+  private:
     const core::xml::XmlNode& m_root;
+    const core::DevicePrefs& m_set_after;
     bool m_seen_fst = false;
     std::size_t m_rows = 0;
+    std::vector<std::string> m_cut;
 };
 
 } // namespace
 
 bool passes_backup_check(const core::xml::XmlNode& root) {
-    bool complete = false;
-    for (const core::xml::XmlNode& child : root.child)
-        if (child.name == "end" && !child.child.empty() && child.child.front().value == std::string("OK"))
-            complete = true;
-    return complete && !unfit_for_restore(root);
+    return has_end_mark(root) && !unfit_for_restore(root);
 }
 
 std::string backup_text(const std::string& write_time, PrivateData mode, std::string_view installation_id) {
@@ -497,8 +641,10 @@ platform::FileResult BackupModule::create_dbxml(std::string_view mode, std::stri
 int BackupModule::check_imported() {
     m_tree.reset();
     m_passed = Passed::nothing;
-    core::xml::Loaded loaded =
-        m_parser.loadFile(imported_file, platform::Folder::Documents, core::xml::kLoadPlain);
+    if (!fits_as_incoming_file())
+        return 0;
+    core::xml::Loaded loaded = m_parser.loadFile(imported_file, platform::Folder::Documents,
+                                                 core::xml::kLoadPlain, core::xml::TextForm::as_written);
     if (auto* node = std::get_if<core::xml::XmlNode>(&loaded))
         m_tree = std::move(*node);
     if (!m_tree)
@@ -506,15 +652,11 @@ int BackupModule::check_imported() {
     state().lastreadbackup_date.clear();
     for (const core::xml::XmlNode& child : m_tree->child) {
         if (child.name == "bdate") {
-            state().lastreadbackup_date = child.value.value_or(std::string());
+            state().lastreadbackup_date = text_of(child);
             break;
         }
     }
-    bool complete = false;
-    for (const core::xml::XmlNode& child : m_tree->child)
-        if (child.name == "end" && !child.child.empty() && child.child.front().value == std::string("OK"))
-            complete = true;
-    if (!complete)
+    if (!has_end_mark(*m_tree))
         return 0;
     if (const auto why = unfit_for_restore(*m_tree)) {
         core::core_log("Backup check: the file is refused: " + *why);
@@ -524,7 +666,16 @@ int BackupModule::check_imported() {
     return 1;
 }
 
-bool BackupModule::create_newdb() {
+bool BackupModule::fits_as_incoming_file() const {
+    const auto size = platform::file_size(imported_file, platform::Folder::Documents);
+    if (!size || *size <= k_max_backup_file)
+        return true;
+    core::core_log("Backup check: the file is refused: it holds " + std::to_string(*size) +
+                   " bytes, more than " + std::to_string(k_max_backup_file));
+    return false;
+}
+
+bool BackupModule::create_newdb(const core::DevicePrefs& set_after) {
     if (!m_tree || m_passed != Passed::backup) {
         core::core_log("Backup restore: no file passed the check just before; the diary is unchanged.");
         return false;
@@ -540,13 +691,19 @@ bool BackupModule::create_newdb() {
     const nlohmann::json first_start = core::backup_globals().firststarttime;
     const int change_flag = core::store().anychangebeforeautobackup;
 
-    Restore restore(*m_tree);
+    m_cut.clear();
+    Restore restore(*m_tree, set_after);
     bool ok = restore.run();
     // An error such as a full disk may already have ended the transaction.
     ok = ok && sqlite3_get_autocommit(c.handle()) == 0;
     ok = ok && c.exec("COMMIT");
-    if (ok)
+    if (ok) {
+        m_cut = restore.take_cut();
+        for (const std::string& what : m_cut)
+            core::core_log("Backup restore: " + what + " was longer than " +
+                           std::to_string(k_max_text_field) + " bytes and was cut to that length.");
         return true;
+    }
     core::core_log("Backup restore failed, the old database is kept: " + c.error());
     if (sqlite3_get_autocommit(c.handle()) == 0)
         c.exec("ROLLBACK");

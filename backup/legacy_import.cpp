@@ -17,6 +17,9 @@
 #include "core/value.h"
 #include "platform/device/files.h"
 
+#include <sqlite3.h>
+
+#include <array>
 #include <cstdio>
 #include <iterator>
 #include <optional>
@@ -72,20 +75,23 @@ std::optional<std::string> number_of(const core::xml::XmlNode& node, const char*
     return core::number_text(*n + offset);
 }
 
-// The theme globals by element name; nullptr for other names.
-std::string* theme_global(std::string_view name) {
+// The theme globals in the order of the stored colours: the theme id
+// ("!ic0!") and the ten parts ("!ic1!" to "!ic10!").
+std::array<std::string*, 11> theme_globals() {
     core::CoreGlobals& g = core::globals();
-    if (name == "id")
-        return &g.theme_indi_oid;
-    static constexpr std::string_view parts[] = {"bg",   "month", "wkdays", "days",   "ibar",
+    return {&g.theme_indi_oid,  &g.theme_indi_org1, &g.theme_indi_org2, &g.theme_indi_org3,
+            &g.theme_indi_org4, &g.theme_indi_org5, &g.theme_indi_org6, &g.theme_indi_org7,
+            &g.theme_indi_org8, &g.theme_indi_org9, &g.theme_indi_org10};
+}
+
+// The place of an element of a theme text among them; -1 for other names.
+int theme_part(std::string_view name) {
+    static constexpr std::string_view parts[] = {"id",   "bg",    "month",  "wkdays", "days",  "ibar",
                                                  "temp", "alpha", "alpham", "alphai", "alphap"};
-    std::string* globals[] = {&g.theme_indi_org1, &g.theme_indi_org2, &g.theme_indi_org3, &g.theme_indi_org4,
-                              &g.theme_indi_org5, &g.theme_indi_org6, &g.theme_indi_org7, &g.theme_indi_org8,
-                              &g.theme_indi_org9, &g.theme_indi_org10};
     for (std::size_t i = 0; i < std::size(parts); ++i)
         if (name == parts[i])
-            return globals[i];
-    return nullptr;
+            return static_cast<int>(i);
+    return -1;
 }
 
 } // namespace
@@ -105,6 +111,8 @@ std::string BackupModule::celsius_to_fahrenheit(double celsius) {
 int BackupModule::check_androidpelun() {
     m_tree.reset();
     m_passed = Passed::nothing;
+    if (!fits_as_incoming_file())
+        return 0;
     core::xml::Loaded loaded =
         m_parser.loadFile(imported_file, platform::Folder::Documents, core::xml::kLoadRepaired);
     if (auto* node = std::get_if<core::xml::XmlNode>(&loaded))
@@ -131,8 +139,13 @@ int BackupModule::check_androidpelun() {
 }
 
 void BackupModule::create_newdb_fromandroid() {
+    m_cut.clear();
     if (!m_tree || m_passed != Passed::android)
         return;
+    if (m_username.size() > k_max_text_field) {
+        m_username.resize(utf8_length_within(m_username, k_max_text_field));
+        m_cut.push_back("the name of the added user");
+    }
     core::sql::Connection& c = core::db();
     if (!c.exec("BEGIN IMMEDIATE"))
         return;
@@ -162,6 +175,10 @@ void BackupModule::create_newdb_fromandroid() {
             const std::string day = text.substr(1, 10);
             const std::string kind = text.substr(12, 4);
             std::string value = text.size() > 17 ? text.substr(17) : std::string();
+            if (value.size() > k_max_text_field) {
+                value.resize(utf8_length_within(value, k_max_text_field));
+                m_cut.push_back(kind == "!no!" ? "the note of " + day : "the entry " + kind + " of " + day);
+            }
             if (kind == "!ba!") {
                 const auto celsius = core::to_number(value);
                 if (!celsius)
@@ -197,29 +214,53 @@ void BackupModule::create_newdb_fromandroid() {
     }
     if (ok && !seen_polauto)
         pref("!pa!", "0");
-    if (ok && c.exec("COMMIT"))
+    if (ok && c.exec("COMMIT")) {
+        for (const std::string& what : m_cut)
+            core::core_log("Older backup import: " + what + " was longer than " +
+                           std::to_string(k_max_text_field) + " bytes and was cut to that length.");
         return;
+    }
+    m_cut.clear();
     core::core_log("Older backup not imported: " + c.error());
     c.exec("ROLLBACK");
 }
 
-void BackupModule::create_newtheme(std::string_view text) {
+bool BackupModule::create_newtheme(std::string_view text) {
     const std::optional<core::xml::XmlNode> root = m_parser.ParseXmlText(text);
     if (!root)
-        return;
+        return false;
+    const std::array<std::string*, 11> globals = theme_globals();
+    std::array<std::string, 11> values;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = *globals[i];
     for (const core::xml::XmlNode& data : root->child) {
         if (data.name != "data")
             continue;
         for (const core::xml::XmlNode& part : data.child)
             if (part.value && !part.value->empty())
-                if (std::string* global = theme_global(part.name))
-                    *global = *part.value;
+                if (const int i = theme_part(part.name); i >= 0)
+                    values[static_cast<std::size_t>(i)] = *part.value;
     }
-    const core::CoreGlobals& g = core::globals();
+    // The eleven colours are one theme: stored together or not at all, so
+    // that no failure and no end of the app half-way leaves a mix of two.
+    core::sql::Connection& c = core::db();
+    if (!c.exec("BEGIN IMMEDIATE")) {
+        core::core_log("Theme not stored: " + c.error());
+        return false;
+    }
     const std::string& user = core::prefs().actuserid;
-    core::db_insertpref(user, "!ic0!", g.theme_indi_oid);
-    for (int i = 1; i <= 10; ++i)
-        core::db_insertpref(user, "!ic" + std::to_string(i) + "!", core::theme_indi_org(i));
+    bool ok = true;
+    for (std::size_t i = 0; i < values.size() && ok; ++i)
+        ok = core::db_insertpref(user, "!ic" + std::to_string(i) + "!", values[i]);
+    if (ok && c.exec("COMMIT")) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            *globals[i] = values[i];
+        return true;
+    }
+    core::core_log("Theme not stored: " + c.error());
+    if (sqlite3_get_autocommit(c.handle()) == 0)
+        c.exec("ROLLBACK");
+    return false;
 }
 
 } // namespace backup

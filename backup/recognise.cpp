@@ -21,7 +21,8 @@ bool has_child_with_text(const core::xml::XmlNode& node, std::string_view name) 
 
 BackupKind recognise_backup(std::string_view text) {
     const core::xml::XmlParser parser = core::xml::newParser();
-    if (const auto tree = parser.ParseXmlText(text); tree && passes_backup_check(*tree))
+    if (const auto tree = parser.ParseXmlText(text, core::xml::TextForm::as_written);
+        tree && passes_backup_check(*tree))
         return BackupKind::backup;
     const auto legacy = parser.ParseXmlText(core::xml::XmlParser::repair_legacy_backup(text));
     if (legacy && has_child_with_text(*legacy, "cyclefixed") && has_child_with_text(*legacy, "cyclelength"))

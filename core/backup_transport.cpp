@@ -478,8 +478,10 @@ void onCompletePelunDownload(int index) {
     if (index == 2) {
         change_flag() = 0;
         if (globals().autoloadnetworkerror == 0) {
-            BackupFileModule* module = backup_hooks().wzbackup;
-            const bool replaced = module && module->create_newdb();
+            // A silent restore is the automatic one; the restore button
+            // shows the answers.
+            const bool replaced = install_checked_backup(g.withoutalertswz == 1 ? RestoreOrigin::automatic
+                                                                                : RestoreOrigin::asked);
             remove_backupfiles();
             if (replaced) {
                 if (g.setsync == 1) {
@@ -492,9 +494,6 @@ void onCompletePelunDownload(int index) {
                     set_firststarttime(first);
                     db_insertpref(0, "!fst!", first);
                 }
-                // The diary now is the server's copy: its upload state is
-                // confirmed, whatever the other device had stored in the file.
-                db_insertpref(0, "!abs!", "2");
                 savelastbackup();
                 savelastnotification();
                 saveanychange("1");
@@ -521,6 +520,34 @@ void onCompletePelunDownload(int index) {
     remove_cloud_picture();
     if (g.errorjumppelun == 1)
         scene_after_restore();
+}
+
+void tell_cut_texts() {
+    BackupFileModule* module = backup_hooks().wzbackup;
+    const std::vector<std::string> cut = module ? module->cut_by_last_restore() : std::vector<std::string>{};
+    if (cut.empty() || state().quitting)
+        return;
+    // The alert names no text: an automatic restore may end on the lock
+    // screen, where no day of the diary may show (the module's log names
+    // each).
+    alert(lg("lg_bawi_alert1"),
+          lgformat(lg("lg_barestore_cut"),
+                   numbersToLang(number_text(static_cast<long long>(k_restored_text_bound >> 10)))),
+          {lg("lg_ok")});
+}
+
+bool install_checked_backup(RestoreOrigin origin) {
+    BackupFileModule* module = backup_hooks().wzbackup;
+    if (!module)
+        return false;
+    DevicePrefs set_after = {{"!abs!", "2"}};
+    if (origin == RestoreOrigin::automatic)
+        for (const char* key : k_device_lock_keys)
+            set_after.emplace_back(key, db_getvaluepref(0, key));
+    if (!module->create_newdb(set_after))
+        return false;
+    tell_cut_texts();
+    return true;
 }
 
 void loadautobackup(std::string_view mode) {

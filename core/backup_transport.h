@@ -28,8 +28,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace core {
+
+// Device-wide preferences (user id "0") that a restore sets in the same
+// transaction, in place of what the file holds: each key with its value, or
+// with none to leave no row of it.
+using DevicePrefs = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// The longest user's text (a note, a comment, a name, a setting's value)
+// that a restore keeps; a longer one is cut there.
+inline constexpr std::size_t k_restored_text_bound = 64u << 10;
 
 // What the transport needs of the backup module.
 class BackupFileModule {
@@ -44,9 +55,13 @@ class BackupFileModule {
     // 1 when "imported.xml" is a complete backup (its tree is kept), else 0.
     virtual int check_imported() = 0;
     // Replaces the database by the tree of the last check, only when that
-    // check found a complete backup. True when the new database is in place;
-    // false when the old one was kept.
-    virtual bool create_newdb() = 0;
+    // check found a complete backup, and sets the given device-wide
+    // preferences in the same transaction. True when the new database is in
+    // place; false when the old one was kept.
+    virtual bool create_newdb(const DevicePrefs& set_after) = 0;
+    // The user's texts that the last restore had to cut to fit, one
+    // description each; empty when nothing was cut.
+    virtual std::vector<std::string> cut_by_last_restore() const = 0;
 };
 
 // The shared globals of the backup flows (owned by the app shell, set here).
@@ -140,6 +155,35 @@ double autorestore_delay_ms();
 // then leads to the next scene.
 enum class ResumeRestore { off, unconfirmed, started };
 ResumeRestore restore_on_resume(std::function<void()> restore);
+
+// How a restore came about, which decides what of this device it keeps.
+// An automatic restore (at a start, on a resume, or when the user switched
+// automatic sync on) brings the account's diary but never this device's
+// lock: the passcode, its recovery address and the fingerprint switch stay
+// as they were, and a device without a passcode stays without one. A restore
+// that the user chose on a screen takes the whole file, as the user asked.
+enum class RestoreOrigin { automatic, asked };
+
+// The device-wide preferences that make up this device's lock.
+inline constexpr const char* k_device_lock_keys[] = {"!pw!", "!empw!", "!tchID!"};
+
+// The one way a checked backup replaces the diary, for every channel (the
+// app's server, a file on the device or from a mail, the Wi-Fi page,
+// Dropbox): the backup module installs the file that its last check
+// passed and, in the same transaction, the upload state becomes confirmed
+// ("!abs!" "2", whatever the other device had stored): the diary now is a
+// backup's, nothing of it waits for an upload, so the next automatic restore
+// takes a newer server copy instead of skipping it. An automatic restore
+// keeps this device's lock as well. A text of the file that the module had
+// to cut to fit is told to the user. True when the new diary is in place;
+// false, with the old diary kept, when there was nothing checked to install
+// or the database refused it.
+bool install_checked_backup(RestoreOrigin origin);
+
+// Tells the user that the last restore or import had to cut texts of the
+// backup to fit (an alert that names their bound; the log names each text;
+// nothing when none was cut or the app is quitting).
+void tell_cut_texts();
 
 // The answer handlers, and the listener of the restore alerts.
 void networkListenerPelunBackup(const platform::Event& event);

@@ -125,10 +125,19 @@ bool lacks_database_header(const std::string& path) {
 }
 
 void open_checked(Store& s, const std::string& path) {
+    s.held_elsewhere = false;
     if (!lacks_database_header(path)) {
         if (!s.db.open(path))
             return;
-        if (check_database(s.db) != Soundness::Damaged)
+        const Soundness sound = check_database(s.db);
+        if (sound == Soundness::Unknown &&
+            (s.db.last_error_code() == SQLITE_BUSY || s.db.last_error_code() == SQLITE_LOCKED)) {
+            core_log("The database " + path + " is held by another program: " + s.db.error());
+            s.held_elsewhere = true;
+            s.db.close();
+            return;
+        }
+        if (sound != Soundness::Damaged)
             return;
         s.db.close();
     }

@@ -46,6 +46,10 @@ struct Store {
     // The change flag for the automatic backup: 0 at start, 1 after a counted write.
     int anychangebeforeautobackup = 0;
     DamagedDatabase damaged;
+    // Another program held "pelun.db" locked when it was opened: the
+    // connection stays closed for this run, so that no read waits for the
+    // lock and nothing is written beside the other program.
+    bool held_elsewhere = false;
 };
 
 Store& store();

@@ -25,6 +25,15 @@ void screenshot(const std::string& fileName);
 // folder; a missing file is no error.
 void remove_backupfiles();
 
+// Removes what an earlier run of the app left half-done in the documents
+// folder (and its "Images" and "Outbox" folders), as a start does before
+// anything else uses them: the temporary files of writes and downloads that
+// an end of the app cut off, a new database that never took the diary's
+// place, and the two backup files, the whole diary in plain text, which
+// only a running screen or transfer needs. The temporary file of a write
+// that another running process still makes stays.
+void remove_leftovers();
+
 // True when the documents folder holds a file of that (relative) name that
 // can be opened for reading.
 bool fileexists(const std::string& name);

@@ -84,6 +84,7 @@ class PlannerRun {
         m_kinds = p.actnotification;
         m_badge_kind = platform::is_android() ? 0 : read_int(p.actbadge, 0);
         m_days_ahead = p.NfDays;
+        m_ovulation_days_ahead = p.NfOvuDays;
         m_sound = p.notificationSound == "0" ? "silence.mp3" : "alert_45.mp3";
         m_now = now_seconds();
         m_today = day_key_of(m_now);
@@ -193,7 +194,7 @@ class PlannerRun {
 
     void ovulation_alert(const std::string& key) {
         int t = calc_tillnextov(m_start, key);
-        if (t > m_days_ahead)
+        if (t > m_ovulation_days_ahead)
             return;
         std::string text;
         if (t == 0) {
@@ -285,6 +286,7 @@ class PlannerRun {
     std::string m_kinds;
     int m_badge_kind = 0;
     int m_days_ahead = 5;
+    int m_ovulation_days_ahead = 5;
     std::string m_sound;
     double m_now = 0;
     std::string m_today;

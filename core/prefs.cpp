@@ -215,7 +215,10 @@ void loadbasicprefs() {
     p.actbadge = text("!bg!", "1");
     p.notificationSound = text("!notsnd!", "1");
     p.NfDays = number("!nfd!", 5);
-    p.NfOvuDays = number("!nfod!", 5);
+    // The ovulation reminders have a stepper of their own; until the user
+    // sets it, the period's number serves both, so that what the reminder
+    // screen shows for ovulation is what the planner uses.
+    p.NfOvuDays = number("!nfod!", p.NfDays);
     split_reminder_time(text("!nft!", "7:0"), p.NfHour, p.NfMinute);
     // A damaged reminder time falls back to the default 7:00.
     if (p.NfHour.empty())

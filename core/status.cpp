@@ -67,6 +67,7 @@ void recordTermsAcceptanceTime(std::optional<double> version, const std::vector<
         {"av", shell_appversion()},
         {"tv", version ? number_text(*version) : std::string("0")},
         {"ts", nlohmann::json(texts).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)},
+        {"pr", "1"},
         {"an", "x"}};
     params.body = "data=null";
 

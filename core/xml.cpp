@@ -170,11 +170,13 @@ std::optional<Tag> find_tag(std::string_view s, std::size_t from) {
     return std::nullopt;
 }
 
-void append_text(XmlNode& node, std::string_view text) {
+void append_text(XmlNode& node, std::string_view text, TextForm form) {
     if (is_blank_text(text))
         return;
     if (!node.value)
-        node.value.emplace(XmlParser::FromXmlString(text));
+        node.value.emplace();
+    if (form == TextForm::as_written)
+        node.value->append(text);
     else
         node.value->append(XmlParser::FromXmlString(text));
 }
@@ -361,7 +363,7 @@ std::map<std::string, std::string> XmlParser::ParseArgs(std::string_view text) {
     return args;
 }
 
-std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text) const {
+std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text, TextForm form) const {
     // stack[0] is the hidden root; the others are the open elements, the
     // innermost last.
     std::vector<XmlNode> stack(1);
@@ -369,7 +371,7 @@ std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text) const {
     std::size_t opened = 0;
     std::size_t pos = 0;
     while (const std::optional<Tag> tag = find_tag(text, pos)) {
-        append_text(stack.back(), text.substr(pos, tag->begin - pos));
+        append_text(stack.back(), text.substr(pos, tag->begin - pos), form);
         if (tag->empty || !tag->closing) {
             if (stack.size() > kMaxDepth) {
                 log_line("XmlParser: nesting too deep at " + std::string(tag->name));
@@ -402,7 +404,7 @@ std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text) const {
         }
         pos = tag->end;
     }
-    append_text(stack.back(), text.substr(pos));
+    append_text(stack.back(), text.substr(pos), form);
     if (stack.size() > 1) {
         log_line("XmlParser: unclosed " + stack.back().name);
         return std::nullopt;
@@ -427,21 +429,22 @@ std::string XmlParser::repair_legacy_backup(std::string_view text) {
     return replace_all(s, "/>", "</cyclelength>");
 }
 
-Loaded XmlParser::loadFile(const std::string& file_name, platform::Folder folder, int mode) const {
+Loaded XmlParser::loadFile(const std::string& file_name, platform::Folder folder, int mode,
+                           TextForm form) const {
     const ReadResult read = read_whole_file(platform::path_for_file(file_name, folder));
     if (!read.text) {
         log_line(file_name + ": " + read.error);
         return std::monostate{};
     }
     if (mode <= kLoadPlain) {
-        if (auto tree = ParseXmlText(*read.text))
+        if (auto tree = ParseXmlText(*read.text, form))
             return std::move(*tree);
         return std::monostate{};
     }
     std::string repaired = repair_legacy_backup(*read.text);
     if (mode == kLoadRepairedText)
         return repaired;
-    if (auto tree = ParseXmlText(repaired))
+    if (auto tree = ParseXmlText(repaired, form))
         return std::move(*tree);
     return std::monostate{};
 }

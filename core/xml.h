@@ -59,15 +59,22 @@ using Loaded = std::variant<std::monostate, XmlNode, std::string>;
 
 enum class SkipFunctions { No, Yes };
 
+// How the reader gives an element's text: decoded, or as it stands in the
+// text (white space only pieces still dropped, the pieces around children
+// still joined), for a reader that must tell a character reference from the
+// character it stands for and decodes with `FromXmlString` itself.
+enum class TextForm { decoded, as_written };
+
 // The parser object. It carries no state between calls.
 class XmlParser {
   public:
     // The first top-level element of the text, or nothing on an error or
     // when the text holds no element.
-    std::optional<XmlNode> ParseXmlText(std::string_view text) const;
+    std::optional<XmlNode> ParseXmlText(std::string_view text, TextForm form = TextForm::decoded) const;
 
     // Reads a file of the given folder; see the modes above.
-    Loaded loadFile(const std::string& file_name, platform::Folder folder, int mode) const;
+    Loaded loadFile(const std::string& file_name, platform::Folder folder, int mode,
+                    TextForm form = TextForm::decoded) const;
     Loaded loadFile(const std::string& file_name, int mode) const {
         return loadFile(file_name, platform::Folder::Resource, mode);
     }

@@ -68,9 +68,10 @@ bool is_jpeg_file(const std::string& name) {
 }
 
 // Stores the checked theme: the colours through the backup module, which
-// also makes them the start colours until the next start.
-void store_theme(const std::string& text) {
-    backup::wzbackup().create_newtheme(text);
+// also makes them the start colours until the next start. False when the
+// colours could not be stored; the theme is then as it was.
+bool store_theme(const std::string& text) {
+    return backup::wzbackup().create_newtheme(text);
 }
 
 void wallpaper_arrived(const std::string& text, const Event& answer) {
@@ -85,8 +86,7 @@ void wallpaper_arrived(const std::string& text, const Event& answer) {
             finish(false, "the old wallpaper could not be removed");
             return;
         }
-        store_theme(text);
-        finish(true);
+        finish(store_theme(text), "the colours could not be stored");
         return;
     }
     if (status != 200) {
@@ -101,8 +101,7 @@ void wallpaper_arrived(const std::string& text, const Event& answer) {
         finish(false, "the wallpaper could not be put in place");
         return;
     }
-    store_theme(text);
-    finish(true);
+    finish(store_theme(text), "the colours could not be stored");
 }
 
 void theme_text_arrived(const Event& answer) {

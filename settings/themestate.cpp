@@ -172,30 +172,24 @@ bool is_app_theme_page(std::string_view url) {
 }
 
 std::string upload_query(std::string_view query) {
-    static constexpr std::array<std::string_view, 3> known = {"al", "av", "a"};
-    std::array<std::optional<std::string>, 3> values;
+    std::string out;
     std::size_t from = 0;
     while (from <= query.size()) {
         std::size_t amp = query.find('&', from);
         if (amp == std::string_view::npos)
             amp = query.size();
         const std::string_view pair = query.substr(from, amp - from);
+        from = amp + 1;
         const std::size_t eq = pair.find('=');
         const std::string_view name = pair.substr(0, eq);
+        if (name.empty())
+            continue;
         const std::string_view value =
             eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
-        for (std::size_t k = 0; k < known.size(); ++k)
-            if (name == known[k] && !values[k])
-                values[k] = platform::percent_decode(value);
-        from = amp + 1;
-    }
-    std::string out;
-    for (std::size_t k = 0; k < known.size(); ++k) {
-        if (!values[k])
-            continue;
         if (!out.empty())
             out += '&';
-        out += std::string(known[k]) + "=" + app::percent_encode(*values[k]);
+        out += app::percent_encode(platform::percent_decode(name)) + "=" +
+               app::percent_encode(platform::percent_decode(value));
     }
     return out;
 }

@@ -76,9 +76,10 @@ void set_active_theme(const std::string& theme);
 // server is a loopback address, as in a test set-up).
 bool is_app_theme_page(std::string_view url);
 
-// The upload form's query passed on only as its three known parameters
-// ("al", "av" and "a"), each decoded once and percent-encoded again, in that
-// order; every other part of the text is dropped.
+// The upload form's query passed on with every parameter in its order, each
+// name and value decoded once and percent-encoded again, so that nothing in
+// it can reach the request line as anything but one parameter's text; a
+// piece without a name ("&&", "=x") carries nothing and is dropped.
 std::string upload_query(std::string_view query);
 
 // True for a theme id of the gallery: one to eighteen decimal digits.

@@ -5,6 +5,7 @@
 
 #include "app/director.h"
 #include "app/state.h"
+#include "backup/screens/backup_others.h"
 #include "backup/screens/look.h"
 #include "core/backup_transport.h"
 #include "core/fileops.h"
@@ -112,9 +113,8 @@ void BackupChooseScene::dropbox_pressed() {
 }
 
 void BackupChooseScene::mail_pressed() {
-    core::savelastbackup();
-    if (core::BackupFileModule* module = core::backup_hooks().wzbackup)
-        module->create_dbxml("");
+    if (!write_mail_backup(core::k_backup_mail_file))
+        return;
     native::MailOptions mail;
     mail.subject = "Pelun - Backup File";
     mail.body =

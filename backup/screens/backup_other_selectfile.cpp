@@ -64,13 +64,30 @@ std::string local_date(double epoch) {
 }
 
 // What a found entry holds: only a file of a size that can be read whole
-// is read and recognised; anything else is unusable.
-BackupKind content_of(const std::string& path, const FolderEntry& entry) {
-    if (entry.kind != EntryKind::file || entry.size > k_largest_backup_file)
+// is read and recognised; anything else is unusable, with the reason when
+// it is more than "not a backup".
+BackupKind content_of(const std::string& path, const FolderEntry& entry, std::string& refusal_short,
+                      std::string& refusal) {
+    // A link is not followed: what it points to may lie anywhere, outside
+    // the shared storage too.
+    if (entry.kind == EntryKind::other) {
+        refusal_short = lg("lg_bafile_link_short");
+        refusal = lg("lg_bafile_link");
         return BackupKind::none;
+    }
+    if (entry.kind != EntryKind::file)
+        return BackupKind::none;
+    if (entry.size > k_largest_backup_file) {
+        refusal_short = lg("lg_bafile_large_short");
+        refusal = lg("lg_bafile_large");
+        return BackupKind::none;
+    }
     std::string text;
-    if (!storage::read_file(path, text))
+    if (const FileResult read = storage::read_file(path, text); !read) {
+        refusal_short = lg("lg_bafile_unread_short");
+        refusal = core::lgformat(lg("lg_bafile_unread"), failure_reason(read.message));
         return BackupKind::none;
+    }
     return recognise_backup(text);
 }
 
@@ -134,7 +151,7 @@ void BackupOtherSelectfileScene::selectfile(const std::string& folder) {
         row.subtitle = local_date(entry.modified) + "   '" + searched + "/'";
         row.folder = searched;
         row.kind = entry.kind;
-        row.content = content_of(path, entry);
+        row.content = content_of(path, entry, row.refusal_short, row.refusal);
         m_rows.push_back(std::move(row));
     });
 }
@@ -159,6 +176,7 @@ void BackupOtherSelectfileScene::build(Group& view, const Json&) {
                                 {"image", "graphics/" + folder + "/list_pref_about.png"},
                                 {"category", k_storage_category},
                                 {"usable", r.usable()},
+                                {"refusal", r.refusal_short},
                                 {"id", r.id}});
     options.defaultImage = "graphics/" + folder + "/listItemBg.png";
     options.over = "graphics/" + folder + "/listItemBg_over.png";
@@ -228,8 +246,10 @@ ObjectPtr BackupOtherSelectfileScene::build_row(const Json& row) {
         title->xScale = title->yScale = room / title->width();
 
     options.text = row.value("subtitle", std::string());
-    if (!usable)
-        options.text += "   " + lg("lg_bawi_alert6");
+    if (!usable) {
+        const std::string refusal = row.value("refusal", std::string());
+        options.text += "   " + (refusal.empty() ? lg("lg_bawi_alert6") : refusal);
+    }
     options.font = app::state().systemFont;
     options.fontSize = 20 * font_resize();
     TextPtr subtitle = Display::newText(group.get(), options);
@@ -271,12 +291,24 @@ void BackupOtherSelectfileScene::choose_row(int id) {
         onComplete(e.text("action") == "clicked" ? static_cast<int>(e.number("index")) : 0);
     });
     // The file is read again: it may have changed since the list was made.
+    // Each way it can fail is told as what happened.
     std::string text;
-    const bool copied = row->usable() && storage::read_file(row->path, text) &&
-                        platform::write_file(core::k_imported_file, Folder::Documents, text);
+    std::string refusal = row->refusal;
+    bool copied = false;
+    if (row->usable()) {
+        if (const FileResult read = storage::read_file(row->path, text); !read)
+            refusal = core::lgformat(lg("lg_bafile_unread"), failure_reason(read.message));
+        else if (const FileResult copy = platform::write_file(core::k_imported_file, Folder::Documents, text);
+                 !copy)
+            refusal = core::lgformat(lg("lg_bafile_nocopy"), failure_reason(copy.message));
+        else
+            copied = true;
+    }
     BackupModule& module = wzbackup();
     m_restore_kind = BackupKind::none;
-    if (copied && module.check_imported() == 1) {
+    if (!copied && !refusal.empty()) {
+        m_question = native::showAlert(lg("lg_bawi_alert1"), refusal, {lg("lg_ok")}, answer);
+    } else if (copied && module.check_imported() == 1) {
         m_restore_kind = BackupKind::backup;
         m_question = native::showAlert(lg("lg_bawi_alert1"), lg("lg_bawi_alert2"),
                                        {lg("lg_cancel"), lg("lg_confirm")}, answer);
@@ -312,7 +344,7 @@ void BackupOtherSelectfileScene::restore_confirmed() {
         BackupModule& module = wzbackup();
         bool installed = false;
         if (kind == BackupKind::backup) {
-            installed = module.create_newdb();
+            installed = core::install_checked_backup(core::RestoreOrigin::asked);
         } else {
             // The older form adds one user in one transaction; it is in
             // place when the table has a user more.
@@ -323,6 +355,8 @@ void BackupOtherSelectfileScene::restore_confirmed() {
             const double before = users();
             module.create_newdb_fromandroid();
             installed = users() > before;
+            if (installed)
+                core::tell_cut_texts();
         }
         core::remove_backupfiles();
         if (!installed) {

@@ -42,6 +42,11 @@ class BackupOtherSelectfileScene : public BackupScene {
         std::string folder;   // the searched folder
         platform::EntryKind kind = platform::EntryKind::file;
         BackupKind content = BackupKind::none; // what the file holds
+        // Why an entry that is not usable cannot be restored, when that is
+        // more than "not a backup" (a link, a file that cannot be read): in
+        // a few words for the list and in full for the alert.
+        std::string refusal_short;
+        std::string refusal;
         bool usable() const { return content != BackupKind::none; }
     };
 

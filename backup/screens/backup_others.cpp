@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "backup/screens/look.h"
 #include "core/backup_transport.h"
+#include "core/db.h"
 #include "core/fileops.h"
 #include "core/text.h"
 #include "day/storagepermissionchecker.h"
@@ -31,6 +32,35 @@ void leave_for(const std::string& scene, double ms) {
 }
 
 } // namespace
+
+bool write_mail_backup(const std::string& attachment) {
+    // The time of this backup goes into the file, as the last backup's; it
+    // stays only when the backup is there to be sent, since it silences the
+    // backup reminder.
+    const std::optional<std::string> last_backup = core::db_getvaluepref(0, "!lb!");
+    core::savelastbackup();
+    core::BackupFileModule* module = core::backup_hooks().wzbackup;
+    FileResult done = module ? module->create_dbxml("") : FileResult::failure("no backup module");
+    if (attachment != core::k_backup_mail_file) {
+        // The copy of an earlier mail goes first: it must never go out as
+        // the current one.
+        platform::remove_file(attachment, Folder::Documents);
+        if (done)
+            done = platform::rename_file(core::k_backup_mail_file, attachment, Folder::Documents);
+    }
+    if (done)
+        return true;
+    platform::remove_file(core::k_backup_mail_file, Folder::Documents);
+    if (last_backup)
+        core::db_insertpref(0, "!lb!", *last_backup);
+    else
+        core::db_deletepref(0, "!lb!");
+    log_line("e-mail backup", "not written: " + done.message);
+    native::showAlert(lg("lg_p_backupemail"),
+                      core::lgformat(lg("lg_bamail_notwritten"), failure_reason(done.message)),
+                      {lg("lg_ok")});
+    return false;
+}
 
 std::string BackupOthersScene::title() const {
     return lg("lg_p_otherbackup");
@@ -99,14 +129,8 @@ void BackupOthersScene::restore_from_folder_pressed() {
 }
 
 void BackupOthersScene::sendemailbackup() {
-    core::savelastbackup();
-    if (core::BackupFileModule* module = core::backup_hooks().wzbackup)
-        module->create_dbxml("");
-    // The copy of an earlier e-mail backup goes first: when no new file
-    // could be written, the mail goes without an attachment rather than with
-    // an older backup that the user takes for the current one.
-    platform::remove_file(k_mail_backup_file, Folder::Documents);
-    core::renamefile(core::k_backup_mail_file, k_mail_backup_file);
+    if (!write_mail_backup(k_mail_backup_file))
+        return;
     after(1, [] {
         native::MailOptions mail;
         mail.subject = lg("lg_p_backupfile");

@@ -20,6 +20,12 @@ namespace backup::screens {
 
 inline constexpr const char* k_mail_backup_file = "pelunbackup_email.txt";
 
+// Writes a fresh whole backup for a mail, under the attachment's name in the
+// documents folder, and stamps it as the last backup. A backup that cannot
+// be written (a full disk) stamps nothing, leaves no backup file behind and
+// tells the user; false then, and no mail is to be opened.
+bool write_mail_backup(const std::string& attachment);
+
 class BackupOthersScene : public BackupScene {
   public:
     // Writes a fresh backup, renames it for the mail and opens the mail

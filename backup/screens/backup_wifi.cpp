@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "backup/backup.h"
 #include "backup/screens/look.h"
+#include "core/backup_transport.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
@@ -600,7 +601,7 @@ void BackupWifiScene::onComplete(int index) {
     BackupModule& module = wzbackup();
     bool installed = false;
     if (kind == RestoreKind::backup) {
-        installed = module.create_newdb();
+        installed = core::install_checked_backup(core::RestoreOrigin::asked);
     } else {
         // The older form adds one user in one transaction; it is in place
         // when the table has a user more.
@@ -610,6 +611,8 @@ void BackupWifiScene::onComplete(int index) {
         const double before = users();
         module.create_newdb_fromandroid();
         installed = users() > before;
+        if (installed)
+            core::tell_cut_texts();
     }
     if (!installed) {
         // The diary is as it was; the user is told instead of being led away

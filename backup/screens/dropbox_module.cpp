@@ -555,10 +555,12 @@ void DropboxModule::getFile(const std::string& name, bool show_indicator) {
                 if (confirmed) {
                     bool installed = false;
                     if (impl->format == Impl::Format::xml) {
-                        installed = backup::wzbackup().create_newdb();
+                        installed = core::install_checked_backup(
+                            impl->automatic ? core::RestoreOrigin::automatic : core::RestoreOrigin::asked);
                     } else {
                         backup::wzbackup().create_newdb_fromandroid();
                         installed = true;
+                        core::tell_cut_texts();
                     }
                     if (installed) {
                         dropbox_globals().backupinstalled = true;

@@ -14,6 +14,11 @@ namespace backup::screens {
 
 using namespace platform;
 
+std::string failure_reason(const std::string& message) {
+    const std::size_t colon = message.rfind("\": ");
+    return colon == std::string::npos ? message : message.substr(colon + 3);
+}
+
 std::string text_or(const char* key, const char* wording) {
     const std::string& text = l10n::lg(key);
     return text.empty() ? std::string(wording) : text;

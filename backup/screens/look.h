@@ -66,6 +66,11 @@ void drop_field(platform::native::TextFieldPtr& field);
 // language has none for it.
 std::string text_or(const char* key, const char* wording);
 
+// What a failed file operation met, for the user: the system's words after
+// the file's name ("No space left on device"), or the whole message when it
+// names no file.
+std::string failure_reason(const std::string& message);
+
 // The alert after a refused newsletter subscription.
 void subscription_refused_alert();
 

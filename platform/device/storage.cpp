@@ -124,10 +124,17 @@ FileResult read_file(const std::string& device_path, std::string& contents) {
     if (!path)
         return FileResult::failure("no such file on the device: " + device_path);
     // Only a regular file is opened: a named pipe or a device would block
-    // the app's one thread on its first read.
+    // the app's one thread on its first read. A failure names the file and
+    // then what the system met, as the reads of the app's own folders do.
     std::error_code ec;
-    if (!fs::is_regular_file(*path, ec))
-        return FileResult::failure("not a file on the device: " + device_path);
+    const fs::file_status status = fs::status(*path, ec);
+    if (!fs::is_regular_file(status)) {
+        const std::string reason = ec ? ec.message()
+                                   : !fs::exists(status)
+                                       ? std::make_error_code(std::errc::no_such_file_or_directory).message()
+                                       : std::string("not a file");
+        return FileResult::failure("cannot read \"" + device_path + "\": " + reason);
+    }
     return read_file_at(*path, contents);
 }
 

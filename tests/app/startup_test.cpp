@@ -26,10 +26,12 @@
 #include "platform/sdk/analytics.h"
 #include "platform/sdk/crash_reporters.h"
 #include "root/root.h"
+#include "support/app_run.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -307,6 +309,34 @@ TEST_F(StartupTest, ADiaryThatCannotBeOpenedIsToldAtEveryStart) {
             << native::alerts().front().message;
         EXPECT_NE(native::alerts().front().message.find("pelun.db"), std::string::npos);
     }
+}
+
+TEST_F(StartupTest, ADiaryThatAnotherProgramHoldsIsToldAndIsNoFirstStart) {
+    prepare([] {
+        core::db_insertpref(0, "!fs!", "0");
+        core::db_insertpref(1, "!th!", "7");
+        core::db_insert("2026-01-05", "!sp!", "");
+    });
+    // Another program holds the diary locked for as long as the app runs.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((m_docs + "/pelun.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const int status = launch("wait 3100\nexpect alert \"Pelun\"\nexpect scene pelun\n");
+    std::vector<std::string> messages;
+    for (const auto& a : native::alerts())
+        messages.push_back(a.message);
+    app::reset_app();
+    testsupport::reset_core_state();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(status, 0) << "no welcome screen, as if there were no diary";
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.front().find("in use by another program"), std::string::npos) << messages.front();
+    // Nothing of a first start was written once the lock was gone.
+    const std::string db = m_docs + "/pelun.db";
+    EXPECT_EQ(testsupport::stored_pref(db, "1", "!th!"), "7");
+    EXPECT_EQ(testsupport::stored_pref(db, "1", "!ws!"), "");
+    EXPECT_EQ(testsupport::stored_pref(db, "0", "!fs!"), "0");
 }
 
 TEST_F(StartupTest, AMissingScreenShowsTheErrorAlert) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -145,7 +146,14 @@ TEST_F(BackupFileTest, EscapedFieldsAreReadBackByteForByte) {
         {"carriage return", "one\r\ntwo", "one&#xD;&#xA;two", "one\r\ntwo"},
         {"accent", "\xC3\xA9", "&#xC3;&#xA9;", "\xC3\xA9"},
         {"low byte", std::string("a\x01z"), "a&#x1;z", std::string("a\x01z")},
-        {"blanks only", " \t ", " \t ", ""},
+        {"blanks only", " \t ", "&#x20;&#x9;&#x20;", " \t "},
+        {"one blank", " ", "&#x20;", " "},
+        {"blanks around a word", "  a\t", "  a\t", "  a\t"},
+        {"four quotes in a row", "He said \"\"\"\"hi\"\"\"\" twice",
+         "He said &#x22;&#x22;&#x22;&#x22;hi&#x22;&#x22;&#x22;&#x22; twice",
+         "He said \"\"\"\"hi\"\"\"\" twice"},
+        {"three and five quotes", "a\"\"\"b\"\"\"\"\"c",
+         "a&quot;&quot;&quot;b&#x22;&#x22;&#x22;&#x22;&#x22;c", "a\"\"\"b\"\"\"\"\"c"},
         {"entity text", "&amp;", "&amp;amp;", "&amp;"},
         {"reference text", "&#x41;", "&amp;#x41;", "&#x41;"},
     };
@@ -355,19 +363,134 @@ TEST_F(BackupFileTest, RestoreTakesTheFirstStartTimeFromTheFile) {
     EXPECT_EQ(core::db().scalar("SELECT count(*) FROM prefs WHERE pref = '!fst!'").value_or(""), "1");
 }
 
-TEST_F(BackupFileTest, FourQuotesInARowAreRemovedFromNotesAndCommentsOnly) {
-    const std::string quotes = "a\"\"\"\"b\"\"\"\"\"c";
-    core::db_insert("2014-02-01", "!no!", quotes);
-    core::db_insert_multisex("2014-02-01", quotes, 0, 0, 0, 0);
-    core::db_insertpref(1, "!xx!", quotes);
-    core::db_renameUser(1, quotes);
+TEST_F(BackupFileTest, QuotesComeBackAsWrittenAndFilesOfEarlierVersionsReadAsBefore) {
+    // What this version writes comes back unchanged, in every field.
+    const std::string said = "He said \"\"\"\"hi\"\"\"\" twice";
+    core::db_insert("2014-02-01", "!no!", said);
+    core::db_insert_multisex("2014-02-01", said, 0, 0, 0, 0);
+    core::db_insertpref(1, "!xx!", said);
+    core::db_renameUser(1, said);
     backup_as_imported();
     ASSERT_EQ(backup::wzbackup().check_imported(), 1);
     ASSERT_TRUE(backup::wzbackup().create_newdb());
-    EXPECT_EQ(core::db_getvalue("2014-02-01", "!no!", ""), "ab\"c");
-    EXPECT_EQ(core::db().scalar("SELECT comment FROM multisex").value_or(""), "ab\"c");
-    EXPECT_EQ(pref("1", "!xx!"), quotes);
-    EXPECT_EQ(core::db_getusername(1), quotes);
+    EXPECT_EQ(core::db_getvalue("2014-02-01", "!no!", ""), said);
+    EXPECT_EQ(core::db().scalar("SELECT comment FROM multisex").value_or(""), said);
+    EXPECT_EQ(pref("1", "!xx!"), said);
+    EXPECT_EQ(core::db_getusername(1), said);
+
+    // Earlier versions wrote every quote as "&quot;"; their notes and
+    // comments lose each group of four, taken from the left, as they always
+    // did, and so do quotes written as themselves. Names and preference
+    // values keep them; quotes written as references are never groups.
+    struct Case {
+        const char* name;
+        const char* written;
+        const char* note; // read back as a note or a comment
+        const char* kept; // read back as a name or a preference value
+    };
+    const Case cases[] = {
+        {"entities", "a&quot;&quot;&quot;&quot;b&quot;&quot;&quot;&quot;&quot;c", "ab\"c",
+         "a\"\"\"\"b\"\"\"\"\"c"},
+        {"quotes as themselves", "a\"\"\"\"b", "ab", "a\"\"\"\"b"},
+        {"both mixed", "a\"&quot;\"&quot;b", "ab", "a\"\"\"\"b"},
+        {"three", "&quot;&quot;&quot;", "\"\"\"", "\"\"\""},
+        {"references", "&#x22;&#x22;&#x22;&#x22;", "\"\"\"\"", "\"\"\"\""},
+        {"an escaped entity", "&amp;quot;&amp;quot;&amp;quot;&amp;quot;", "&quot;&quot;&quot;&quot;",
+         "&quot;&quot;&quot;&quot;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string w = c.written;
+        write_imported("<pelunbackup><data><id>1</id><userid>1</userid><day>2014-02-01</day><kind>!no!</kind>"
+                       "<value>" +
+                       w +
+                       "</value></data>"
+                       "<msex><id>1</id><userid>1</userid><day>2014-02-01</day><comment>" +
+                       w +
+                       "</comment><protected>0</protected><orgasm>0</orgasm><length>0</length>"
+                       "<other>0</other></msex>"
+                       "<prefs><id>1</id><userid>0</userid><pref>!au!</pref><value>1</value>"
+                       "<id>2</id><userid>1</userid><pref>!xx!</pref><value>" +
+                       w +
+                       "</value></prefs>"
+                       "<user><id>1</id><username>" +
+                       w +
+                       "</username><other></other></user>"
+                       "<end><close>OK</close></end></pelunbackup>");
+        ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+        ASSERT_TRUE(backup::wzbackup().create_newdb());
+        EXPECT_EQ(core::db_getvalue("2014-02-01", "!no!", "<none>"), c.note);
+        EXPECT_EQ(core::db().scalar("SELECT comment FROM multisex").value_or(""), c.note);
+        EXPECT_EQ(pref("1", "!xx!"), c.kept);
+        EXPECT_EQ(core::db_getusername(1), c.kept);
+    }
+}
+
+TEST_F(BackupFileTest, LongTextsAreCutAtTheirBoundAndEverythingThatFitsIsKept) {
+    const std::size_t bound = backup::k_max_text_field;
+    // Two-byte letters with one byte in front: the bound falls inside a letter.
+    std::string long_note = "x";
+    while (long_note.size() < bound + 100)
+        long_note += "\xC3\xA9";
+    const std::string fitting(bound, 'n');
+    core::db_insert("2014-02-01", "!no!", long_note);
+    core::db_insert("2014-02-02", "!no!", fitting);
+    core::db_insert_multisex("2014-02-03", std::string(bound + 1, 'c'), 0, 0, 0, 0);
+    core::db_insertpref(1, "!xx!", std::string(3 * bound, 'p'));
+    core::db_renameUser(1, std::string(bound + 5, 'u'));
+    backup_as_imported();
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    ASSERT_TRUE(backup::wzbackup().create_newdb());
+
+    const std::string note = core::db_getvalue("2014-02-01", "!no!", "");
+    EXPECT_EQ(note.size(), bound - 1) << "cut before the letter the bound falls into";
+    EXPECT_EQ(note, long_note.substr(0, bound - 1));
+    EXPECT_EQ(core::db_getvalue("2014-02-02", "!no!", ""), fitting) << "a text that fits stays whole";
+    EXPECT_EQ(core::db().scalar("SELECT length(comment) FROM multisex").value_or(""), std::to_string(bound));
+    EXPECT_EQ(pref("1", "!xx!").size(), bound);
+    EXPECT_EQ(core::db_getusername(1).size(), bound);
+    EXPECT_EQ(backup::wzbackup().cut_by_last_restore(),
+              (std::vector<std::string>{"the note of 2014-02-01", "an intercourse comment of 2014-02-03",
+                                        "the setting !xx!", "the name of user 1"}));
+
+    // A backup whose texts fit is restored with nothing cut.
+    backup_as_imported();
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    ASSERT_TRUE(backup::wzbackup().create_newdb());
+    EXPECT_TRUE(backup::wzbackup().cut_by_last_restore().empty());
+}
+
+TEST_F(BackupFileTest, AFileWithAnOverlongKeyOrOfAnySizeBeyondADiaryIsRefused) {
+    fill_small_diary();
+    const std::string good = backup_as_imported();
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    struct Case {
+        const char* name;
+        std::string text;
+        int expected;
+    };
+    const std::string key(backup::k_max_short_field, 'k');
+    const Case cases[] = {
+        {"a kind as long as it may be", replace_text(good, "<kind>!sp!</kind>", "<kind>" + key + "</kind>"),
+         1},
+        {"a longer kind", replace_text(good, "<kind>!sp!</kind>", "<kind>" + key + "k</kind>"), 0},
+        {"a longer day", replace_text(good, "<day>2014-01-02</day>", "<day>2014-01-02" + key + "</day>"), 0},
+        {"a longer key", replace_text(good, "<pref>!cl!</pref>", "<pref>!cl!" + key + "</pref>"), 0},
+        {"a longer user id", replace_text(good, "<userid>1</userid>", "<userid>1" + key + "</userid>"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_imported(c.text);
+        EXPECT_EQ(backup::wzbackup().check_imported(), c.expected);
+        EXPECT_EQ(backup::wzbackup().check_androidpelun(), 0);
+    }
+    // The file as written, grown beyond the largest backup taken (the
+    // growth holds no data on the disk).
+    write_imported(good);
+    std::filesystem::resize_file(platform::path_for_file("imported.xml", platform::Folder::Documents),
+                                 backup::k_max_backup_file + 1);
+    EXPECT_EQ(backup::wzbackup().check_imported(), 0);
+    EXPECT_EQ(backup::wzbackup().check_androidpelun(), 0);
 }
 
 TEST_F(BackupFileTest, SectionsInAnotherOrderAndRepeatedSectionsAreRead) {

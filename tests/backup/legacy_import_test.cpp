@@ -193,5 +193,25 @@ TEST_F(LegacyImportTest, ThemeTextSetsTheGlobalsAndStoresAllElevenColours) {
     EXPECT_EQ(g.theme_indi_org1, "11111111");
 }
 
+TEST_F(LegacyImportTest, TheElevenColoursAreStoredTogetherOrNotAtAll) {
+    ASSERT_TRUE(
+        backup::wzbackup().create_newtheme("<theme><data><id>1</id><bg>10101010</bg></data></theme>"));
+    const std::vector<std::string> before = prefs_of("1");
+    const std::string start_colour = core::globals().theme_indi_org1;
+    // The database refuses the sixth colour, as a full disk or the end of
+    // the app half-way would leave it.
+    ASSERT_TRUE(core::db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON prefs WHEN NEW.pref = '!ic5!' "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_FALSE(backup::wzbackup().create_newtheme("<theme><data><id>2</id><bg>20202020</bg><ibar>20202020</"
+                                                    "ibar><alphap>20202020</alphap></data></theme>"));
+    EXPECT_EQ(prefs_of("1"), before) << "no colour of the new theme is stored";
+    EXPECT_EQ(core::globals().theme_indi_org1, start_colour);
+    EXPECT_EQ(core::globals().theme_indi_oid, "1");
+    ASSERT_TRUE(core::db().exec("DROP TRIGGER refuse"));
+    EXPECT_TRUE(
+        backup::wzbackup().create_newtheme("<theme><data><id>2</id><bg>20202020</bg></data></theme>"));
+    EXPECT_EQ(core::db_getvaluepref(1, "!ic1!", ""), "20202020");
+}
+
 } // namespace
 } // namespace backuptest

@@ -1,16 +1,21 @@
 /*
  * A restore that dies half-way: a child process runs the restore of a big
  * backup and is killed while it inserts rows. The old diary must be there
- * afterwards, row for row, and the database file must be sound.
+ * afterwards, row for row, and the database file must be sound. The same for
+ * a theme whose colours are being stored: the theme of before, whole.
  */
 #include "backup_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
+#include <functional>
+#include <string_view>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace backuptest {
 namespace {
@@ -30,6 +35,43 @@ std::string big_backup(int rows) {
     return text;
 }
 
+// The child's side: tells the parent that it has come where it is to be
+// killed, and waits there.
+[[noreturn]] void stop_here(int fd) {
+    const char byte = 1;
+    (void)!write(fd, &byte, 1);
+    for (;;)
+        pause();
+}
+
+// Runs `work` in a child process with a connection of its own to the diary
+// and kills the child once it calls stop_here with the descriptor it is
+// given. True when the child got there and was killed; false when it ended
+// on its own first.
+bool killed_at_its_stop(const std::function<void(int fd)>& work) {
+    core::store().db.close();
+    int ready[2];
+    if (pipe(ready) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        close(ready[0]);
+        core::newdb("0");
+        work(ready[1]);
+        _exit(3);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const ssize_t got = read(ready[0], &byte, 1);
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return got == 1 && WIFSIGNALED(status);
+}
+
 class RestoreCrashTest : public BackupFixture {};
 
 TEST_F(RestoreCrashTest, AKilledRestoreLeavesTheOldDiaryIntact) {
@@ -40,37 +82,15 @@ TEST_F(RestoreCrashTest, AKilledRestoreLeavesTheOldDiaryIntact) {
     core::db_insert_multisex("2013-02-03", "kept", 1, 0, 0, 0);
     const std::vector<std::string> before = all_rows();
     write_imported(big_backup(4000));
-    core::store().db.close();
-
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The child: its own connection, and a stop once half the rows are in.
-        close(ready[0]);
-        core::newdb("0");
-        backup::set_restore_observer([fd = ready[1]](std::size_t rows) {
-            if (rows == 2000) {
-                const char byte = 1;
-                (void)!write(fd, &byte, 1);
-                for (;;)
-                    pause();
-            }
+    // The child stops once half the rows are in.
+    ASSERT_TRUE(killed_at_its_stop([](int fd) {
+        backup::set_restore_observer([fd](std::size_t rows) {
+            if (rows == 2000)
+                stop_here(fd);
         });
         if (backup::wzbackup().check_imported() == 1)
             backup::wzbackup().create_newdb();
-        _exit(3); // the restore finished: the parent reports this
-    }
-    close(ready[1]);
-    char byte = 0;
-    const ssize_t got = read(ready[0], &byte, 1);
-    close(ready[0]);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_EQ(got, 1) << "the child ended before it was half-way";
-    ASSERT_TRUE(WIFSIGNALED(status));
+    })) << "the child ended before it was half-way";
 
     // The next start opens the database as the app does.
     core::newdb("0");
@@ -82,6 +102,40 @@ TEST_F(RestoreCrashTest, AKilledRestoreLeavesTheOldDiaryIntact) {
     ASSERT_TRUE(backup::wzbackup().create_newdb());
     EXPECT_EQ(core::db().scalar("SELECT count(*) FROM data").value_or(""), "4000");
     EXPECT_EQ(core::db_getusername(1), "Other");
+}
+
+TEST_F(RestoreCrashTest, AKillWhileAThemeIsStoredLeavesTheThemeOfBeforeWhole) {
+    ASSERT_TRUE(backup::wzbackup().create_newtheme("<theme><data><id>1</id><bg>10101010</bg><month>11111111</"
+                                                   "month><alphap>12121212</alphap></data></theme>"));
+    const auto colours = [] {
+        std::vector<std::string> out;
+        for (int i = 0; i <= 10; ++i)
+            out.push_back(core::db_getvaluepref(1, "!ic" + std::to_string(i) + "!", "<none>"));
+        return out;
+    };
+    const std::vector<std::string> before = colours();
+    // The child stops once the sixth colour is written, as an end of the
+    // app in the middle of the download's last step would.
+    ASSERT_TRUE(killed_at_its_stop([](int fd) {
+        struct Count {
+            int fd;
+            int written = 0;
+        } count{fd};
+        sqlite3_update_hook(
+            core::db().handle(),
+            [](void* data, int, const char*, const char* table, sqlite3_int64) {
+                auto* c = static_cast<Count*>(data);
+                if (std::string_view(table) == "prefs" && ++c->written == 6)
+                    stop_here(c->fd);
+            },
+            &count);
+        backup::wzbackup().create_newtheme("<theme><data><id>2</id><bg>20202020</bg><month>21212121</"
+                                           "month><alphap>22222222</alphap></data></theme>");
+    })) << "the child ended before the sixth colour";
+
+    core::newdb("0");
+    EXPECT_EQ(core::db().scalar("PRAGMA integrity_check").value_or(""), "ok");
+    EXPECT_EQ(colours(), before) << "no colour of the half-stored theme";
 }
 
 } // namespace

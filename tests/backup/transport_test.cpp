@@ -653,22 +653,58 @@ TEST_F(TransportTest, DeclinedRestoreLeavesTheDiary) {
     EXPECT_TRUE(scenes.empty());
 }
 
-TEST_F(TransportTest, AutomaticRestoreInstallsSilentlyAndMovesOn) {
+// The server's backup with the lock values of another device added.
+std::string backup_with_lock(const char* passcode, const char* address, const char* fingerprint) {
+    std::string rows;
+    int id = 9;
+    for (const auto& [key, value] :
+         {std::pair{"!pw!", passcode}, {"!empw!", address}, {"!tchID!", fingerprint}})
+        if (value)
+            rows += "  <id>" + std::to_string(id++) + "</id>\n  <userid>0</userid>\n  <pref>" + key +
+                    "</pref>\n  <value>" + value + "</value>\n\n";
+    std::string backup = kServerBackup;
+    backup.replace(backup.find("</prefs>"), 0, rows);
+    return backup;
+}
+
+TEST_F(TransportTest, AutomaticRestoreInstallsSilentlyAndKeepsThisDevicesLock) {
+    struct Lock {
+        const char* passcode; // nullptr: no row
+        const char* address;
+        const char* fingerprint;
+    };
     struct Case {
         const char* name;
-        const char* passcode;
+        Lock device, file;
         const char* scene;
     };
-    const Case cases[] = {{"no passcode", "", "pelun"}, {"passcode", "1234", "pelun-getpassword"}};
+    const Case cases[] = {
+        {"no lock anywhere", {}, {}, "pelun"},
+        {"a locked phone, the other device without a lock",
+         {"1234", "me@example.org", "1"},
+         {},
+         "pelun-getpassword"},
+        {"a locked phone, the other device with another lock",
+         {"1234", "me@example.org", "0"},
+         {"9999", "other@example.org", "1"},
+         "pelun-getpassword"},
+        {"an open phone, the other device locked", {}, {"9999", "other@example.org", "1"}, "pelun"},
+        {"a lock switched off, its address and switch kept",
+         {"", "me@example.org", "1"},
+         {"9999", nullptr, nullptr},
+         "pelun"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scenes.clear();
-        std::string backup = kServerBackup;
-        if (*c.passcode)
-            backup.replace(backup.find("</prefs>"), 0,
-                           std::string("  <id>9</id>\n  <userid>0</userid>\n  <pref>!pw!</pref>\n  <value>") +
-                               c.passcode + "</value>\n\n");
-        answer_downloads(reply(200, backup));
+        const std::pair<const char*, const char*> device[] = {
+            {"!pw!", c.device.passcode}, {"!empw!", c.device.address}, {"!tchID!", c.device.fingerprint}};
+        for (const auto& [key, value] : device) {
+            core::db_deletepref(0, key);
+            if (value)
+                core::db_insertpref(0, key, value);
+        }
+        answer_downloads(reply(200, backup_with_lock(c.file.passcode, c.file.address, c.file.fingerprint)));
         core::prefs().autobackup_pelun = 1;
         core::loadautobackup();
         EXPECT_TRUE(core::backup_globals().loadbackupimg != nullptr);
@@ -676,9 +712,16 @@ TEST_F(TransportTest, AutomaticRestoreInstallsSilentlyAndMovesOn) {
         EXPECT_EQ(core::backup_globals().errorjumppelun, 1);
         settle();
         EXPECT_TRUE(alerts().empty());
-        EXPECT_EQ(core::db_getusername(1), "Server User");
+        EXPECT_EQ(core::db_getusername(1), "Server User") << "the diary is the server's";
         EXPECT_EQ(core::backup_globals().loadbackupimg, nullptr);
         EXPECT_EQ(scenes, std::vector<std::string>{c.scene});
+        for (const auto& [key, value] : device) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(core::db_getvaluepref(0, key),
+                      value ? std::optional<std::string>(value) : std::nullopt);
+            EXPECT_EQ(core::db().scalar("SELECT COUNT(*) FROM prefs WHERE pref = ?", {key}).value_or(""),
+                      value ? "1" : "0");
+        }
     }
 }
 

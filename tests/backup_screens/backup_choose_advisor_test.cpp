@@ -56,6 +56,19 @@ TEST_F(ChooseTest, TheMailedBackupKeepsItsOwnName) {
     EXPECT_TRUE(documents_hold("pelunbackup_email.pel")) << "the chooser deletes no backup file";
 }
 
+TEST_F(ChooseTest, AMailedBackupThatCannotBeWrittenOpensNoMail) {
+    open("pelun-backup-choose");
+    auto* s = screen<BackupChooseScene>("pelun-backup-choose");
+    ASSERT_NE(s, nullptr);
+    const std::string stamp = pref("!lb!");
+    advance(60000);
+    ASSERT_TRUE(platform::write_file("pelunbackup_email.pel/blocker", Folder::Documents, "x").ok);
+    s->mail_pressed();
+    EXPECT_TRUE(platform::native::outbox().empty());
+    EXPECT_EQ(pref("!lb!"), stamp);
+    EXPECT_EQ(alert_titles(), std::vector<std::string>{lg("lg_p_backupemail")});
+}
+
 TEST_F(ChooseTest, TheChannelsOpenByName) {
     struct Case {
         std::function<void(BackupChooseScene&)> press;

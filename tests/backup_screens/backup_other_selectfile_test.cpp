@@ -13,9 +13,11 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "l10n/languages.h"
 #include "platform/device/files.h"
 #include "platform/device/settings.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -23,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace backupscreenstest {
 namespace {
@@ -247,6 +250,69 @@ TEST_F(SelectfileTest, AFileChangedSinceTheListIsCheckedAgain) {
     put(docs() / "pelunbackup.pel", "damaged since");
     s->choose_row(1);
     EXPECT_EQ(alert_texts(), std::vector<std::string>{lg("lg_bawi_alert1") + ": " + lg("lg_bawi_alert6")});
+}
+
+TEST_F(SelectfileTest, AFileThatCannotBeRestoredSaysWhatHappened) {
+    const std::string backup = backup_of("2025-10-01");
+    write_diary();
+    const auto before = diary_rows();
+    struct Case {
+        const char* name;
+        // Sets the card up, and what happens after the list is made.
+        std::function<void(const fs::path& card)> prepare;
+        std::function<std::unique_ptr<test_support::FileSizeLimit>(const fs::path& card)> then;
+        // The alert's text and the system's words it carries, and what the
+        // row says of the entry in the list.
+        const char* told;
+        const char* reason;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"a link to a backup",
+         [&](const fs::path& card) {
+             put(card / "kept.pel", backup);
+             fs::create_symlink(card / "kept.pel", card / "pelunbackup_link.pel");
+         },
+         nullptr, "lg_bafile_link", nullptr, "lg_bafile_link_short"},
+        {"a file gone since the list was made",
+         [&](const fs::path& card) { put(card / "pelunbackup.pel", backup); },
+         [](const fs::path& card) {
+             fs::remove(card / "pelunbackup.pel");
+             return nullptr;
+         },
+         "lg_bafile_unread", "No such file or directory", nullptr},
+        {"a copy on a nearly full disk", [&](const fs::path& card) { put(card / "pelunbackup.pel", backup); },
+         [&](const fs::path&) { return std::make_unique<test_support::FileSizeLimit>(backup.size() / 2); },
+         "lg_bafile_nocopy", "File too large", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = fs::path(card->path()) / c.name;
+        fs::create_directories(folder);
+        c.prepare(folder);
+        BackupOtherSelectfileScene* s = open_screen();
+        const int row =
+            row_with_title(*s, fs::relative(folder, card->path()).string() + "/" +
+                                   (std::string(c.name) == "a link to a backup" ? "pelunbackup_link.pel"
+                                                                                : "pelunbackup.pel"));
+        for (const auto& r : s->rows())
+            if (r.id == row)
+                EXPECT_EQ(r.refusal_short, c.listed ? lg(c.listed) : "");
+        {
+            auto limit = c.then ? c.then(folder) : nullptr;
+            s->choose_row(row);
+        }
+        ASSERT_EQ(alert_titles(), std::vector<std::string>{lg("lg_bawi_alert1")});
+        EXPECT_EQ(native::alerts()[0].message,
+                  c.reason ? core::lgformat(lg(c.told), std::string(c.reason)) : lg(c.told))
+            << "what happened, and no path of the file";
+        EXPECT_EQ(native::alerts()[0].buttons, std::vector<std::string>{lg("lg_ok")});
+        answer(1);
+        advance(100);
+        EXPECT_EQ(diary_rows(), before);
+        EXPECT_FALSE(platform::file_exists(platform::path_for_file("imported.xml", Folder::Documents)));
+        fs::remove_all(folder);
+    }
 }
 
 TEST_F(SelectfileTest, LeavingAndReturningToTheApp) {

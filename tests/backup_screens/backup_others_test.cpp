@@ -11,16 +11,19 @@
 #include "backup/screens/backup_others.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/text.h"
 #include "l10n/languages.h"
 #include "platform/device/files.h"
 #include "platform/device/profile.h"
 #include "platform/device/settings.h"
 #include "platform/native/mail.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <memory>
 
 namespace backupscreenstest {
 namespace {
@@ -207,19 +210,57 @@ TEST_F(BackupOthersTest, ASecondEmailBackupCarriesTheNewerFile) {
     EXPECT_EQ(read_message(all[0].file).attachments[0].bytes.find("2025-12-29"), std::string::npos);
 }
 
-TEST_F(BackupOthersTest, ABackupThatCannotBeWrittenSendsNoOlderFile) {
-    BackupOthersScene* s = open_screen();
-    s->sendemailbackup();
-    advance(20);
-    ASSERT_TRUE(documents_hold("pelunbackup_email.txt"));
-    // The backup file's name is taken by a folder: the next write fails.
-    ASSERT_TRUE(platform::write_file("pelunbackup_email.pel/blocker", Folder::Documents, "x").ok);
-    s->sendemailbackup();
-    advance(20);
-    const auto all = mails();
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_TRUE(read_message(all[1].file).attachments.empty())
-        << "the earlier backup must not go as the new one";
+TEST_F(BackupOthersTest, ABackupThatCannotBeWrittenOpensNoMailStampsNothingAndSaysSo) {
+    // A long note of letters that the backup writes as references: the
+    // backup takes far more room than the diary.
+    std::string note;
+    while (note.size() < 60000)
+        note += "\xC3\xA9";
+    core::db_insert("2025-12-01", "!no!", note);
+    struct Case {
+        const char* name;
+        bool full_disk;     // else a folder stands in the backup file's way
+        const char* reason; // the system's words that the alert passes on
+    };
+    const Case cases[] = {{"a folder in the way", false, "Is a directory"},
+                          {"a nearly full disk", true, "File too large"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        native::reset();
+        native::install();
+        BackupOthersScene* s = open_screen();
+        s->sendemailbackup();
+        advance(20);
+        ASSERT_EQ(mails().size(), 1u);
+        ASSERT_TRUE(documents_hold("pelunbackup_email.txt"));
+        const std::string stamp = pref("!lb!");
+        advance(60000);
+        {
+            std::unique_ptr<test_support::FileSizeLimit> limit;
+            if (c.full_disk) {
+                const auto db_size =
+                    std::filesystem::file_size(platform::path_for_file("pelun.db", Folder::Documents));
+                limit = std::make_unique<test_support::FileSizeLimit>(db_size + 100000);
+                ASSERT_TRUE(limit->active());
+            } else {
+                ASSERT_TRUE(platform::write_file("pelunbackup_email.pel/blocker", Folder::Documents, "x").ok);
+            }
+            s->sendemailbackup();
+            advance(20);
+        }
+        EXPECT_EQ(mails().size(), 1u) << "no mail without its backup";
+        EXPECT_EQ(pref("!lb!"), stamp) << "the last backup's time stays";
+        EXPECT_FALSE(documents_hold("pelunbackup_email.txt"))
+            << "the earlier backup must not pass for this one";
+        ASSERT_EQ(alert_titles(), std::vector<std::string>{lg("lg_p_backupemail")});
+        EXPECT_EQ(alert_texts()[0], lg("lg_p_backupemail") + ": " +
+                                        core::lgformat(lg("lg_bamail_notwritten"), std::string(c.reason)));
+        answer(1);
+        platform::remove_file("pelunbackup_email.pel/blocker", Folder::Documents);
+        platform::remove_file("pelunbackup_email.pel", Folder::Documents);
+        for (const auto& m : mails())
+            std::filesystem::remove(m.file);
+    }
 }
 
 TEST_F(BackupOthersTest, TheMenuDeletesOnlyTheBackupFileAndTheIncomingFile) {

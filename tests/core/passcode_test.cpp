@@ -208,6 +208,7 @@ TEST_F(StatusTest, ConsentRecordHeaders) {
     EXPECT_EQ(r.header("av"), "3.312");
     EXPECT_EQ(r.header("tv"), "3");
     EXPECT_EQ(r.header("ts"), R"(["I agree to the terms","I agree to the privacy policy","Our terms"])");
+    EXPECT_EQ(r.header("pr"), "1");
     EXPECT_EQ(r.header("an"), "x");
     // An answer is only logged.
     EXPECT_FALSE(db_getvaluepref(0, "!tm_ver!").has_value());

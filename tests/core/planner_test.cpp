@@ -235,6 +235,47 @@ TEST_F(PlannerTest, KindsOfReminders) {
     }
 }
 
+TEST_F(PlannerTest, OvulationAlertsFollowTheirOwnDaysBeforeOnceStored) {
+    struct Stepper {
+        const char* name;
+        const char* period_days;
+        const char* ovulation_days; // nullptr: never set
+        std::vector<std::string> first_series;
+    };
+    const Stepper cases[] = {
+        {"never set: the period's number serves both",
+         "3",
+         nullptr,
+         {"02-09 07:00 Your ovulation starts in 3 days You are highly fertile today",
+          "02-10 07:00 Your ovulation starts in 2 days You are highly fertile today",
+          "02-11 07:00 Your ovulation starts tomorrow", "02-12 07:00 Your ovulation starts today"}},
+        {"set below the period's number",
+         "5",
+         "2",
+         {"02-10 07:00 Your ovulation starts in 2 days You are highly fertile today",
+          "02-11 07:00 Your ovulation starts tomorrow", "02-12 07:00 Your ovulation starts today"}},
+        {"set above the period's number",
+         "1",
+         "4",
+         {"02-08 07:00 Your ovulation starts in 4 days You are highly fertile today",
+          "02-09 07:00 Your ovulation starts in 3 days You are highly fertile today",
+          "02-10 07:00 Your ovulation starts in 2 days You are highly fertile today",
+          "02-11 07:00 Your ovulation starts tomorrow", "02-12 07:00 Your ovulation starts today"}},
+    };
+    db_insert("2014-01-01", "!sp!", "");
+    for (const Stepper& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_deletepref(prefs().actuserid, "!nfod!");
+        if (c.ovulation_days)
+            db_insertpref(prefs().actuserid, "!nfod!", c.ovulation_days);
+        settings({{"!nf!", "2"}, {"!nfd!", c.period_days}});
+        auto got = run_planner();
+        ASSERT_GE(got.size(), c.first_series.size());
+        got.resize(c.first_series.size());
+        EXPECT_EQ(got, c.first_series);
+    }
+}
+
 TEST_F(PlannerTest, WorkedExampleWithCycleDayBadgeReachesTheLimit) {
     db_insert("2014-01-01", "!sp!", "");
     settings({{"!bg!", "4"}});

@@ -303,6 +303,25 @@ TEST(XmlReaderTest, ParseXmlText) {
     }
 }
 
+TEST(XmlReaderTest, TextsAsWrittenKeepTheirReferences) {
+    struct Case {
+        std::string text;
+        std::string tree;
+    };
+    const Case cases[] = {
+        {"<a>&quot;&#x22;&amp;</a>", "a=\"&quot;&#x22;&amp;\""},
+        {"<a>&#x20;&#x9;</a>", "a=\"&#x20;&#x9;\""},
+        {"<a> \t </a>", "a"},
+        {"<a>1<b>&lt;</b>2</a>", "a=\"12\"(b=\"&lt;\")"},
+        {"<a k=\"&quot;q&quot;\"></a>", "a[k=\"q\"]"},
+    };
+    const XmlParser parser = core::xml::newParser();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("text \"" + c.text + "\"");
+        EXPECT_EQ(canon(parser.ParseXmlText(c.text, core::xml::TextForm::as_written)), c.tree);
+    }
+}
+
 TEST(XmlReaderTest, ParserCarriesNoStateBetweenCalls) {
     LogCapture log;
     const XmlParser parser = core::xml::newParser();

@@ -156,3 +156,26 @@ TEST_F(DayResumeTest, AnEntryRecordedBeforeASuspendSurvivesAnImmediateResume) {
     EXPECT_EQ(core::db_getvaluepref(0, "!abs!", ""), "2");
     EXPECT_EQ(scene(), "pelun-chday");
 }
+
+TEST_F(DayResumeTest, AReturnThatRestoresTheServersNewerCopyKeepsThisPhonesPasscode) {
+    // The other device of the account has no passcode; its backup is newer
+    // than the one this phone knows.
+    const std::string others = server->copy();
+    ASSERT_EQ(others.find("!pw!"), std::string::npos);
+    core::db_insertpref(0, "!laulm!", "2026-01-13 20:00:00");
+    core::db_insertpref(0, "!pw!", "4711");
+    core::db_insertpref(0, "!empw!", "me@example.org");
+    core::db_insert("2026-01-12", "!no!", "only on this phone");
+    core::store().anychangebeforeautobackup = 0;
+    open("pelun-chday", 2026, 1, 10);
+    ASSERT_EQ(scene(), "pelun-chday");
+    system_event("applicationSuspend");
+    Runtime::get().advance(120000);
+    system_event("applicationResume");
+    pump_until_idle();
+
+    EXPECT_FALSE(core::db_getvalue("2026-01-12", "!no!").has_value()) << "the diary is the server's";
+    EXPECT_EQ(scene(), "pelun-getpassword");
+    EXPECT_EQ(core::db_getvaluepref(0, "!pw!", ""), "4711");
+    EXPECT_EQ(core::db_getvaluepref(0, "!empw!", ""), "me@example.org");
+}

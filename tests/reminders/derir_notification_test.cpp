@@ -148,6 +148,17 @@ TEST_F(NotificationScreen, StepperStaysWithinOneToSeven) {
     EXPECT_EQ(core::prefs().NfOvuDays, 2);
 }
 
+TEST_F(NotificationScreen, TheOvulationStepperShowsTheDaysTheRemindersUse) {
+    with_period();
+    set_pref("!nfd!", "3");
+    drop_pref("!nfod!");
+    open_screen();
+    EXPECT_EQ(text_of("ovulation days"), "3") << "never set: the period's number serves both";
+    screen()->step("ovulation", 1);
+    EXPECT_EQ(pref("!nfod!"), "4");
+    EXPECT_EQ(text_of("period days"), "3");
+}
+
 TEST_F(NotificationScreen, BadgeLabelFitsThePregnancyState) {
     struct Case {
         const char* stored;

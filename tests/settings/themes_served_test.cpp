@@ -132,7 +132,8 @@ TEST_F(ThemesServedTest, TheUploadSendsTheThemeAndItsPictures) {
     const auto uploads = requests("POST", "/themes/_upload_theme.php");
     ASSERT_EQ(uploads.size(), 1u);
     const FakeRequest& upload = uploads[0];
-    EXPECT_EQ(upload.query, "al=1&av=3%2e312&a=1768471200");
+    // Every parameter goes on; the line break of one stays inside its value.
+    EXPECT_EQ(upload.query, "al=1&av=3%2e312&a=1768471200&name=Sky%20Blue&note=a%0d%0aX%2dExtra%3a%201");
     EXPECT_EQ(upload.header("eMail"), "backup@example.org");
     EXPECT_EQ(upload.header("thcol1"), "6a6a6a9f");
     EXPECT_EQ(upload.header("thcol2"), "ff00107f");

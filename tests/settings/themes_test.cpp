@@ -411,7 +411,7 @@ TEST_F(ThemesUploadEntryTest, TheThemeOfBeforeComesBackAndTheUploadGoesOut) {
                 ++probes;
         }
         ASSERT_NE(upload, nullptr);
-        EXPECT_EQ(upload->query, "al=1&av=3%2e312&a=99");
+        EXPECT_EQ(upload->query, "al=1&av=3%2e312&a=99&name=Mine");
         EXPECT_EQ(upload->header("eMail"), "mail@example.org");
         EXPECT_EQ(upload->header("thcol1"), "6a6a6a9f");
         EXPECT_EQ(upload->header("thcol4"), "12345678");

@@ -1,6 +1,6 @@
 /*
  * The theme upload against a loopback server: the theme request with its
- * headers and its query cut down to the three known parameters, then the
+ * headers and every parameter of its query, each encoded once, then the
  * pictures; for every answer the server can give, whether pictures are
  * sent, which message the user gets, what happens to the capture, and that
  * the activity indicator is off at the end.
@@ -50,7 +50,7 @@ class ThemeUploadTest : public SettingsFixture {
 
 } // namespace
 
-TEST(ThemeUploadQueryTest, OnlyTheThreeKnownParametersPassEachEncoded) {
+TEST(ThemeUploadQueryTest, EveryParameterPassesInItsOrderEachEncodedOnce) {
     struct Case {
         const char* query;
         const char* sent;
@@ -58,16 +58,19 @@ TEST(ThemeUploadQueryTest, OnlyTheThreeKnownParametersPassEachEncoded) {
     const Case cases[] = {
         {"", ""},
         {"al=1&av=3.312&a=1768471200", "al=1&av=3%2e312&a=1768471200"},
-        {"a=5&av=2&al=3", "al=3&av=2&a=5"},
-        {"al=1&name=My%20Theme&author=x&a=5", "al=1&a=5"},
+        {"a=5&av=2&al=3", "a=5&av=2&al=3"},
+        {"al=1&name=My%20Theme&author=x&a=5", "al=1&name=My%20Theme&author=x&a=5"},
         {"al=1%26x%3D2", "al=1%26x%3d2"},
+        {"x%3Dy=1", "x%3dy=1"},
         {"al=1\r\nX-Injected: yes", "al=1%0d%0aX%2dInjected%3a%20yes"},
-        {"al=1&al=2", "al=1"},
-        {"name=a&b", ""},
+        {"al=1&al=2", "al=1&al=2"},
+        {"name=a&b", "name=a&b="},
         {"al", "al="},
+        {"&&a=1&=x&", "a=1"},
         {"av=%zz&a=%4", "av=%25zz&a=%254"},
         {"a=1#fragment?x", "a=1%23fragment%3fx"},
-        {"AL=1&Av=2", ""},
+        {"AL=1&Av=2", "AL=1&Av=2"},
+        {"name=Zo%C3%A9", "name=Zo%c3%a9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("query \"") + c.query + "\"");
@@ -117,7 +120,7 @@ TEST_F(ThemeUploadTest, TheThemeRequestCarriesTheColoursAndTheMailAddress) {
     ASSERT_EQ(posts.size(), 1u);
     const testsupport::FakeRequest& r = posts[0];
     EXPECT_EQ(r.path, "/themes/_upload_theme.php");
-    EXPECT_EQ(r.query, "al=1&av=3%2e312&a=7");
+    EXPECT_EQ(r.query, "al=1&av=3%2e312&a=7&x=1");
     EXPECT_EQ(r.header("Content-Type"), "text/html");
     EXPECT_EQ(r.header("eMail"), "backup@example.org");
     const std::map<std::string, std::string> colours = {
