@@ -326,7 +326,7 @@ TEST_F(StartupTest, ADiaryThatAnotherProgramHoldsIsToldAndIsNoFirstStart) {
     for (const auto& a : native::alerts())
         messages.push_back(a.message);
     app::reset_app();
-    testsupport::reset_core_state();
+    core::reset_for_tests();
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(status, 0) << "no welcome screen, as if there were no diary";
