@@ -38,7 +38,7 @@ void expect_nothing_found(const WalkReport& r) {
 
 TEST(MonkeyTest, AWalkFromTheFirstStart) {
     const WalkReport r = monkey::run_walk(*monkey::find_walk_start("first-start"), "android", 20260115, 2500,
-                                          std::chrono::seconds(25), monkey::KnownFaults::avoid);
+                                          std::chrono::seconds(25), monkey::KnownFaults::meet);
     expect_nothing_found(r);
     EXPECT_GE(r.starts, 1);
 }
@@ -46,7 +46,7 @@ TEST(MonkeyTest, AWalkFromTheFirstStart) {
 TEST(MonkeyTest, AWalkThroughAPreparedDiary) {
     // A few months of entries, a second user and the classic look.
     const WalkReport r = monkey::run_walk(*monkey::find_walk_start("diary"), "android", 4711, 2500,
-                                          std::chrono::seconds(25), monkey::KnownFaults::avoid);
+                                          std::chrono::seconds(25), monkey::KnownFaults::meet);
     expect_nothing_found(r);
 }
 
@@ -65,7 +65,7 @@ TEST_P(MonkeyWalk, FindsNothing) {
     const monkey::WalkStart& start = *monkey::find_walk_start(GetParam().start);
     const std::string& device = GetParam().device;
     const WalkReport r = monkey::run_walk(start, device, monkey::walk_seed(start.name, device), k_actions,
-                                          k_bound, monkey::KnownFaults::avoid);
+                                          k_bound, monkey::KnownFaults::meet);
     expect_nothing_found(r);
     // A walk that took all its actions got to the first of the start's
     // screens (one that the time bound cut short may still be at the lock).
