@@ -123,8 +123,15 @@ void LegacyCalendar::begin_build() {
                                                 st.orientationTimer = Runtime::get().perform_with_delay(
                                                     1, guarded([this](const Event&) {
                                                         app::state().orientationTimer.reset();
-                                                        removeall();
-                                                        app::director().changeScene("pelun-landscape");
+                                                        // A turn in the frame in which this calendar
+                                                        // opens would be dropped by the change that
+                                                        // brings it in: it waits for that change's end.
+                                                        when_no_change_runs([this] {
+                                                            if (!view())
+                                                                return;
+                                                            removeall();
+                                                            app::director().changeScene("pelun-landscape");
+                                                        });
                                                     }));
                                             }
                                             return false;

@@ -809,6 +809,16 @@ TEST_F(LegacyIphoneTest, TurningTheDeviceOpensTheYearOverview) {
         advance(600);
         EXPECT_EQ(current_scene(), "pelun-landscape");
         EXPECT_EQ(app::state().showyear_land, 2026);
+
+        // Also a turn in the frame in which the calendar opens, whose change
+        // to the overview falls inside the change that brings it in.
+        open("pelun");
+        app::director().changeScene(scene);
+        advance(Runtime::frame_ms);
+        Runtime::get().dispatch(Event{"orientation", {{"type", "landscapeLeft"}}});
+        advance(600);
+        EXPECT_EQ(current_scene(), "pelun-landscape");
+        EXPECT_TRUE(app::director().current_view());
     }
 }
 
