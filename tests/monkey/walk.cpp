@@ -10,8 +10,8 @@
  *   - an exception reaches the app's unhandled-error handling;
  *   - something recorded in the diary (a day entry, an intercourse entry, a
  *     user) is gone after an action on screens that cannot delete it;
- *   - the screen stays blank: no change of scene under way, and the scene
- *     shown has taken down its view or its listeners;
+ *   - the screen stays blank: no change of scene under way, no alert open,
+ *     and the scene shown has taken down its view or its listeners;
  *   - a screen gives no way back: the back key (the back arrow where a
  *     device has no back key) leaves neither the screen nor the app;
  *   - the busy indicator never goes off again;
@@ -930,7 +930,10 @@ class Walk {
     }
 
     void check_blank() {
-        if (!looks_blank())
+        // An open alert is the user's next step: a screen taken down under
+        // it (before a restore that asks first) is judged once the walk has
+        // answered it, as every action ends with this check.
+        if (!looks_blank() || !native::alerts().empty())
             return;
         // A screen on its way out is blank for a moment.
         if (settle_until([] { return !looks_blank(); }, 3000))
