@@ -11,6 +11,7 @@
 #include "app/director.h"
 #include "app/state.h"
 #include "community/community_scene.h"
+#include "community/settings.h"
 #include "core/db.h"
 #include "platform/native/native.h"
 #include "platform/native/webview.h"
@@ -83,7 +84,10 @@ TEST_F(WebViewsLockTest, NoWebPageStaysOverTheLockScreen) {
     const std::vector<Case> cases = {
         {"pelun-faq"},
         {"pelun-feedback"},
-        {"pelun-facebook"},
+        // The product's page lies elsewhere than the app's server: here on
+        // the loopback server too, so that no page depends on the internet.
+        {"pelun-facebook",
+         [this] { community::settings().facebookPage = m_server.base_url() + "/facebook.html"; }},
         {"pelun-homepage"},
         {"pelun-nutrition"},
         {"pelun-twitter"},
@@ -93,13 +97,17 @@ TEST_F(WebViewsLockTest, NoWebPageStaysOverTheLockScreen) {
         {"pelun-community", [] {},
          [] { module<community::CommunityScene>("pelun-community")->choose_page("survey"); }},
         {"pelun-helpscreen"},
-        {"pelun-infobarlink", [] { app::state().peluninfobarlink = "https://pelun.example/news.html"; }},
+        {"pelun-infobarlink", [this] { app::state().peluninfobarlink = m_server.base_url() + "/news.html"; }},
         {"pelun-sharestats-cambridgenew"},
         {"pelun-prefs", [] { app::state().showcssads = true; }},
         {"pelun-themes-download"},
         {"pelun-themes-upload"},
         {"pelun-translate"},
-        {"pelun-showpregweek"},
+        {"pelun-showpregweek",
+         [this] {
+             app::state().protocol = "http";
+             app::state().pregnancySiteHost = "127.0.0.1:" + std::to_string(m_server.port());
+         }},
         {"pelun", [] {},
          [this] {
              const std::string url = m_server.base_url() + "/info.html";
@@ -128,6 +136,7 @@ TEST_F(WebViewsLockTest, NoWebPageStaysOverTheLockScreen) {
         EXPECT_TRUE(left.empty()) << "left over the lock: " << names(left);
     }
     ads::hooks().fullscreenInfoURL = {};
+    community::reload_settings();
 }
 
 } // namespace
