@@ -10,6 +10,7 @@
 #include "platform/display/display.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "support/stage.h"
 #include "ui/tableview.h"
 
 #include <benchmark/benchmark.h>
@@ -23,16 +24,7 @@ using namespace platform;
 namespace {
 
 void set_up() {
-    static bool done = false;
-    if (!done) {
-        const auto tmp = (std::filesystem::temp_directory_path() / "pelun-bench").string();
-        set_folders(default_resource_dir(), tmp, tmp);
-        install_render_services();
-        done = true;
-    }
-    Runtime::get().reset(std::make_unique<VirtualClock>(1704445387));
-    Display::reset();
-    Display::configure(1080, 1920, 0);
+    benchsupport::fresh_stage();
     ui::tableView::reset_module();
     core::setglobalcolors(19);
 }

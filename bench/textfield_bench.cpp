@@ -14,6 +14,7 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "support/goals.h"
+#include "support/stage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,16 +31,7 @@ namespace {
 constexpr double k_frame_ms = 16.7;
 
 void set_up() {
-    static bool done = false;
-    if (!done) {
-        const auto tmp = (std::filesystem::temp_directory_path() / "pelun-bench").string();
-        set_folders(default_resource_dir(), tmp, tmp);
-        install_render_services();
-        done = true;
-    }
-    Runtime::get().reset(std::make_unique<VirtualClock>(1704445387));
-    Display::reset();
-    Display::configure(1080, 1920, 0);
+    benchsupport::fresh_stage();
     native::reset();
     native::install();
 }
