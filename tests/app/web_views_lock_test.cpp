@@ -90,7 +90,7 @@ TEST_F(WebViewsLockTest, NoWebPageStaysOverTheLockScreen) {
          [this] { community::settings().facebookPage = m_server.base_url() + "/facebook.html"; }},
         {"pelun-homepage"},
         {"pelun-nutrition"},
-        {"pelun-twitter"},
+        {"pelun-twitter", [this] { community::settings().server = m_server.base_url(); }},
         {"pelun-blog"},
         {"pelun-community", [] {},
          [] { module<community::CommunityScene>("pelun-community")->choose_page("empowerment"); }},
