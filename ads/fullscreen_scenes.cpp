@@ -116,7 +116,7 @@ void FullscreenAdScene::build(platform::Group& view, const Json&) {
     m_popup = platform::native::showWebPopup(0, 90, 768, 934, url, options);
     // The scene asks for the page itself to tell the user about a network error.
     std::weak_ptr<platform::native::WebView> weak = m_popup;
-    platform::network::request(url, "GET", guarded([weak](const Event& e) {
+    platform::network::request(url, "GET", while_alive([weak](const Event& e) {
                                    if (!e.data.value("isError", false) || weak.expired())
                                        return;
                                    platform::native::showAlert(
@@ -223,8 +223,8 @@ bool AdPhpFullScene::on_navigation(const Event& e) {
 void AdPhpFullScene::backBtnRelease() {
     globals().applovin_removewebview = "1";
     removeall();
-    Runtime::get().perform_with_delay(100,
-                                      guarded([](const Event&) { app::director().changeScene("pelun"); }));
+    Runtime::get().perform_with_delay(
+        100, while_alive([](const Event&) { app::director().changeScene("pelun"); }));
 }
 
 void AdPhpFullScene::on_remove(app::RemoveReason) {
@@ -267,8 +267,8 @@ void ApplovinFullScene::backBtnRelease() {
     globals().applovin_gotopelun = "1";
     globals().applovin_removewebview = "1";
     removeall();
-    Runtime::get().perform_with_delay(100,
-                                      guarded([](const Event&) { app::director().changeScene("pelun"); }));
+    Runtime::get().perform_with_delay(
+        100, while_alive([](const Event&) { app::director().changeScene("pelun"); }));
 }
 
 void ApplovinFullScene::on_remove(app::RemoveReason) {

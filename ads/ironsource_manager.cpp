@@ -74,8 +74,6 @@ IronSourceManager::~IronSourceManager() {
     sdk().set_handler(nullptr);
     if (m_frameListener)
         Runtime::get().remove_listener(m_frameListener);
-    if (m_bannerReloadTimer)
-        Runtime::get().cancel_timer(m_bannerReloadTimer);
 }
 
 bool IronSourceManager::reloadPending() const {
@@ -195,11 +193,11 @@ void IronSourceManager::showBanner() {
             if (!reloadPending() && !m_bannerLoadRunning) {
                 breadcrumb("plx ISB load new");
                 m_bannerReloadTimer =
-                    Runtime::get().perform_with_delay(25000, [this](const platform::Event&) {
+                    Runtime::get().perform_with_delay(25000, m_alive.guard()([this](const platform::Event&) {
                         m_bannerReloadTimer = 0;
                         m_bannerLoadRunning = true;
                         sdk().load("banner");
-                    });
+                    }));
             }
         }
     }

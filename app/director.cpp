@@ -470,11 +470,7 @@ void Director::rebuild_current() {
 }
 
 void Director::after(double ms, std::function<void()> fn) {
-    std::weak_ptr<int> alive = m_alive;
-    Runtime::get().perform_with_delay(ms, [alive, fn = std::move(fn)](const Event&) {
-        if (!alive.expired())
-            fn();
-    });
+    Runtime::get().perform_with_delay(ms, m_alive.guard()([fn = std::move(fn)](const Event&) { fn(); }));
 }
 
 void Director::move(GroupPtr target, double ms, std::vector<std::pair<Prop, double>> to,
@@ -483,13 +479,8 @@ void Director::move(GroupPtr target, double ms, std::vector<std::pair<Prop, doub
     p.time = ms;
     p.easing = Easing::linear;
     p.to = std::move(to);
-    if (done) {
-        std::weak_ptr<int> alive = m_alive;
-        p.onComplete = [alive, done = std::move(done)] {
-            if (!alive.expired())
-                done();
-        };
-    }
+    if (done)
+        p.onComplete = m_alive.guard()(std::move(done));
     Runtime::get().transition_to(target, std::move(p));
 }
 
@@ -521,27 +512,23 @@ void Director::run_effect(const SceneChange& change) {
         std::weak_ptr<ShapeObject> weak_cover = cover;
         TransitionParams rise;
         rise.time = T;
-        std::weak_ptr<int> alive = m_alive;
+        const Guard guard = m_alive.guard();
         rise.to = {{Prop::alpha, 1}};
-        rise.onComplete = [this, alive, in, weak_cover, T] {
-            if (alive.expired())
-                return;
+        rise.onComplete = guard([this, guard, in, weak_cover, T] {
             in->x = 0;
             TransitionParams fall;
             fall.time = T;
             fall.to = {{Prop::alpha, 0}};
-            fall.onComplete = [this, alive, weak_cover] {
-                if (alive.expired())
-                    return;
+            fall.onComplete = guard([this, weak_cover] {
                 if (auto c = weak_cover.lock())
                     c->removeSelf();
                 swap();
-            };
+            });
             if (auto c = weak_cover.lock())
                 Runtime::get().transition_to(c, std::move(fall));
             else
                 swap();
-        };
+        });
         Runtime::get().transition_to(cover, std::move(rise));
     } else if (fx == SceneEffect::flip) {
         in->x = W / 2;

@@ -27,6 +27,7 @@
 
 #include "platform/display/display.h"
 #include "platform/runtime/event.h"
+#include "platform/runtime/guard.h"
 
 #include <functional>
 #include <map>
@@ -210,9 +211,9 @@ class Director {
 
     std::map<std::string, std::unique_ptr<SceneModule>> m_modules;
     std::unique_ptr<SceneModule> m_popup_module;
-    // Timers and transition callbacks check this token, so none of them
+    // Timers and transition callbacks go through its guard, so none of them
     // reaches a manager that is gone.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    platform::Liveness m_alive;
 };
 
 // The app's scene manager; the start-up loads it (load_director) and it

@@ -40,7 +40,8 @@ Scene::~Scene() {
 }
 
 TimerId Scene::after(double ms, std::function<void()> fn) {
-    TimerId id = Runtime::get().perform_with_delay(ms, guarded([fn = std::move(fn)](const Event&) { fn(); }));
+    TimerId id =
+        Runtime::get().perform_with_delay(ms, while_alive([fn = std::move(fn)](const Event&) { fn(); }));
     m_timers.push_back(id);
     return id;
 }
@@ -71,7 +72,7 @@ ObjectPtr Scene::create(const Json& params) {
         Runtime::get().remove_listener(m_resize_listener);
     m_resize_listener = 0;
     if (listens_for_resize())
-        m_resize_listener = Runtime::get().add_listener("resize", guarded([this](const Event& e) {
+        m_resize_listener = Runtime::get().add_listener("resize", while_alive([this](const Event& e) {
                                                             onResize(e);
                                                             return false;
                                                         }));
@@ -95,14 +96,14 @@ ObjectPtr Scene::create(const Json& params) {
         Runtime::get().remove_listener(m_key_listener);
     m_key_listener = 0;
     if (state().androidbackbutton == 1)
-        m_key_listener = Runtime::get().add_listener("key", guarded([this](const Event& e) {
+        m_key_listener = Runtime::get().add_listener("key", while_alive([this](const Event& e) {
                                                          if (director_loaded() && director().changing())
                                                              return true;
                                                          return onKeyEvent(e);
                                                      }));
     if (m_system_listener)
         Runtime::get().remove_listener(m_system_listener);
-    m_system_listener = Runtime::get().add_listener("system", guarded([this](const Event& e) {
+    m_system_listener = Runtime::get().add_listener("system", while_alive([this](const Event& e) {
                                                         onSystemEvent(e);
                                                         return false;
                                                     }));
@@ -116,7 +117,7 @@ void Scene::add_title(Group& view) {
     auto release = [this](const TouchEvent&) { backBtnRelease(); };
     const bool modern = core::prefs().acttheme == core::globals().derirThemeID;
     ui::navbar::Bar bar = ui::navbar::create(view, modern ? std::string() : text,
-                                             guarded([this](const ui::NavTap&) { title_tapped(); }));
+                                             while_alive([this](const ui::NavTap&) { title_tapped(); }));
     if (!modern) {
         ui::ButtonOptions options;
         options.parent = &view;
@@ -195,7 +196,7 @@ native::AlertId Scene::ask(const std::string& title, const std::string& message,
                            std::function<void(const Event&)> on_answer) {
     auto id = std::make_shared<native::AlertId>(0);
     *id = native::showAlert(title, message, buttons,
-                            guarded([this, id, on_answer = std::move(on_answer)](const Event& e) {
+                            while_alive([this, id, on_answer = std::move(on_answer)](const Event& e) {
                                 // A question that the screen closed itself
                                 // on its way out passes nothing on.
                                 auto open = std::find(m_questions.begin(), m_questions.end(), *id);
@@ -284,7 +285,7 @@ void Scene::onResize(const Event&) {
     // The rebuild timer is the screen's own, but removeall must not cancel
     // it from inside; it is therefore a plain runtime timer with the
     // screen's guard.
-    Runtime::get().perform_with_delay(50, guarded([this](const Event&) {
+    Runtime::get().perform_with_delay(50, while_alive([this](const Event&) {
                                           when_no_change_runs([this] {
                                               const std::string name = scene_name();
                                               removeall(RemoveReason::nocleanskip);
@@ -297,7 +298,7 @@ void Scene::when_no_change_runs(std::function<void()> fn) {
     // A screen that turns in the frame in which it opens would take itself
     // down and ask for a change that the change under way drops: it would
     // stay blank and deaf. It waits for that change's end instead.
-    director().after_change(guarded(std::move(fn)));
+    director().after_change(while_alive(std::move(fn)));
 }
 
 void Scene::backBtnRelease() {

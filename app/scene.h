@@ -18,7 +18,7 @@
  * screen on resume is made at once, after the listeners are removed.
  *
  * Alert answers, network answers and timers can come after the screen is
- * gone: a screen hands them out wrapped with guarded(fn), or makes them
+ * gone: a screen hands them out wrapped with while_alive(fn), or makes them
  * with after(ms, fn), and they then reach nothing once its module is
  * dropped. A question of the screen (an alert whose answer acts on it) is
  * asked with ask(): it goes when the screen is left for another one, the
@@ -28,10 +28,10 @@
 #pragma once
 
 #include "app/director.h"
-#include "app/guard.h"
 #include "platform/display/display.h"
 #include "platform/native/native.h"
 #include "platform/runtime/event.h"
+#include "platform/runtime/guard.h"
 
 #include <functional>
 #include <memory>
@@ -54,10 +54,10 @@ class Scene : public SceneModule {
 
     // The guard of this screen: alive as long as its module is loaded. The
     // parts a screen is built from keep a copy for their late callbacks.
-    Guard guard() const { return m_alive.guard(); }
+    platform::Guard guard() const { return m_alive.guard(); }
     // fn wrapped so that it runs only while this screen's module is alive;
     // every alert answer, network answer and timer of a screen goes through it.
-    template <typename Fn> auto guarded(Fn fn) const { return guard()(std::move(fn)); }
+    template <typename Fn> auto while_alive(Fn fn) const { return guard()(std::move(fn)); }
 
     // The entry operation: builds the screen and returns its group.
     platform::ObjectPtr create(const Json& params) final;
@@ -135,7 +135,7 @@ class Scene : public SceneModule {
     // A few screens register no size handler at all.
     virtual bool listens_for_resize() const { return true; }
 
-    // A one-shot timer of the screen, cancelled by removeall and guarded:
+    // A one-shot timer of the screen, cancelled by removeall and kept to its guard:
     // it never reaches a screen that is gone.
     platform::TimerId after(double ms, std::function<void()> fn);
     // Removes the key, size-change and system listeners.
@@ -160,7 +160,7 @@ class Scene : public SceneModule {
     std::vector<platform::TimerId> m_timers;
     std::vector<platform::native::AlertId> m_questions;
     int m_builds = 0;
-    Liveness m_alive;
+    platform::Liveness m_alive;
 };
 
 // Asks the scene manager for a scene after 1 ms, out of the current handler.

@@ -346,7 +346,7 @@ void LandscapeScene::build(Group& view, const Json&) {
     m_touch_listener =
         Display::stage().addTouchListener([this](const TouchEvent& e) { return screen_touch(e); });
     m_orientation_listener = Runtime::get().add_listener(
-        "orientation", guarded([this](const Event& e) {
+        "orientation", while_alive([this](const Event& e) {
             auto& st = app::state();
             if (st.orientationTimer) {
                 Runtime::get().cancel_timer(*st.orientationTimer);
@@ -354,7 +354,7 @@ void LandscapeScene::build(Group& view, const Json&) {
             }
             const std::string type = e.text("type");
             if (type == "portrait" || type == "portraitUpsideDown") {
-                auto back = guarded([this] {
+                auto back = while_alive([this] {
                     // A turn back in the frame in which this screen opens
                     // waits for the end of the change that brings it in,
                     // which would drop it; it counts when the device still
@@ -620,7 +620,7 @@ void LandscapeScene::change_year(int by) {
     app::state().showyear_land = m_year + by;
     removeall();
     Runtime::get().perform_with_delay(
-        1, guarded([](const Event&) {
+        1, while_alive([](const Event&) {
             app::director().changeScene({"pelun-landscape", app::SceneEffect::none, app::SceneMark::reload});
         }));
 }

@@ -273,7 +273,7 @@ void CalendarScene::build(Group& view, const Json&) {
     // The news is asked for before the first start ends, so the build that
     // ends it never asks.
     m_news = std::make_shared<community::news::NewsTarget>();
-    m_news->showDetailBar = guarded([this](const std::string& mode) { showDetailBar(mode); });
+    m_news->showDetailBar = while_alive([this](const std::string& mode) { showDetailBar(mode); });
     m_detail_bar_mode.clear();
     community::news::request_infobar_news(m_news);
     // The first start ends with the first calendar build.
@@ -346,7 +346,7 @@ void CalendarScene::build(Group& view, const Json&) {
     draw_buttons(view);
     crumb("plx NEW11");
     opening::opening_decision(
-        guarded([this](double ms, std::function<void()> fn) { after(ms, std::move(fn)); }));
+        while_alive([this](double ms, std::function<void()> fn) { after(ms, std::move(fn)); }));
     s.hasShownPelunScene = true;
     crumb("plx NEW12");
     if (screenshot_mode) {
@@ -356,7 +356,7 @@ void CalendarScene::build(Group& view, const Json&) {
             app::state().dothemescreenshot = "2";
             removeall();
             Runtime::get().perform_with_delay(
-                100, guarded([](const Event&) { app::director().changeScene("pelun-themes"); }));
+                100, while_alive([](const Event&) { app::director().changeScene("pelun-themes"); }));
         });
     }
     m_preview = !screenshot_mode && s.showpreview != "0";
@@ -1123,7 +1123,7 @@ void CalendarScene::tap_day(const TouchEvent& e, int rday) {
     s.lasttouch_y = e.y;
     if (leave) {
         removeall();
-        Runtime::get().perform_with_delay(1, guarded([](const Event&) {
+        Runtime::get().perform_with_delay(1, while_alive([](const Event&) {
                                               app::console("go to day");
                                               app::director().changeScene("pelun-chday");
                                           }));

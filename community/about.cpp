@@ -269,7 +269,7 @@ void AboutScene::settle() {
     params.time = std::abs(target - m_strip->x) / page_width() * k_settle_ms_per_page;
     params.easing = Easing::outQuad;
     params.to = {{Prop::x, target}};
-    params.onComplete = guarded([this] {
+    params.onComplete = while_alive([this] {
         m_settle.reset();
         if (!m_strip)
             return;

@@ -135,7 +135,7 @@ void BlogScene::unsubscribe_pressed() {
         native::showAlert(l10n::lg("lg_chat_network2"), l10n::lg("lg_pwr_network"), {l10n::lg("lg_ok")});
         return;
     }
-    const app::Guard shown = guard();
+    const platform::Guard shown = guard();
     core::removeSubscriptionEmail(
         app::state().subscriptionEmail,
         [this, shown] {

@@ -37,7 +37,7 @@ class InfoBarLinkScene : public app::Scene {
     platform::native::WebViewPtr m_web;
     platform::network::RequestId m_check = 0;
     // Guards the connectivity answer: renewed when the page is removed.
-    app::Liveness m_shown;
+    platform::Liveness m_shown;
 };
 
 } // namespace community

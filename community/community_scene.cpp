@@ -306,7 +306,7 @@ void CommunityScene::choose_page(const std::string& name, bool first) {
         remove_web_view();
         m_web = native::newWebView(0, page_top(), width, page_height());
         m_web->name = "empowerment page";
-        m_web->addUrlRequestListener(guarded([this](const Event& e) {
+        m_web->addUrlRequestListener(while_alive([this](const Event& e) {
             if (e.data.contains("errorCode") && e.number("errorCode") != -999)
                 native::showAlert("Error!", e.text("errorMessage"), {"OK"});
             // The page's own close link leaves the community as the back
@@ -346,7 +346,7 @@ void CommunityScene::chat_answer(bool signed_in) {
     }
     native::WebPopupOptions options;
     auto popup = std::make_shared<std::weak_ptr<native::WebView>>();
-    options.urlRequest = guarded([this, popup](const Event& e) {
+    options.urlRequest = while_alive([this, popup](const Event& e) {
         const std::string url = e.text("url");
         const bool has_code = e.data.contains("errorCode");
         const bool silent = has_code && e.number("errorCode") == -999;

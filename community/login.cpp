@@ -300,7 +300,7 @@ void LoginScene::register_account() {
     // The native fields would draw over the consent pop-up.
     show_fields(false);
     native::setKeyboardFocus(nullptr);
-    ask_consent("community", guarded([this](bool accepted) {
+    ask_consent("community", while_alive([this](bool accepted) {
                     show_fields(true);
                     if (accepted)
                         send_registration();
@@ -323,7 +323,7 @@ void LoginScene::send_registration() {
     params.nickname = nickname;
     // The account client shows the registration pop-up before this runs,
     // so the pop-up stays on top of the calendar.
-    params.onComplete = guarded([this, e](const loginManager::Completion& answer) {
+    params.onComplete = while_alive([this, e](const loginManager::Completion& answer) {
         if (answer.isError)
             return;
         tag_engagement("community", "success");

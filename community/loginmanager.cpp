@@ -37,7 +37,7 @@ using u128 = unsigned __int128;
 
 struct OwnedCallback {
     SignInCallback fn;
-    std::optional<app::Guard> owner;
+    std::optional<platform::Guard> owner;
     // The callback in force: none once its owner is gone.
     SignInCallback live() const { return owner && !owner->alive() ? SignInCallback() : fn; }
 };
@@ -232,11 +232,11 @@ std::string getChatURL() {
     return s.server + k_chat_path + "?mail=" + form_encode(e) + "&token=" + c;
 }
 
-void setChatCallback(SignInCallback callback, std::optional<app::Guard> owner) {
+void setChatCallback(SignInCallback callback, std::optional<platform::Guard> owner) {
     client().chat = OwnedCallback{std::move(callback), std::move(owner)};
 }
 
-void setLoginCallback(SignInCallback callback, std::optional<app::Guard> owner) {
+void setLoginCallback(SignInCallback callback, std::optional<platform::Guard> owner) {
     client().login = OwnedCallback{std::move(callback), std::move(owner)};
 }
 

@@ -133,7 +133,7 @@ void WebPageScene::build(Group& view, const Json&) {
         // The pop-up's own listener hears a link it does not follow; the
         // failures of the page itself come from the request below.
         native::WebPopupOptions options;
-        options.urlRequest = guarded([this](const Event& e) {
+        options.urlRequest = while_alive([this](const Event& e) {
             if (const auto why = failure_of(e); why == Failure::link_refused)
                 page_failed(*why);
             return true;
@@ -141,7 +141,7 @@ void WebPageScene::build(Group& view, const Json&) {
         m_popup = native::showWebPopup(0, top, m.contentWidth, m.contentHeight - 90, m_address, options);
         // The pop-up tells nothing of a failed load; this request does: no
         // network, or an answer with an error status that leaves it blank.
-        network::request(m_address, "GET", guarded([this](const Event& e) {
+        network::request(m_address, "GET", while_alive([this](const Event& e) {
                              if (e.text("phase") != "ended" && !e.data.contains("isError"))
                                  return;
                              auto it = e.data.find("isError");
@@ -154,7 +154,7 @@ void WebPageScene::build(Group& view, const Json&) {
         const double height = app::state().whatplatform == "Android" ? 884 : 934;
         m_view = native::newWebView(0, 90, 768, height);
         m_view->name = scene_name() + " page";
-        m_view->addUrlRequestListener(guarded([this](const Event& e) {
+        m_view->addUrlRequestListener(while_alive([this](const Event& e) {
             if (const auto why = failure_of(e))
                 page_failed(*why);
             return true;

@@ -173,7 +173,7 @@ void PhotoScene::choose_library() {
         return;
     }
     // The answer counts only for the build that asked, while it stands.
-    storagePermissionChecker::showPhotoPopup(guarded([this, build = builds()] {
+    storagePermissionChecker::showPhotoPopup(while_alive([this, build = builds()] {
         if (view() && builds() == build)
             open_library();
     }));
@@ -202,7 +202,7 @@ void PhotoScene::take_photo() {
 void PhotoScene::open_picker(PhotoSource source) {
     app::state().photosuspend = 1;
     const int picker = ++m_pickers;
-    const bool opened = show_photo_picker(source, guarded([this, picker](const Event& e) {
+    const bool opened = show_photo_picker(source, while_alive([this, picker](const Event& e) {
                                               if (m_pending == picker)
                                                   photo_arrived(e);
                                               return true;
@@ -239,7 +239,7 @@ void PhotoScene::photo_arrived(const Event& event) {
     }
     removeall();
     Runtime::get().perform_with_delay(
-        100, guarded([](const Event&) { app::director().changeScene("pelun-photo"); }));
+        100, while_alive([](const Event&) { app::director().changeScene("pelun-photo"); }));
 }
 
 bool PhotoScene::save_photo(const std::string& picked, double w, double h) {

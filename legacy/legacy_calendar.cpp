@@ -111,7 +111,7 @@ void LegacyCalendar::begin_build() {
     // stay upright).
     if (!platform::is_android()) {
         m_orientation_listener =
-            Runtime::get().add_listener("orientation", guarded([this](const Event& e) {
+            Runtime::get().add_listener("orientation", while_alive([this](const Event& e) {
                                             auto& st = app::state();
                                             if (st.orientationTimer) {
                                                 Runtime::get().cancel_timer(*st.orientationTimer);
@@ -121,7 +121,7 @@ void LegacyCalendar::begin_build() {
                                             if (type == "landscapeLeft" || type == "landscapeRight") {
                                                 st.showyear_land = st.showyear;
                                                 st.orientationTimer = Runtime::get().perform_with_delay(
-                                                    1, guarded([this](const Event&) {
+                                                    1, while_alive([this](const Event&) {
                                                         app::state().orientationTimer.reset();
                                                         // A turn in the frame in which this calendar
                                                         // opens would be dropped by the change that
@@ -141,7 +141,7 @@ void LegacyCalendar::begin_build() {
     // The news is asked for before the first start ends, so the build that
     // ends it never asks.
     m_news = std::make_shared<community::news::NewsTarget>();
-    m_news->showDetailBar = guarded([this](const std::string& mode) {
+    m_news->showDetailBar = while_alive([this](const std::string& mode) {
         // The survey invitation belongs to the live calendar.
         if (mode == "news")
             showDetailBar(mode);
@@ -500,7 +500,7 @@ void LegacyCalendar::tap_day(const TouchEvent& e, int rday, double press_ms) {
     s.lasttouch_x = e.x;
     s.lasttouch_y = e.y;
     // A plain guarded timer: removeall has cancelled the screen's own ones.
-    Runtime::get().perform_with_delay(1, guarded([this, leave](const Event&) {
+    Runtime::get().perform_with_delay(1, while_alive([this, leave](const Event&) {
                                           if (leave)
                                               app::director().changeScene("pelun-chday");
                                           else
@@ -582,7 +582,7 @@ void LegacyCalendar::finish_build(Group& view) {
             if ((e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) && !*ended) {
                 *ended = true;
                 Display::setFocus(nullptr);
-                Runtime::get().perform_with_delay(10, guarded([this, back_to](const Event&) {
+                Runtime::get().perform_with_delay(10, while_alive([this, back_to](const Event&) {
                                                       removeall();
                                                       core::Prefs& p = core::prefs();
                                                       p.acttheme = app::state().showpreviewoldtheme;
@@ -611,7 +611,7 @@ bool LegacyCalendar::onKeyEvent(const Event& event) {
     const app::RunState& s = app::state();
     if (m_variant == Variant::second && key == "i" && s.isSimulator && s.isDebug) {
         if (auto& show = calendar::opening_popups().derirIntroductionPopup_show)
-            show(guarded([this](const std::string& scene) { leave_for(scene); }));
+            show(while_alive([this](const std::string& scene) { leave_for(scene); }));
         return true;
     }
     if (key == "back" || (s.isSimulator && key == "end")) {
@@ -662,7 +662,7 @@ void LegacyCalendar::onSystemEvent(const Event& event) {
 
 void LegacyCalendar::onResize(const Event&) {
     // The live calendar is built for the new size, not this screen.
-    Runtime::get().perform_with_delay(50, guarded([this](const Event&) {
+    Runtime::get().perform_with_delay(50, while_alive([this](const Event&) {
                                           when_no_change_runs([this] {
                                               if (!view())
                                                   return;

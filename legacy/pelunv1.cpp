@@ -301,16 +301,16 @@ void PelunV1Scene::button_tapped(const std::string& button) {
 void PelunV1Scene::start_fullscreen() {
     app::RunState& s = app::state();
     const fullscreen::LeaveFor leave = [this](const std::string& scene, double ms) {
-        Runtime::get().perform_with_delay(ms, guarded([this, scene](const Event&) {
-                                              fullscreen::open_when_idle(scene,
-                                                                         guarded([this] { removeall(); }));
+        Runtime::get().perform_with_delay(ms, while_alive([this, scene](const Event&) {
+                                              fullscreen::open_when_idle(
+                                                  scene, while_alive([this] { removeall(); }));
                                           }));
     };
     if (s.hasShownPelunScene)
         fullscreen::do_fullscreenad_v1(leave);
     else
         Runtime::get().perform_with_delay(
-            2500, guarded([leave](const Event&) { fullscreen::do_fullscreenad_v1(leave); }));
+            2500, while_alive([leave](const Event&) { fullscreen::do_fullscreenad_v1(leave); }));
     if (s.isDebug && ++s.debugFullScreenCount >= 2)
         fullscreen::do_fullscreenad_v1(leave);
 }

@@ -510,7 +510,7 @@ void PelunV2Scene::processCalendarTransition() {
     TransitionParams params;
     params.time = 250 * std::abs(target - x) / half;
     params.to = {{Prop::x, target}};
-    params.onComplete = guarded([this, step] {
+    params.onComplete = while_alive([this, step] {
         m_transition = 0;
         if (step != 0)
             change_month(step, 0);

@@ -85,7 +85,7 @@ void DerirIntroductionScene::build(Group& view, const Json&) {
 
     const double bh = 80;
     GroupPtr button = add_wide_button(view, lg("lg_enable_int_remind"), cx, y + bh / 2, w * 0.8, bh, 28,
-                                      guarded([this] { enable(); }), "sign-up enable");
+                                      while_alive([this] { enable(); }), "sign-up enable");
     const std::string symbol = white_list_theme() ? "graphics/theme0/derir_symbol_black_small.png"
                                                   : "graphics/theme0/derir_symbol_white_small.png";
     ImagePtr mark = Display::newImageRect(button.get(), symbol, Folder::Resource, 40, 40 * us);
@@ -105,7 +105,7 @@ void DerirIntroductionScene::build(Group& view, const Json&) {
     link->name = "sign-up terms";
     ShapePtr underline = Display::newRect(&view, link->x, y + link->height() + 1, link->width(), 2);
     underline->setFillColor(colour.r, colour.g, colour.b, colour.a);
-    on_release(*link, guarded([this] { open_terms(); }));
+    on_release(*link, while_alive([this] { open_terms(); }));
 }
 
 void DerirIntroductionScene::enable() {
@@ -119,7 +119,7 @@ void DerirIntroductionScene::enable() {
     }
     send("EVENT_NAME_ENABLE_INTELLIGENT_REMINDERS_BUTTON_CLICKED_INTRO", 10);
     // The number goes to the partner service only; the app keeps no copy of it.
-    derirManager().authenticate(number, guarded([this](bool ok) {
+    derirManager().authenticate(number, while_alive([this](bool ok) {
                                     if (!ok || !view())
                                         return;
                                     removeall();

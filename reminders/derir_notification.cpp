@@ -176,7 +176,8 @@ void DerirNotificationScene::build(Group& view, const Json&) {
     o.width = ui::visible_width();
     o.height = ui::min_vis_y() + ui::visible_height() - k_list_top;
     o.hideBackground = true;
-    o.onRowRender = guarded([this](Group& row, const native::TableRowInfo& info) { render_row(row, info); });
+    o.onRowRender =
+        while_alive([this](Group& row, const native::TableRowInfo& info) { render_row(row, info); });
     m_table = native::newTableView(nullptr, o);
     // Below the title bar, which covers the rows scrolled up under it.
     view.insert(2, m_table);
@@ -242,7 +243,7 @@ void DerirNotificationScene::render_switch_row(Group& row, const std::string& id
     sw->x = rtl ? 80 : w - 80;
     sw->y = y;
     sw->name = id + " switch";
-    on_release(*sw, guarded([this, id] { toggle(id); }));
+    on_release(*sw, while_alive([this, id] { toggle(id); }));
     m_switches[id] = sw;
 }
 
@@ -260,7 +261,7 @@ void DerirNotificationScene::render_stepper(Group& row, const std::string& id, d
         b->y = y;
         if (modern_look())
             ui::fill_with(*b, ui::derir().listArrows);
-        on_release(*b, guarded([this, id, by] { step(id, by); }));
+        on_release(*b, while_alive([this, id, by] { step(id, by); }));
         return b;
     };
     ObjectPtr minus = button("reminder_control_minus.png", cx - 150, -1);
@@ -291,7 +292,7 @@ void DerirNotificationScene::render_pill(Group& row) {
     area->isVisible = false;
     area->isHitTestable = true;
     area->name = "reminder time";
-    on_release(*area, guarded([this] { open_time_picker(); }));
+    on_release(*area, while_alive([this] { open_time_picker(); }));
 }
 
 void DerirNotificationScene::render_badge(Group& row) {
@@ -349,7 +350,8 @@ void DerirNotificationScene::render_header(Group& row, double h) {
     if (derir.isLoggedIn() && !is_simulator()) {
         text(row, lg("lg_int_remind"), 160, 50, 34, true)->name = "header title";
         add_text(row, lg("lg_derir_new_remind"), 160, 80, w - 190, 24, m_colour)->name = "header text";
-        wide(lg("lg_disable_int_remind"), guarded([this] { turn_off(); }), "disable intelligent reminders");
+        wide(lg("lg_disable_int_remind"), while_alive([this] { turn_off(); }),
+             "disable intelligent reminders");
         return;
     }
     if (derir.getListViewShrunk()) {
@@ -358,13 +360,13 @@ void DerirNotificationScene::render_header(Group& row, double h) {
         sw->x = w - 80;
         sw->y = h / 2;
         sw->name = "header switch";
-        on_release(*sw, guarded([this] { shrink_header(false); }));
+        on_release(*sw, while_alive([this] { shrink_header(false); }));
         return;
     }
-    add_close_button(row, w - 45, 40, guarded([this] { shrink_header(true); }));
+    add_close_button(row, w - 45, 40, while_alive([this] { shrink_header(true); }));
     text(row, lg("lg_int_remind"), 160, 50, 34, true)->name = "header title";
     add_text(row, lg("lg_derir_new_remind"), 160, 80, w - 230, 24, m_colour)->name = "header text";
-    wide(lg("lg_derir_enable_now"), guarded([this] { enable_now(); }), "enable now");
+    wide(lg("lg_derir_enable_now"), while_alive([this] { enable_now(); }), "enable now");
 }
 
 void DerirNotificationScene::draw_switch(const std::string& row) {
@@ -379,7 +381,7 @@ void DerirNotificationScene::draw_switch(const std::string& row) {
     sw->x = old->x;
     sw->y = old->y;
     sw->name = old->name;
-    on_release(*sw, guarded([this, row] { toggle(row); }));
+    on_release(*sw, while_alive([this, row] { toggle(row); }));
     old->removeSelf();
     it->second = sw;
 }
@@ -420,7 +422,7 @@ void DerirNotificationScene::draw_badge() {
     area->isVisible = false;
     area->isHitTestable = true;
     area->name = "badge area";
-    on_release(*area, guarded([this] { open_badge_picker(); }));
+    on_release(*area, while_alive([this] { open_badge_picker(); }));
 }
 
 void DerirNotificationScene::draw_stepper(const std::string& row) {
@@ -465,12 +467,12 @@ void DerirNotificationScene::step(const std::string& row, int by) {
 
 void DerirNotificationScene::open_time_picker() {
     core::audiotap();
-    derirTimePickerPopup::show(guarded([this] { draw_time(); }));
+    derirTimePickerPopup::show(while_alive([this] { draw_time(); }));
 }
 
 void DerirNotificationScene::open_badge_picker() {
     core::audiotap();
-    derirBadgePickerPopup::show(m_pregnant ? 1 : 0, guarded([this] { draw_badge(); }));
+    derirBadgePickerPopup::show(m_pregnant ? 1 : 0, while_alive([this] { draw_badge(); }));
 }
 
 void DerirNotificationScene::shrink_header(bool shrunk) {
@@ -487,7 +489,7 @@ void DerirNotificationScene::enable_now() {
                       {"label", "EVENT_NAME_ENABLE_INTELLIGENT_REMINDERS_BUTTON_CLICKED_REMINDER_SCREEN"},
                       {"value", 0},
                       {"customDimension10", true}});
-    derirManager().authenticate(std::nullopt, guarded([this](bool ok) {
+    derirManager().authenticate(std::nullopt, while_alive([this](bool ok) {
                                     if (ok && view())
                                         rebuild();
                                 }));
@@ -500,7 +502,7 @@ void DerirNotificationScene::turn_off() {
             if (e.text("action") != "clicked" || e.number("index") != 2)
                 return;
             native::setActivityIndicator(native::Indicator::on);
-            derirManager().logout(guarded([this](bool) {
+            derirManager().logout(while_alive([this](bool) {
                 if (view())
                     rebuild();
             }));

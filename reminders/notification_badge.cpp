@@ -36,7 +36,7 @@ void NotificationBadgeScene::build_content(Group& view) {
     add(1);
     for (int digit : pregnant() ? std::vector<int>{5, 6} : std::vector<int>{2, 3, 4})
         add(digit);
-    build_list(view, rows, true, guarded([this](int digit) { tap_badge(digit); }));
+    build_list(view, rows, true, while_alive([this](int digit) { tap_badge(digit); }));
 }
 
 void NotificationBadgeScene::tap_badge(int digit) {

@@ -57,7 +57,7 @@ void NotificationTypeScene::build_content(Group& view) {
     add(6);
     // The page covers the list below its rows (100 units each, from 90).
     const double cover_top = 90 + 100.0 * static_cast<double>(rows.size()) + 10;
-    build_list(view, rows, false, guarded([this](int digit) { tap_kind(digit); }),
+    build_list(view, rows, false, while_alive([this](int digit) { tap_kind(digit); }),
                ui::min_vis_y() + ui::visible_height() - cover_top);
 
     // The page background over the lower part of the list, for the buttons.
@@ -76,7 +76,7 @@ void NotificationTypeScene::build_content(Group& view) {
         img->x = left + w / 2;
         img->y = y;
         img->name = name;
-        on_release(*img, guarded([this, scene] { open(scene); }));
+        on_release(*img, while_alive([this, scene] { open(scene); }));
         TextOptions o;
         o.text = label;
         o.fontSize = 28;

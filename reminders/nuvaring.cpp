@@ -238,7 +238,7 @@ void NuvaringScene::draw_switch() {
     m_switch->x = m_switch_x;
     m_switch->y = m_switch_y;
     m_switch->name = m_on ? "ring switch on" : "ring switch off";
-    on_release(*m_switch, guarded([this] {
+    on_release(*m_switch, while_alive([this] {
         if (view())
             toggle();
     }));

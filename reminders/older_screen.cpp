@@ -42,7 +42,7 @@ void OlderReminderScene::build(Group& view, const Json&) {
     ui::ButtonOptions bar;
     bar.parent = &view;
     bar.defaultFile = th.listnavbarimg;
-    bar.onRelease = guarded([this](const TouchEvent&) {
+    bar.onRelease = while_alive([this](const TouchEvent&) {
         bar_tapped();
         return true;
     });
@@ -67,7 +67,7 @@ void OlderReminderScene::build(Group& view, const Json&) {
     ui::ButtonOptions back;
     back.parent = &view;
     back.defaultFile = th.listbackbtn;
-    back.onRelease = guarded([this](const TouchEvent&) {
+    back.onRelease = while_alive([this](const TouchEvent&) {
         backBtnRelease();
         return true;
     });
@@ -141,7 +141,7 @@ void OlderReminderScene::build_list(Group& view, const std::vector<Row>& rows, b
     options.useDefaultCells = true;
     options.backgroundColor = ui::rgba(core::theme().listbackcolor);
     std::vector<Row> copy = rows;
-    const app::Guard guard = this->guard();
+    const platform::Guard guard = this->guard();
     options.onRelease = [guard, copy, on_tap](const TouchEvent& e) {
         const std::optional<int> row = ui::tableView::released_row_id(e);
         if (!guard.alive() || !row)

@@ -153,7 +153,7 @@ void ColorPartsScene::choose_wallpaper() {
         return;
     }
     app::state().photosuspend = 1;
-    if (!show_photo_picker(PhotoSource::library, guarded([this](const Event& e) {
+    if (!show_photo_picker(PhotoSource::library, while_alive([this](const Event& e) {
                                photo_arrived(e);
                                return true;
                            }))) {

@@ -42,7 +42,7 @@ void ThemePageScene::build(Group&, const Json&) {
     const DisplayMetrics& m = Display::metrics();
     const double top = app::state().iphoneXFix ? 135 : 90;
     native::WebPopupOptions options;
-    options.urlRequest = guarded([this](const Event& e) { return url_request(e); });
+    options.urlRequest = while_alive([this](const Event& e) { return url_request(e); });
     native::showWebPopup(0, top, m.contentWidth, m.contentHeight - 90, m_url, options);
 }
 

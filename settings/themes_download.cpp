@@ -40,7 +40,7 @@ void ThemesDownloadScene::tagged(const std::string& url) {
     if (!download_theme(id))
         return;
     native::setActivityIndicator(native::Indicator::on);
-    m_watcher = Runtime::get().add_listener("enterFrame", guarded([this](const Event& e) {
+    m_watcher = Runtime::get().add_listener("enterFrame", while_alive([this](const Event& e) {
                                                 watch(e);
                                                 return false;
                                             }));

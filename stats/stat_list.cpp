@@ -645,14 +645,14 @@ void StatListScene::build(Group& view, const Json&) {
     m_field->fontSize = 26;
     m_field->setText(s.statlistsearch);
     m_field->name = "search field";
-    m_field->addUserInputListener(guarded([this](const Event& e) {
+    m_field->addUserInputListener(while_alive([this](const Event& e) {
         if (e.text("phase") == "submitted")
             submit_search(m_field ? m_field->text() : std::string());
         return true;
     }));
     if (m_frame_listener)
         Runtime::get().remove_listener(m_frame_listener);
-    m_frame_listener = Runtime::get().add_listener("enterFrame", guarded([this](const Event&) {
+    m_frame_listener = Runtime::get().add_listener("enterFrame", while_alive([this](const Event&) {
                                                        follow_search_row();
                                                        return false;
                                                    }));

@@ -212,7 +212,7 @@ void GetPasswordScene::focus_field() {
 void GetPasswordScene::start_fingerprint() {
     // The answer can come after the screen is gone (the simulator answers a
     // second later), or after an unlock by passcode; then it is dropped.
-    touchIDManager::touchLogin(guarded([this](bool success, const std::string& response) {
+    touchIDManager::touchLogin(while_alive([this](bool success, const std::string& response) {
         if (m_left)
             return;
         if (success) {

@@ -81,7 +81,7 @@ void ShareStatsCambridgeScene::build(Group& view, const Json&) {
     m_view = native::newWebView(0, 90, 768, height);
     m_view->name = "research page";
     m_last = page_address();
-    m_view->addUrlRequestListener(guarded([this](const Event& e) { return on_navigation(e); }));
+    m_view->addUrlRequestListener(while_alive([this](const Event& e) { return on_navigation(e); }));
     m_view->request(m_last);
 }
 
@@ -108,7 +108,7 @@ bool ShareStatsCambridgeScene::on_navigation(const Event& event) {
 void ShareStatsCambridgeScene::watch_confirmation() {
     if (m_frame_listener)
         return;
-    m_frame_listener = Runtime::get().add_listener("enterFrame", guarded([this](const Event&) {
+    m_frame_listener = Runtime::get().add_listener("enterFrame", while_alive([this](const Event&) {
                                                        if (core::globals().gocambridge != 2 || !m_waiting)
                                                            return false;
                                                        const std::string next = *m_waiting;

@@ -176,7 +176,7 @@ ObjectPtr BackupDropboxSelectfileScene::build_row(const Json& row) {
     del->y = 55;
     del->name = "delete";
     // The touch goes on to the row: lifting the finger there asks the question.
-    del->addTouchListener(guarded([this](const TouchEvent& e) {
+    del->addTouchListener(while_alive([this](const TouchEvent& e) {
         if (e.phase == TouchPhase::began)
             delete_touched();
         return false;
@@ -232,7 +232,7 @@ void BackupDropboxSelectfileScene::restore(const Row& row) {
 void BackupDropboxSelectfileScene::ask_delete(const Row& row) {
     const std::string name = k_prefix + row.name;
     native::showAlert(lg("lg_badr_delete") + " '" + row.title + "'", lg("lg_badr_removec"),
-                      {lg("lg_cancel"), lg("lg_confirm")}, guarded_listener([this, name](const Event& e) {
+                      {lg("lg_cancel"), lg("lg_confirm")}, handled_while_alive([this, name](const Event& e) {
                           if (e.text("action") == "clicked" && e.number("index") == 2) {
                               if (DropboxModule* client = dropbox())
                                   client->deleteFile(name);

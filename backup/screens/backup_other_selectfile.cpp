@@ -286,7 +286,7 @@ void BackupOtherSelectfileScene::choose_row(int id) {
         s.myPrefListScrollTo = m_list->getyVal();
     s.myPrefListScrollToTime = core::now_seconds();
 
-    const auto answer = guarded_listener([this](const Event& e) {
+    const auto answer = handled_while_alive([this](const Event& e) {
         m_question.reset();
         onComplete(e.text("action") == "clicked" ? static_cast<int>(e.number("index")) : 0);
     });

@@ -262,7 +262,7 @@ void BackupPelunScene::upload_pressed() {
     // The native fields would stand in front of the pop-up.
     show_fields(false);
     native::setKeyboardFocus(nullptr);
-    ask_backup_consent(guarded([this](bool accepted) {
+    ask_backup_consent(while_alive([this](bool accepted) {
                            show_fields(true);
                            if (accepted)
                                upload_after_consent();

@@ -30,8 +30,8 @@ double count_rows(const char* sql) {
 
 } // namespace
 
-Listener BackupScene::guarded_listener(std::function<void(const Event&)> fn) const {
-    return guarded([fn = std::move(fn)](const Event& e) {
+Listener BackupScene::handled_while_alive(std::function<void(const Event&)> fn) const {
+    return while_alive([fn = std::move(fn)](const Event& e) {
         fn(e);
         return true;
     });

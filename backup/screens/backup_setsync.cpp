@@ -181,7 +181,7 @@ void BackupSetsyncScene::confirm_bc() {
         return;
     }
     native::setKeyboardFocus(nullptr);
-    ask_backup_consent(guarded([this](bool accepted) {
+    ask_backup_consent(while_alive([this](bool accepted) {
                            if (accepted)
                                switch_on_server();
                            else

@@ -139,7 +139,7 @@ void DropboxSetsyncScene::switch_tapped() {
     core::db_insertpref(0, "!aub_d!", "1");
     show_state();
     native::showAlert(lg("lg_ab_setautosync"), lg("lg_ab_setautosync2"), {lg("lg_cancel"), lg("lg_ok")},
-                      guarded_listener([this](const Event& e) {
+                      handled_while_alive([this](const Event& e) {
                           if (e.text("action") != "clicked" || e.number("index") != 2)
                               return;
                           removeall();

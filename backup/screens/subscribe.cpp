@@ -151,7 +151,7 @@ void SubscribeScene::switch_pressed() {
     if (m_email)
         m_email->isVisible = false;
     native::setKeyboardFocus(nullptr);
-    ask_backup_consent(guarded([this](bool accepted) {
+    ask_backup_consent(while_alive([this](bool accepted) {
                            m_switch_on = accepted;
                            if (m_email)
                                m_email->isVisible = true;
@@ -194,7 +194,7 @@ void SubscribeScene::subscribe(const std::string& address) {
     const bool with_backup = m_switch_on && !address.empty();
     core::uploadSubscriptionEmail(
         address,
-        [address, with_backup, leave = guarded([this] { leave_after_success(); })]() mutable {
+        [address, with_backup, leave = while_alive([this] { leave_after_success(); })]() mutable {
             app::state().isSubscribed = "1";
             core::db_insertpref(0, "!issubsc!", "1");
             if (with_backup)

@@ -562,11 +562,11 @@ TEST_F(SceneTest, AFailedChangeLeavesTheScreenWorking) {
 TEST_F(SceneTest, GuardedCallbacksRunOnlyWhileTheScreenIsLoaded) {
     enter("pelun-chday");
     int runs = 0;
-    auto answer = scene().guarded([&runs](const Event&) {
+    auto answer = scene().while_alive([&runs](const Event&) {
         ++runs;
         return true;
     });
-    auto timer = scene().guarded([&runs] { ++runs; });
+    auto timer = scene().while_alive([&runs] { ++runs; });
     Event e{"completion"};
     EXPECT_TRUE(answer(e));
     timer();
@@ -582,18 +582,6 @@ TEST_F(SceneTest, GuardedCallbacksRunOnlyWhileTheScreenIsLoaded) {
     EXPECT_FALSE(answer(e));
     timer();
     EXPECT_EQ(runs, 3);
-}
-
-TEST_F(SceneTest, ARenewedLivenessDisownsTheAnswersOnTheirWay) {
-    app::Liveness owner;
-    int runs = 0;
-    auto early = owner.guard()([&runs] { ++runs; });
-    owner.renew();
-    auto late = owner.guard()([&runs] { ++runs; });
-    early();
-    late();
-    EXPECT_EQ(runs, 1);
-    EXPECT_FALSE(app::Guard().alive()) << "a guard without an owner guards nothing alive";
 }
 
 } // namespace

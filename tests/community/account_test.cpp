@@ -458,7 +458,7 @@ TEST_F(AccountTest, ACallbackWhoseScreenIsGoneIsNotInForce) {
     app::plxconfig().com_first = "info";
     bool reached = false;
     {
-        app::Liveness screen;
+        platform::Liveness screen;
         lm::setLoginCallback([&](bool) { reached = true; }, screen.guard());
         lm::setChatCallback([&](bool) { reached = true; }, screen.guard());
     }

@@ -471,7 +471,7 @@ class Walk {
             return false;
         });
         root::install();
-        rt.guarded([&] { app_hooks().start(options); }, "start");
+        rt.run_catching([&] { app_hooks().start(options); }, "start");
         Event started;
         started.name = "system";
         started.data["type"] = "applicationStart";
