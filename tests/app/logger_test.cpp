@@ -6,6 +6,7 @@
  */
 #include "app/logger.h"
 
+#include "app/reset.h"
 #include "app/services.h"
 #include "app/state.h"
 #include "core/backup_transport.h"
@@ -21,6 +22,7 @@
 #include "platform/native/mail.h"
 #include "platform/native/native.h"
 #include "platform/net/http.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/crash_reporters.h"
 #include "support/core_fixture.h"
@@ -83,27 +85,23 @@ class LoggerTest : public testsupport::CoreFixture {
         testsupport::use_virtual_clock(k_start_epoch);
         m_saved_device = platform::device();
         platform::set_device(*platform::find_profile("android"));
-        platform::Display::reset();
+        platform::reset_for_tests();
         platform::Display::configure(768, 1024, 0);
-        platform::native::reset();
         platform::network::cancel_all();
-        platform::sdk::reset_crash_reporters();
         platform::sdk::bugsnag().init();
         m_saved_base = platform::network::server_base_url();
         platform::network::set_server_base_url(m_server.base_url());
         m_server.route("POST", app::k_log_upload_path, testsupport::FakeResponse{});
-        app::reset_logging();
+        app::reset_for_tests();
         app::set_console_route(app::ConsoleRoute::silent);
     }
     void TearDown() override {
         platform::network::cancel_all();
-        app::reset_logging();
+        app::reset_for_tests();
         app::clear_log_secrets();
-        platform::native::reset();
-        platform::Display::reset();
+        platform::reset_for_tests();
         platform::network::set_server_base_url(m_saved_base);
         platform::set_device(m_saved_device);
-        platform::sdk::reset_crash_reporters();
         CoreFixture::TearDown();
     }
 

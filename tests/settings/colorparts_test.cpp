@@ -13,6 +13,7 @@
 #include "platform/device/photos.h"
 #include "settings/colorparts.h"
 #include "settings/colorpicker.h"
+#include "settings/reset_for_tests.h"
 #include "settings/settings.h"
 #include "settings/themestate.h"
 
@@ -49,7 +50,7 @@ class ColourTest : public SettingsFixture {
   protected:
     void SetUp() override {
         SettingsFixture::SetUp();
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         app::state().photosuspend = 0;
         app::state().showpreview = "0";
         app::register_placeholders({"pelun-themes"});
@@ -58,7 +59,7 @@ class ColourTest : public SettingsFixture {
     void TearDown() override {
         core::services().googleAnalytics = nullptr;
         reset_photo_picker();
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         app::unregister_module("pelun-themes");
         settings::install();
         SettingsFixture::TearDown();

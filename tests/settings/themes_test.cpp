@@ -11,6 +11,7 @@
 #include "ads/globals.h"
 #include "core/services.h"
 #include "platform/device/files.h"
+#include "settings/reset_for_tests.h"
 #include "settings/themes.h"
 #include "settings/themestate.h"
 
@@ -33,13 +34,13 @@ class ThemesTest : public SettingsFixture {
         ads::globals().themedownupload = "0";
         app::state().themespart = "0";
         app::state().dothemescreenshot = "0";
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         core::services().googleAnalytics = &m_analytics;
     }
     void TearDown() override {
         core::services().googleAnalytics = nullptr;
         ads::globals().themedownupload = "0";
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         SettingsFixture::TearDown();
     }
 

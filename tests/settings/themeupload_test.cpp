@@ -8,6 +8,7 @@
 #include "settings_fixture.h"
 
 #include "platform/device/files.h"
+#include "settings/reset_for_tests.h"
 #include "settings/themestate.h"
 #include "settings/themeupload.h"
 
@@ -27,13 +28,13 @@ class ThemeUploadTest : public SettingsFixture {
   protected:
     void SetUp() override {
         SettingsFixture::SetUp();
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         network::set_server_base_url(m_server.base_url());
         native::reset();
         native::install();
     }
     void TearDown() override {
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         SettingsFixture::TearDown();
     }
 

@@ -13,6 +13,7 @@
 #include "day/reset.h"
 #include "l10n/languages.h"
 #include "l10n/reset.h"
+#include "legacy/reset.h"
 #include "platform/backends/driver.h"
 #include "platform/device/profile.h"
 #include "platform/native/native.h"
@@ -71,6 +72,7 @@ void HeadlessApp::start(const AppOptions& options) {
     // stand-ins again, the passcode rule among them.
     app::reset_for_tests();
     day::reset_for_tests();
+    legacy::reset_for_tests();
     root::install();
     app::register_placeholders(options.placeholders);
     open_database();
