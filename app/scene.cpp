@@ -111,17 +111,30 @@ ObjectPtr Scene::create(const Json& params) {
 }
 
 void Scene::add_title(Group& view) {
-    const std::string text = title();
-    if (text.empty())
+    TitleBar bar;
+    bar.text = title();
+    if (bar.text.empty())
         return;
+    bar.icon = title_icon();
+    bar.icon_width = title_icon_width();
+    bar.icon_tinted = title_icon_tinted();
+    bar.back_image = back_image();
+    bar.on_title = [this] { title_tapped(); };
+    add_title_bar(view, bar);
+}
+
+void Scene::add_title_bar(Group& view, const TitleBar& bar) {
+    const std::string& text = bar.text;
     auto release = [this](const TouchEvent&) { backBtnRelease(); };
     const bool modern = core::prefs().acttheme == core::globals().derirThemeID;
-    ui::navbar::Bar bar = ui::navbar::create(view, modern ? std::string() : text,
-                                             while_alive([this](const ui::NavTap&) { title_tapped(); }));
+    ui::NavTapHandler tap;
+    if (bar.on_title)
+        tap = while_alive([fn = bar.on_title](const ui::NavTap&) { fn(); });
+    ui::navbar::create(view, modern ? std::string() : text, tap);
     if (!modern) {
         ui::ButtonOptions options;
         options.parent = &view;
-        options.defaultFile = back_image();
+        options.defaultFile = bar.back_image;
         options.onRelease = [release](const TouchEvent& e) {
             release(e);
             return true;
@@ -157,15 +170,18 @@ void Scene::add_title(Group& view) {
     }
     label->x = ui::min_vis_x() + block_w / 2;
     label->y = bar_y;
-    if (!title_icon().empty()) {
-        const double icon_w = state().titleIconSize * title_icon_width();
-        ImagePtr icon =
-            Display::newImageRect(&view, title_icon(), Folder::Resource, icon_w, state().titleIconSize);
-        // Half an icon size clear of the block, also for a wide icon.
-        icon->x = ui::min_vis_x() + block_w + icon_w / 2 + state().titleIconSize / 2;
+    if (!bar.title_name.empty())
+        label->name = bar.title_name;
+    if (!bar.icon.empty()) {
+        const double size = state().titleIconSize;
+        const double icon_w = size * bar.icon_width;
+        ImagePtr icon = Display::newImageRect(&view, bar.icon, Folder::Resource, icon_w, size);
+        icon->x = bar.icon_place == IconPlace::clear_of_block
+                      ? ui::min_vis_x() + block_w + icon_w / 2 + size / 2
+                      : ui::min_vis_x() + block_w + size;
         icon->y = block_h / 2;
         // The flat pictures are single-coloured; they take the tab's colour.
-        if (title_icon_tinted())
+        if (bar.icon_tinted)
             ui::fill_with(*icon, ui::derir().titleRect);
         icon->name = "title icon";
     }

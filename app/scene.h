@@ -135,6 +135,37 @@ class Scene : public SceneModule {
     // A few screens register no size handler at all.
     virtual bool listens_for_resize() const { return true; }
 
+    // A title bar and its back control in both looks: in the classic looks
+    // the theme's bar with the title and a back picture at its left end; in
+    // the modern theme a title block over the left third of the bar, with
+    // the title, an icon beside it and the back arrow in its corner. The
+    // base draws the one that title() and the members after it describe
+    // before the screen's content; a screen that wants its bar over its
+    // content draws it from build.
+    enum class IconPlace {
+        // Half an icon size clear of the block, also for a wide icon.
+        clear_of_block,
+        // Its centre one icon size right of the block, whatever its width.
+        one_size_right,
+    };
+    struct TitleBar {
+        std::string text;
+        // The modern theme's icon beside the title block (a resource file;
+        // none when empty), its width as a share of its height, whether it
+        // takes the block's colour and where it stands.
+        std::string icon;
+        double icon_width = 1;
+        bool icon_tinted = true;
+        IconPlace icon_place = IconPlace::clear_of_block;
+        // The back control's picture in the classic looks.
+        std::string back_image;
+        // A tap on the bar; the bar swallows the tap either way.
+        std::function<void()> on_title;
+        // The name of the title in the modern theme's block.
+        std::string title_name;
+    };
+    void add_title_bar(platform::Group& view, const TitleBar& bar);
+
     // A one-shot timer of the screen, cancelled by removeall and kept to its guard:
     // it never reaches a screen that is gone.
     platform::TimerId after(double ms, std::function<void()> fn);

@@ -192,20 +192,12 @@ void CalendarScene::draw_buttons(Group& view) {
             app::RunState& st = app::state();
             if (e.phase == TouchPhase::began) {
                 m_press_start = e.time;
-                m_second_press = false;
-                if (m_last_cday != 0)
-                    m_last_press = 0;
-                m_last_cday = 0;
-                if (st.doubleclickneeded == 1) {
-                    if (e.time - m_last_press < 500)
-                        m_second_press = true;
-                    m_last_press = e.time;
-                }
+                m_double_tap.began(0, e.time);
                 return true;
             }
             if (e.phase != TouchPhase::ended)
                 return true;
-            if (st.doubleclickneeded == 1 && !m_second_press)
+            if (!m_double_tap.acts())
                 return true;
             core::audiotap();
             if (std::abs(e.x - e.xStart) >= 20)

@@ -319,14 +319,8 @@ void CalendarScene::build(Group& view, const Json&) {
         draw_month_arrows(view);
     crumb("plx NEW8");
     draw_info_bar(view);
-    // The follow pointer: every touch that reaches the background leaves a
-    // shrinking pointer and goes on.
-    if (core::to_number(p.showfollowPointer) == 1.0 && m_background)
-        m_background->addTouchListener([this](const TouchEvent& e) {
-            if (this->view())
-                createpointer(*this->view(), m_pointer_layer, e.x, e.y);
-            return false;
-        });
+    if (m_background)
+        follow_pointer_on(*m_background, *this, m_pointer_layer);
     crumb("plx NEW9");
     make_detail_bar(view);
 
@@ -492,22 +486,7 @@ void CalendarScene::draw_background(Group& view) {
         ad->yScale = 0.9;
         ad->alpha = 0.6;
     }
-    const std::string& id = core::prefs().acttheme;
-    std::string wallpaper;
-    Folder folder = Folder::Resource;
-    if (id == "18" && core::fileexists("Images/dphoto-wallpaper.jpg")) {
-        wallpaper = "Images/dphoto-wallpaper.jpg";
-        folder = Folder::Documents;
-    } else if (id == "19") {
-        wallpaper = m_theme.imageFolder + "/bg_background_sunrise.jpg";
-    }
-    if (!wallpaper.empty()) {
-        ImagePtr w = Display::newImage(&view, wallpaper, folder);
-        w->xScale = m_content_w / std::max(1.0, w->width());
-        w->yScale = Display::metrics().contentHeight / std::max(1.0, w->height());
-        w->x = m_content_w / 2;
-        w->y = Display::metrics().contentHeight / 2;
-    }
+    draw_wallpaper(view, m_theme.imageFolder, m_content_w, Display::metrics().contentHeight);
     crumb("plx NEW6");
     view.insert(m_strip);
     (void)s;
@@ -1031,7 +1010,6 @@ bool CalendarScene::dayCellTouch(const TouchEvent& e) {
         return true;
     const int cday = e.target->tag.value("cday", 0);
     const int rday = e.target->tag.value("rday", 0);
-    app::RunState& s = app::state();
     switch (e.phase) {
     case TouchPhase::began:
         Display::setFocus(e.target, e.id);
@@ -1040,15 +1018,7 @@ bool CalendarScene::dayCellTouch(const TouchEvent& e) {
         m_last_x = e.x;
         m_move_total = 0;
         m_touching = true;
-        m_second_press = false;
-        if (cday != m_last_cday)
-            m_last_press = 0;
-        m_last_cday = cday;
-        if (s.doubleclickneeded == 1) {
-            if (e.time - m_last_press < 500)
-                m_second_press = true;
-            m_last_press = e.time;
-        }
+        m_double_tap.began(cday, e.time);
         return true;
     case TouchPhase::moved:
         if (m_last_x) {
@@ -1070,7 +1040,7 @@ bool CalendarScene::dayCellTouch(const TouchEvent& e) {
     const bool began_here = m_touching && m_began_on == e.target.get();
     m_touching = false;
     m_began_on = nullptr;
-    if (s.doubleclickneeded == 1 && !m_second_press)
+    if (!m_double_tap.acts())
         return true;
     core::audiotap();
     m_last_x.reset();

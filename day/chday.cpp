@@ -820,13 +820,10 @@ ObjectPtr ChDayScene::build_row(const Json& row) {
 // ---- Actions ----------------------------------------------------------------
 
 bool ChDayScene::listButtonRelease(const TouchEvent& event) {
-    if (!event.target)
+    const std::optional<int> id = ui::tableView::released_row_id(event);
+    if (!id)
         return false;
-    const Json& tag = event.target->tag;
-    auto it = tag.find("id");
-    if (it == tag.end() || !it->is_number())
-        return false;
-    choose_row(it->get<int>());
+    choose_row(*id);
     return true;
 }
 

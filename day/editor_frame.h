@@ -10,9 +10,11 @@
 
 #include "app/scene.h"
 #include "platform/display/display.h"
+#include "ui/tableview.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace day {
 
@@ -50,6 +52,13 @@ class EditorScene : public app::Scene {
 platform::ShapePtr touch_area(platform::Group& view, std::function<bool(const platform::TouchEvent&)> fn);
 // The text object of an editor's value, bold, at a place and size.
 platform::TextPtr value_label(platform::Group& view, double x, double y, double size, platform::Rgba colour);
+// The list of the editors that offer their entries as rows (mucus, symptoms,
+// intercourse): the theme's row pictures, 100 clear of the title bar and of
+// the bottom, no category headers, the list colour behind the rows, each row
+// drawn by `build_row`. It lies just above the background and the title bar.
+ui::tableView::ListPtr editor_list(platform::Group& view, std::vector<platform::Json> data,
+                                   ui::tableView::RowHandler on_release,
+                                   ui::tableView::RowCallback build_row);
 // The language text of a key, or the fallback while the key has no text.
 std::string label_or(const char* key, const char* fallback);
 

@@ -42,23 +42,12 @@ void MucusScene::build_editor(Group& view) {
     m_data.clear();
     for (int k = 1; k <= 5; ++k)
         m_data.push_back({l10n::option_entry(l10n::option_lists().myMucus, k), k});
-    const bool modern = ui::is_theme50();
-    const std::string folder = modern ? ui::theme50_folder() : std::string("graphics/theme0/");
-    ui::tableView::ListOptions options;
+    std::vector<Json> data;
     for (const Row& r : m_data)
-        options.data.push_back({{"title", r.title}, {"id", r.id}});
-    options.defaultImage = folder + "listItemBg.png";
-    options.over = folder + "listItemBg_over.png";
-    options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
-    options.top = 100;
-    options.bottom = 100;
-    options.preventCategoryHeaders = true;
-    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
-    options.useDefaultCells = true;
-    options.callback = [this](const Json& row) { return build_row(row); };
-    m_list = ui::tableView::newList(std::move(options));
-    if (m_list && m_list->group())
-        view.insert(2, m_list->group());
+        data.push_back({{"title", r.title}, {"id", r.id}});
+    m_list = editor_list(
+        view, std::move(data), [this](const TouchEvent& e) { return listButtonRelease(e); },
+        [this](const Json& row) { return build_row(row); });
 }
 
 ObjectPtr MucusScene::build_row(const Json& row) {

@@ -69,22 +69,12 @@ void MultisexScene::build_editor(Group& view) {
             row.image = prot == "0" ? "graphics/theme0/sex.png" : "graphics/theme0/sex_prot.png";
         m_data.push_back(std::move(row));
     }
-    const std::string folder = modern ? ui::theme50_folder() : std::string("graphics/theme0/");
-    ui::tableView::ListOptions options;
+    std::vector<Json> data;
     for (std::size_t i = 0; i < m_data.size(); ++i)
-        options.data.push_back({{"id", static_cast<int>(i) + 1}});
-    options.defaultImage = folder + "listItemBg.png";
-    options.over = folder + "listItemBg_over.png";
-    options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
-    options.top = 100;
-    options.bottom = 100;
-    options.preventCategoryHeaders = true;
-    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
-    options.useDefaultCells = true;
-    options.callback = [this](const Json& row) { return build_row(row); };
-    m_list = ui::tableView::newList(std::move(options));
-    if (m_list && m_list->group())
-        view.insert(2, m_list->group());
+        data.push_back({{"id", static_cast<int>(i) + 1}});
+    m_list = editor_list(
+        view, std::move(data), [this](const TouchEvent& e) { return listButtonRelease(e); },
+        [this](const Json& row) { return build_row(row); });
 
     const Rgba lc = ui::rgba(core::theme().listcattext);
     if (!modern && !m_data.empty()) {

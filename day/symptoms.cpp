@@ -102,25 +102,15 @@ void SymptomsScene::build_editor(Group& view) {
     const int count = names.empty() ? 0 : names.rbegin()->first;
     m_levels = symptoms_levels(core::db_getvalue(fordate(), "!sy!", ""), count);
     const bool modern = ui::is_theme50();
-    const std::string folder = modern ? ui::theme50_folder() : std::string("graphics/theme0/");
-    ui::tableView::ListOptions options;
+    std::vector<Json> data;
     for (int id = 1; id <= count; ++id)
-        options.data.push_back({{"title", l10n::option_entry(names, id)},
-                                {"id", id},
-                                {"idtask", id},
-                                {"value", m_levels[static_cast<std::size_t>(id - 1)]}});
-    options.defaultImage = folder + "listItemBg.png";
-    options.over = folder + "listItemBg_over.png";
-    options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
-    options.top = 100;
-    options.bottom = 100;
-    options.preventCategoryHeaders = true;
-    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
-    options.useDefaultCells = true;
-    options.callback = [this](const Json& row) { return build_row(row); };
-    m_list = ui::tableView::newList(std::move(options));
-    if (m_list && m_list->group())
-        view.insert(2, m_list->group());
+        data.push_back({{"title", l10n::option_entry(names, id)},
+                        {"id", id},
+                        {"idtask", id},
+                        {"value", m_levels[static_cast<std::size_t>(id - 1)]}});
+    m_list = editor_list(
+        view, std::move(data), [this](const TouchEvent& e) { return listButtonRelease(e); },
+        [this](const Json& row) { return build_row(row); });
 
     // The label above the column of rename icons: the first word of the text.
     std::string label = lg("lg_um_rendel");

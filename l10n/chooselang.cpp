@@ -114,13 +114,10 @@ ObjectPtr ChooseLangScene::build_row(const Json& row) {
 }
 
 bool ChooseLangScene::listButtonRelease(const TouchEvent& event) {
-    if (!event.target)
+    const std::optional<int> id = ui::tableView::released_row_id(event);
+    if (!id)
         return false;
-    const Json& tag = event.target->tag;
-    auto it = tag.find("id");
-    if (it == tag.end() || !it->is_number())
-        return false;
-    choose_row(it->get<int>());
+    choose_row(*id);
     return true;
 }
 

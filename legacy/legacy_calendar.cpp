@@ -190,22 +190,7 @@ void LegacyCalendar::draw_background(Group& view) {
     }
     if (m_variant == Variant::second)
         banner_strip();
-    const std::string& id = core::prefs().acttheme;
-    std::string wallpaper;
-    Folder folder = Folder::Resource;
-    if (id == "18" && core::fileexists("Images/dphoto-wallpaper.jpg")) {
-        wallpaper = "Images/dphoto-wallpaper.jpg";
-        folder = Folder::Documents;
-    } else if (id == "19") {
-        wallpaper = t.imageFolder + "/bg_background_sunrise.jpg";
-    }
-    if (!wallpaper.empty()) {
-        ImagePtr w = Display::newImage(&view, wallpaper, folder);
-        w->xScale = m_content_w / std::max(1.0, w->width());
-        w->yScale = h / std::max(1.0, w->height());
-        w->x = m_content_w / 2;
-        w->y = h / 2;
-    }
+    calendar::draw_wallpaper(view, t.imageFolder, m_content_w, h);
 }
 
 void LegacyCalendar::draw_info_bar(Group& view, double top) {

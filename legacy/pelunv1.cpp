@@ -51,12 +51,8 @@ void PelunV1Scene::build(Group& view, const Json&) {
     draw_grid(view);
     draw_buttons(view);
     make_detail_bar(view);
-    if (core::to_number(core::prefs().showfollowPointer).value_or(0) == 1 && m_background)
-        m_background->addTouchListener([this](const TouchEvent& e) {
-            if (this->view())
-                calendar::createpointer(*this->view(), m_pointer_layer, e.x, e.y);
-            return false;
-        });
+    if (m_background)
+        calendar::follow_pointer_on(*m_background, *this, m_pointer_layer);
     finish_build(view);
 }
 
@@ -225,26 +221,17 @@ bool PelunV1Scene::cell_touch(const TouchEvent& e) {
         return true;
     const int cday = e.target->tag.value("cday", 0);
     const int rday = e.target->tag.value("rday", 0);
-    const app::RunState& s = app::state();
     if (e.phase == TouchPhase::began) {
         Display::setFocus(e.target, e.id);
         m_began_time = e.time;
         m_began_x = e.x;
-        m_second_tap = false;
-        if (cday != m_last_cday)
-            m_last_began = 0;
-        m_last_cday = cday;
-        if (s.doubleclickneeded == 1) {
-            if (e.time - m_last_began < 500)
-                m_second_tap = true;
-            m_last_began = e.time;
-        }
+        m_double_tap.began(cday, e.time);
         return true;
     }
     if (e.phase == TouchPhase::moved)
         return true;
     Display::setFocus(nullptr, e.id);
-    if (e.phase != TouchPhase::ended || (s.doubleclickneeded == 1 && !m_second_tap))
+    if (e.phase != TouchPhase::ended || !m_double_tap.acts())
         return true;
     core::audiotap();
     const double dx = e.x - m_began_x;

@@ -70,12 +70,8 @@ void PelunV2Scene::build(Group& view, const Json&) {
         drawMonthHeader(view, p);
     draw_month_arrows(view);
     draw_info_bar(view, 785 + m_info_offset);
-    if (core::to_number(core::prefs().showfollowPointer).value_or(0) == 1 && m_background)
-        m_background->addTouchListener([this](const TouchEvent& e) {
-            if (this->view())
-                calendar::createpointer(*this->view(), m_pointer_layer, e.x, e.y);
-            return false;
-        });
+    if (m_background)
+        calendar::follow_pointer_on(*m_background, *this, m_pointer_layer);
     make_detail_bar(view);
     for (int p = 1; p <= 3; ++p)
         drawDayButtons(p);
@@ -379,18 +375,10 @@ bool PelunV2Scene::onBottomButtonTouch(const TouchEvent& e, const std::string& n
         m_press_start = e.time;
         m_start_x = e.x;
         m_start_y = e.y;
-        m_second_tap = false;
-        if (m_last_cday != -1)
-            m_last_tap = 0;
-        m_last_cday = -1;
-        if (s.doubleclickneeded == 1) {
-            if (e.time - m_last_tap < 500)
-                m_second_tap = true;
-            m_last_tap = e.time;
-        }
+        m_double_tap.began(-1, e.time);
         return true;
     }
-    if (e.phase != TouchPhase::ended || (s.doubleclickneeded == 1 && !m_second_tap))
+    if (e.phase != TouchPhase::ended || !m_double_tap.acts())
         return true;
     core::audiotap();
     if (std::abs(e.x - m_start_x) >= 20)
@@ -441,7 +429,6 @@ bool PelunV2Scene::onDayCellTouch(const TouchEvent& e) {
         return true;
     const int cday = e.target->tag.value("cday", 0);
     const int rday = e.target->tag.value("rday", 0);
-    const app::RunState& s = app::state();
     Runtime& rt = Runtime::get();
     switch (e.phase) {
     case TouchPhase::began:
@@ -454,15 +441,7 @@ bool PelunV2Scene::onDayCellTouch(const TouchEvent& e) {
         if (m_transition)
             rt.cancel_transition(m_transition);
         m_transition = 0;
-        m_second_tap = false;
-        if (cday != m_last_cday)
-            m_last_tap = 0;
-        m_last_cday = cday;
-        if (s.doubleclickneeded == 1) {
-            if (e.time - m_last_tap < 500)
-                m_second_tap = true;
-            m_last_tap = e.time;
-        }
+        m_double_tap.began(cday, e.time);
         return true;
     case TouchPhase::moved:
         if (m_last_x) {
@@ -483,7 +462,7 @@ bool PelunV2Scene::onDayCellTouch(const TouchEvent& e) {
         break;
     }
     Display::setFocus(nullptr, e.id);
-    if (s.doubleclickneeded == 1 && !m_second_tap)
+    if (!m_double_tap.acts())
         return true;
     core::audiotap();
     m_last_x.reset();

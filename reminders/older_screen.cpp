@@ -38,43 +38,19 @@ void OlderReminderScene::build(Group& view, const Json&) {
     build_content(view);
 
     // The classic bar in every theme, drawn over the list.
-    const core::ThemeColours& th = core::theme();
-    ui::ButtonOptions bar;
-    bar.parent = &view;
-    bar.defaultFile = th.listnavbarimg;
-    bar.onRelease = while_alive([this](const TouchEvent&) {
-        bar_tapped();
-        return true;
-    });
-    GroupPtr b = ui::newImageButton(bar);
-    b->x = 384;
-    b->y = ui::kit().movenavbarfromtop;
-    b->xScale = b->yScale = 2.5;
-    b->name = "title bar";
-    TextOptions o;
-    o.text = bar_title();
-    o.font = app::state().systemFontBold;
-    o.fontSize = ui::navbar::title_size();
-    TextPtr title = Display::newText(&view, o);
-    ui::fill_with(*title, th.listpagetoptxt);
-    title->x = 384;
-    title->y = ui::kit().movenavbarfromtop;
-    title->name = "title";
+    const ui::navbar::ClassicBar bar = ui::navbar::create_classic(
+        view, bar_title(), app::state().systemFontBold, while_alive([this](const TouchEvent&) {
+            bar_tapped();
+            return true;
+        }),
+        while_alive([this](const TouchEvent&) {
+            backBtnRelease();
+            return true;
+        }));
     // A long title keeps clear of the back button.
     const double room = ui::visible_width() - 260;
-    if (title->width() > room && title->width() > 0)
-        title->xScale = title->yScale = room / title->width();
-    ui::ButtonOptions back;
-    back.parent = &view;
-    back.defaultFile = th.listbackbtn;
-    back.onRelease = while_alive([this](const TouchEvent&) {
-        backBtnRelease();
-        return true;
-    });
-    GroupPtr arrow = ui::newImageButton(back);
-    arrow->x = ui::min_vis_x() + 60;
-    arrow->y = ui::kit().movenavbarfromtop;
-    arrow->name = "back";
+    if (bar.title->width() > room && bar.title->width() > 0)
+        bar.title->xScale = bar.title->yScale = room / bar.title->width();
 }
 
 void OlderReminderScene::bar_tapped() {

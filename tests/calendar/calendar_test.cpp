@@ -6,6 +6,8 @@
  * on a phone and a tablet. The day screen is not part of this program, so a
  * tap on a day ends in the scene manager's alert that names it.
  */
+#include "calendar_fixture.h"
+
 #include "ads/ads.h"
 #include "ads/globals.h"
 #include "ads/popups.h"
@@ -52,7 +54,7 @@ namespace {
 
 constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 
-class CalendarTest : public testsupport::HeadlessApp {
+class CalendarTest : public calendartest::CalendarFixture {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
@@ -61,17 +63,6 @@ class CalendarTest : public testsupport::HeadlessApp {
     void start(const std::string& profile, int w, int h) {
         HeadlessApp::start({profile, w, h});
         app::state().androidbackbutton = profile == "android" ? 1 : 0;
-    }
-
-    void set_theme(const std::string& id) { core::db_insertpref(1, "!th!", id); }
-
-    void open_calendar() {
-        app::director().changeScene("pelun");
-        Runtime::get().advance(600);
-        ASSERT_NE(calendar(), nullptr);
-    }
-    calendar::CalendarScene* calendar() {
-        return dynamic_cast<calendar::CalendarScene*>(app::director().module("pelun"));
     }
 
     // The content point of a cell of the page in view.
@@ -90,12 +81,6 @@ class CalendarTest : public testsupport::HeadlessApp {
         std::stringstream s;
         s << file.rdbuf();
         return s.str();
-    }
-
-    static fs::path out_dir() {
-        fs::path dir = testsupport::build_folder() / "calendar-screens";
-        fs::create_directories(dir);
-        return dir;
     }
 
     // A diary: a period from 5 to 9 January 2026 and some day entries.

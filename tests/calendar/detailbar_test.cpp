@@ -5,6 +5,8 @@
  * taps on the bar, the news and survey modes, and screenshots of the bar in
  * both looks on a phone and a tablet.
  */
+#include "calendar_fixture.h"
+
 #include "app/director.h"
 #include "app/state.h"
 #include "calendar/detailbar.h"
@@ -40,7 +42,7 @@ namespace {
 
 constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 
-class DetailBarTest : public testsupport::HeadlessApp {
+class DetailBarTest : public calendartest::CalendarFixture {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
@@ -51,14 +53,6 @@ class DetailBarTest : public testsupport::HeadlessApp {
         l10n::setlangarrays();
     }
 
-    void open_calendar() {
-        app::director().changeScene("pelun");
-        Runtime::get().advance(600);
-        ASSERT_NE(calendar(), nullptr);
-    }
-    calendar::CalendarScene* calendar() {
-        return dynamic_cast<calendar::CalendarScene*>(app::director().module("pelun"));
-    }
     calendar::DetailBar& bar() { return *calendar()->detail_bar(); }
 
     // The centre of the cell of a day of the month in view.
@@ -110,12 +104,6 @@ class DetailBarTest : public testsupport::HeadlessApp {
         core::db_insert(day, "!ce!", "2*1*3*1");
         fs::create_directories(fs::path(documents()) / "Images");
         std::ofstream(fs::path(documents()) / "Images" / ("dphoto-" + day + ".jpg")) << "jpeg";
-    }
-
-    static fs::path out_dir() {
-        fs::path dir = testsupport::build_folder() / "calendar-screens";
-        fs::create_directories(dir);
-        return dir;
     }
 };
 

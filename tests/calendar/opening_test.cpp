@@ -6,6 +6,8 @@
  * to the front; and the info-bar news of a loopback server, also when its
  * answer arrives after the calendar was left or rebuilt.
  */
+#include "calendar_fixture.h"
+
 #include "ads/globals.h"
 #include "ads/ironsource_manager.h"
 #include "ads/popups.h"
@@ -52,7 +54,7 @@ namespace {
 constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 constexpr const char* k_news_path = "/!extras/pelunx_infobartext.php";
 
-class OpeningTest : public testsupport::HeadlessApp {
+class OpeningTest : public calendartest::CalendarFixture {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
@@ -91,9 +93,6 @@ class OpeningTest : public testsupport::HeadlessApp {
         CoreFixture::TearDown();
     }
 
-    static calendar::CalendarScene* calendar() {
-        return dynamic_cast<calendar::CalendarScene*>(app::director().module("pelun"));
-    }
     // Opens the calendar and lets the scene change finish; the news request
     // goes to the loopback server, whose answer is awaited.
     void open_calendar(const std::string& scene = "pelun") {

@@ -9,6 +9,8 @@
  * those of the chooser are compared with the golden pictures beside this
  * file (PELUN_UPDATE_GOLDEN=1 writes them anew).
  */
+#include "calendar_fixture.h"
+
 #include "app/director.h"
 #include "app/services.h"
 #include "app/state.h"
@@ -48,7 +50,7 @@ namespace {
 
 constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 
-class YearChooserTest : public testsupport::HeadlessApp {
+class YearChooserTest : public calendartest::CalendarFixture {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
@@ -67,15 +69,10 @@ class YearChooserTest : public testsupport::HeadlessApp {
         start(profile);
     }
 
-    void set_theme(const std::string& id) { core::db_insertpref(1, "!th!", id); }
-
     void open(const std::string& scene) {
         app::director().changeScene(scene);
         Runtime::get().advance(600);
         ASSERT_EQ(app::director().getCurrScene(), scene);
-    }
-    calendar::CalendarScene* calendar() {
-        return dynamic_cast<calendar::CalendarScene*>(app::director().module("pelun"));
     }
     calendar::LandscapeScene* overview() {
         return dynamic_cast<calendar::LandscapeScene*>(app::director().module("pelun-landscape"));
@@ -99,11 +96,6 @@ class YearChooserTest : public testsupport::HeadlessApp {
         Runtime::get().advance(600);
     }
 
-    static fs::path out_dir() {
-        fs::path dir = testsupport::build_folder() / "calendar-screens";
-        fs::create_directories(dir);
-        return dir;
-    }
     Pixmap shot(const std::string& file) {
         Runtime::get().advance(600);
         Pixmap p = render_screen();
