@@ -21,6 +21,7 @@
 #include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "root/root.h"
+#include "support/host_stubs.h"
 #include "ui/reset.h"
 #include "ui/touchblocker.h"
 
@@ -72,6 +73,7 @@ void HeadlessApp::start(const AppOptions& options) {
     app::reset_for_tests();
     day::reset_for_tests();
     root::install();
+    install_host_stubs();
     app::register_placeholders(options.placeholders);
     open_database();
     l10n::reset_for_tests();
