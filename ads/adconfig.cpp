@@ -96,9 +96,7 @@ bool ios() {
 }
 
 std::optional<double> days_since_install() {
-    if (!hooks().days_since_install)
-        return std::nullopt;
-    std::optional<double> days = hooks().days_since_install();
+    std::optional<double> days = host().days_since_install();
     if (!days)
         return std::nullopt;
     return std::floor(*days);

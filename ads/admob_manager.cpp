@@ -33,13 +33,11 @@ std::unique_ptr<AdmobManager>& instance() {
 
 bool suppressed() {
     const std::string scene = current_scene();
-    const AdHooks& h = hooks();
     // The year overview hides the banner while it shows (its last row of
     // months lies where the banner would be); a banner that loads or comes
     // due meanwhile waits for the way back to the calendar.
     return scene == "pelun-community" || scene == "pelun-blog" || scene == "pelun-landscape" ||
-           (h.termsPopupVisible && h.termsPopupVisible()) ||
-           (h.termsPopupBackupCommunityVisible && h.termsPopupBackupCommunityVisible()) || !splash_hidden();
+           host().termsPopupVisible() || host().termsPopupBackupCommunityVisible() || !splash_hidden();
 }
 
 } // namespace

@@ -61,12 +61,11 @@ void report_permission() {
             {{"category", "Location"}, {"label", "request"}, {"action", action}});
     if (core::services().firebaseAnalyticsManager)
         core::services().firebaseAnalyticsManager->logEvent("location_request", {{"action", action}});
-    if (hooks().recordLocationPermission)
-        hooks().recordLocationPermission(granted, gps);
+    host().recordLocationPermission(granted, gps);
 }
 
 bool from_eu() {
-    return hooks().isFromEU && hooks().isFromEU();
+    return host().isFromEU();
 }
 
 bool failed_answer(const platform::Event& e) {
@@ -106,12 +105,10 @@ void send(const std::shared_ptr<Call>& call) {
     }
     if (g.advertisingId && g.advertisingId->empty())
         g.advertisingId = core::db_getvaluepref(0, "!rnd_id!", "");
-    if (hooks().generateMASData) {
-        if (g.latitude && g.longitude)
-            hooks().generateMASData(g.latitude, g.longitude);
-        else
-            hooks().generateMASData(std::nullopt, std::nullopt);
-    }
+    if (g.latitude && g.longitude)
+        host().generateMASData(g.latitude, g.longitude);
+    else
+        host().generateMASData(std::nullopt, std::nullopt);
     call->answer_timer = Runtime::get().perform_with_delay(5000, [call](const platform::Event&) {
         call->answer_timer = 0;
         ad_start_step();
@@ -216,8 +213,7 @@ void checkadnetwork(RequestKind kind) {
     call->url = adnetwork_url(core::now_seconds());
     report_permission();
     location_branch(call, kind);
-    if (hooks().small_server_calls)
-        hooks().small_server_calls();
+    host().small_server_calls();
 }
 
 void ad_start_step() {

@@ -27,39 +27,6 @@
 namespace ads {
 
 void install_shell_services() {
-    AdHooks& h = hooks();
-    h.current_scene = [] {
-        app::Director* d = app::state().director;
-        return d ? d->getCurrScene() : std::string();
-    };
-    h.splashHidden = [] { return app::state().splashHidden; };
-    h.breadcrumb = [](const std::string& text) { app::breadcrumb(text); };
-    h.small_server_calls = [] { app::run_companion_requests(); };
-    // The country check, the survey request, the daily location ping, the
-    // language texts and the information page's address: without them a
-    // user in the EU would be asked for location and started on the
-    // partner services, the survey and the ping would never go out, the
-    // pop-ups would stay English and the information page would be blank.
-    h.isFromEU = [] { return core::isFromEU(); };
-    h.generateMASData = [](std::optional<double> latitude, std::optional<double> longitude) {
-        core::generateMASData(latitude, longitude);
-    };
-    h.recordLocationPermission = [](bool hasPermission, bool hasGPS) {
-        if (app::PlxAnalyticsManager* m = app::plxAnalyticsManager())
-            m->recordLocationPermission(app::LocationPermissionInfo{hasPermission, hasGPS});
-    };
-    h.text = [](const std::string& key, const std::string& fallback) {
-        std::string text = core::lg(key);
-        return text.empty() ? fallback : text;
-    };
-    h.fullscreenInfoURL = [] { return app::plxconfig().fullscreenInfoURL; };
-    h.days_since_install = []() -> std::optional<double> {
-        const double first = app::state().firststarttime;
-        if (first <= 0)
-            return std::nullopt;
-        return (core::now_seconds() - first) / 86400.0;
-    };
-
     app::ShellServices& s = app::services();
     s.load_ironSourceManager = [] {
         if (settings().usingIronSource)

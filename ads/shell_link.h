@@ -3,11 +3,9 @@
  * fills the shell's service table (ironSource and AdMob managers, the cached
  * ad configuration, the ad configuration request, the banner operations, the
  * Vungle session, the splash time and the premium row for the "startup"
- * event), points the ad hooks at the shell's run-time state and scene
- * manager, and registers the full-screen ad scenes. The start-up calls it
- * once before its first step; the consent version of the server
- * configuration is handed over by whoever loads that record, through
- * ads::hooks().consent_version.
+ * event) and registers the full-screen ad scenes. The start-up calls it
+ * once before its first step. What the ad code asks of the shell goes
+ * through the host of globals.h, which the composition root installs.
  */
 #pragma once
 

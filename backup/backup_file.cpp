@@ -609,7 +609,7 @@ BackupModule& wzbackup() {
 }
 
 void install() {
-    core::backup_hooks().wzbackup = &wzbackup();
+    core::set_backup_file_module(&wzbackup());
 }
 
 void set_restore_observer(std::function<void(std::size_t rows)> observer) {

@@ -32,6 +32,7 @@
 #include "root/root.h"
 #include "support/backup_server.h"
 #include "support/diary_generator.h"
+#include "support/host_stubs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,7 +87,8 @@ class App {
         set_interface_language("en-US");
         l10n::setlg_en();
         l10n::setlocallanguage();
-        backup::screens::hooks().termsPopupBackupCommunity_show = {};
+        // The consent pop-up stays out: the stub refuses the consent.
+        testsupport::backup_screens_host().install();
         app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword"});
         app::load_director();
         app::director().changeScene("pelun");

@@ -411,8 +411,7 @@ void AboutScene::test_control_released() {
     core::db_insertpref(0, "!ri!", due);
     core::db_insertpref(0, "!ri2!", due);
     native::setKeyboardFocus(nullptr);
-    if (hooks().emailPopup_hide)
-        hooks().emailPopup_hide();
+    host().emailPopup_hide();
     sdk::NonFatalRecord record;
     record.message = "TEST ERR NF";
     record.code = 35;

@@ -3,6 +3,8 @@
  */
 #include "community/firststart_old.h"
 
+#include "community/hooks.h"
+
 #include "app/director.h"
 #include "app/state.h"
 #include "core/backup_transport.h"
@@ -27,11 +29,6 @@ constexpr double k_panel_w = 650;
 constexpr double k_panel_h = 740;
 
 } // namespace
-
-OnboardingHooks& onboarding_hooks() {
-    static OnboardingHooks hooks;
-    return hooks;
-}
 
 bool valid_backup_email(std::string_view text) {
     // Letters, digits and ".%+-" around an at sign, then a dot and a two to
@@ -252,10 +249,7 @@ void FirstStartOldScene::backup_restore() {
                 return true;
             });
         }
-        if (onboarding_hooks().silent_forceload_restore)
-            onboarding_hooks().silent_forceload_restore();
-        else
-            core::core_log("first start: no backup module for the restore");
+        host().silent_forceload_restore();
     });
 }
 

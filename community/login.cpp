@@ -104,7 +104,7 @@ native::TextFieldPtr LoginScene::add_field(const std::string& placeholder, bool 
 void LoginScene::build(Group& view, const Json&) {
     // A change to this same scene builds it again in the same module.
     remove_fields();
-    tag_engagement("community", "attempt");
+    host().tagEngagement("community", "attempt");
     m_mode = Mode::sign_in;
     const double factor = text_factor();
     m_field_h = (app::state().whatdevice == "iPad" ? 48 : 44) * factor * 1.5;
@@ -271,7 +271,7 @@ void LoginScene::sign_in() {
     params.password = password;
     params.onComplete = [](const loginManager::Completion& answer) {
         if (!answer.isError)
-            tag_engagement("community", "success");
+            host().tagEngagement("community", "success");
     };
     loginManager::request("login", params);
 }
@@ -300,12 +300,12 @@ void LoginScene::register_account() {
     // The native fields would draw over the consent pop-up.
     show_fields(false);
     native::setKeyboardFocus(nullptr);
-    ask_consent("community", while_alive([this](bool accepted) {
-                    show_fields(true);
-                    if (accepted)
-                        send_registration();
-                }),
-                true);
+    host().termsPopupBackupCommunity_show("community", while_alive([this](bool accepted) {
+                                              show_fields(true);
+                                              if (accepted)
+                                                  send_registration();
+                                          }),
+                                          true);
 }
 
 void LoginScene::send_registration() {
@@ -326,7 +326,7 @@ void LoginScene::send_registration() {
     params.onComplete = while_alive([this, e](const loginManager::Completion& answer) {
         if (answer.isError)
             return;
-        tag_engagement("community", "success");
+        host().tagEngagement("community", "success");
         if (answer.command == "register")
             subscribe_after_registration(e);
         leave_to_calendar();

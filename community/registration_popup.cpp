@@ -43,7 +43,7 @@ PopupState& popup() {
 }
 
 void take_offer() {
-    tag_engagement("autobackup", "success");
+    host().tagEngagement("autobackup", "success");
     saveBackupSettings();
     hide();
 }
@@ -62,7 +62,7 @@ void consent_pressed() {
     if (popup().group)
         popup().group->isVisible = false;
     const unsigned generation = popup().generation;
-    ask_consent(
+    host().termsPopupBackupCommunity_show(
         "backup",
         [generation](bool accepted) {
             if (!popup().group || popup().generation != generation)
@@ -143,7 +143,7 @@ GroupPtr show() {
     add_text(panel, l10n::lg("lg_check_email"), -h * 0.42, w * 0.9)->name = "check e-mail";
     add_text(panel, l10n::lg("lg_autobackupFromSub"), h * 0.02, w * 0.9)->name = "backup offer";
 
-    tag_engagement("autobackup", "attempt");
+    host().tagEngagement("autobackup", "attempt");
 
     ButtonLook look;
     look.width = w * 0.4;

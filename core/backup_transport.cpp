@@ -25,6 +25,7 @@
 #include <openssl/evp.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace core {
@@ -75,7 +76,7 @@ std::string device_pref(const char* key, const char* fallback = "") {
 std::string autobackup_alert_text() {
     if (prefs().autobackup_pelun == 1)
         return lgformat(lg("lg_autobackup2"), "Pelun");
-    if (backup_hooks().canUseDropbox)
+    if (backup_host().canUseDropbox())
         return lgformat(lg("lg_autobackup2"), "Dropbox");
     return {};
 }
@@ -108,8 +109,7 @@ void remove_cloud_picture() {
 void scene_after_restore() {
     platform::Runtime::get().perform_with_delay(50, [](const platform::Event&) {
         const std::string scene = device_pref("!pw!").empty() ? "pelun" : "pelun-getpassword";
-        if (const auto& go = backup_hooks().gotoScene)
-            go(scene);
+        backup_host().gotoScene(scene);
     });
 }
 
@@ -196,15 +196,32 @@ BackupGlobals& backup_globals() {
     return g;
 }
 
-BackupHooks& backup_hooks() {
-    static BackupHooks h;
-    return h;
+namespace {
+BackupHost* g_host = nullptr;
+BackupFileModule* g_file_module = nullptr;
+} // namespace
+
+void set_backup_host(BackupHost* host) {
+    g_host = host;
+}
+
+BackupHost& backup_host() {
+    if (!g_host)
+        throw std::logic_error("backup transport: no host installed");
+    return *g_host;
+}
+
+void set_backup_file_module(BackupFileModule* module) {
+    g_file_module = module;
+}
+
+BackupFileModule* backup_file_module() {
+    return g_file_module;
 }
 
 void set_firststarttime(const nlohmann::json& value) {
     backup_globals().firststarttime = value;
-    if (const auto& tell = backup_hooks().firststarttime_changed)
-        tell(value);
+    backup_host().firststarttime_changed(value);
 }
 
 void reset_backup_transport() {
@@ -231,7 +248,7 @@ bool checkifbackupneeded() {
     const double interval = number_or(device_pref("!badays!", "5"), 5.0);
 
     const bool enabled =
-        p.autobackup_pelun == 1 || (p.autobackup_dropbox == 1 && backup_hooks().canUseDropbox);
+        p.autobackup_pelun == 1 || (p.autobackup_dropbox == 1 && backup_host().canUseDropbox());
     if (!enabled)
         return false;
     const bool changed = change_flag() == 1;
@@ -250,7 +267,7 @@ void dowhenappexit(std::string_view eventType) {
         db_insertpref(0, "!abs!", "1");
         doautobackup();
     }
-    if (backup_hooks().osxapp == 1)
+    if (backup_globals().osxapp == 1)
         return;
     const double last_planning = number_or(device_pref("!ln!", "0"), 0.0);
     if (last_planning + 86400 < now_seconds() || number_or(device_pref("!ac!", "0"), 0) == 1) {
@@ -264,7 +281,7 @@ void doautobackup() {
     const std::string alert_text = autobackup_alert_text();
     if (prefs().autobackup_pelun == 1) {
         if (!device_pref("!pelbem!").empty() && !device_pref("!pelbid!").empty()) {
-            BackupFileModule* module = backup_hooks().wzbackup;
+            BackupFileModule* module = backup_file_module();
             const platform::FileResult written =
                 module ? module->create_dbxml("") : platform::FileResult::failure("no backup module");
             if (!written) {
@@ -292,10 +309,10 @@ void doautobackup() {
     }
     // The Dropbox variant, through its client while the client is loaded
     // and connected; otherwise the user is told that it is unavailable.
-    const BackupHooks& hooks = backup_hooks();
-    if (hooks.canUseDropbox && hooks.dropbox_autoupload) {
-        if (hooks.dropbox_connected && hooks.dropbox_connected())
-            hooks.dropbox_autoupload();
+    BackupHost& host = backup_host();
+    if (host.canUseDropbox()) {
+        if (host.dropbox_connected())
+            host.dropbox_autoupload();
         return;
     }
     if (!state().quitting)
@@ -432,7 +449,7 @@ void dbnetworkListenerPelunDownload(const platform::Event& event) {
     if (!has_ended(event))
         return;
     change_flag() = 0;
-    BackupFileModule* module = backup_hooks().wzbackup;
+    BackupFileModule* module = backup_file_module();
     std::string text;
     if (module && module->check_imported() == 1) {
         if (g.withoutalertswz == 1)
@@ -497,8 +514,7 @@ void onCompletePelunDownload(int index) {
                 savelastbackup();
                 savelastnotification();
                 saveanychange("1");
-                if (const auto& language = backup_hooks().setlocallanguage)
-                    language();
+                backup_host().setlocallanguage();
                 resettempvars();
                 // A restore the user started ends with a word that it worked;
                 // the automatic one stays silent.
@@ -523,7 +539,7 @@ void onCompletePelunDownload(int index) {
 }
 
 void tell_cut_texts() {
-    BackupFileModule* module = backup_hooks().wzbackup;
+    BackupFileModule* module = backup_file_module();
     const std::vector<std::string> cut = module ? module->cut_by_last_restore() : std::vector<std::string>{};
     if (cut.empty() || state().quitting)
         return;
@@ -537,7 +553,7 @@ void tell_cut_texts() {
 }
 
 bool install_checked_backup(RestoreOrigin origin) {
-    BackupFileModule* module = backup_hooks().wzbackup;
+    BackupFileModule* module = backup_file_module();
     if (!module)
         return false;
     DevicePrefs set_after = {{"!abs!", "2"}};
@@ -554,7 +570,6 @@ void loadautobackup(std::string_view mode) {
     BackupGlobals& g = backup_globals();
     remove_cloud_picture();
     g.loadbackupimg = platform::Display::newImage(nullptr, cloud_picture, platform::Folder::Resource, 0, 0);
-    const std::string alert_text = autobackup_alert_text();
     if (prefs().autobackup_pelun == 1) {
         g.withoutalertswz = 1;
         globals().autoloadnetworkerror = 0;
@@ -566,15 +581,14 @@ void loadautobackup(std::string_view mode) {
     // The Dropbox variant, through its client while it is loaded; without
     // it there is nothing to load. The user is told, as the automatic backup
     // tells, and never left on the cloud picture.
-    if (backup_hooks().canUseDropbox && backup_hooks().dropbox_autorestore) {
-        backup_hooks().dropbox_autorestore(mode);
+    if (backup_host().canUseDropbox()) {
+        backup_host().dropbox_autorestore(mode);
         return;
     }
     indicator(platform::native::Indicator::off);
     remove_cloud_picture();
     if (!state().quitting)
-        alert(lg("lg_autobackup"), backup_hooks().canUseDropbox ? alert_text : lg("lg_dropbox_disabled"),
-              {lg("lg_ok")});
+        alert(lg("lg_autobackup"), lg("lg_dropbox_disabled"), {lg("lg_ok")});
     platform::Runtime::get().perform_with_delay(1, [](const platform::Event&) {
         change_flag() = 0;
         scene_after_restore();
@@ -583,7 +597,7 @@ void loadautobackup(std::string_view mode) {
 
 bool autorestore_due(UploadStateCheck check) {
     const Prefs& p = prefs();
-    const bool dropbox = p.autobackup_dropbox == 1 && backup_hooks().canUseDropbox;
+    const bool dropbox = p.autobackup_dropbox == 1 && backup_host().canUseDropbox();
     if ((p.autobackup_pelun != 1 && !dropbox) || p.autosync != 1)
         return false;
     return check == UploadStateCheck::ignore || device_pref("!abs!", "0") != "1";

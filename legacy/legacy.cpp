@@ -1,5 +1,5 @@
 /*
- * Registration of the two older calendars and their hooks (see legacy.h).
+ * Registration of the two older calendars and their host (see legacy.h).
  */
 #include "legacy/legacy.h"
 
@@ -7,11 +7,22 @@
 #include "legacy/pelunv1.h"
 #include "legacy/pelunv2.h"
 
+#include <stdexcept>
+
 namespace legacy {
 
-LegacyHooks& hooks() {
-    static LegacyHooks h;
-    return h;
+namespace {
+LegacyHost* g_host = nullptr;
+}
+
+void set_host(LegacyHost* host) {
+    g_host = host;
+}
+
+LegacyHost& host() {
+    if (!g_host)
+        throw std::logic_error("legacy: no host installed");
+    return *g_host;
 }
 
 void install() {

@@ -94,8 +94,7 @@ void LegacyCalendar::begin_build() {
     m_chooser = calendar::MonthChooser{};
     m_preview = false;
 
-    if (hooks().set_statlistsearchdoit)
-        hooks().set_statlistsearchdoit(0);
+    host().set_statlistsearchdoit(0);
     p.actuserid = core::db_getactualuserid();
     l10n::apply_own_symptom_names(p.actuserid);
     native::setActivityIndicator(native::Indicator::off);

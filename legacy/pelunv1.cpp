@@ -263,8 +263,6 @@ void PelunV1Scene::button_tapped(const std::string& button) {
         } else if (button == "history") {
             go("pelun-stat-list");
         } else if (button == "partneremail") {
-            if (platform::is_android() && hooks().set_androidpemail)
-                hooks().set_androidpemail(1);
             go("pelun-partneremail");
         } else if (button == "news") {
             if (!s.subscriptionEmail.empty()) {

@@ -396,15 +396,13 @@ bool PelunV2Scene::onBottomButtonTouch(const TouchEvent& e, const std::string& n
     } else if (name == "history") {
         go("pelun-stat-list");
     } else if (name == "partneremail") {
-        if (platform::is_android() && hooks().set_androidpemail)
-            hooks().set_androidpemail(1);
         go("pelun-partneremail");
     } else if (name == "community") {
         if (s.isSimulator) {
             if (auto& show = calendar::opening_popups().emailPopup_show)
                 show();
         } else {
-            const std::string user = hooks().getUserID ? hooks().getUserID() : std::string();
+            const std::string user = host().getUserID();
             go(user.empty() ? "pelun-login" : "pelun-community");
         }
     } else if (name == "derir") {

@@ -7,7 +7,6 @@
  */
 #include "root/root.h"
 
-#include "ads/globals.h"
 #include "ads/shell_link.h"
 #include "app/analytics.h"
 #include "app/config.h"
@@ -18,24 +17,17 @@
 #include "backup/backup.h"
 #include "backup/screens/dropbox_module.h"
 #include "backup/screens/email_popup.h"
-#include "backup/screens/screens.h"
 #include "calendar/opening.h"
-#include "community/firststart_old.h"
-#include "community/hooks.h"
-#include "community/loginmanager.h"
 #include "core/backup_transport.h"
 #include "core/passcode.h"
 #include "core/shell_link.h"
 #include "core/status.h"
 #include "l10n/languages.h"
-#include "legacy/legacy.h"
 #include "reminders/derir_hookpopup.h"
 #include "reminders/derir_manager.h"
 #include "reminders/derir_valueintroductionpopup.h"
 #include "reminders/reminders.h"
 #include "users/termspopup.h"
-#include "users/termspopup_backupcommunity.h"
-#include "users/users.h"
 
 namespace root {
 
@@ -57,6 +49,7 @@ void route_console_to_log() {
 
 // A new subsystem fills the hooks that others call here.
 void install_services() {
+    install_subsystem_hosts();
     ShellServices& sv = services();
 
     sv.load_plxconfig = [] {
@@ -92,34 +85,13 @@ void install_services() {
 
     sv.recordNotifications = [] { core::recordNotifications(); };
 
-    // The ad subsystem fills its part of the table itself; the managers
-    // derive their consent flag from the server configuration's version.
+    // The ad subsystem fills its part of the table itself.
     ads::install_shell_services();
-    ads::hooks().consent_version = []() -> std::optional<double> { return plxconfig().t_and_c.version; };
-    // The consent pop-ups: the calendar asks for the consent when it is
-    // outdated, and the banner waits while either pop-up shows.
+    // The consent pop-up: the calendar asks for the consent when it is
+    // outdated.
     calendar::opening_popups().termsPopup_show = [] { users::termsPopup::show(); };
-    ads::hooks().termsPopupVisible = [] { return users::termsPopup::isVisible(); };
-    ads::hooks().termsPopupBackupCommunityVisible = [] {
-        return users::termsPopupBackupCommunity::isVisible();
-    };
-    // The registration asks for the community consent, and its pop-up's offer
-    // of automatic backup for the backup consent, through the same pop-up.
-    community::hooks().termsPopupBackupCommunity_show =
-        [](const std::string& kind, std::function<void(bool)> callback, bool manage_ui) {
-            users::termsPopupBackupCommunity::show(kind, std::move(callback), std::nullopt, manage_ui);
-        };
-    // The information page that the calendar lays over itself.
-    ads::hooks().fullscreenInfoURL = [] { return plxconfig().fullscreenInfoURL; };
 
     backup::install();
-    core::BackupHooks& bh = core::backup_hooks();
-    bh.gotoScene = [](const std::string& scene) { director().changeScene(scene); };
-    bh.setlocallanguage = [] { l10n::setlocallanguage(); };
-    bh.firststarttime_changed = [](const nlohmann::json& value) {
-        if (value.is_number())
-            state().firststarttime = value.get<double>();
-    };
     sv.loadautobackup = [] { core::loadautobackup(); };
     // The Dropbox client, only in a build whose switch is on; the automatic
     // backup and restore of the core library then go through it.
@@ -127,24 +99,13 @@ void install_services() {
         backup::screens::reset_dropbox_globals();
         backup::screens::reload_dropbox_settings();
         const bool on = backup::screens::dropbox_settings().canUseDropbox;
-        core::BackupHooks& hooks = core::backup_hooks();
-        hooks.canUseDropbox = on;
+        use_dropbox_for_backup(on);
         if (!on) {
             backup::screens::unload_dropbox();
             return false;
         }
         backup::screens::load_dropbox();
-        hooks.dropbox_connected = [] { return backup::screens::DropboxModule::connected(); };
-        hooks.dropbox_autoupload = [] { backup::screens::dropbox_autoupload(); };
-        hooks.dropbox_autorestore = [](std::string_view mode) {
-            backup::screens::dropbox_autorestore(std::string(mode));
-        };
         return true;
-    };
-    // The older first-start flow restores the newest server backup silently.
-    community::onboarding_hooks().silent_forceload_restore = [] {
-        core::backup_globals().withoutalertswz = 1;
-        core::downloadfilepelun("forceload");
     };
     sv.dowhenappexit = [] { core::dowhenappexit(); };
     // The calendar's last start-up offer is the e-mail sign-up; the pop-up
@@ -152,35 +113,6 @@ void install_services() {
     calendar::opening_popups().emailPopup_show = [] {
         backup::screens::emailPopup::show(backup::screens::emailPopup::Force::no);
     };
-    // The backup screens ask for the consent to the server backup through
-    // the consent pop-up, and leave the back key to it while it shows.
-    backup::screens::ScreenHooks& backup_screens = backup::screens::hooks();
-    backup_screens.termsPopupBackupCommunity_show =
-        [](const std::string& kind, std::function<void(bool)> answer,
-           std::optional<backup::screens::ConsentPanel> rect, bool manage_ui) {
-            std::optional<users::termsPopupBackupCommunity::PanelRect> panel;
-            if (rect)
-                panel = users::termsPopupBackupCommunity::PanelRect{rect->x, rect->w, rect->h};
-            users::termsPopupBackupCommunity::show(kind, std::move(answer), panel, manage_ui);
-        };
-    backup_screens.termsPopupBackupCommunity_isVisible = [] {
-        return users::termsPopupBackupCommunity::isVisible();
-    };
-    // The community account's address, for the backup screens and the
-    // privacy requests; the about slides close the e-mail pop-up.
-    backup_screens.getUserEmail = [] { return community::loginManager::getUserEmail(); };
-    users::hooks().getUserEmail = [] { return community::loginManager::getUserEmail(); };
-    community::hooks().emailPopup_hide = [] { backup::screens::emailPopup::hide(); };
-    // What the community and backup screens tell the partner reminder layer.
-    auto tag_engagement = [](const std::string& feature, const std::string& action) {
-        reminders::derirManager().tagEngagement(feature, action);
-    };
-    community::hooks().tagEngagement = tag_engagement;
-    backup_screens.tagEngagement = tag_engagement;
-    // The older calendars: the signed-in community user and the history
-    // list's note search flag.
-    legacy::hooks().getUserID = [] { return community::loginManager::getUserID().value_or(""); };
-    legacy::hooks().set_statlistsearchdoit = [](int v) { state().statlistsearchdoit = v; };
 
     // The partner reminder layer: a fresh one for each run of the start-up,
     // the core library's planner and the calendar asking it, and the
@@ -200,9 +132,6 @@ void install_services() {
     popups.tagEngagement = [](const std::string& feature, const std::string& action) {
         reminders::derirManager().tagEngagement(feature, action);
     };
-    ads::hooks().canOpenSettings = [] { return reminders::derirManager().canOpenSettings(); };
-    ads::hooks().openSettings = [] { reminders::derirManager().openSettings(); };
-    ads::hooks().tagEngagement = popups.tagEngagement;
 
     core::ShellLink& link = core::shell_link();
     link.language_text = [](std::string_view key) { return l10n::lg(key); };

@@ -65,7 +65,7 @@ std::string PrivacySettingsScene::request_body(Request kind) {
     line("Subscription email: ", core::db_getvaluepref(0, "!subsc!", ""));
     line("Backup email: ", core::db_getvaluepref(0, "!pelbem!", ""));
     line("Password Restore email: ", core::db_getvaluepref(0, "!empw!", ""));
-    line("Community email: ", community_email());
+    line("Community email: ", host().getUserEmail());
 
     std::string body;
     body += data ? "Please send me any information you may hold relating to the following:"

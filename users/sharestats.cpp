@@ -22,7 +22,7 @@ using namespace platform;
 using l10n::lg;
 
 bool share_statistics(Research research) {
-    core::BackupFileModule* module = core::backup_hooks().wzbackup;
+    core::BackupFileModule* module = core::backup_file_module();
     if (!module)
         return false;
     // A plain statistics upload goes out under an installation id made for

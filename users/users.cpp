@@ -1,5 +1,5 @@
 /*
- * Registration of the scenes of this folder, its settings and its hooks.
+ * Registration of the scenes of this folder, its settings and its host.
  */
 #include "users/users.h"
 
@@ -14,6 +14,8 @@
 #include "users/userdata.h"
 #include "users/usermanagement.h"
 #include "users/username.h"
+
+#include <stdexcept>
 
 namespace users {
 
@@ -34,13 +36,18 @@ UserSettings& settings() {
     return s;
 }
 
-UserHooks& hooks() {
-    static UserHooks h;
-    return h;
+namespace {
+UsersHost* g_host = nullptr;
 }
 
-std::string community_email() {
-    return hooks().getUserEmail ? hooks().getUserEmail() : std::string();
+void set_host(UsersHost* host) {
+    g_host = host;
+}
+
+UsersHost& host() {
+    if (!g_host)
+        throw std::logic_error("users: no host installed");
+    return *g_host;
 }
 
 } // namespace users

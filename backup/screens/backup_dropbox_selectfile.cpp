@@ -218,8 +218,7 @@ void BackupDropboxSelectfileScene::restore(const Row& row) {
         core::savelastbackup();
         core::savelastnotification();
         core::saveanychange("1");
-        if (auto& hook = core::backup_hooks().setlocallanguage)
-            hook();
+        core::backup_host().setlocallanguage();
         Runtime::get().perform_with_delay(50, [](const Event&) {
             core::store().anychangebeforeautobackup = 1;
             app::director().changeScene(core::db_getvaluepref(0, "!pw!", "").empty() ? "pelun"

@@ -39,7 +39,7 @@ bool write_mail_backup(const std::string& attachment) {
     // backup reminder.
     const std::optional<std::string> last_backup = core::db_getvaluepref(0, "!lb!");
     core::savelastbackup();
-    core::BackupFileModule* module = core::backup_hooks().wzbackup;
+    core::BackupFileModule* module = core::backup_file_module();
     FileResult done = module ? module->create_dbxml("") : FileResult::failure("no backup module");
     if (attachment != core::k_backup_mail_file) {
         // The copy of an earlier mail goes first: it must never go out as

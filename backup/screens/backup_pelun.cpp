@@ -262,12 +262,12 @@ void BackupPelunScene::upload_pressed() {
     // The native fields would stand in front of the pop-up.
     show_fields(false);
     native::setKeyboardFocus(nullptr);
-    ask_backup_consent(while_alive([this](bool accepted) {
-                           show_fields(true);
-                           if (accepted)
-                               upload_after_consent();
-                       }),
-                       std::nullopt, true);
+    host().termsPopupBackupCommunity_show("backup", while_alive([this](bool accepted) {
+                                              show_fields(true);
+                                              if (accepted)
+                                                  upload_after_consent();
+                                          }),
+                                          std::nullopt, true);
 }
 
 void BackupPelunScene::upload_after_consent() {

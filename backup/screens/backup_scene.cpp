@@ -77,7 +77,7 @@ void BackupScene::confirm_and_upload() {
             if (e.text("action") != "clicked" || e.number("index") != 2)
                 return;
             after(1, [] {
-                if (core::BackupFileModule* module = core::backup_hooks().wzbackup)
+                if (core::BackupFileModule* module = core::backup_file_module())
                     module->create_dbxml("");
                 if (!core::fileexists(core::k_backup_mail_file))
                     return;

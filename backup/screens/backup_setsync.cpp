@@ -181,13 +181,13 @@ void BackupSetsyncScene::confirm_bc() {
         return;
     }
     native::setKeyboardFocus(nullptr);
-    ask_backup_consent(while_alive([this](bool accepted) {
-                           if (accepted)
-                               switch_on_server();
-                           else
-                               switch_off_server();
-                       }),
-                       std::nullopt, true);
+    host().termsPopupBackupCommunity_show("backup", while_alive([this](bool accepted) {
+                                              if (accepted)
+                                                  switch_on_server();
+                                              else
+                                                  switch_off_server();
+                                          }),
+                                          std::nullopt, true);
 }
 
 void BackupSetsyncScene::switch_on_server() {
@@ -284,7 +284,7 @@ std::string BackupSetsyncScene::back_target() const {
 }
 
 void BackupSetsyncScene::backBtnRelease() {
-    if (consent_popup_visible())
+    if (host().termsPopupBackupCommunity_isVisible())
         return;
     const int days = showpickervalues();
     core::db_insertpref(0, "!badays!", days);
@@ -292,7 +292,7 @@ void BackupSetsyncScene::backBtnRelease() {
 }
 
 bool BackupSetsyncScene::onKeyEvent(const Event& event) {
-    if (event.text("phase") != "up" || consent_popup_visible())
+    if (event.text("phase") != "up" || host().termsPopupBackupCommunity_isVisible())
         return false;
     const std::string key = event.text("keyName");
     if (key == "menu") {

@@ -568,8 +568,7 @@ void DropboxModule::getFile(const std::string& name, bool show_indicator) {
                         core::savelastbackup();
                         core::savelastnotification();
                         core::saveanychange("1");
-                        if (auto& hook = core::backup_hooks().setlocallanguage)
-                            hook();
+                        core::backup_host().setlocallanguage();
                     }
                 }
                 if (impl->leave) {
@@ -661,7 +660,7 @@ void DropboxModule::putFile2(const std::string& autoFlag) {
     Impl& s = *m_impl;
     const std::string header =
         oauth_header(m_paths.oauth_version, s.app_key, s.token, s.app_secret + "&" + s.token_secret);
-    if (core::BackupFileModule* module = core::backup_hooks().wzbackup)
+    if (core::BackupFileModule* module = core::backup_file_module())
         module->create_dbxml("");
     const std::string remote =
         autoFlag == "1" ? std::string(k_autobackup_name) : dropbox_backup_name(core::now_seconds());

@@ -81,7 +81,7 @@ bool on_key(const Event& event) {
     if (event.text("phase") != "up" || !is_open())
         return false;
     // The consent pop-up over this one takes the keys while it shows.
-    if (consent_popup_visible())
+    if (host().termsPopupBackupCommunity_isVisible())
         return false;
     const std::string key = event.text("keyName");
     if (key == "back" || key == "menu" || (app::state().isSimulator && key == "end")) {
@@ -92,7 +92,7 @@ bool on_key(const Event& event) {
 }
 
 std::string prefill() {
-    for (std::string text : {core::db_getvaluepref(0, "!pelbem!", ""), community_email(),
+    for (std::string text : {core::db_getvaluepref(0, "!pelbem!", ""), host().getUserEmail(),
                              core::db_getvaluepref(0, "!empw!", "")})
         if (!text.empty())
             return text;
@@ -167,7 +167,7 @@ void build(const std::string& address) {
     cancel->name = "cancel";
     on_release(*cancel, [] { cancel_pressed(); });
 
-    tag_engagement("autobackup", "attempt");
+    host().tagEngagement("autobackup", "attempt");
 }
 
 // The automatic backup with the given address: on for the app's server,
@@ -188,7 +188,7 @@ void automatic_backup_step(const std::string& address) {
     if (!id.empty())
         core::db_insertpref(0, "!pelbid!", id);
     core::doautobackup();
-    tag_engagement("autobackup", "success");
+    host().tagEngagement("autobackup", "success");
     if (new_account) {
         if (core::hasInternet())
             core::sendAutoBackupID(address, id, [] {});
@@ -227,7 +227,7 @@ void show(Force force) {
 
     if (!forced && asked_at + I * 86400 > now)
         return;
-    tag_engagement("subscribe", "attempt");
+    host().tagEngagement("subscribe", "attempt");
     if (!forced && (D < 0 || (asked == "1" && I < 0) || D > days))
         return;
     if (!forced && !core::db_getvaluepref(0, "!subsc!", "").empty()) {
@@ -287,7 +287,8 @@ void switch_pressed() {
     native::setKeyboardFocus(nullptr);
     ConsentPanel rect;
     rect.w = ui::visible_width() * 0.9;
-    ask_backup_consent(
+    host().termsPopupBackupCommunity_show(
+        "backup",
         [](bool accepted) {
             PopupState& st = state();
             st.switch_on = accepted;
@@ -317,7 +318,7 @@ void ok_pressed() {
         native::showAlert(lg("lg_pwr_notvalid"), lg("lg_pw_tryagain"), {lg("lg_ok")});
         return;
     }
-    tag_engagement("subscribe", "success");
+    host().tagEngagement("subscribe", "success");
     app::state().subscriptionEmail = address;
     core::db_insertpref(0, "!subsc!", address);
     if (s.switch_on)

@@ -151,14 +151,14 @@ void SubscribeScene::switch_pressed() {
     if (m_email)
         m_email->isVisible = false;
     native::setKeyboardFocus(nullptr);
-    ask_backup_consent(while_alive([this](bool accepted) {
-                           m_switch_on = accepted;
-                           if (m_email)
-                               m_email->isVisible = true;
-                           if (m_switch)
-                               set_switch(*m_switch, m_switch_on);
-                       }),
-                       std::nullopt, true);
+    host().termsPopupBackupCommunity_show("backup", while_alive([this](bool accepted) {
+                                              m_switch_on = accepted;
+                                              if (m_email)
+                                                  m_email->isVisible = true;
+                                              if (m_switch)
+                                                  set_switch(*m_switch, m_switch_on);
+                                          }),
+                                          std::nullopt, true);
 }
 
 void SubscribeScene::confirm_pressed() {
@@ -214,7 +214,7 @@ void SubscribeScene::leave_after_success() {
 }
 
 void SubscribeScene::backBtnRelease() {
-    if (consent_popup_visible())
+    if (host().termsPopupBackupCommunity_isVisible())
         return;
     const std::optional<std::string> previous = app::director().getPrevScene();
     removeall();
@@ -222,7 +222,7 @@ void SubscribeScene::backBtnRelease() {
 }
 
 bool SubscribeScene::onKeyEvent(const Event& event) {
-    if (event.text("phase") != "up" || consent_popup_visible())
+    if (event.text("phase") != "up" || host().termsPopupBackupCommunity_isVisible())
         return false;
     const std::string key = event.text("keyName");
     if (key == "back" || (app::state().isSimulator && key == "end")) {

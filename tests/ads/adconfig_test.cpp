@@ -17,7 +17,7 @@ class AdConfig : public testsupport::AdsFixture {
   protected:
     void SetUp() override {
         AdsFixture::SetUp();
-        ads::hooks().days_since_install = [this] { return days; };
+        testsupport::ad_host().on.days_since_install = [this] { return days; };
     }
     std::optional<double> days = 10;
 };

@@ -43,12 +43,13 @@ class AdRequest : public testsupport::AdsFixture {
         platform::reset_location_state();
         platform::network::set_server_base_url(server.base_url());
         platform::network::clear_request_log();
-        ads::hooks().isFromEU = [this] { return eu; };
-        ads::hooks().small_server_calls = [this] { ++small_calls; };
-        ads::hooks().generateMASData = [this](std::optional<double> lat, std::optional<double>) {
+        auto& host = testsupport::ad_host().on;
+        host.isFromEU = [this] { return eu; };
+        host.small_server_calls = [this] { ++small_calls; };
+        host.generateMASData = [this](std::optional<double> lat, std::optional<double>) {
             mas.push_back(lat ? "position" : "none");
         };
-        ads::hooks().days_since_install = [] { return 10.0; };
+        host.days_since_install = [] { return 10.0; };
         server.route("GET", k_path, reply(200, "5*90*0*600*5"));
         server.route("GET", "/!extras/logPlug.php", reply(200, "{\"a\": {\"xm\": \"1\"}}"));
         ads::globals().splashHidden = true;

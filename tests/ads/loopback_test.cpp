@@ -25,7 +25,9 @@
 #include "platform/device/settings.h"
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
+#include "root/root.h"
 #include "support/fake_server.h"
+#include "support/host_stubs.h"
 
 #include <gtest/gtest.h>
 
@@ -81,11 +83,17 @@ class Loopback : public testsupport::AdsFixture {
         // The shell's own wiring: the country check, the location ping and
         // the information page's address come from it.
         ads::install_shell_services();
-        ads::hooks().consent_version = [] { return 1.0; };
-        ads::hooks().current_scene = [] { return std::string("pelun"); };
-        ads::hooks().generateMASData = {};
+        testsupport::ad_host().base = &root::ad_host();
+        auto& host = testsupport::ad_host().on;
+        host.consent_version = [] { return 1.0; };
+        host.current_scene = [] { return std::string("pelun"); };
+        host.generateMASData = [](std::optional<double>, std::optional<double>) {};
         // The log-status, blog and community calls belong to the shell.
-        ads::hooks().small_server_calls = [this] { ++small_calls; };
+        host.small_server_calls = [this] { ++small_calls; };
+        // The partner reminder layer, which the root wires as well, stays out.
+        host.canOpenSettings = [] { return false; };
+        host.openSettings = [] {};
+        host.tagEngagement = [](const std::string&, const std::string&) {};
         app::load_plxAnalyticsManager([] { return core::isFromEU(); });
         ads::globals().splashHidden = true;
         core::db_insertpref(0, "!fs!", "0");

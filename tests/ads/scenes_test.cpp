@@ -15,7 +15,9 @@
 #include "platform/native/native.h"
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
+#include "root/root.h"
 #include "support/fake_server.h"
+#include "support/host_stubs.h"
 #include "ui/kit.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +48,14 @@ class AdScenes : public testsupport::AdsFixture {
         app::state().director = &app::director();
         app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword"});
         ads::install_shell_services();
-        ads::hooks().current_scene = [] { return app::director().getCurrScene(); };
-        ads::hooks().consent_version = [] { return 1.0; };
+        testsupport::ad_host().base = &root::ad_host();
+        auto& host = testsupport::ad_host().on;
+        host.current_scene = [] { return app::director().getCurrScene(); };
+        host.consent_version = [] { return 1.0; };
+        // The partner reminder layer, which the root wires as well, stays out.
+        host.canOpenSettings = [] { return false; };
+        host.openSettings = [] {};
+        host.tagEngagement = [](const std::string&, const std::string&) {};
         app::state().androidbackbutton = 1;
         core::services().googleAnalytics = &recorder;
         core::services().firebaseAnalyticsManager = &recorder;
@@ -227,7 +235,7 @@ TEST_F(AdScenes, AppLovinFrameCountsAndLeavesWhenTheClientIsDone) {
 }
 
 TEST_F(AdScenes, InfoPageClosesItsPageAndWaitsForTheTouch) {
-    ads::hooks().fullscreenInfoURL = [this] { return server.base_url() + "/info.html"; };
+    testsupport::ad_host().on.fullscreenInfoURL = [this] { return server.base_url() + "/info.html"; };
     ads::fullscreenInfoAd::showAd();
     EXPECT_TRUE(ads::globals().popupIsOpen);
     auto popup = platform::native::webPopup();
@@ -276,7 +284,7 @@ TEST_F(AdScenes, InfoPageDueOncePerVersion) {
 
 TEST_F(AdScenes, InfoPageEmbeddedWay) {
     ads::settings().fullscreenInfoEmbedded = true;
-    ads::hooks().fullscreenInfoURL = [this] { return server.base_url() + "/info.html"; };
+    testsupport::ad_host().on.fullscreenInfoURL = [this] { return server.base_url() + "/info.html"; };
     ads::fullscreenInfoAd::showAd();
     EXPECT_FALSE(platform::native::webPopup());
     auto view = platform::native::frontWebView();
@@ -396,14 +404,14 @@ TEST_F(AdScenes, LocationPopupButtonsAreInCapitalsInEveryScript) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        ads::hooks().text = [&](const std::string& key, const std::string& fallback) {
+        testsupport::ad_host().on.text = [&](const std::string& key, const std::string& fallback) {
             return key == "lg_derir_enable_now" ? std::string(c.label) : fallback;
         };
         auto group = ads::locationRequestPopup::show(1);
         EXPECT_TRUE(text_bounds(*group, c.shown).has_value());
         ads::locationRequestPopup::hide();
     }
-    ads::hooks().text = nullptr;
+    testsupport::ad_host().on.text = nullptr;
 }
 
 TEST_F(AdScenes, LocationPopupTypeTwoVariants) {

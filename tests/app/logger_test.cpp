@@ -27,6 +27,7 @@
 #include "platform/sdk/crash_reporters.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
+#include "support/host_stubs.h"
 
 #include <gtest/gtest.h>
 
@@ -580,7 +581,8 @@ TEST_F(LoggerTest, TheServerSwitchLeavesTheReleaseConsoleInTheFiles) {
     EXPECT_NE(text.find("INFO - after the server switched logging off"), std::string::npos) << text;
     app::services() = saved;
     core::shell_link() = core::ShellLink{};
-    core::backup_hooks() = core::BackupHooks{};
+    testsupport::backup_host().install();
+    core::set_backup_file_module(nullptr);
 }
 
 TEST_F(LoggerTest, DebugBuildKeepsItsConsoleWhenLoggingStarts) {

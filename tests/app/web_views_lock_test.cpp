@@ -18,6 +18,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
 #include "support/headless_app.h"
+#include "support/host_stubs.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST_F(WebViewsLockTest, NoWebPageStaysOverTheLockScreen) {
         {"pelun", [] {},
          [this] {
              const std::string url = m_server.base_url() + "/info.html";
-             ads::hooks().fullscreenInfoURL = [url] { return url; };
+             testsupport::ad_host().on.fullscreenInfoURL = [url] { return url; };
              ads::fullscreenInfoAd::showAd();
          }},
         {"pelun-fullscreenad"},
@@ -135,7 +136,7 @@ TEST_F(WebViewsLockTest, NoWebPageStaysOverTheLockScreen) {
         const auto left = shown_web_views();
         EXPECT_TRUE(left.empty()) << "left over the lock: " << names(left);
     }
-    ads::hooks().fullscreenInfoURL = {};
+    testsupport::ad_host().on.fullscreenInfoURL = nullptr;
     community::reload_settings();
 }
 

@@ -9,6 +9,7 @@
 #include "core/cycle.h"
 #include "core/text.h"
 #include "support/file_size_limit.h"
+#include "support/host_stubs.h"
 
 #include <gtest/gtest.h>
 
@@ -355,7 +356,9 @@ TEST_F(BackupFileTest, RestoreTakesTheFirstStartTimeFromTheFile) {
     core::db_insertpref(0, "!fst!", "1234567");
     backup_as_imported();
     std::vector<nlohmann::json> told;
-    core::backup_hooks().firststarttime_changed = [&](const nlohmann::json& v) { told.push_back(v); };
+    testsupport::backup_host().on.firststarttime_changed = [&](const nlohmann::json& v) {
+        told.push_back(v);
+    };
     ASSERT_EQ(backup::wzbackup().check_imported(), 1);
     ASSERT_TRUE(backup::wzbackup().create_newdb());
     EXPECT_EQ(core::backup_globals().firststarttime, nlohmann::json(1234567.0));

@@ -18,6 +18,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
 #include "support/file_size_limit.h"
+#include "support/host_stubs.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ class TransportTest : public BackupFixture {
         platform::network::cancel_all();
         server = std::make_unique<testsupport::FakeServer>();
         platform::network::set_server_base_url(server->base_url());
-        core::BackupHooks& h = core::backup_hooks();
+        auto& h = testsupport::backup_host().on;
         h.gotoScene = [this](const std::string& scene) { scenes.push_back(scene); };
         h.setlocallanguage = [this] { ++language_loads; };
         core::ShellLink& link = core::shell_link();
@@ -316,10 +317,10 @@ TEST_F(TransportTest, SuspendWithoutDueBackupUploadsNothing) {
     // A marked change plans again; the desktop build never does.
     core::saveanychange("1");
     core::store().anychangebeforeautobackup = 0;
-    core::backup_hooks().osxapp = 1;
+    core::backup_globals().osxapp = 1;
     core::dowhenappexit();
     EXPECT_FALSE(planned());
-    core::backup_hooks().osxapp = 0;
+    core::backup_globals().osxapp = 0;
     core::store().anychangebeforeautobackup = 0;
     core::dowhenappexit();
     EXPECT_TRUE(planned());

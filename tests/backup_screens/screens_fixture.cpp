@@ -2,6 +2,7 @@
  * The headless app of the backup screen tests (see screens_fixture.h).
  */
 #include "screens_fixture.h"
+#include "support/host_stubs.h"
 
 #include "ads/globals.h"
 #include "app/services.h"
@@ -24,6 +25,7 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "root/root.h"
+#include "support/host_stubs.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
@@ -50,7 +52,7 @@ void ScreensFixture::SetUp() {
     root::install_services();
     backup::reset_for_tests();
     core::reset_backup_transport();
-    // The screens' hooks start empty; this fixture gives the consent's own.
+    // The screens' host is a stub; this fixture gives the consent's own.
     backup::screens::reset_for_tests();
     day::reset_for_tests();
     ads::globals() = ads::AdGlobals{};
@@ -61,7 +63,8 @@ void ScreensFixture::SetUp() {
     // A backup was made just now, so no automatic backup comes between.
     core::db_insertpref(0, "!lb!", static_cast<long long>(k_start));
 
-    backup::screens::ScreenHooks& h = backup::screens::hooks();
+    testsupport::backup_screens_host().install();
+    auto& h = testsupport::backup_screens_host().on;
     h.termsPopupBackupCommunity_show = [this](const std::string&, std::function<void(bool)> answer,
                                               std::optional<backup::screens::ConsentPanel> rect,
                                               bool manage) {

@@ -6,6 +6,7 @@
  * blocker and the open-pop-up flag of another screen).
  */
 #include "screens_fixture.h"
+#include "support/host_stubs.h"
 
 #include "ads/globals.h"
 #include "app/state.h"
@@ -18,6 +19,7 @@
 #include "core/state.h"
 #include "l10n/languages.h"
 #include "platform/net/http.h"
+#include "support/host_stubs.h"
 #include "ui/kit.h"
 #include "ui/touchblocker.h"
 
@@ -41,9 +43,8 @@ class EmailPopupTest : public ScreensFixture {
     void SetUp() override {
         ScreensFixture::SetUp();
         core::services().googleAnalytics = &analytics;
-        backup::screens::hooks().tagEngagement = [this](const std::string& f, const std::string& a) {
-            tags.push_back(f + "/" + a);
-        };
+        testsupport::backup_screens_host().on.tagEngagement =
+            [this](const std::string& f, const std::string& a) { tags.push_back(f + "/" + a); };
         app::state().firststarttime = k_start - 30 * 86400;
     }
     void TearDown() override {
@@ -117,7 +118,7 @@ TEST_F(EmailPopupTest, TheDueRule) {
 }
 
 TEST_F(EmailPopupTest, ThePrefillPrefersTheBackupAddress) {
-    backup::screens::hooks().getUserEmail = [] { return std::string("community@example.org"); };
+    testsupport::backup_screens_host().on.getUserEmail = [] { return std::string("community@example.org"); };
     set_pref("!empw!", "recovery@example.org");
     set_pref("!subsc!", "news@example.org");
     popup::show(popup::Force::yes);

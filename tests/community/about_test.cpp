@@ -14,6 +14,7 @@
 #include "core/state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/crash_reporters.h"
+#include "support/host_stubs.h"
 #include "ui/kit.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ namespace {
 class AboutTest : public ScreenFixture {
   protected:
     void TearDown() override {
-        community::hooks() = community::CommunityHooks{};
+        testsupport::community_host().install();
         ScreenFixture::TearDown();
     }
     community::AboutScene* about() { return screen<community::AboutScene>("pelun-about"); }
@@ -265,7 +266,7 @@ TEST_F(AboutTest, TheHiddenControlsOfDeveloperBuilds) {
 
     // The nearly invisible control in the corner.
     bool email_popup_closed = false;
-    community::hooks().emailPopup_hide = [&] { email_popup_closed = true; };
+    testsupport::community_host().on.emailPopup_hide = [&] { email_popup_closed = true; };
     ASSERT_TRUE(about()->test_control());
     EXPECT_DOUBLE_EQ(about()->test_control()->alpha, 0.05);
     sdk::crashlytics().start();

@@ -20,6 +20,7 @@
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
+#include "support/host_stubs.h"
 #include "ui/touchblocker.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ class LoginTest : public AccountFixture {
   protected:
     void SetUp() override {
         AccountFixture::SetUp();
-        community::hooks().tagEngagement = [this](const std::string& f, const std::string& a) {
+        testsupport::community_host().on.tagEngagement = [this](const std::string& f, const std::string& a) {
             m_tags.push_back(f + " " + a);
         };
     }
@@ -55,15 +56,15 @@ class LoginTest : public AccountFixture {
     }
     // Lets the consent hook answer as the user would.
     void consent_answers(std::optional<bool> answer) {
-        community::hooks().termsPopupBackupCommunity_show = [this, answer](const std::string& kind,
-                                                                           std::function<void(bool)> done,
-                                                                           bool) {
-            m_asked.push_back(kind);
-            if (auto* l = login())
-                m_fields_hidden_while_asked = !l->email_field()->isVisible && !l->password_field()->isVisible;
-            if (answer)
-                done(*answer);
-        };
+        testsupport::community_host().on.termsPopupBackupCommunity_show =
+            [this, answer](const std::string& kind, std::function<void(bool)> done, bool) {
+                m_asked.push_back(kind);
+                if (auto* l = login())
+                    m_fields_hidden_while_asked =
+                        !l->email_field()->isVisible && !l->password_field()->isVisible;
+                if (answer)
+                    done(*answer);
+            };
     }
     std::vector<std::string> sent() const {
         std::vector<std::string> names;
@@ -250,7 +251,7 @@ TEST_F(LoginTest, TheConsentGateSendsTheRegistrationOnlyAfterAnAgreement) {
         m_server->clear_commands();
         app::state().isSimulator = c.simulator;
         core::db_insertpref(0, "!tm_com!", c.stored_consent);
-        community::hooks().termsPopupBackupCommunity_show = {};
+        testsupport::community_host().on.termsPopupBackupCommunity_show = {};
         if (c.hook)
             consent_answers(c.answer);
         open("pelun-login");
@@ -370,7 +371,7 @@ TEST_F(LoginTest, ThePopUpsYesSwitchesAutomaticBackupOnForTheAccount) {
         if (!c.id_before.empty())
             core::db_insertpref(0, "!pelbid!", c.id_before);
         std::vector<std::string> asked;
-        community::hooks().termsPopupBackupCommunity_show =
+        testsupport::community_host().on.termsPopupBackupCommunity_show =
             [&](const std::string& kind, std::function<void(bool)> done, bool manage_ui) {
                 asked.push_back(kind);
                 EXPECT_FALSE(manage_ui) << "the registration pop-up keeps the blocker";

@@ -16,6 +16,7 @@
 #include "platform/native/native.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "support/host_stubs.h"
 #include "ui/kit.h"
 
 #include <gtest/gtest.h>
@@ -248,7 +249,7 @@ TEST_F(OnboardingTest, TheOlderFlowStoresEachValidFieldAndAlertsForEachWrongOne)
 
 TEST_F(OnboardingTest, TheOlderFlowsRestoreRunsSilentlyThroughTheBackupModule) {
     int restores = 0;
-    community::onboarding_hooks().silent_forceload_restore = [&] { ++restores; };
+    testsupport::community_host().on.silent_forceload_restore = [&] { ++restores; };
     core::backup_globals().errorjumppelun = 1;
     open("pelun-firststart_old");
     auto* flow = screen<community::FirstStartOldScene>("pelun-firststart_old");
@@ -258,7 +259,7 @@ TEST_F(OnboardingTest, TheOlderFlowsRestoreRunsSilentlyThroughTheBackupModule) {
     flow->id_field()->setText("0123456789abcdef");
     flow->backup_restore();
     advance(5);
-    community::onboarding_hooks() = {};
+    testsupport::community_host().on.silent_forceload_restore = nullptr;
     EXPECT_EQ(restores, 1);
     EXPECT_EQ(core::backup_globals().errorjumppelun, 0);
     EXPECT_EQ(flow->step(), community::FirstStartOldScene::Step::restoring);

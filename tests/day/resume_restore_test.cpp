@@ -11,6 +11,7 @@
 #include "core/backup_transport.h"
 #include "core/prefs.h"
 #include "support/fake_server.h"
+#include "support/host_stubs.h"
 
 #include <openssl/evp.h>
 
@@ -82,9 +83,9 @@ class DayResumeTest : public DayFixture {
         DayFixture::SetUp();
         // The app's own wiring of the backup transport.
         backup::install();
-        core::BackupHooks& hooks = core::backup_hooks();
-        hooks.gotoScene = [](const std::string& scene) { app::director().changeScene(scene); };
-        hooks.setlocallanguage = [] { l10n::setlocallanguage(); };
+        auto& host = testsupport::backup_host().on;
+        host.gotoScene = [](const std::string& scene) { app::director().changeScene(scene); };
+        host.setlocallanguage = [] { l10n::setlocallanguage(); };
         app::services().loadautobackup = [] { core::loadautobackup(); };
         app::services().dowhenappexit = [] { core::dowhenappexit(); };
         // Automatic backup and sync with a complete account; this device
@@ -106,7 +107,8 @@ class DayResumeTest : public DayFixture {
     void TearDown() override {
         network::cancel_all();
         core::reset_backup_transport();
-        core::backup_hooks() = core::BackupHooks{};
+        testsupport::backup_host().install();
+        core::set_backup_file_module(nullptr);
         app::services().loadautobackup = app::default_services().loadautobackup;
         app::services().dowhenappexit = nullptr;
         server.reset();

@@ -22,6 +22,7 @@
 #include "root/root.h"
 #include "support/fake_dropbox.h"
 #include "support/headless_app.h"
+#include "support/host_stubs.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -85,18 +86,16 @@ class DropboxTest : public testsupport::HeadlessApp {
         credentials().remove("access_token");
         credentials().remove("access_token_secret");
         HeadlessApp::TearDown();
-        core::backup_hooks() = core::BackupHooks{};
+        root::use_dropbox_for_backup(false);
+        testsupport::backup_host().install();
+        core::set_backup_file_module(nullptr);
         reload_dropbox_settings();
         fake.reset();
     }
     void switch_on(std::optional<DropboxPaths> paths = std::nullopt) {
         load_dropbox(std::move(paths));
         app::state().canUseDropbox = true;
-        core::BackupHooks& h = core::backup_hooks();
-        h.canUseDropbox = true;
-        h.dropbox_connected = [] { return DropboxModule::connected(); };
-        h.dropbox_autoupload = [] { dropbox_autoupload(); };
-        h.dropbox_autorestore = [](std::string_view mode) { dropbox_autorestore(std::string(mode)); };
+        root::use_dropbox_for_backup(true);
     }
     void store_credentials() {
         credentials().set("access_token", FakeDropbox::access_token);

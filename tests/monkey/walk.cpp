@@ -61,6 +61,7 @@
 #include "support/fake_community.h"
 #include "support/fake_dropbox.h"
 #include "support/fake_server.h"
+#include "support/host_stubs.h"
 #include "support/temp_folder.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
@@ -447,6 +448,9 @@ class Walk {
     void start() {
         network::cancel_all();
         core::reset_for_tests();
+        // The reset removed the backup transport's host; the walk's app
+        // runs on the tests' stand-in for it.
+        testsupport::backup_host().install();
         LaunchOptions options;
         options.headless = true;
         options.docs = m_world.docs;

@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "platform/device/files.h"
 #include "platform/runtime/runtime.h"
+#include "support/host_stubs.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -44,6 +45,7 @@ void CoreFixture::SetUp() {
     m_zone = std::make_unique<ScopedTimeZone>("Europe/Berlin");
     m_docs = std::make_unique<TempFolder>();
     core::reset_for_tests();
+    backup_host().install();
     // Keep the test output quiet: log lines are collected nowhere.
     core::globals().log = [](const std::string&) {};
     platform::set_folders(platform::folders().resource, m_docs->path(), m_docs->path() + "/tmp");

@@ -22,6 +22,7 @@
 #include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "root/root.h"
+#include "support/host_stubs.h"
 #include "ui/reset.h"
 #include "ui/touchblocker.h"
 
@@ -74,6 +75,7 @@ void HeadlessApp::start(const AppOptions& options) {
     day::reset_for_tests();
     legacy::reset_for_tests();
     root::install();
+    install_host_stubs();
     app::register_placeholders(options.placeholders);
     open_database();
     l10n::reset_for_tests();

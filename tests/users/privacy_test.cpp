@@ -2,6 +2,7 @@
  * The privacy settings: which requests are offered, the request mails as
  * they reach the outbox, the id line and the withdrawal of every consent.
  */
+#include "support/host_stubs.h"
 #include "users_fixture.h"
 
 #include "platform/native/mail.h"
@@ -70,7 +71,7 @@ TEST_F(PrivacyTest, TheIdLineNamesThePlatformAndTheIdWhereItMayBeRead) {
 }
 
 TEST_F(PrivacyTest, TheRequestBodiesNameEveryStoredAddress) {
-    users::hooks().getUserEmail = [] { return std::string("chat@example.org"); };
+    testsupport::users_host().on.getUserEmail = [] { return std::string("chat@example.org"); };
     core::db_insertpref(0, "!subsc!", "news@example.org");
     core::db_insertpref(0, "!empw!", "lock+me@example.org");
     EXPECT_EQ(PrivacySettingsScene::request_body(Request::data),
@@ -84,7 +85,7 @@ TEST_F(PrivacyTest, TheRequestBodiesNameEveryStoredAddress) {
               "information you would like to request): \n\n");
 
     // A new documents folder on an iPhone that allows tracking.
-    users::hooks().getUserEmail = nullptr;
+    testsupport::users_host().on.getUserEmail = nullptr;
     restart_on("iphone");
     store_device_setting("trackingStatus", "authorized");
     core::db_insertpref(0, "!pelbem!", "backup@example.org");

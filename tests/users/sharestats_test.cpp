@@ -204,10 +204,10 @@ TEST_F(ShareStatsTest, NoFileNoUpload) {
     // Without the backup module nothing is written, and an older full
     // backup lying in the folder is never sent in its place.
     platform::write_file(core::k_backup_mail_file, Folder::Documents, "<full backup with !pelbem!/>");
-    core::BackupFileModule* module = core::backup_hooks().wzbackup;
-    core::backup_hooks().wzbackup = nullptr;
+    core::BackupFileModule* module = core::backup_file_module();
+    core::set_backup_file_module(nullptr);
     EXPECT_FALSE(users::share_statistics(users::Research::no));
-    core::backup_hooks().wzbackup = module;
+    core::set_backup_file_module(module);
     pump_for(200);
     EXPECT_TRUE(uploads().empty());
 }
