@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace core::keys {
 
@@ -173,8 +174,11 @@ inline constexpr const char* recdau = "!recdau!"; // device: the time of the las
 
 // ---- Keys with a number in them -------------------------------------------------------
 // user: the colour scheme of the own theme ("!ic0!") and its ten parts ("!ic1!" .. "!ic10!").
+inline std::string ic(std::string_view n) {
+    return "!ic" + std::string(n) + "!";
+}
 inline std::string ic(int n) {
-    return "!ic" + std::to_string(n) + "!";
+    return ic(std::to_string(n));
 }
 // user: the user's own name for symptom n ("!syn3!").
 inline std::string syn(int n) {
