@@ -17,6 +17,7 @@
 #include "platform/device/notifications.h"
 #include "platform/display/display.h"
 #include "platform/runtime/event.h"
+#include "platform/version.h"
 
 #include <functional>
 #include <optional>
@@ -33,7 +34,7 @@ struct RunState {
     // the pregnancy-week page shows (with the scheme of `protocol`).
     std::string pregnancySiteHost = "pregnancy.example.org";
     double titleIconSize = 40;
-    std::string appversion = "3.312";
+    std::string appversion = platform::application_version;
     bool usingIronSource = true;
     double unStretchScale = 1;
     bool iphoneXFix = false;

@@ -13,6 +13,7 @@
 #include "backup/backup.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/value.h"
 #include "platform/device/files.h"
@@ -251,7 +252,7 @@ bool BackupModule::create_newtheme(std::string_view text) {
     const std::string& user = core::prefs().actuserid;
     bool ok = true;
     for (std::size_t i = 0; i < values.size() && ok; ++i)
-        ok = core::db_insertpref(user, "!ic" + std::to_string(i) + "!", values[i]);
+        ok = core::db_insertpref(user, core::keys::ic(i), values[i]);
     if (ok && c.exec("COMMIT")) {
         for (std::size_t i = 0; i < values.size(); ++i)
             *globals[i] = values[i];

@@ -14,6 +14,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
 #include "core/prefs.h"
 #include "core/services.h"
 #include "core/sqlite.h"
@@ -79,7 +80,7 @@ std::string blanks_for_breaks(std::string text) {
 
 // The name of a symptom: the user's own name where one is stored.
 std::string symptom_name(int id) {
-    const std::string key = "!syn" + std::to_string(id) + "!";
+    const std::string key = core::keys::syn(id);
     const std::string& user = core::prefs().actuserid;
     if (core::db_ifsetpref(user, key) == 1)
         return core::db_getvaluepref(user, key, "");

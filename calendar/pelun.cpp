@@ -22,6 +22,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
 #include "core/prefs.h"
 #include "core/services.h"
 #include "core/state.h"
@@ -136,8 +137,7 @@ CalendarTheme calendar_theme(const std::string& id) {
         t.iconColour = c(255, 255, 255, 130);
     } else if (id == "18") {
         auto pref = [](int i) {
-            return core::db_getvaluepref(core::prefs().actuserid, "!ic" + std::to_string(i) + "!",
-                                         core::theme_indi_org(i));
+            return core::db_getvaluepref(core::prefs().actuserid, core::keys::ic(i), core::theme_indi_org(i));
         };
         auto col = [&](int i) {
             auto v = getdeccol(pref(i));

@@ -6,6 +6,7 @@
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/services.h"
 #include "core/shell_link.h"
 #include "core/state.h"
@@ -174,7 +175,7 @@ void setbasicprefs() {
         if (h.written_at_first_start)
             db_insertpref(u, h.key, "0");
     for (int i = 1; i <= 10; ++i)
-        db_insertpref(u, "!ic" + std::to_string(i) + "!", theme_indi_org(i));
+        db_insertpref(u, keys::ic(i), theme_indi_org(i));
 
     g.lastinfobarnewsrequest = 0;
 }

@@ -7,6 +7,7 @@
 #include "core/db.h"
 #include "core/value.h"
 #include "platform/device/profile.h"
+#include "platform/version.h"
 
 namespace core {
 
@@ -42,7 +43,7 @@ std::string shell_appversion() {
     const auto& hook = shell_link().appversion;
     if (hook)
         return hook();
-    return platform::is_android() ? platform::app_version() : std::string("3.312");
+    return platform::is_android() ? platform::app_version() : std::string(platform::application_version);
 }
 
 bool shell_use_mas() {

@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -119,7 +120,7 @@ void ChangeSymptomNameScene::store_name(const std::string& name) {
     if (id < 1)
         return;
     const std::string& user = core::prefs().actuserid;
-    const std::string key = "!syn" + std::to_string(id) + "!";
+    const std::string key = core::keys::syn(id);
     auto& names = l10n::option_lists().mySymptoms;
     if (name.empty()) {
         core::db_deletepref(user, key);

@@ -8,6 +8,7 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/theme.h"
 #include "platform/ascii.h"
@@ -31,7 +32,7 @@ ThemeScreens& theme_screens() {
 }
 
 std::string colour_key(const std::string& part) {
-    return "!ic" + part + "!";
+    return core::keys::ic(part);
 }
 
 std::string individual_colour(int part) {
