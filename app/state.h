@@ -107,11 +107,6 @@ struct RunState {
     bool appFullyLoaded = false;
     std::string disablebanner = "0";
     std::string showfirststartextendedintro = "0";
-    // Set by the welcome's restore choice: the own-server backup screen then
-    // starts with an empty backup-id field and sets it back to false.
-    bool doNotGenerateBackupID = false;
-    // The news link that the calendar's info bar hands to the link page.
-    std::string peluninfobarlink;
     bool showcssads = false;
     bool showprefuserstat = true;
     bool backupinstalled = false;

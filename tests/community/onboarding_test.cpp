@@ -4,6 +4,7 @@
  */
 #include "app/services.h"
 #include "app/state.h"
+#include "backup/screens/backup_pelun.h"
 #include "community/community_fixture.h"
 #include "community/firststart.h"
 #include "community/firststart_old.h"
@@ -81,7 +82,6 @@ TEST_F(OnboardingTest, TheChoicesLeadOnAndWriteNothing) {
     for (const Case& c : {Case{"restore", true, "pelun-backup-pelun", true},
                           Case{"new user", false, "pelun-firststart", false}}) {
         SCOPED_TRACE(c.name);
-        app::state().doNotGenerateBackupID = false;
         open("pelun-welcome");
         auto* welcome = screen<community::WelcomeScene>("pelun-welcome");
         ASSERT_NE(welcome, nullptr);
@@ -91,7 +91,11 @@ TEST_F(OnboardingTest, TheChoicesLeadOnAndWriteNothing) {
         EXPECT_FALSE(welcome->view()) << "the welcome removed its view before the change";
         advance(600);
         EXPECT_EQ(current(), c.next);
-        EXPECT_EQ(app::state().doNotGenerateBackupID, c.no_backup_id);
+        if (c.no_backup_id) {
+            auto* backup = screen<backup::screens::BackupPelunScene>("pelun-backup-pelun");
+            ASSERT_NE(backup, nullptr);
+            EXPECT_EQ(backup->id_field()->text(), "") << "the id of the backup to restore is to be typed";
+        }
         EXPECT_EQ(dump_table("prefs"), prefs_before);
     }
 }
