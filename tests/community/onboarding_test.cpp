@@ -4,7 +4,6 @@
  */
 #include "app/services.h"
 #include "app/state.h"
-#include "backup/screens/backup_pelun.h"
 #include "community/community_fixture.h"
 #include "community/firststart.h"
 #include "community/firststart_old.h"
@@ -29,6 +28,15 @@ using communitytest::ScreenFixture;
 namespace {
 
 class OnboardingTest : public ScreenFixture {};
+
+// A stand-in screen that keeps the params of the change that opened it.
+class KeptParamsScene : public app::PlaceholderScene {
+  public:
+    Json params;
+
+  protected:
+    void prepare(const Json& handed) override { params = handed; }
+};
 
 const char* const k_restore_label = "I would like to restore my \"Pelun X Backup\" from the server.";
 const char* const k_new_user_label = "I'm new to Pelun X,\nor I would like to restore my backup data later.";
@@ -79,6 +87,7 @@ TEST_F(OnboardingTest, TheChoicesLeadOnAndWriteNothing) {
         const char* next;
         bool no_backup_id;
     };
+    app::register_scene<KeptParamsScene>("pelun-backup-pelun");
     for (const Case& c : {Case{"restore", true, "pelun-backup-pelun", true},
                           Case{"new user", false, "pelun-firststart", false}}) {
         SCOPED_TRACE(c.name);
@@ -92,9 +101,10 @@ TEST_F(OnboardingTest, TheChoicesLeadOnAndWriteNothing) {
         advance(600);
         EXPECT_EQ(current(), c.next);
         if (c.no_backup_id) {
-            auto* backup = screen<backup::screens::BackupPelunScene>("pelun-backup-pelun");
+            auto* backup = screen<KeptParamsScene>("pelun-backup-pelun");
             ASSERT_NE(backup, nullptr);
-            EXPECT_EQ(backup->id_field()->text(), "") << "the id of the backup to restore is to be typed";
+            EXPECT_EQ(backup->params, (Json{{"emptyBackupId", true}}))
+                << "the id of the backup to restore is to be typed";
         }
         EXPECT_EQ(dump_table("prefs"), prefs_before);
     }
