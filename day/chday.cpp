@@ -369,7 +369,7 @@ void ChDayScene::add_photo_row() {
 }
 
 void ChDayScene::add_pregweek_row() {
-    if (app::state().showpregweekinfo != "1" || core::db_ifpregnant(m_day) != 1)
+    if (!app::state().showpregweekinfo || core::db_ifpregnant(m_day) != 1)
         return;
     const auto pd = core::calc_pregday(core::db_getlastpregnancy(), m_day);
     const int w = core::calc_pregweek(pd).value_or(1);

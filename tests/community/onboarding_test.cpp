@@ -208,7 +208,7 @@ TEST(BackupFieldTest, TheEmailAndIdTestsOfTheOlderFlow) {
 }
 
 TEST_F(OnboardingTest, TheOlderFlowStoresEachValidFieldAndAlertsForEachWrongOne) {
-    app::state().showfirststartextendedintro = "1";
+    app::state().showfirststartextendedintro = true;
     open("pelun-firststart_old");
     auto* flow = screen<community::FirstStartOldScene>("pelun-firststart_old");
     ASSERT_NE(flow, nullptr);
