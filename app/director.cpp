@@ -356,7 +356,7 @@ bool Director::changeScene(const SceneChange& change) {
     const std::optional<std::string> previous_before = m_previous_name;
     const Json marker_before = state().isReloadingCurrentScene;
 
-    if (!change.params) {
+    if (change.mark != SceneMark::keep) {
         // The marker holds for the change that passes it: a screen that
         // rebuilds itself keeps the previous scene of the screen it was
         // opened from, and the next ordinary change updates it again. Every

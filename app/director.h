@@ -98,6 +98,7 @@ std::string_view scene_effect_name(SceneEffect effect);
 enum class SceneMark {
     plain,  // the previous scene becomes the one that was current
     reload, // a screen rebuilding itself: the previous scene stays
+    keep,   // the reload marker stays as the last change left it
 };
 
 // One change of screen.
@@ -108,8 +109,8 @@ struct SceneChange {
     SceneMark mark = SceneMark::plain;
     // The colour that "fade" goes through.
     platform::Rgba fade_colour{0, 0, 0, 255};
-    // Handed to the entry operation; a change with params leaves the
-    // reload marker as it was.
+    // Handed to the entry operation: the values that the screen which asks
+    // gives the one that opens.
     std::optional<Json> params = std::nullopt;
 };
 

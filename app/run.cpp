@@ -317,11 +317,11 @@ void goToFirstScene() {
     }
 
     breadcrumb("main GTFS4");
-    s.firststart = core::db_getvaluepref(0, "!fs!", "1");
+    s.firststart = core::db_getvaluepref(0, "!fs!", "1") == "1";
     // A diary that cannot be opened (held by another program, or no file
     // where it belongs) is no first start: nothing is written over it and
     // the user, who was told, does not find the welcome as if it were gone.
-    const bool first = s.firststart == "1" && core::db().is_open();
+    const bool first = s.firststart && core::db().is_open();
     if (first) {
         Runtime::get().perform_with_delay(10, [](const Event&) {
             breadcrumb("main GTFS5");

@@ -55,7 +55,7 @@ void installation_time() {
         s.firststarttime = n ? *n : now - 5000000;
     }
     core::db_insertpref(0, "!fst!", core::number_text(static_cast<long long>(s.firststarttime)));
-    s.firststart = fs;
+    s.firststart = fs == "1";
 }
 
 void test_ads_mode() {
@@ -74,7 +74,7 @@ void test_ads_mode() {
 void load_runtime_state() {
     RunState& s = state();
     installation_time();
-    s.isSubscribed = core::db_getvaluepref(0, "!issubsc!", "0");
+    s.isSubscribed = core::db_getvaluepref(0, "!issubsc!", "0") == "1";
     s.subscriptionEmail = core::db_getvaluepref(0, "!subsc!", "");
     s.lastReadSubscVersion = core::db_getvaluepref(0, "!lastsubver!", "0");
     s.currentSubscVersion = core::db_getvaluepref(0, "!subver!", s.lastReadSubscVersion);
@@ -84,7 +84,6 @@ void load_runtime_state() {
     // The app's own monthly activity ping and the ad SDK managers.
     call(services().recordMAU);
     call(services().init_ad_sdk_managers);
-    s.vungleFileToUse.clear();
 
     const DeviceProfile& dev = device();
     const DisplayMetrics& m = Display::metrics();
@@ -97,14 +96,11 @@ void load_runtime_state() {
 
     // Run flags, before any screen exists.
     s.hasShownPelunScene = false;
-    s.appFullyLoaded = false;
     s.disablebanner = "0";
-    s.showfirststartextendedintro = "0";
+    s.showfirststartextendedintro = false;
     s.showcssads = false;
     s.showprefuserstat = true;
     s.backupinstalled = false;
-    s.searchlistdone = 0;
-    s.connectdone = false;
     s.debugFullScreenCount = 0;
     s.inmobisuspend = 0;
     s.admobad_loading = 0;
@@ -116,8 +112,6 @@ void load_runtime_state() {
     s.statlistsearch.clear();
     s.statlistsearchdoit = 0;
     s.orientationTimer.reset();
-    s.applovin_removewebview = "0";
-    s.applovin_gotopelun = "0";
     s.themespart = "0";
     s.dothemescreenshot = "0";
     s.showpreview = "0";
@@ -131,10 +125,9 @@ void apply_ui_defaults() {
     RunState& s = state();
     core::CoreGlobals& g = core::globals();
     g.calcnpfrommanovulation = "1";
-    s.renamesymptoms = "1";
-    s.showpregweekinfo = "0";
-    s.todayframe = "1";
-    s.badgesactivated = "1";
+    s.renamesymptoms = true;
+    s.showpregweekinfo = false;
+    s.todayframe = true;
 
     // The preference mirrors until the start function loads the preferences.
     core::Prefs& p = core::prefs();

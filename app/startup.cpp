@@ -322,8 +322,8 @@ void start_logging() {
     if (s.isDebug)
         call(services().startFileLogging);
     breadcrumb("main load logger");
-    s.shouldLogToServer = core::db_getvaluepref(0, "!logerr!", "1");
-    if (s.shouldLogToServer == "1")
+    s.shouldLogToServer = core::db_getvaluepref(0, "!logerr!", "1") == "1";
+    if (s.shouldLogToServer)
         call(services().startFileLogging);
 }
 

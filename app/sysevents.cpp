@@ -143,7 +143,7 @@ void request_log_status() {
         if (server_answer_failed(answer))
             return;
         const std::string value = log_status_value(answer.text("response"));
-        state().shouldLogToServer = value;
+        state().shouldLogToServer = value == "1";
         core::db_insertpref(0, "!logerr!", value);
         if (value == "1")
             call(services().startFileLogging);

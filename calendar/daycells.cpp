@@ -709,7 +709,7 @@ void draw_background(CellDrawing& d) {
 
 // Today's corner: a triangle in the flat look, a frame picture otherwise.
 void draw_today(CellDrawing& d) {
-    if (!d.info.today || app::state().todayframe != "1")
+    if (!d.info.today || !app::state().todayframe)
         return;
     if (d.style.theme50) {
         const double leg = 2 * d.H / 2.23;
@@ -1074,7 +1074,7 @@ void draw_texts(CellDrawing& d) {
             d.cell.isVisible = false;
             return;
         }
-        const Rgba c = (info.today && s.todayframe == "1") ? d.r.todayDateText : theme.dayNumberColour;
+        const Rgba c = (info.today && s.todayframe) ? d.r.todayDateText : theme.dayNumberColour;
         TextPtr t = bold_text(&d.cell, core::numbersToLang(info.rday), size, c);
         t->xScale = t->yScale = 0.85;
         t->x = 0.16 * W;

@@ -10,6 +10,7 @@
 #include "app/state.h"
 #include "calendar/drawing.h"
 #include "community/calendar_news.h"
+#include "community/calendar_newslink.h"
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -421,18 +422,19 @@ bool DetailBar::detailBarTap(const TouchEvent& e) {
             if (auto* fa = core::services().firebaseAnalyticsManager)
                 fa->logEvent("infobar_remote_notification", {{"network", "plx_news"}, {"action", "clicked"}});
             app::console("open link: " + link);
-            app::state().peluninfobarlink = link;
             // Links come from the server: only a registered scene, a web page
             // or a store link is followed (the news module decides).
             const community::news::LinkTarget target = community::news::classify_news_link(link);
             std::function<void()> removeall = m_host.removeall;
             // The calendar may have been left within the millisecond; the
             // link then no longer belongs to the screen in view.
-            auto follow = m_alive.guard()([target, removeall] {
+            auto follow = m_alive.guard()([target, removeall, link] {
                 if (removeall)
                     removeall();
-                app::director().changeScene(
-                    target.kind == community::news::LinkKind::scene ? target.target : "pelun-infobarlink");
+                if (target.kind == community::news::LinkKind::scene)
+                    app::director().changeScene(target.target);
+                else
+                    app::director().changeScene(community::open_news_link_page(link));
             });
             Runtime::get().perform_with_delay(1, [target, follow](const Event&) mutable {
                 using community::news::LinkKind;

@@ -279,7 +279,7 @@ void CalendarScene::build(Group& view, const Json&) {
     // The first start ends with the first calendar build.
     if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
         core::db_insertpref(0, "!fs!", "0");
-        s.firststart = "0";
+        s.firststart = false;
     }
     crumb("plx NEW3");
 

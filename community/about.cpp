@@ -68,8 +68,8 @@ double AboutScene::rest_x(int page) const {
 
 void AboutScene::build(Group& view, const Json&) {
     app::RunState& s = app::state();
-    s.firststart = core::db_getvaluepref(0, "!fs!", "1");
-    m_first_start = s.firststart == "1";
+    s.firststart = core::db_getvaluepref(0, "!fs!", "1") == "1";
+    m_first_start = s.firststart;
     m_page = 0;
     m_resistance = 1;
     m_taps3 = m_taps4 = 0;
@@ -301,7 +301,7 @@ void AboutScene::update_dots() {
 void AboutScene::button_pressed() {
     if (m_first_start) {
         core::db_insertpref(0, "!fs!", "0");
-        app::state().firststart = "0";
+        app::state().firststart = false;
         gotoscene("pelun");
     } else {
         gotoscene("pelun-homepage");

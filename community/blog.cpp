@@ -142,7 +142,7 @@ void BlogScene::unsubscribe_pressed() {
             // The server confirmed: the subscription ends whether or not the
             // blog is still shown.
             app::RunState& s = app::state();
-            s.isSubscribed = "0";
+            s.isSubscribed = false;
             s.subscriptionEmail.clear();
             core::db_insertpref(0, "!issubsc!", "0");
             core::db_insertpref(0, "!subsc!", "");

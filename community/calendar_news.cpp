@@ -2,6 +2,7 @@
  * The info-bar news and the news link rules (see calendar_news.h).
  */
 #include "community/calendar_news.h"
+#include "community/calendar_newslink.h"
 
 #include "app/director.h"
 #include "app/startup.h"
@@ -102,10 +103,9 @@ LinkKind follow_news_link(const std::string& link, const std::function<void()>& 
         break;
     case LinkKind::page:
     case LinkKind::store:
-        app::state().peluninfobarlink = link;
         if (leave)
             leave();
-        app::director().changeScene("pelun-infobarlink");
+        app::director().changeScene(open_news_link_page(link));
         break;
     case LinkKind::ignored:
         break;

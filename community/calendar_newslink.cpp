@@ -22,9 +22,18 @@ std::string InfoBarLinkScene::title() const {
     return l10n::lg("lg_p_notification");
 }
 
+app::SceneChange open_news_link_page(const std::string& link) {
+    return app::SceneChange{.scene = "pelun-infobarlink", .params = Json{{"link", link}}};
+}
+
+void InfoBarLinkScene::prepare(const Json& params) {
+    const auto handed = params.find("link");
+    if (handed != params.end() && handed->is_string())
+        m_link = handed->get<std::string>();
+}
+
 void InfoBarLinkScene::build(Group&, const Json&) {
     app::call(app::services().hideAds);
-    m_link = app::state().peluninfobarlink;
 
     const news::LinkTarget target = news::classify_news_link(m_link);
     if (target.kind == news::LinkKind::store) {

@@ -16,6 +16,10 @@
 
 namespace community {
 
+// The change that opens the news link page on that link; the page reads it
+// from the change's params.
+app::SceneChange open_news_link_page(const std::string& link);
+
 class InfoBarLinkScene : public app::Scene {
   public:
     platform::native::WebViewPtr web_view() const { return m_web; }
@@ -23,6 +27,9 @@ class InfoBarLinkScene : public app::Scene {
     void onSystemEvent(const platform::Event& event) override;
 
   protected:
+    // Takes the link from the change's params; a rebuild of the same page
+    // (a rotation), which passes none, keeps it.
+    void prepare(const platform::Json& params) override;
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     std::string parent_scene() const override { return "pelun"; }

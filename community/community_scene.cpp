@@ -147,7 +147,7 @@ void CommunityScene::build_info_page(Group& view) {
         ->name = "subscription label";
 
     const app::RunState& s = app::state();
-    const bool on = s.isSubscribed == "1" && !s.subscriptionEmail.empty();
+    const bool on = s.isSubscribed && !s.subscriptionEmail.empty();
     const bool modern = ui::is_theme50();
     const std::string folder = modern ? "graphics/theme50/" : "graphics/theme0/";
     m_switch = Display::newImage(&info, folder + "switch_off.png", Folder::Resource);
@@ -420,7 +420,7 @@ void CommunityScene::switch_pressed() {
             email,
             [email, shown] {
                 app::RunState& s = app::state();
-                s.isSubscribed = "1";
+                s.isSubscribed = true;
                 core::db_insertpref(0, "!issubsc!", "1");
                 s.subscriptionEmail = email;
                 core::db_insertpref(0, "!subsc!", email);
@@ -432,7 +432,7 @@ void CommunityScene::switch_pressed() {
             app::state().subscriptionEmail,
             [shown] {
                 app::RunState& s = app::state();
-                s.isSubscribed = "0";
+                s.isSubscribed = false;
                 core::db_insertpref(0, "!issubsc!", "0");
                 s.subscriptionEmail.clear();
                 core::db_insertpref(0, "!subsc!", "");

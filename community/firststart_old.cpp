@@ -126,7 +126,7 @@ void FirstStartOldScene::firstStartInfo() {
 
 void FirstStartOldScene::info_ok() {
     after(10, [this] {
-        if (app::state().showfirststartextendedintro == "1")
+        if (app::state().showfirststartextendedintro)
             wannahavebackup();
         else
             selectStartTheme();

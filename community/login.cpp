@@ -64,7 +64,7 @@ void subscribe_after_registration(const std::string& email) {
         app::RunState& st = app::state();
         st.subscriptionEmail = email;
         core::db_insertpref(0, "!subsc!", email);
-        st.isSubscribed = "1";
+        st.isSubscribed = true;
         core::db_insertpref(0, "!issubsc!", "1");
     });
 }

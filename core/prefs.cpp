@@ -194,7 +194,6 @@ void loadbasicprefs() {
         p.tdmonth = lt.tm_mon + 1;
         p.tdday = lt.tm_mday;
     }
-    g.dummywert = 0;
 
     auto text = [&](const char* key, const char* fallback) { return db_getvaluepref(u, key, fallback); };
     auto number = [&](const char* key, int fallback) { return number_or(text(key, ""), fallback); };

@@ -277,7 +277,6 @@ std::vector<std::pair<std::string, nlohmann::json>> core_named_globals() {
         {"autosync", p.autosync},
         {"anychangebeforeautobackup", store().anychangebeforeautobackup},
         {"calcnpfrommanovulation", g.calcnpfrommanovulation},
-        {"dummywert", g.dummywert},
         {"lastinfobarnewsrequest", g.lastinfobarnewsrequest},
         {"historytimerange_start", g.historytimerange_start},
         {"historytimerange_end", g.historytimerange_end},

@@ -16,6 +16,7 @@
 #include "core/theme.h"
 #include "core/value.h"
 #include "day/day.h"
+#include "day/multisex_edit.h"
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "platform/native/native.h"
@@ -368,7 +369,7 @@ void ChDayScene::add_photo_row() {
 }
 
 void ChDayScene::add_pregweek_row() {
-    if (app::state().showpregweekinfo != "1" || core::db_ifpregnant(m_day) != 1)
+    if (!app::state().showpregweekinfo || core::db_ifpregnant(m_day) != 1)
         return;
     const auto pd = core::calc_pregday(core::db_getlastpregnancy(), m_day);
     const int w = core::calc_pregweek(pd).value_or(1);
@@ -918,14 +919,9 @@ void ChDayScene::act(const Row& row) {
         const long long created = core::db_count_multisex(m_day);
         // Only an insert that took place hands an entry to the editor; a
         // failed one leaves the editor nothing it could delete.
-        if (created == 0 || created == before) {
-            core::globals().dummywert = 0;
-            handover().new_multisex = 0;
-        } else {
-            core::globals().dummywert = created;
-            handover().new_multisex = 1;
-        }
-        gotocalendar("pelun-multisex-edit");
+        const bool made = created != 0 && created != before;
+        handover().new_multisex = made ? 1 : 0;
+        gotocalendar(open_multisex_edit(made ? created : 0));
         return;
     }
     case task_temperature:
@@ -1014,12 +1010,12 @@ void ChDayScene::onCompleteProtO(const Event& event, bool writes_change) {
     gotocalendar("pelun");
 }
 
-void ChDayScene::gotocalendar(const std::string& scene) {
+void ChDayScene::gotocalendar(app::SceneChange change) {
     core::audiotap();
     remove_listeners();
-    checkforbackup(scene);
+    checkforbackup(change.scene);
     removeall();
-    app::change_scene_soon(scene);
+    app::change_scene_soon(std::move(change));
 }
 
 void ChDayScene::checkforbackup(const std::string& scene) {

@@ -87,7 +87,8 @@ class ChDayScene : public app::Scene {
     void trashBtnRelease();
     void showanotherday(Direction direction);
     // The screen's way out to any scene, with the backup reminder for the calendar.
-    virtual void gotocalendar(const std::string& scene);
+    void gotocalendar(const std::string& scene) { gotocalendar(app::SceneChange{scene}); }
+    virtual void gotocalendar(app::SceneChange change);
     // The backup reminder: only for the calendar, once in 60 days.
     void checkforbackup(const std::string& scene);
 

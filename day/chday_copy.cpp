@@ -181,10 +181,10 @@ std::vector<std::string> ChDayCopyScene::deleted_kinds() const {
             "!mo!", "!bf!", "!ov!", "!pr!", "!pe!", "!cm!", "!sy!"};
 }
 
-void ChDayCopyScene::gotocalendar(const std::string& scene) {
-    checkforbackup(scene);
+void ChDayCopyScene::gotocalendar(app::SceneChange change) {
+    checkforbackup(change.scene);
     removeall();
-    app::change_scene_soon(scene);
+    app::change_scene_soon(std::move(change));
 }
 
 void ChDayCopyScene::backBtnRelease() {

@@ -79,8 +79,12 @@ void EditorScene::leave() {
 }
 
 void EditorScene::leave_to(const std::string& scene) {
+    leave_to(app::SceneChange{scene});
+}
+
+void EditorScene::leave_to(app::SceneChange change) {
     removeall();
-    app::change_scene_soon(scene);
+    app::change_scene_soon(std::move(change));
 }
 
 void EditorScene::delete_entry(const std::string& kind) {

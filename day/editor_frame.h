@@ -36,6 +36,8 @@ class EditorScene : public app::Scene {
     void leave();
     // Removes the editor and changes to the named scene after 1 ms.
     void leave_to(const std::string& scene);
+    // The same with a change that hands the next screen its values.
+    void leave_to(app::SceneChange change);
     // The trash control: deletes this day's entry of that kind and goes back.
     void delete_entry(const std::string& kind);
     // For the editors that store every change at once: tells the user when

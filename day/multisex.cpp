@@ -13,6 +13,7 @@
 #include "core/value.h"
 #include "day/chday.h"
 #include "day/day.h"
+#include "day/multisex_edit.h"
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "platform/native/native.h"
@@ -178,8 +179,7 @@ void MultisexScene::choose_row(int position) {
         return;
     const Row row = m_data[static_cast<std::size_t>(position - 1)];
     if (m_mode != Mode::del) {
-        core::globals().dummywert = core::to_number(row.id).value_or(0);
-        leave_to("pelun-multisex-edit");
+        leave_to(open_multisex_edit(static_cast<long long>(core::to_number(row.id).value_or(0))));
         return;
     }
     ask(lg("lg_um_delete") + " '" + row.title + "'", lg("lg_um_delete2"), {lg("lg_cancel"), lg("lg_confirm")},
@@ -201,14 +201,9 @@ void MultisexScene::add_entry() {
     const long long created = core::db_count_multisex(fordate());
     // An insert that did not take place hands the editor no entry, so its
     // back control cannot delete an older one.
-    if (created == 0 || created == before) {
-        core::globals().dummywert = 0;
-        handover().new_multisex = 0;
-    } else {
-        core::globals().dummywert = created;
-        handover().new_multisex = 1;
-    }
-    leave_to("pelun-multisex-edit");
+    const bool made = created != 0 && created != before;
+    handover().new_multisex = made ? 1 : 0;
+    leave_to(open_multisex_edit(made ? created : 0));
 }
 
 void MultisexScene::on_remove(app::RemoveReason) {

@@ -46,11 +46,20 @@ std::string MultisexEditScene::title_icon() const {
     return ui::theme50_folder() + "action_heart.png";
 }
 
+app::SceneChange open_multisex_edit(long long id) {
+    return app::SceneChange{.scene = "pelun-multisex-edit", .params = Json{{"id", id}}};
+}
+
+void MultisexEditScene::prepare(const Json& params) {
+    const auto handed = params.find("id");
+    if (handed == params.end())
+        return;
+    m_id = handed->is_number() ? core::number_text(handed->get<double>())
+                               : (handed->is_string() ? handed->get<std::string>() : std::string("0"));
+}
+
 void MultisexEditScene::build_editor(Group& view) {
     m_view = &view;
-    const Json& handed = core::globals().dummywert;
-    m_id = handed.is_number() ? core::number_text(handed.get<double>())
-                              : (handed.is_string() ? handed.get<std::string>() : std::string("0"));
     std::string comment;
     m_protected = m_orgasm = "0";
     const auto rows = core::db().query(

@@ -196,10 +196,10 @@ ObjectPtr SymptomsScene::build_row(const Json& row) {
     // A long name (German "Brust-Selbstuntersuchung") ends before the rename
     // icon, made smaller where it would reach it.
     const double icon_left = (modern ? w * 0.9 - 51.2 / 2 : 720 - 40) - 10;
-    const double room = (app::state().renamesymptoms == "1" ? icon_left : cw - 10) - x;
+    const double room = (app::state().renamesymptoms ? icon_left : cw - 10) - x;
     if (room > 0 && t->width() > room)
         t->xScale = t->yScale = room / t->width();
-    if (app::state().renamesymptoms == "1") {
+    if (app::state().renamesymptoms) {
         ImagePtr icon =
             modern ? Display::newImageRect(group.get(), ui::theme50_folder() + "edit_icon.png",
                                            Folder::Resource, 51.2, 50.8)

@@ -148,7 +148,7 @@ void LegacyCalendar::begin_build() {
     request_legacy_news(m_news);
     if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
         core::db_insertpref(0, "!fs!", "0");
-        s.firststart = "0";
+        s.firststart = false;
     }
 
     m_context = {};

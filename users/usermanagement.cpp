@@ -2,6 +2,7 @@
  * The user management screen (see usermanagement.h).
  */
 #include "users/usermanagement.h"
+#include "users/username.h"
 
 #include "app/director.h"
 #include "app/state.h"
@@ -214,8 +215,8 @@ void UserManagementScene::choose_row(int position) {
         return;
     case Pending::rename:
         removeall();
-        core::globals().dummywert = core::to_number(row.id).value_or(0);
-        app::director().changeScene("pelun-username");
+        app::director().changeScene(
+            open_username(static_cast<long long>(core::to_number(row.id).value_or(0))));
         return;
     case Pending::del:
         ask_delete(row);
@@ -267,8 +268,7 @@ void UserManagementScene::switch_to(const Row& row) {
 
 void UserManagementScene::add_user() {
     removeall();
-    core::globals().dummywert = 0;
-    app::change_scene_soon("pelun-username");
+    app::change_scene_soon(open_username(0));
 }
 
 void UserManagementScene::on_remove(app::RemoveReason) {

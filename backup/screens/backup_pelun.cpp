@@ -71,12 +71,11 @@ std::string BackupPelunScene::autobackup_state_text(const std::string& aub_m, co
     return lg("lg_badr_disabled");
 }
 
-void BackupPelunScene::build(Group& view, const Json&) {
+void BackupPelunScene::build(Group& view, const Json& params) {
     core::remove_backupfiles();
     // A screen that changes to itself keeps its module: the old fields go.
     drop_field(m_email);
     drop_field(m_id);
-    app::RunState& s = app::state();
     const bool rtl = l10n::mirrored_layout();
     const double left = ui::min_vis_x() + 70;
     const double right = ui::min_vis_x() + ui::visible_width() - 70;
@@ -98,9 +97,8 @@ void BackupPelunScene::build(Group& view, const Json&) {
     m_email->maxLength = ui::k_address_length;
     label(lg("lg_backupid"), top + 130, "backup id label");
     std::string id;
-    if (!s.doNotGenerateBackupID)
+    if (!params.value("emptyBackupId", false))
         id = stored_or_new_backup_id();
-    s.doNotGenerateBackupID = false;
     m_id = add_field(left, top + 155, width, 70, id, 40);
     m_id->maxLength = ui::k_backup_id_length;
 

@@ -13,6 +13,11 @@
  * back key and suspend and resume, since the restore may end in another
  * scene; when it ends on this screen, they count again, and a return in
  * the meantime that the lock takes over brings the lock screen then.
+ *
+ * A change to it with the params {"emptyBackupId": true} (the welcome's
+ * restore choice) starts it with an empty backup-id field instead of
+ * proposing an id: the user types the id of the backup to restore. A
+ * rebuild passes no params and proposes the id again.
  */
 #pragma once
 

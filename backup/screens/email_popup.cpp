@@ -330,7 +330,7 @@ void ok_pressed() {
     core::uploadSubscriptionEmail(
         address,
         [address] {
-            app::state().isSubscribed = "1";
+            app::state().isSubscribed = true;
             core::db_insertpref(0, "!issubsc!", "1");
             core::db_insertpref(0, "!subsc!", address);
             hide();

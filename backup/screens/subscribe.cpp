@@ -167,7 +167,7 @@ void SubscribeScene::confirm_pressed() {
     if (s.isDebug && text.empty()) {
         // A debug build unsubscribes on the device only.
         native::setKeyboardFocus(nullptr);
-        s.isSubscribed = "0";
+        s.isSubscribed = false;
         core::db_insertpref(0, "!issubsc!", "0");
         s.subscriptionEmail.clear();
         core::db_insertpref(0, "!subsc!", "");
@@ -195,7 +195,7 @@ void SubscribeScene::subscribe(const std::string& address) {
     core::uploadSubscriptionEmail(
         address,
         [address, with_backup, leave = while_alive([this] { leave_after_success(); })]() mutable {
-            app::state().isSubscribed = "1";
+            app::state().isSubscribed = true;
             core::db_insertpref(0, "!issubsc!", "1");
             if (with_backup)
                 automatic_backup_step(address);

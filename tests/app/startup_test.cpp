@@ -589,9 +589,9 @@ TEST_F(StartupTest, RunTimeStateFromTheStoredPreferences) {
 
     // The run flags and the mirrors' defaults before the preferences load.
     const app::RunState& s = app::state();
-    EXPECT_EQ(s.shouldLogToServer, "1");
+    EXPECT_TRUE(s.shouldLogToServer);
     EXPECT_FALSE(s.testads);
-    EXPECT_EQ(s.todayframe, "1");
+    EXPECT_TRUE(s.todayframe);
     EXPECT_EQ(s.notf_options.alert, "Pelun is waiting for you.");
     EXPECT_EQ(s.notf_options.badge, -1);
     EXPECT_EQ(s.notf_options.sound, "alert_45.mp3");

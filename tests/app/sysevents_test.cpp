@@ -141,24 +141,24 @@ TEST_F(ServerCallsTest, TheLogStatusSwitchesFileLogging) {
     struct Case {
         const char* label;
         FakeResponse answer;
-        std::string should; // shouldLogToServer afterwards
-        std::string stored; // "!logerr!"
+        std::optional<bool> should; // shouldLogToServer afterwards; nothing: unchanged
+        std::string stored;         // "!logerr!"
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {"two fields 1 and 0 switch it off", answer(200, "1*0"), "0", "0", {"stop"}},
-        {"one field switches it on", answer(200, "1"), "1", "1", {"start"}},
-        {"1 and 1", answer(200, "x*1"), "1", "1", {"start"}},
+        {"two fields 1 and 0 switch it off", answer(200, "1*0"), false, "0", {"stop"}},
+        {"one field switches it on", answer(200, "1"), true, "1", {"start"}},
+        {"1 and 1", answer(200, "x*1"), true, "1", {"start"}},
         // The switch is read strictly: a line break after it is no part of
         // it, and a value that is neither 0 nor 1 keeps logging on.
-        {"a line break after the switch", answer(200, "1*1\n"), "1", "1", {"start"}},
-        {"off with a line break", answer(200, "1*0\r\n"), "0", "0", {"stop"}},
-        {"an unknown value", answer(200, "1*yes"), "1", "1", {"start"}},
-        {"an empty second field", answer(200, "1*"), "1", "1", {"start"}},
-        {"a status other than 200 changes nothing", answer(500, "1*0"), "keep", "<none>", {}},
+        {"a line break after the switch", answer(200, "1*1\n"), true, "1", {"start"}},
+        {"off with a line break", answer(200, "1*0\r\n"), false, "0", {"stop"}},
+        {"an unknown value", answer(200, "1*yes"), true, "1", {"start"}},
+        {"an empty second field", answer(200, "1*"), true, "1", {"start"}},
+        {"a status other than 200 changes nothing", answer(500, "1*0"), std::nullopt, "<none>", {}},
         {"the PHP error page changes nothing",
          answer(200, "No input file specified.\n"),
-         "keep",
+         std::nullopt,
          "<none>",
          {}},
     };
@@ -166,11 +166,14 @@ TEST_F(ServerCallsTest, TheLogStatusSwitchesFileLogging) {
         SCOPED_TRACE(c.label);
         log.clear();
         core::db_deletepref(0, "!logerr!");
-        app::state().shouldLogToServer = "keep";
+        // The switch starts opposite to what the answer gives, so that the
+        // change shows; an answer that changes nothing finds it on.
+        const bool before = c.should ? !*c.should : true;
+        app::state().shouldLogToServer = before;
         m_server.route("GET", "/!uploaduserdata/logErrorStatus.php", c.answer);
         app::request_log_status();
         serve();
-        EXPECT_EQ(app::state().shouldLogToServer, c.should);
+        EXPECT_EQ(app::state().shouldLogToServer, c.should.value_or(before));
         EXPECT_EQ(core::db_getvaluepref(0, "!logerr!", "<none>"), c.stored);
         EXPECT_EQ(log, c.calls);
     }
@@ -238,12 +241,12 @@ TEST_F(ServerCallsTest, ANetworkFailureChangesNothing) {
     network::set_server_base_url("http://127.0.0.1:1");
     app::state().currentSubscVersion = "5";
     app::state().customCommunityURL = "old";
-    app::state().shouldLogToServer = "1";
+    app::state().shouldLogToServer = true;
     app::run_companion_requests();
     serve();
     EXPECT_EQ(app::state().currentSubscVersion, "5");
     EXPECT_EQ(app::state().customCommunityURL, std::optional<std::string>("old"));
-    EXPECT_EQ(app::state().shouldLogToServer, "1");
+    EXPECT_TRUE(app::state().shouldLogToServer);
     EXPECT_TRUE(log.empty());
 }
 

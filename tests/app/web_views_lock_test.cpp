@@ -10,6 +10,7 @@
 #include "ads/popups.h"
 #include "app/director.h"
 #include "app/state.h"
+#include "community/calendar_newslink.h"
 #include "community/community_scene.h"
 #include "community/settings.h"
 #include "core/db.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,8 @@ TEST_F(WebViewsLockTest, NoWebPageStaysOverTheLockScreen) {
         // What the screen needs before it is opened, and after.
         std::function<void()> before = [] {};
         std::function<void()> after = [] {};
+        // What the change that opens it hands the screen.
+        std::optional<Json> params = std::nullopt;
     };
     const std::vector<Case> cases = {
         {"pelun-faq"},
@@ -98,7 +102,8 @@ TEST_F(WebViewsLockTest, NoWebPageStaysOverTheLockScreen) {
         {"pelun-community", [] {},
          [] { module<community::CommunityScene>("pelun-community")->choose_page("survey"); }},
         {"pelun-helpscreen"},
-        {"pelun-infobarlink", [this] { app::state().peluninfobarlink = m_server.base_url() + "/news.html"; }},
+        {"pelun-infobarlink", [] {}, [] {},
+         community::open_news_link_page(m_server.base_url() + "/news.html").params},
         {"pelun-sharestats-cambridgenew"},
         {"pelun-prefs", [] { app::state().showcssads = true; }},
         {"pelun-themes-download"},
@@ -124,7 +129,7 @@ TEST_F(WebViewsLockTest, NoWebPageStaysOverTheLockScreen) {
         // The full-screen ad scenes come with the app's wiring of the ads.
         ads::register_ad_scenes();
         c.before();
-        open(c.scene);
+        open(app::SceneChange{.scene = c.scene, .params = c.params});
         c.after();
         advance(600);
         ASSERT_EQ(current_scene(), c.scene);

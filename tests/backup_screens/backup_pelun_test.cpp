@@ -32,8 +32,8 @@ constexpr const char* k_id = "0123456789abcdef-ann";
 
 class BackupPelunTest : public ScreensFixture {
   protected:
-    BackupPelunScene* open_screen() {
-        open("pelun-backup-pelun");
+    BackupPelunScene* open_screen(const platform::Json& params = platform::Json::object()) {
+        open(app::SceneChange{.scene = "pelun-backup-pelun", .params = params});
         return screen<BackupPelunScene>("pelun-backup-pelun");
     }
     void fill(BackupPelunScene& s, const std::string& email, const std::string& id) {
@@ -187,10 +187,8 @@ TEST_F(BackupPelunTest, TheFieldsShowTheAccountOrProposeANewId) {
     EXPECT_EQ(s->id_field()->text(), k_id);
 
     // Opened by the welcome's restore choice: the id is to be typed.
-    app::state().doNotGenerateBackupID = true;
-    s = open_screen();
+    s = open_screen(platform::Json{{"emptyBackupId", true}});
     EXPECT_EQ(s->id_field()->text(), "");
-    EXPECT_FALSE(app::state().doNotGenerateBackupID);
     s = open_screen();
     EXPECT_EQ(s->id_field()->text(), k_id);
 }

@@ -100,10 +100,14 @@ void ScreensFixture::TearDown() {
 }
 
 void ScreensFixture::open(const std::string& scene) {
+    open(app::SceneChange{scene});
+}
+
+void ScreensFixture::open(const app::SceneChange& change) {
     // A change that is still running would drop this one.
     for (int i = 0; i < 100 && app::director().changing(); ++i)
         advance(16);
-    app::director().changeScene(scene);
+    app::director().changeScene(change);
     advance(600);
 }
 

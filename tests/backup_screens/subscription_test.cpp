@@ -160,7 +160,7 @@ TEST_F(EmailPopupTest, WithTheSwitchOnTheBackupGoesFirstThenTheIdThenTheSubscrip
     EXPECT_EQ(pref("!badays!"), "5");
     EXPECT_EQ(pref("!subsc!"), address);
     EXPECT_EQ(pref("!issubsc!"), "1");
-    EXPECT_EQ(app::state().isSubscribed, "1");
+    EXPECT_TRUE(app::state().isSubscribed);
     EXPECT_FALSE(popup::is_open()) << "the pop-up closes on the subscription's success";
     EXPECT_FALSE(ui::touchBlocker::rectangle());
     advance(300);
@@ -412,7 +412,7 @@ TEST_F(SubscribeTest, ADebugBuildUnsubscribesOnTheDevice) {
     app::state().isDebug = true;
     set_pref("!issubsc!", "1");
     set_pref("!subsc!", "ann@example.org");
-    app::state().isSubscribed = "1";
+    app::state().isSubscribed = true;
     open("pelun-blog");
     SubscribeScene* s = open_screen();
     confirm(*s, "");

@@ -12,6 +12,7 @@
 #include "calendar/detailbar.h"
 #include "calendar/pelun.h"
 #include "community/calendar_news.h"
+#include "community/calendar_newslink.h"
 #include "core/db.h"
 #include "core/prefs.h"
 #include "core/state.h"
@@ -450,7 +451,11 @@ TEST_F(DetailBarTest, NewsBarFollowsItsLinkAndCloses) {
         press(bar_point(), 50);
         Runtime::get().advance(600);
         EXPECT_EQ(app::director().getCurrScene(), c.scene);
-        EXPECT_EQ(app::state().peluninfobarlink, c.link);
+        if (std::string(c.scene) == "pelun-infobarlink") {
+            auto* page = dynamic_cast<community::InfoBarLinkScene*>(app::director().current_module());
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->link(), c.link) << "the page is handed the link";
+        }
         if (*c.url) {
             ASSERT_EQ(native::openedURLs().size(), 1u);
             EXPECT_EQ(native::openedURLs()[0], c.url);

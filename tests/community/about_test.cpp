@@ -82,7 +82,7 @@ TEST_F(AboutTest, TheIntroductionEndsTheFirstStart) {
     ui::kit().backBtn.reset();
     open_about("1");
     EXPECT_TRUE(about()->first_start_mode());
-    EXPECT_EQ(app::state().firststart, "1");
+    EXPECT_TRUE(app::state().firststart);
     EXPECT_TRUE(find_text("Introduction"));
     EXPECT_TRUE(find_text("Skip Introduction"));
     EXPECT_FALSE(ui::kit().backBtn) << "no way back in the introduction";
@@ -90,7 +90,7 @@ TEST_F(AboutTest, TheIntroductionEndsTheFirstStart) {
     advance(600);
     EXPECT_EQ(current(), "pelun");
     EXPECT_EQ(core::db_getvaluepref(0, "!fs!", ""), "0");
-    EXPECT_EQ(app::state().firststart, "0");
+    EXPECT_FALSE(app::state().firststart);
 
     // The Android back key still leads to the settings hub, in both modes.
     app::state().androidbackbutton = 1;

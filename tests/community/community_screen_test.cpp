@@ -343,9 +343,9 @@ TEST_F(CommunityScreenTest, TheNewsletterSwitchChangesOnlyWhatTheServerConfirmed
         native::reset();
         m_server->set_newsletter_answer(c.answer);
         app::RunState& s = app::state();
-        s.isSubscribed = c.subscribed_before.empty() ? "0" : "1";
+        s.isSubscribed = !c.subscribed_before.empty();
         s.subscriptionEmail = c.subscribed_before;
-        core::db_insertpref(0, "!issubsc!", s.isSubscribed);
+        core::db_insertpref(0, "!issubsc!", s.isSubscribed ? "1" : "0");
         core::db_insertpref(0, "!subsc!", s.subscriptionEmail);
         open_on("info");
         const bool before = scene()->switch_on();
@@ -355,7 +355,7 @@ TEST_F(CommunityScreenTest, TheNewsletterSwitchChangesOnlyWhatTheServerConfirmed
         serve();
         if (std::string(c.label) == "on replaces another address") {
             // Switched off first: the old address goes; then on again with the account's.
-            EXPECT_EQ(s.isSubscribed, "0");
+            EXPECT_FALSE(s.isSubscribed);
             m_server->set_newsletter_answer("success");
             scene()->switch_pressed();
             serve();
@@ -366,7 +366,7 @@ TEST_F(CommunityScreenTest, TheNewsletterSwitchChangesOnlyWhatTheServerConfirmed
             continue;
         }
         EXPECT_EQ(scene()->switch_on(), c.switch_after);
-        EXPECT_EQ(s.isSubscribed, c.flag_after);
+        EXPECT_EQ(s.isSubscribed, c.flag_after == "1");
         EXPECT_EQ(pref("!issubsc!"), c.flag_after);
         EXPECT_EQ(s.subscriptionEmail, c.address_after);
         EXPECT_EQ(pref("!subsc!"), c.address_after);

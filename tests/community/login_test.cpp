@@ -292,7 +292,7 @@ TEST_F(LoginTest, ARegistrationEndsOnTheCalendarWithThePopUpAndTheNewsletter) {
     EXPECT_EQ(lm::getNickName(), std::optional<std::string>(k_nickname));
     EXPECT_EQ(lm::getUserPassword(), k_password);
     EXPECT_EQ(m_server->newsletter(), std::set<std::string>{"new@example.org"});
-    EXPECT_EQ(app::state().isSubscribed, "1");
+    EXPECT_TRUE(app::state().isSubscribed);
     EXPECT_EQ(app::state().subscriptionEmail, "new@example.org");
     EXPECT_EQ(pref("!issubsc!"), "1");
     EXPECT_EQ(pref("!subsc!"), "new@example.org");
@@ -323,9 +323,9 @@ TEST_F(LoginTest, TheNewsletterStepUploadsOnlyANewAddressAndStoresOnlyWhatTheSer
         m_server->http().clear_requests();
         m_server->set_newsletter_answer(c.answer);
         app::state().subscriptionEmail = c.subscribed;
-        app::state().isSubscribed = c.subscribed.empty() ? "0" : "1";
+        app::state().isSubscribed = !c.subscribed.empty();
         core::db_insertpref(0, "!subsc!", c.subscribed);
-        core::db_insertpref(0, "!issubsc!", app::state().isSubscribed);
+        core::db_insertpref(0, "!issubsc!", c.subscribed.empty() ? "0" : "1");
         open("pelun-login");
         register_mode();
         fill("new@example.org", k_nickname + std::to_string(++n), k_password, k_password);
@@ -338,7 +338,7 @@ TEST_F(LoginTest, TheNewsletterStepUploadsOnlyANewAddressAndStoresOnlyWhatTheSer
         EXPECT_EQ(requested("upload_subscription.php"), c.uploaded);
         EXPECT_EQ(app::state().subscriptionEmail, c.stored_address);
         EXPECT_EQ(pref("!subsc!"), c.stored_address);
-        EXPECT_EQ(app::state().isSubscribed, c.stored_flag);
+        EXPECT_EQ(app::state().isSubscribed, c.stored_flag == "1");
         EXPECT_EQ(pref("!issubsc!"), c.stored_flag);
         community::registrationPopup::hide();
     }

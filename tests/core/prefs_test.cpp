@@ -148,7 +148,6 @@ TEST_F(PrefsTest, MirrorsOnAFreshDatabaseAfterTheFirstStart) {
     globals().derirUIAvailable = true;
     setbasicprefs();
     globals().lastinfobarnewsrequest = 5;
-    globals().dummywert = "something";
     globals().gocambridge = 1;
     loadbasicprefs();
     const auto& p = prefs();
@@ -170,7 +169,6 @@ TEST_F(PrefsTest, MirrorsOnAFreshDatabaseAfterTheFirstStart) {
     EXPECT_EQ(p.tdyear, 2014);
     EXPECT_EQ(p.tdmonth, 3);
     EXPECT_EQ(p.tdday, 7);
-    EXPECT_EQ(globals().dummywert, 0);
     EXPECT_EQ(globals().gocambridge, 0);
     EXPECT_EQ(globals().lastinfobarnewsrequest, 5);
     // The theme colours follow the theme.

@@ -291,7 +291,9 @@ TEST_F(ChDayTest, NewIntercourseEntryIsCreatedAndHandedToTheEditor) {
     EXPECT_NE(rows[0].find("day=2026-01-10|comment=|protected=0|orgasm=0|length=0|other=0"),
               std::string::npos)
         << rows[0];
-    EXPECT_EQ(core::globals().dummywert, core::db_count_multisex("2026-01-10"));
+    auto* editor = module<day::MultisexEditScene>("pelun-multisex-edit");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->entry_id(), std::to_string(core::db_count_multisex("2026-01-10")));
     EXPECT_EQ(day::handover().new_multisex, 1);
     EXPECT_TRUE(day::handover().specialAdShow);
     // A second visit with an entry opens the list.
@@ -305,7 +307,6 @@ TEST_F(ChDayTest, NewIntercourseEntryIsCreatedAndHandedToTheEditor) {
 TEST_F(ChDayTest, AFailedInsertOpensNoEditorAndSaysSo) {
     core::db_insert_multisex("2026-01-10", "kept", "1", "1", "0", "0");
     core::db_deletemultisex("2026-01-10", core::db_count_multisex("2026-01-10"));
-    core::globals().dummywert = 0;
     open("pelun-chday", 2026, 1, 10);
     // The table is made read-only, so the insert fails.
     core::db().exec(
@@ -318,7 +319,6 @@ TEST_F(ChDayTest, AFailedInsertOpensNoEditorAndSaysSo) {
     ASSERT_EQ(native::alerts().size(), 1u);
     EXPECT_NE(native::alerts()[0].message.find("could not be saved"), std::string::npos);
     EXPECT_EQ(day::handover().new_multisex, 0);
-    EXPECT_EQ(core::globals().dummywert, 0);
 }
 
 TEST_F(ChDayTest, DeletingTheDayKeepsIntercourseAndPhoto) {

@@ -99,10 +99,9 @@ TEST_F(GalleryTest, DayScreenAndEditorsOfAFullDay) {
         s.showyear = 2026;
         s.showmonth = 1;
         s.choosedday = 10;
-        core::globals().dummywert = 1;
         day::handover().new_multisex = 0;
         close_current();
-        app::director().changeScene("pelun-multisex-edit");
+        app::director().changeScene(day::open_multisex_edit(1));
         Runtime::get().advance(600);
         ASSERT_EQ(scene(), "pelun-multisex-edit");
         shoot("multisex-edit-" + t);

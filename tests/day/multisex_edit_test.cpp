@@ -22,9 +22,8 @@ class MultisexEditTest : public DayFixture {
         return core::db_count_multisex(dayk);
     }
     void edit(long long id, int is_new) {
-        core::globals().dummywert = id;
         day::handover().new_multisex = is_new;
-        open("pelun-multisex-edit", 2026, 1, 10);
+        open(day::open_multisex_edit(id), 2026, 1, 10);
     }
     std::vector<std::string> rows() { return dump_table("multisex"); }
 };

@@ -57,7 +57,7 @@ TEST_F(MultisexListTest, ARowOpensItsEntry) {
     list()->choose_row(2);
     settle();
     EXPECT_EQ(scene(), "pelun-multisex-edit");
-    EXPECT_EQ(core::globals().dummywert, second);
+    EXPECT_EQ(editor()->entry_id(), std::to_string(second));
     EXPECT_EQ(editor()->field()->text(), "second");
 }
 

@@ -112,7 +112,11 @@ void HeadlessApp::advance(double ms) {
 }
 
 void HeadlessApp::open(const std::string& scene, double ms) {
-    app::director().changeScene(scene);
+    open(app::SceneChange{scene}, ms);
+}
+
+void HeadlessApp::open(const app::SceneChange& change, double ms) {
+    app::director().changeScene(change);
     advance(ms);
 }
 

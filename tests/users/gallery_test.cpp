@@ -10,6 +10,7 @@
 #include "support/temp_folder.h"
 #include "users/consent_panel.h"
 #include "users/getpassword.h"
+#include "users/username.h"
 
 #include <gtest/gtest.h>
 
@@ -106,11 +107,9 @@ TEST_F(GalleryTest, EveryScreenAndPopUp) {
                 core::db_insertUser("مريم");
                 open("pelun-usermanagement");
                 shoot("usermanagement-" + tag);
-                core::globals().dummywert = 0;
-                open("pelun-username");
+                open(users::open_username(0));
                 shoot("username-create-" + tag);
-                core::globals().dummywert = 2;
-                open("pelun-username");
+                open(users::open_username(2));
                 shoot("username-rename-" + tag);
                 core::db_insertpref(1, "!o_bd!", "1990-04-03");
                 core::db_insertpref(1, "!o_he!", "168");

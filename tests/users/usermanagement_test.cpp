@@ -195,8 +195,7 @@ TEST_F(UserManagementTest, RenameAndAddOpenTheEditorWithTheirHandOver) {
 class UserNameTest : public UserManagementTest {
   protected:
     void open_editor(long long id) {
-        core::globals().dummywert = id;
-        open("pelun-username");
+        open(users::open_username(id));
         ASSERT_NE(editor(), nullptr);
     }
     void confirm_with(const std::string& name) {

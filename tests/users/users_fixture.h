@@ -111,9 +111,11 @@ class UsersFixture : public testsupport::HeadlessApp {
 
     // Shows a scene and lets its change finish, after any change that a
     // screen asked for before has run.
-    void open(const std::string& scene) {
+    void open(const std::string& scene) { open(app::SceneChange{scene}); }
+    // The same with a change that hands the screen its values.
+    void open(const app::SceneChange& change) {
         finish_changes();
-        app::director().changeScene(scene);
+        app::director().changeScene(change);
         finish_changes();
     }
     static void finish_changes() {
