@@ -8,7 +8,7 @@
 namespace legacy {
 
 void reset_for_tests() {
-    hooks() = LegacyHooks{};
+    set_host(nullptr);
 }
 
 } // namespace legacy

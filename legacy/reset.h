@@ -7,8 +7,8 @@
 
 namespace legacy {
 
-// Empties the hooks that the composition root wires in (a new run, before
-// the root installs them again).
+// Removes the host that the composition root installs (a new run, before
+// the root installs it again).
 void reset_for_tests();
 
 } // namespace legacy
