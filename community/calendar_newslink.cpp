@@ -23,7 +23,7 @@ std::string InfoBarLinkScene::title() const {
 }
 
 void InfoBarLinkScene::build(Group&, const Json&) {
-    app::call(app::services().hideAds);
+    app::shell_host().hideAds();
     m_link = app::state().peluninfobarlink;
 
     const news::LinkTarget target = news::classify_news_link(m_link);
@@ -79,7 +79,7 @@ void InfoBarLinkScene::back_to_calendar_soon() {
 }
 
 void InfoBarLinkScene::on_remove(app::RemoveReason) {
-    app::call(app::services().close_web_popups);
+    app::shell_host().close_web_popups();
     if (m_web) {
         m_web->stop();
         m_web->removeSelf();
@@ -93,8 +93,7 @@ void InfoBarLinkScene::on_remove(app::RemoveReason) {
 
 void InfoBarLinkScene::onSystemEvent(const Event& event) {
     if (event.text("type") == "applicationResume") {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name())) {
+        if (app::shell_host().shouldShowPasswordScreen(scene_name())) {
             removeall();
             app::director().changeScene("pelun-getpassword");
         }

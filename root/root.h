@@ -15,8 +15,8 @@ namespace root {
 // scene on screen and the requests made.
 void install();
 
-// Fills the shell's service table, the core library's link to the shell and
-// the hooks between the subsystems with the modules of this build.
+// Installs the shell's host and fills the core library's link to the shell
+// and the hooks between the subsystems with the modules of this build.
 void install_services();
 
 // Takes the app down at the end of the program, before main returns: its

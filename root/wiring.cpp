@@ -1,13 +1,15 @@
 /*
  * Puts the modules of the app together: the shell calls the server
  * configuration, the logger, the analytics clients and the later operations
- * of the core library through its service table, and the core library reads
+ * of the core library through its host (Shell below), and the core library reads
  * the shell's globals and the language texts through its own link. Both are
  * filled here, once, before the start-up runs.
  */
 #include "root/root.h"
 
+#include "ads/banner.h"
 #include "ads/globals.h"
+#include "ads/sdk_managers.h"
 #include "ads/shell_link.h"
 #include "app/analytics.h"
 #include "app/config.h"
@@ -28,7 +30,9 @@
 #include "core/shell_link.h"
 #include "core/status.h"
 #include "l10n/languages.h"
+#include "l10n/optionlists.h"
 #include "legacy/legacy.h"
+#include "platform/native/webview.h"
 #include "reminders/derir_hookpopup.h"
 #include "reminders/derir_manager.h"
 #include "reminders/derir_valueintroductionpopup.h"
@@ -53,47 +57,112 @@ void route_console_to_log() {
     s.dprnt = s.print;
 }
 
-} // namespace
-
-// A new subsystem fills the hooks that others call here.
-void install_services() {
-    ShellServices& sv = services();
-
-    sv.load_plxconfig = [] {
+// What the shell asks of the modules above it, done by the modules of this
+// build.
+class Shell final : public ShellHost {
+  public:
+    void load_plxconfig() override {
         PlxConfigHooks hooks;
         hooks.hasShownPelunScene = [] { return state().hasShownPelunScene; };
         hooks.showTermsPopup = [] { users::termsPopup::show(); };
-        load_plxconfig(hooks);
-    };
+        app::load_plxconfig(hooks);
+    }
 
-    sv.startFileLogging = [] {
+    void startFileLogging() override {
         RunState& s = state();
         log_context() = LogContext{s.appversion, s.isDebug ? BuildKind::debug : BuildKind::release};
         if (console_route() != ConsoleRoute::platform_and_files)
             set_console_route(s.isDebug ? ConsoleRoute::platform : ConsoleRoute::silent);
-        startFileLogging();
+        app::startFileLogging();
         route_console_to_log();
-    };
+    }
     // Stopping file logging only hands unhandled errors back to the start-up
     // guard: the console output of a release build keeps going into the log
     // files, as the logger's switch says.
-    sv.stopFileLogging = [] { stopFileLogging(); };
+    void stopFileLogging() override { app::stopFileLogging(); }
 
-    sv.googleAnalytics_new = [](const AnalyticsSetup& setup) {
+    void googleAnalytics_new(const AnalyticsSetup& setup) override {
         GoogleAnalytics& ga = create_googleAnalytics(setup.propertyId, setup.protocolVersion, setup.host,
                                                      setup.appName, setup.appVersion, setup.appId);
         ga.first_start_time = [] { return nlohmann::json(state().firststarttime); };
-    };
-    sv.firebaseAnalyticsManager_init = [] { firebaseAnalyticsManager().init(); };
-    sv.amplitudeManager_init = [] {
+    }
+    void firebaseAnalyticsManager_init() override { firebaseAnalyticsManager().init(); }
+    void amplitudeManager_init() override {
         amplitudeManager().init(state().isDebug ? BuildKind::debug : BuildKind::release);
-    };
-    sv.recordMAU = [] { load_plxAnalyticsManager([] { return core::isFromEU(); }).recordMAU(); };
+    }
+    void recordMAU() override {
+        load_plxAnalyticsManager([] { return core::isFromEU(); }).recordMAU();
+    }
 
-    sv.recordNotifications = [] { core::recordNotifications(); };
+    // The Dropbox client, only in a build whose switch is on; the automatic
+    // backup and restore of the core library then go through it.
+    bool load_dropbox() override {
+        backup::screens::reset_dropbox_globals();
+        backup::screens::reload_dropbox_settings();
+        const bool on = backup::screens::dropbox_settings().canUseDropbox;
+        core::BackupHooks& hooks = core::backup_hooks();
+        hooks.canUseDropbox = on;
+        if (!on) {
+            backup::screens::unload_dropbox();
+            return false;
+        }
+        backup::screens::load_dropbox();
+        hooks.dropbox_connected = [] { return backup::screens::DropboxModule::connected(); };
+        hooks.dropbox_autoupload = [] { backup::screens::dropbox_autoupload(); };
+        hooks.dropbox_autorestore = [](std::string_view mode) {
+            backup::screens::dropbox_autorestore(std::string(mode));
+        };
+        return true;
+    }
 
-    // The ad subsystem fills its part of the table itself; the managers
-    // derive their consent flag from the server configuration's version.
+    // The ad subsystem's managers, configuration, request and banner.
+    void load_ironSourceManager() override { ads::load_ironSourceManager(); }
+    void load_adManager() override {}
+    void init_ad_sdk_managers() override { ads::init_ad_sdk_managers(); }
+    void load_ad_configuration() override { ads::load_ad_configuration(); }
+    void apply_ad_globals() override { ads::apply_ad_globals(); }
+    void install_ad_listeners() override {}
+    void checkadnetwork(bool fromResume) override { ads::checkadnetwork_with_run_state(fromResume); }
+    void hideAds() override { ads::hideAds(); }
+    void showBannerAd() override { ads::showBannerAd(); }
+    void vungleManager_newSession() override { ads::vungleManager().newSession(); }
+    std::optional<double> splashTime() override { return ads::splashTime(); }
+    platform::Json premiumInterstitialNetwork() override { return ads::premiumInterstitialNetwork(); }
+
+    // The partner reminder layer: a fresh one for each run of the start-up.
+    void load_derirManager() override {
+        reminders::reset_popups();
+        reminders::reset_derirManager();
+        reminders::install_derirManager();
+        reminders::derirManager().start();
+    }
+
+    // The core library's passcode rule, on the shell's suspend time and
+    // simulator switch.
+    bool shouldShowPasswordScreen(const std::string&) override {
+        const RunState& run = state();
+        return core::shouldShowPasswordScreen(run.suspendTime, run.isSimulator);
+    }
+    void loadautobackup() override { core::loadautobackup(); }
+    void dowhenappexit() override { core::dowhenappexit(); }
+    void recordNotifications() override { core::recordNotifications(); }
+
+    void create_option_lists() override { l10n::option_lists() = l10n::OptionLists{}; }
+    void setlg_en() override { l10n::setlg_en(); }
+    void setlocallanguage() override { l10n::setlocallanguage(); }
+
+    void close_web_popups() override { platform::native::cancelWebPopup(); }
+};
+
+} // namespace
+
+// A new subsystem fills the hooks that others call here.
+void install_services() {
+    static Shell shell;
+    set_shell_host(&shell);
+
+    // The ad subsystem fills its own hooks; the managers derive their
+    // consent flag from the server configuration's version.
     ads::install_shell_services();
     ads::hooks().consent_version = []() -> std::optional<double> { return plxconfig().t_and_c.version; };
     // The consent pop-ups: the calendar asks for the consent when it is
@@ -120,33 +189,11 @@ void install_services() {
         if (value.is_number())
             state().firststarttime = value.get<double>();
     };
-    sv.loadautobackup = [] { core::loadautobackup(); };
-    // The Dropbox client, only in a build whose switch is on; the automatic
-    // backup and restore of the core library then go through it.
-    sv.load_dropbox = [] {
-        backup::screens::reset_dropbox_globals();
-        backup::screens::reload_dropbox_settings();
-        const bool on = backup::screens::dropbox_settings().canUseDropbox;
-        core::BackupHooks& hooks = core::backup_hooks();
-        hooks.canUseDropbox = on;
-        if (!on) {
-            backup::screens::unload_dropbox();
-            return false;
-        }
-        backup::screens::load_dropbox();
-        hooks.dropbox_connected = [] { return backup::screens::DropboxModule::connected(); };
-        hooks.dropbox_autoupload = [] { backup::screens::dropbox_autoupload(); };
-        hooks.dropbox_autorestore = [](std::string_view mode) {
-            backup::screens::dropbox_autorestore(std::string(mode));
-        };
-        return true;
-    };
     // The older first-start flow restores the newest server backup silently.
     community::onboarding_hooks().silent_forceload_restore = [] {
         core::backup_globals().withoutalertswz = 1;
         core::downloadfilepelun("forceload");
     };
-    sv.dowhenappexit = [] { core::dowhenappexit(); };
     // The calendar's last start-up offer is the e-mail sign-up; the pop-up
     // decides itself whether it is due.
     calendar::opening_popups().emailPopup_show = [] {
@@ -182,16 +229,10 @@ void install_services() {
     legacy::hooks().getUserID = [] { return community::loginManager::getUserID().value_or(""); };
     legacy::hooks().set_statlistsearchdoit = [](int v) { state().statlistsearchdoit = v; };
 
-    // The partner reminder layer: a fresh one for each run of the start-up,
-    // the core library's planner and the calendar asking it, and the
-    // pop-ups and tags of the calendar's opening chain and the location
-    // pop-up going to it.
-    sv.load_derirManager = [] {
-        reminders::reset_popups();
-        reminders::reset_derirManager();
-        reminders::install_derirManager();
-        reminders::derirManager().start();
-    };
+    // The partner reminder layer (a fresh one for each run of the start-up,
+    // see Shell::load_derirManager): the core library's planner and the
+    // calendar asking it, and the pop-ups and tags of the calendar's opening
+    // chain and the location pop-up going to it.
     calendar::OpeningPopups& popups = calendar::opening_popups();
     popups.derirHookPopup_show = [](const std::string& kind) { reminders::derirHookPopup::show(kind); };
     popups.derirIntroductionPopup_show = [](std::function<void(const std::string&)> leave) {

@@ -26,6 +26,7 @@
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 #include "support/fake_server.h"
+#include "support/stub_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,7 @@ class Loopback : public testsupport::AdsFixture {
         // The shell's own wiring: the country check, the location ping and
         // the information page's address come from it.
         ads::install_shell_services();
+        testsupport::route_shell_stub_ads();
         ads::hooks().consent_version = [] { return 1.0; };
         ads::hooks().current_scene = [] { return std::string("pelun"); };
         ads::hooks().generateMASData = {};
@@ -101,7 +103,7 @@ class Loopback : public testsupport::AdsFixture {
         app::reset_analytics_clients();
         ads::applovin::reset();
         app::reset_state();
-        app::services() = app::default_services();
+        testsupport::install_stub_hosts();
         AdsFixture::TearDown();
     }
     // Moves the virtual clock a millisecond a turn, so that what the device
@@ -128,7 +130,7 @@ TEST_F(Loopback, TheDebugSwitchOfTheAdsFollowsTheBuild) {
     for (const bool debug : {false, true}) {
         SCOPED_TRACE(debug ? "debug build" : "release build");
         app::state().isDebug = debug;
-        app::services().load_ad_configuration();
+        app::shell_host().load_ad_configuration();
         EXPECT_EQ(ads::settings().isDebug, debug);
     }
 }

@@ -25,6 +25,7 @@
 #include "platform/sdk/crash_reporters.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
+#include "support/stub_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -569,18 +570,17 @@ TEST_F(LoggerTest, SwitchesHandUnhandledErrorsBetweenLoggerAndGuard) {
 
 TEST_F(LoggerTest, TheServerSwitchLeavesTheReleaseConsoleInTheFiles) {
     // The app's own switches, as the start-up wires them.
-    const app::ShellServices saved = app::services();
     root::install_services();
     app::state().isDebug = false;
-    app::services().startFileLogging();
+    app::shell_host().startFileLogging();
     app::state().print("while logging runs");
-    app::services().stopFileLogging();
+    app::shell_host().stopFileLogging();
     EXPECT_FALSE(app::file_logging_on());
     app::state().print("after the server switched logging off");
     const std::string text = read_text(file(1));
     EXPECT_NE(text.find("INFO - while logging runs"), std::string::npos) << text;
     EXPECT_NE(text.find("INFO - after the server switched logging off"), std::string::npos) << text;
-    app::services() = saved;
+    testsupport::install_stub_hosts();
     core::shell_link() = core::ShellLink{};
     core::backup_hooks() = core::BackupHooks{};
 }

@@ -11,6 +11,7 @@
 #include "core/backup_transport.h"
 #include "core/prefs.h"
 #include "support/fake_server.h"
+#include "support/stub_hosts.h"
 
 #include <openssl/evp.h>
 
@@ -85,8 +86,8 @@ class DayResumeTest : public DayFixture {
         core::BackupHooks& hooks = core::backup_hooks();
         hooks.gotoScene = [](const std::string& scene) { app::director().changeScene(scene); };
         hooks.setlocallanguage = [] { l10n::setlocallanguage(); };
-        app::services().loadautobackup = [] { core::loadautobackup(); };
-        app::services().dowhenappexit = [] { core::dowhenappexit(); };
+        testsupport::shell_stub().loadautobackup_fn = [] { core::loadautobackup(); };
+        testsupport::shell_stub().dowhenappexit_fn = [] { core::dowhenappexit(); };
         // Automatic backup and sync with a complete account; this device
         // has the server's copy of last night.
         core::db_insertpref(0, "!aub_m!", "1");
@@ -107,8 +108,8 @@ class DayResumeTest : public DayFixture {
         network::cancel_all();
         core::reset_backup_transport();
         core::backup_hooks() = core::BackupHooks{};
-        app::services().loadautobackup = app::default_services().loadautobackup;
-        app::services().dowhenappexit = nullptr;
+        testsupport::shell_stub().loadautobackup_fn = nullptr;
+        testsupport::shell_stub().dowhenappexit_fn = nullptr;
         server.reset();
         DayFixture::TearDown();
     }

@@ -7,6 +7,7 @@
  * the user sees at once.
  */
 #include "settings_fixture.h"
+#include "support/stub_hosts.h"
 
 #include "core/services.h"
 #include "platform/device/files.h"
@@ -291,7 +292,9 @@ TEST_F(ColourTest, TheResumeAroundThePhotoLibrary) {
             else
                 core::db_deletepref(0, "!pw!");
             const bool lock = c.long_away;
-            app::services().shouldShowPasswordScreen = [lock](const std::string&) { return lock; };
+            testsupport::shell_stub().shouldShowPasswordScreen_fn = [lock](const std::string&) {
+                return lock;
+            };
             open(screen);
             auto* before = dynamic_cast<app::Scene*>(app::director().current_module());
             ASSERT_NE(before, nullptr);
@@ -309,7 +312,7 @@ TEST_F(ColourTest, TheResumeAroundThePhotoLibrary) {
             }
         }
     }
-    app::services().shouldShowPasswordScreen = {};
+    testsupport::shell_stub().shouldShowPasswordScreen_fn = {};
 }
 
 TEST_F(ColourTest, BackControlsAndKeysOfTheColourScreens) {

@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "day/reset.h"
 #include "l10n/languages.h"
+#include "l10n/optionlists.h"
 #include "l10n/reset.h"
 #include "platform/backends/driver.h"
 #include "platform/device/profile.h"
@@ -21,6 +22,7 @@
 #include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "root/root.h"
+#include "support/stub_hosts.h"
 #include "ui/reset.h"
 #include "ui/touchblocker.h"
 
@@ -67,9 +69,15 @@ void HeadlessApp::start(const AppOptions& options) {
     install_render_services();
     native::install();
     network::set_server_base_url(options.server);
-    // Tests replace services with their own: each starts from the shell's
-    // stand-ins again, the passcode rule among them.
+    // Tests replace the shell's operations with their own: each starts from
+    // fresh stand-ins again, the passcode rule among them, with the language
+    // module's operations as the program has them.
     app::reset_for_tests();
+    install_stub_hosts();
+    ShellStub& shell = shell_stub();
+    shell.create_option_lists_fn = [] { l10n::option_lists() = l10n::OptionLists{}; };
+    shell.setlg_en_fn = [] { l10n::setlg_en(); };
+    shell.setlocallanguage_fn = [] { l10n::setlocallanguage(); };
     day::reset_for_tests();
     root::install();
     app::register_placeholders(options.placeholders);
@@ -93,6 +101,7 @@ void HeadlessApp::stop() {
     m_listening = false;
     ui::touchBlocker::hide();
     app::reset_for_tests();
+    install_stub_hosts();
     for (const auto& name : m_options.placeholders)
         app::unregister_module(name);
     platform::reset_for_tests();
