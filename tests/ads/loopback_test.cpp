@@ -26,7 +26,7 @@
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 #include "support/fake_server.h"
-#include "support/stub_hosts.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,7 @@ class Loopback : public testsupport::AdsFixture {
         // The shell's own wiring: the country check, the location ping and
         // the information page's address come from it.
         ads::install_shell_services();
-        testsupport::route_shell_stub_ads();
+        testsupport::shell_stub().use_ad_subsystem();
         ads::hooks().consent_version = [] { return 1.0; };
         ads::hooks().current_scene = [] { return std::string("pelun"); };
         ads::hooks().generateMASData = {};
@@ -103,7 +103,7 @@ class Loopback : public testsupport::AdsFixture {
         app::reset_analytics_clients();
         ads::applovin::reset();
         app::reset_state();
-        testsupport::install_stub_hosts();
+        testsupport::shell_stub().install();
         AdsFixture::TearDown();
     }
     // Moves the virtual clock a millisecond a turn, so that what the device

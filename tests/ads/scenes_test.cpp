@@ -16,7 +16,7 @@
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 #include "support/fake_server.h"
-#include "support/stub_hosts.h"
+#include "support/shell_stub.h"
 #include "ui/kit.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ class AdScenes : public testsupport::AdsFixture {
     void SetUp() override {
         AdsFixture::SetUp();
         app::reset_for_tests();
-        testsupport::install_stub_hosts();
+        testsupport::shell_stub().install();
         platform::network::set_server_base_url(server.base_url());
         // The redirect pages load; a load error would close the house ad's pop-up.
         testsupport::FakeResponse page;
@@ -48,7 +48,7 @@ class AdScenes : public testsupport::AdsFixture {
         app::state().director = &app::director();
         app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword"});
         ads::install_shell_services();
-        testsupport::route_shell_stub_ads();
+        testsupport::shell_stub().use_ad_subsystem();
         ads::hooks().current_scene = [] { return app::director().getCurrScene(); };
         ads::hooks().consent_version = [] { return 1.0; };
         app::state().androidbackbutton = 1;
@@ -58,7 +58,7 @@ class AdScenes : public testsupport::AdsFixture {
     void TearDown() override {
         ads::reset_for_tests();
         app::reset_for_tests();
-        testsupport::install_stub_hosts();
+        testsupport::shell_stub().install();
         AdsFixture::TearDown();
     }
     void enter(const std::string& name) {

@@ -25,7 +25,7 @@
 #include "platform/sdk/crash_reporters.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
-#include "support/stub_hosts.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -580,7 +580,7 @@ TEST_F(LoggerTest, TheServerSwitchLeavesTheReleaseConsoleInTheFiles) {
     const std::string text = read_text(file(1));
     EXPECT_NE(text.find("INFO - while logging runs"), std::string::npos) << text;
     EXPECT_NE(text.find("INFO - after the server switched logging off"), std::string::npos) << text;
-    testsupport::install_stub_hosts();
+    testsupport::shell_stub().install();
     core::shell_link() = core::ShellLink{};
     core::backup_hooks() = core::BackupHooks{};
 }

@@ -29,7 +29,7 @@
 #include "support/app_run.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
-#include "support/stub_hosts.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -66,8 +66,8 @@ class StartupTest : public ::testing::Test {
         fs::create_directories(m_docs);
         core::reset_for_tests();
         core::globals().log = [](const std::string&) {};
-        testsupport::install_stub_hosts();
-        testsupport::shell_stub().loadautobackup_fn = [this] {
+        testsupport::shell_stub().install();
+        testsupport::shell_stub().on.loadautobackup = [this] {
             ++m_restores;
             testsupport::ShellStub::restore_nothing();
         };
@@ -77,7 +77,7 @@ class StartupTest : public ::testing::Test {
 
     void TearDown() override {
         app::reset_app();
-        testsupport::install_stub_hosts();
+        testsupport::shell_stub().install();
         core::services().amplitudeManager = nullptr;
         for (const auto& name : k_first_screens)
             app::unregister_module(name);

@@ -32,7 +32,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/golden.h"
 #include "support/headless_app.h"
-#include "support/stub_hosts.h"
+#include "support/shell_stub.h"
 #include "support/temp_folder.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
@@ -470,7 +470,7 @@ TEST_F(YearChooserTest, ResumeWithThePasscodeRuleShowsOnlyTheLockScreen) {
 
 TEST_F(YearChooserTest, SuspendRunsTheExitWork) {
     int exit_work = 0;
-    testsupport::shell_stub().dowhenappexit_fn = [&] { ++exit_work; };
+    testsupport::shell_stub().on.dowhenappexit = [&] { ++exit_work; };
     open("pelun");
     turn("landscapeLeft");
     Runtime::get().dispatch(Event{"system", Json{{"type", "applicationSuspend"}}});

@@ -14,7 +14,7 @@
 #include "core/state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/crash_reporters.h"
-#include "support/stub_hosts.h"
+#include "support/shell_stub.h"
 #include "ui/kit.h"
 
 #include <gtest/gtest.h>
@@ -184,7 +184,7 @@ TEST_F(AboutTest, AVerticalLastMoveAfterARightSwipeStaysAndTheDotsFollowTheSettl
 TEST_F(AboutTest, AResumeUnderThePasscodeRuleRemovesTheSlidesForTheLock) {
     open_about();
     swipe(600, 400, 100);
-    testsupport::shell_stub().shouldShowPasswordScreen_fn = [](const std::string&) { return true; };
+    testsupport::shell_stub().on.shouldShowPasswordScreen = [](const std::string&) { return true; };
     Runtime::get().dispatch(Event{"system", {{"type", "applicationResume"}}});
     EXPECT_FALSE(about() && about()->view()) << "removed before the lock comes";
     advance(600);

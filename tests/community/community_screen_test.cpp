@@ -17,7 +17,7 @@
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
-#include "support/stub_hosts.h"
+#include "support/shell_stub.h"
 #include "ui/kit.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ class CommunityScreenTest : public AccountFixture {
         core::services().googleAnalytics = &m_analytics;
         core::prefs().tapsound = "1";
         core::globals().tapSound = [this] { ++m_taps; };
-        testsupport::shell_stub().hideAds_fn = [this] { ++m_hidden; };
+        testsupport::shell_stub().on.hideAds = [this] { ++m_hidden; };
     }
     void TearDown() override {
         core::services().googleAnalytics = nullptr;
@@ -443,7 +443,7 @@ TEST_F(CommunityScreenTest, EveryWayOutClosesThePagesAndFindsItsTarget) {
 
     // Resume under the passcode rule: the lock screen with nothing above it.
     core::db_insertpref(0, "!pw!", "1234");
-    testsupport::shell_stub().shouldShowPasswordScreen_fn = [](const std::string&) { return true; };
+    testsupport::shell_stub().on.shouldShowPasswordScreen = [](const std::string&) { return true; };
     sign_up_ann();
     open_on("survey");
     serve();

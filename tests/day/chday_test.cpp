@@ -5,7 +5,7 @@
  * reminder.
  */
 #include "day_fixture.h"
-#include "support/stub_hosts.h"
+#include "support/shell_stub.h"
 
 #include "app/services.h"
 #include "core/dates.h"
@@ -478,7 +478,7 @@ TEST_F(ChDayTest, ResumeLeadsToTheLockTheRestoreOrTheSameDay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int restores = 0;
-        testsupport::shell_stub().loadautobackup_fn = [&restores] { ++restores; };
+        testsupport::shell_stub().on.loadautobackup = [&restores] { ++restores; };
         core::prefs().autobackup_pelun = core::prefs().autosync = c.restore ? 1 : 0;
         if (c.lock)
             store_passcode();
@@ -499,7 +499,7 @@ TEST_F(ChDayTest, ResumeLeadsToTheLockTheRestoreOrTheSameDay) {
             EXPECT_EQ(chday()->view(), nullptr); // the screen is gone; the restore leads on
         }
     }
-    testsupport::shell_stub().loadautobackup_fn = nullptr;
+    testsupport::shell_stub().on.loadautobackup = nullptr;
     core::prefs().autobackup_pelun = core::prefs().autosync = 0;
 }
 

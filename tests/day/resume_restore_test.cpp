@@ -11,7 +11,7 @@
 #include "core/backup_transport.h"
 #include "core/prefs.h"
 #include "support/fake_server.h"
-#include "support/stub_hosts.h"
+#include "support/shell_stub.h"
 
 #include <openssl/evp.h>
 
@@ -86,8 +86,8 @@ class DayResumeTest : public DayFixture {
         core::BackupHooks& hooks = core::backup_hooks();
         hooks.gotoScene = [](const std::string& scene) { app::director().changeScene(scene); };
         hooks.setlocallanguage = [] { l10n::setlocallanguage(); };
-        testsupport::shell_stub().loadautobackup_fn = [] { core::loadautobackup(); };
-        testsupport::shell_stub().dowhenappexit_fn = [] { core::dowhenappexit(); };
+        testsupport::shell_stub().on.loadautobackup = [] { core::loadautobackup(); };
+        testsupport::shell_stub().on.dowhenappexit = [] { core::dowhenappexit(); };
         // Automatic backup and sync with a complete account; this device
         // has the server's copy of last night.
         core::db_insertpref(0, "!aub_m!", "1");
@@ -108,8 +108,8 @@ class DayResumeTest : public DayFixture {
         network::cancel_all();
         core::reset_backup_transport();
         core::backup_hooks() = core::BackupHooks{};
-        testsupport::shell_stub().loadautobackup_fn = nullptr;
-        testsupport::shell_stub().dowhenappexit_fn = nullptr;
+        testsupport::shell_stub().on.loadautobackup = nullptr;
+        testsupport::shell_stub().on.dowhenappexit = nullptr;
         server.reset();
         DayFixture::TearDown();
     }

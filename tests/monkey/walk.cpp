@@ -61,7 +61,7 @@
 #include "support/fake_community.h"
 #include "support/fake_dropbox.h"
 #include "support/fake_server.h"
-#include "support/stub_hosts.h"
+#include "support/shell_stub.h"
 #include "support/temp_folder.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
@@ -1153,7 +1153,7 @@ WalkReport run_walk(const WalkStart& start, const std::string& device, std::uint
     ui::tableView::reset_module();
     ui::kit() = ui::KitGlobals{};
     app::reset_state();
-    testsupport::install_stub_hosts();
+    testsupport::shell_stub().install();
     day::reset_handover();
     reminders::reset_popups();
     backup::screens::reset_dropbox_globals();

@@ -7,7 +7,7 @@
  * the user sees at once.
  */
 #include "settings_fixture.h"
-#include "support/stub_hosts.h"
+#include "support/shell_stub.h"
 
 #include "core/services.h"
 #include "platform/device/files.h"
@@ -292,7 +292,7 @@ TEST_F(ColourTest, TheResumeAroundThePhotoLibrary) {
             else
                 core::db_deletepref(0, "!pw!");
             const bool lock = c.long_away;
-            testsupport::shell_stub().shouldShowPasswordScreen_fn = [lock](const std::string&) {
+            testsupport::shell_stub().on.shouldShowPasswordScreen = [lock](const std::string&) {
                 return lock;
             };
             open(screen);
@@ -312,7 +312,7 @@ TEST_F(ColourTest, TheResumeAroundThePhotoLibrary) {
             }
         }
     }
-    testsupport::shell_stub().shouldShowPasswordScreen_fn = {};
+    testsupport::shell_stub().on.shouldShowPasswordScreen = {};
 }
 
 TEST_F(ColourTest, BackControlsAndKeysOfTheColourScreens) {

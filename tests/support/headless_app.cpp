@@ -22,7 +22,7 @@
 #include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "root/root.h"
-#include "support/stub_hosts.h"
+#include "support/shell_stub.h"
 #include "ui/reset.h"
 #include "ui/touchblocker.h"
 
@@ -73,11 +73,11 @@ void HeadlessApp::start(const AppOptions& options) {
     // fresh stand-ins again, the passcode rule among them, with the language
     // module's operations as the program has them.
     app::reset_for_tests();
-    install_stub_hosts();
     ShellStub& shell = shell_stub();
-    shell.create_option_lists_fn = [] { l10n::option_lists() = l10n::OptionLists{}; };
-    shell.setlg_en_fn = [] { l10n::setlg_en(); };
-    shell.setlocallanguage_fn = [] { l10n::setlocallanguage(); };
+    shell.install();
+    shell.on.create_option_lists = [] { l10n::option_lists() = l10n::OptionLists{}; };
+    shell.on.setlg_en = [] { l10n::setlg_en(); };
+    shell.on.setlocallanguage = [] { l10n::setlocallanguage(); };
     day::reset_for_tests();
     root::install();
     app::register_placeholders(options.placeholders);
@@ -101,7 +101,7 @@ void HeadlessApp::stop() {
     m_listening = false;
     ui::touchBlocker::hide();
     app::reset_for_tests();
-    install_stub_hosts();
+    shell_stub().install();
     for (const auto& name : m_options.placeholders)
         app::unregister_module(name);
     platform::reset_for_tests();

@@ -1,7 +1,7 @@
 /*
- * The tests' stand-in hosts (see stub_hosts.h).
+ * The tests' stand-in for the shell's host (see shell_stub.h).
  */
-#include "support/stub_hosts.h"
+#include "support/shell_stub.h"
 
 #include "ads/banner.h"
 #include "ads/sdk_managers.h"
@@ -25,11 +25,6 @@ template <typename Fn, typename... Args> void call_if_set(const Fn& fn, Args&&..
         fn(std::forward<Args>(args)...);
 }
 
-ShellStub& the_shell_stub() {
-    static ShellStub stub;
-    return stub;
-}
-
 } // namespace
 
 bool ShellStub::passcode_rule(const std::string&) {
@@ -45,128 +40,129 @@ void ShellStub::restore_nothing() {
 }
 
 void ShellStub::load_plxconfig() {
-    if (load_plxconfig_fn)
-        load_plxconfig_fn();
+    if (on.load_plxconfig)
+        on.load_plxconfig();
     else
         app::breadcrumb("main load PLXC");
 }
 void ShellStub::startFileLogging() {
-    call_if_set(startFileLogging_fn);
+    call_if_set(on.startFileLogging);
 }
 void ShellStub::stopFileLogging() {
-    call_if_set(stopFileLogging_fn);
+    call_if_set(on.stopFileLogging);
 }
 void ShellStub::googleAnalytics_new(const app::AnalyticsSetup& setup) {
-    call_if_set(googleAnalytics_new_fn, setup);
+    call_if_set(on.googleAnalytics_new, setup);
 }
 void ShellStub::firebaseAnalyticsManager_init() {
-    call_if_set(firebaseAnalyticsManager_init_fn);
+    call_if_set(on.firebaseAnalyticsManager_init);
 }
 void ShellStub::amplitudeManager_init() {
-    call_if_set(amplitudeManager_init_fn);
+    call_if_set(on.amplitudeManager_init);
 }
 void ShellStub::recordMAU() {
-    call_if_set(recordMAU_fn);
+    call_if_set(on.recordMAU);
 }
 bool ShellStub::load_dropbox() {
-    return load_dropbox_fn ? load_dropbox_fn() : app::state().canUseDropbox;
+    return on.load_dropbox ? on.load_dropbox() : app::state().canUseDropbox;
 }
 void ShellStub::load_ironSourceManager() {
-    call_if_set(load_ironSourceManager_fn);
+    call_if_set(on.load_ironSourceManager);
 }
 void ShellStub::load_adManager() {
-    call_if_set(load_adManager_fn);
+    call_if_set(on.load_adManager);
 }
 void ShellStub::init_ad_sdk_managers() {
-    call_if_set(init_ad_sdk_managers_fn);
+    call_if_set(on.init_ad_sdk_managers);
 }
 void ShellStub::load_ad_configuration() {
-    call_if_set(load_ad_configuration_fn);
+    call_if_set(on.load_ad_configuration);
 }
 void ShellStub::apply_ad_globals() {
-    call_if_set(apply_ad_globals_fn);
+    call_if_set(on.apply_ad_globals);
 }
 void ShellStub::install_ad_listeners() {
-    call_if_set(install_ad_listeners_fn);
+    call_if_set(on.install_ad_listeners);
 }
 void ShellStub::checkadnetwork(bool fromResume) {
-    if (checkadnetwork_fn)
-        checkadnetwork_fn(fromResume);
+    if (on.checkadnetwork)
+        on.checkadnetwork(fromResume);
     else
         app::run_companion_requests();
 }
 void ShellStub::hideAds() {
-    call_if_set(hideAds_fn);
+    call_if_set(on.hideAds);
 }
 void ShellStub::showBannerAd() {
-    call_if_set(showBannerAd_fn);
+    call_if_set(on.showBannerAd);
 }
 void ShellStub::vungleManager_newSession() {
-    call_if_set(vungleManager_newSession_fn);
+    call_if_set(on.vungleManager_newSession);
 }
 std::optional<double> ShellStub::splashTime() {
-    return splashTime_fn ? splashTime_fn() : std::nullopt;
+    return on.splashTime ? on.splashTime() : std::nullopt;
 }
 platform::Json ShellStub::premiumInterstitialNetwork() {
-    return premiumInterstitialNetwork_fn ? premiumInterstitialNetwork_fn() : platform::Json();
+    return on.premiumInterstitialNetwork ? on.premiumInterstitialNetwork() : platform::Json();
 }
 void ShellStub::load_derirManager() {
-    call_if_set(load_derirManager_fn);
+    call_if_set(on.load_derirManager);
 }
 bool ShellStub::shouldShowPasswordScreen(const std::string& sceneName) {
-    return shouldShowPasswordScreen_fn ? shouldShowPasswordScreen_fn(sceneName) : passcode_rule(sceneName);
+    return on.shouldShowPasswordScreen ? on.shouldShowPasswordScreen(sceneName) : passcode_rule(sceneName);
 }
 void ShellStub::loadautobackup() {
-    if (loadautobackup_fn)
-        loadautobackup_fn();
+    if (on.loadautobackup)
+        on.loadautobackup();
     else
         restore_nothing();
 }
 void ShellStub::dowhenappexit() {
-    call_if_set(dowhenappexit_fn);
+    call_if_set(on.dowhenappexit);
 }
 void ShellStub::recordNotifications() {
-    call_if_set(recordNotifications_fn);
+    call_if_set(on.recordNotifications);
 }
 void ShellStub::create_option_lists() {
-    call_if_set(create_option_lists_fn);
+    call_if_set(on.create_option_lists);
 }
 void ShellStub::setlg_en() {
-    call_if_set(setlg_en_fn);
+    call_if_set(on.setlg_en);
 }
 void ShellStub::setlocallanguage() {
-    call_if_set(setlocallanguage_fn);
+    call_if_set(on.setlocallanguage);
 }
 void ShellStub::close_web_popups() {
-    if (close_web_popups_fn)
-        close_web_popups_fn();
+    if (on.close_web_popups)
+        on.close_web_popups();
     else
         platform::native::cancelWebPopup();
 }
 
 ShellStub& shell_stub() {
-    return the_shell_stub();
+    static ShellStub stub;
+    return stub;
 }
 
-void route_shell_stub_ads() {
-    ShellStub& s = the_shell_stub();
-    s.load_ironSourceManager_fn = [] { ads::load_ironSourceManager(); };
-    s.load_adManager_fn = [] {};
-    s.init_ad_sdk_managers_fn = [] { ads::init_ad_sdk_managers(); };
-    s.load_ad_configuration_fn = [] { ads::load_ad_configuration(); };
-    s.apply_ad_globals_fn = [] { ads::apply_ad_globals(); };
-    s.install_ad_listeners_fn = [] {};
-    s.checkadnetwork_fn = [](bool fromResume) { ads::checkadnetwork_with_run_state(fromResume); };
-    s.hideAds_fn = [] { ads::hideAds(); };
-    s.showBannerAd_fn = [] { ads::showBannerAd(); };
-    s.vungleManager_newSession_fn = [] { ads::vungleManager().newSession(); };
-    s.splashTime_fn = [] { return ads::splashTime(); };
-    s.premiumInterstitialNetwork_fn = [] { return ads::premiumInterstitialNetwork(); };
+void ShellStub::use_ad_subsystem() {
+    auto& s = on;
+    s.load_ironSourceManager = [] { ads::load_ironSourceManager(); };
+    s.load_adManager = [] {};
+    s.init_ad_sdk_managers = [] { ads::init_ad_sdk_managers(); };
+    s.load_ad_configuration = [] { ads::load_ad_configuration(); };
+    s.apply_ad_globals = [] { ads::apply_ad_globals(); };
+    s.install_ad_listeners = [] {};
+    s.checkadnetwork = [](bool fromResume) { ads::checkadnetwork_with_run_state(fromResume); };
+    s.hideAds = [] { ads::hideAds(); };
+    s.showBannerAd = [] { ads::showBannerAd(); };
+    s.vungleManager_newSession = [] { ads::vungleManager().newSession(); };
+    s.splashTime = [] { return ads::splashTime(); };
+    s.premiumInterstitialNetwork = [] { return ads::premiumInterstitialNetwork(); };
 }
 
-void install_stub_hosts() {
-    the_shell_stub() = ShellStub{};
-    app::set_shell_host(&the_shell_stub());
+void ShellStub::install() {
+    on = {};
+    app::set_shell_host(this);
 }
 
 } // namespace testsupport
