@@ -14,6 +14,7 @@ namespace app {
 void reset_for_tests() {
     reset_app();
     set_shell_host(nullptr);
+    set_config_host(nullptr);
     reset_plxconfig();
     reset_logging();
     reset_analytics_clients();

@@ -8,7 +8,7 @@
 namespace app {
 
 // Forgets a run (the start-up's listeners and parts, the scene manager, the
-// run-time state) and the installed shell host, and puts the server
+// run-time state) and the installed shell and configuration hosts, and puts the server
 // configuration, the logger and the analytics clients back to their start
 // state.
 void reset_for_tests();

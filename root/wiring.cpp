@@ -33,6 +33,7 @@
 #include "l10n/optionlists.h"
 #include "legacy/legacy.h"
 #include "platform/native/webview.h"
+#include "platform/sdk/crash_reporters.h"
 #include "reminders/derir_hookpopup.h"
 #include "reminders/derir_manager.h"
 #include "reminders/derir_valueintroductionpopup.h"
@@ -57,16 +58,19 @@ void route_console_to_log() {
     s.dprnt = s.print;
 }
 
+// What the server configuration asks of the shell and the consent pop-up.
+class Config final : public ConfigHost {
+  public:
+    bool hasShownPelunScene() override { return state().hasShownPelunScene; }
+    void showTermsPopup() override { users::termsPopup::show(); }
+    void breadcrumb(const std::string& text) override { platform::sdk::bugsnag().leaveBreadcrumb(text); }
+};
+
 // What the shell asks of the modules above it, done by the modules of this
 // build.
 class Shell final : public ShellHost {
   public:
-    void load_plxconfig() override {
-        PlxConfigHooks hooks;
-        hooks.hasShownPelunScene = [] { return state().hasShownPelunScene; };
-        hooks.showTermsPopup = [] { users::termsPopup::show(); };
-        app::load_plxconfig(hooks);
-    }
+    void load_plxconfig() override { app::load_plxconfig(); }
 
     void startFileLogging() override {
         RunState& s = state();
@@ -160,6 +164,8 @@ class Shell final : public ShellHost {
 void install_services() {
     static Shell shell;
     set_shell_host(&shell);
+    static Config config;
+    set_config_host(&config);
 
     // The ad subsystem fills its own hooks; the managers derive their
     // consent flag from the server configuration's version.

@@ -39,6 +39,7 @@ class AdScenes : public testsupport::AdsFixture {
         AdsFixture::SetUp();
         app::reset_for_tests();
         testsupport::shell_stub().install();
+        testsupport::config_stub().install();
         platform::network::set_server_base_url(server.base_url());
         // The redirect pages load; a load error would close the house ad's pop-up.
         testsupport::FakeResponse page;
@@ -59,6 +60,7 @@ class AdScenes : public testsupport::AdsFixture {
         ads::reset_for_tests();
         app::reset_for_tests();
         testsupport::shell_stub().install();
+        testsupport::config_stub().install();
         AdsFixture::TearDown();
     }
     void enter(const std::string& name) {

@@ -75,6 +75,7 @@ void HeadlessApp::start(const AppOptions& options) {
     app::reset_for_tests();
     ShellStub& shell = shell_stub();
     shell.install();
+    config_stub().install();
     shell.on.create_option_lists = [] { l10n::option_lists() = l10n::OptionLists{}; };
     shell.on.setlg_en = [] { l10n::setlg_en(); };
     shell.on.setlocallanguage = [] { l10n::setlocallanguage(); };
@@ -102,6 +103,7 @@ void HeadlessApp::stop() {
     ui::touchBlocker::hide();
     app::reset_for_tests();
     shell_stub().install();
+    config_stub().install();
     for (const auto& name : m_options.placeholders)
         app::unregister_module(name);
     platform::reset_for_tests();

@@ -14,6 +14,7 @@
 #include "core/passcode.h"
 #include "platform/native/webview.h"
 #include "platform/runtime/runtime.h"
+#include "platform/sdk/crash_reporters.h"
 
 namespace testsupport {
 
@@ -137,6 +138,31 @@ void ShellStub::close_web_popups() {
         on.close_web_popups();
     else
         platform::native::cancelWebPopup();
+}
+
+bool ConfigStub::hasShownPelunScene() {
+    return on.hasShownPelunScene && on.hasShownPelunScene();
+}
+
+void ConfigStub::showTermsPopup() {
+    call_if_set(on.showTermsPopup);
+}
+
+void ConfigStub::breadcrumb(const std::string& text) {
+    if (on.breadcrumb)
+        on.breadcrumb(text);
+    else
+        platform::sdk::bugsnag().leaveBreadcrumb(text);
+}
+
+void ConfigStub::install() {
+    on = {};
+    app::set_config_host(this);
+}
+
+ConfigStub& config_stub() {
+    static ConfigStub stub;
+    return stub;
 }
 
 ShellStub& shell_stub() {

@@ -1,8 +1,9 @@
 /*
- * The stand-in that the tests install for what the shell asks of the
- * modules above it, in place of the composition root's host. Every test
- * program starts with it installed (install_stub_hosts.cc); the
- * headless-app fixture installs it afresh with each start and stop.
+ * The stand-ins that the tests install for what the shell and its server
+ * configuration ask of the modules above them, in place of the composition
+ * root's hosts. Every test program starts with them installed
+ * (install_stub_hosts.cc); the headless-app fixture installs them afresh
+ * with each start and stop.
  *
  * A test changes one operation by setting its `on` member, for example
  *     testsupport::shell_stub().on.hideAds = [&] { ++hidden; };
@@ -11,6 +12,7 @@
  */
 #pragma once
 
+#include "app/config.h"
 #include "app/services.h"
 
 #include <functional>
@@ -94,7 +96,27 @@ class ShellStub final : public app::ShellHost {
     void close_web_popups() override;
 };
 
-// The one shell stub.
+// The stand-in for what the server configuration asks of the shell.
+class ConfigStub final : public app::ConfigHost {
+  public:
+    struct {
+        // Empty: not shown (so no consent pop-up).
+        std::function<bool()> hasShownPelunScene;
+        std::function<void()> showTermsPopup;
+        // Empty: the crash reporter's, as the app leaves them.
+        std::function<void(const std::string&)> breadcrumb;
+    } on;
+
+    // Empties `on` and installs this stub as the configuration's host.
+    void install();
+
+    bool hasShownPelunScene() override;
+    void showTermsPopup() override;
+    void breadcrumb(const std::string& text) override;
+};
+
+// The one shell stub and the one configuration stub.
 ShellStub& shell_stub();
+ConfigStub& config_stub();
 
 } // namespace testsupport
