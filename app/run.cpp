@@ -181,7 +181,7 @@ Json startup_event_properties() {
     props["emailSub"] = !s.subscriptionEmail.empty();
     props["daysSinceInstall"] =
         static_cast<long long>(std::floor((core::now_seconds() - s.firststarttime) / 86400.0));
-    Json network = services().premiumInterstitialNetwork ? services().premiumInterstitialNetwork() : Json();
+    Json network = shell_host().premiumInterstitialNetwork();
     std::optional<double> number;
     if (network.is_number())
         number = network.get<double>();
@@ -205,7 +205,7 @@ bool run() {
     s.doubleclickneeded = 0;
     core::prefs().actuserid = core::db_getactualuserid();
     if (!core::prefs().actuserid.empty())
-        call(services().recordNotifications);
+        shell_host().recordNotifications();
 
     // 3.
     s.lasttouch_x = 0;
@@ -225,12 +225,12 @@ bool run() {
 
     // 5. The option lists.
     breadcrumb("main RUN2");
-    call(services().create_option_lists);
+    shell_host().create_option_lists();
 
     // 6. Preferences, then English and the user's language over it.
     core::loadbasicprefs();
-    call(services().setlg_en);
-    call(services().setlocallanguage);
+    shell_host().setlg_en();
+    shell_host().setlocallanguage();
 
     // 7. The shown month is today's.
     const core::Prefs& p = core::prefs();
@@ -243,9 +243,8 @@ bool run() {
     // 8. The splash time.
     breadcrumb("main RUN3");
     double splash_ms = build::default_splash_ms;
-    if (services().splashTime)
-        if (auto t = services().splashTime(); t && std::isfinite(*t) && *t >= 0)
-            splash_ms = *t;
+    if (auto t = shell_host().splashTime(); t && std::isfinite(*t) && *t >= 0)
+        splash_ms = *t;
     if (s.isSimulator)
         splash_ms = build::simulator_splash_ms;
 
@@ -274,7 +273,7 @@ void advertising_step() {
         if (info.available && info.trackingEnabled)
             s.advertisingId = info.id;
     }
-    call(services().checkadnetwork, false);
+    shell_host().checkadnetwork(false);
 }
 
 void goToFirstScene() {
@@ -296,15 +295,14 @@ void goToFirstScene() {
     breadcrumb("main GTFS3");
 
     const bool restore = restore_due();
-    const auto& rule = services().shouldShowPasswordScreen;
-    if (rule && rule(director().getCurrScene())) {
+    if (shell_host().shouldShowPasswordScreen(director().getCurrScene())) {
         breadcrumb("main GTFS SP1");
-        call(services().close_web_popups);
+        shell_host().close_web_popups();
         if (restore) {
             Runtime::get().perform_with_delay(10, [](const Event&) {
                 core::backup_globals().errorjumppelun = 0;
-                if (!upload_unconfirmed() && services().loadautobackup) {
-                    services().loadautobackup();
+                if (!upload_unconfirmed()) {
+                    shell_host().loadautobackup();
                 } else {
                     core::saveanychange("1");
                     change_to("pelun-getpassword");
@@ -335,8 +333,8 @@ void goToFirstScene() {
     if (restore) {
         breadcrumb("main GTFS BU1");
         core::backup_globals().errorjumppelun = 0;
-        if (!upload_unconfirmed() && services().loadautobackup) {
-            services().loadautobackup();
+        if (!upload_unconfirmed()) {
+            shell_host().loadautobackup();
             return;
         }
         core::saveanychange("1");

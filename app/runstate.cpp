@@ -82,8 +82,8 @@ void load_runtime_state() {
     test_ads_mode();
 
     // The app's own monthly activity ping and the ad SDK managers.
-    call(services().recordMAU);
-    call(services().init_ad_sdk_managers);
+    shell_host().recordMAU();
+    shell_host().init_ad_sdk_managers();
 
     const DeviceProfile& dev = device();
     const DisplayMetrics& m = Display::metrics();

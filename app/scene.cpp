@@ -278,7 +278,7 @@ bool Scene::onKeyEvent(const Event& event) {
 void Scene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
-        call(services().dowhenappexit);
+        shell_host().dowhenappexit();
     } else if (lock_takes_over(event)) {
         remove_listeners();
         director().changeScene("pelun-getpassword");
@@ -288,8 +288,7 @@ void Scene::onSystemEvent(const Event& event) {
 bool Scene::lock_takes_over(const Event& event) const {
     if (event.text("type") != "applicationResume")
         return false;
-    const auto& rule = services().shouldShowPasswordScreen;
-    return rule && rule(scene_name());
+    return shell_host().shouldShowPasswordScreen(scene_name());
 }
 
 void Scene::onResize(const Event&) {

@@ -150,16 +150,16 @@ void start_analytics() {
     setup.appName = build::analytics_app_name;
     setup.appVersion = s.appversion;
     setup.appId = build::analytics_app_id;
-    call(services().googleAnalytics_new, setup);
+    shell_host().googleAnalytics_new(setup);
     breadcrumb("load GA");
-    call(services().firebaseAnalyticsManager_init);
+    shell_host().firebaseAnalyticsManager_init();
     breadcrumb("load FA");
     sdk::crashlytics().start();
     breadcrumb("load FC");
-    call(services().amplitudeManager_init);
+    shell_host().amplitudeManager_init();
     breadcrumb("load AM");
     if (s.usingIronSource) {
-        call(services().load_ironSourceManager);
+        shell_host().load_ironSourceManager();
         breadcrumb("load IM1A");
     }
 }
@@ -239,9 +239,8 @@ void load_modules() {
     breadcrumb("main load Mod4");
     install_device_services();
     s.notifications = &notifications();
-    call(services().load_derirManager);
-    if (services().load_dropbox)
-        s.canUseDropbox = services().load_dropbox();
+    shell_host().load_derirManager();
+    s.canUseDropbox = shell_host().load_dropbox();
 }
 
 void set_crash_identity() {
@@ -320,11 +319,11 @@ void handle_launch_arguments() {
 void start_logging() {
     RunState& s = state();
     if (s.isDebug)
-        call(services().startFileLogging);
+        shell_host().startFileLogging();
     breadcrumb("main load logger");
     s.shouldLogToServer = core::db_getvaluepref(0, "!logerr!", "1") == "1";
     if (s.shouldLogToServer)
-        call(services().startFileLogging);
+        shell_host().startFileLogging();
 }
 
 } // namespace
@@ -383,6 +382,9 @@ void reset_app() {
 }
 
 void start_up(const LaunchOptions& options) {
+    // Without the composition root's host the shell could not take a step:
+    // stop here, before anything is shown.
+    shell_host();
     reset_app();
     Display::reset();
     native::reset();
@@ -467,7 +469,7 @@ void start_up(const LaunchOptions& options) {
 
     // 16. The ad manager.
     breadcrumb("main load ADM");
-    call(services().load_adManager);
+    shell_host().load_adManager();
 
     // 17. The error guard, until the logger takes over.
     register_startup_error_guard();
@@ -478,18 +480,15 @@ void start_up(const LaunchOptions& options) {
     // 19. The server configuration.
     s.shownFullscreenInfoThisSession = false;
     // The configuration module leaves its own breadcrumbs of this stage.
-    if (services().load_plxconfig)
-        services().load_plxconfig();
-    else
-        breadcrumb("main load PLXC");
+    shell_host().load_plxconfig();
 
     // 20. Run-time state, ad configuration, UI defaults, system events.
     load_runtime_state();
-    call(services().load_ad_configuration);
-    call(services().apply_ad_globals);
+    shell_host().load_ad_configuration();
+    shell_host().apply_ad_globals();
     apply_ui_defaults();
     write_start_preferences();
-    call(services().install_ad_listeners);
+    shell_host().install_ad_listeners();
     install_system_listener();
 
     // 21. The start function.

@@ -34,14 +34,14 @@ Listening& listening() {
 void on_resume() {
     RunState& s = state();
     if (s.suspendTime && core::now_seconds() - *s.suspendTime > 120)
-        call(services().vungleManager_newSession);
+        shell_host().vungleManager_newSession();
     s.hasShownPelunScene = false;
     cancelResumeTimer();
     listening().resume_timer = Runtime::get().perform_with_delay(3000, [](const Event&) {
         listening().resume_timer.reset();
-        call(services().checkadnetwork, true);
+        shell_host().checkadnetwork(true);
     });
-    call(services().showBannerAd);
+    shell_host().showBannerAd();
 }
 
 bool on_system_event(const Event& event) {
@@ -50,9 +50,9 @@ bool on_system_event(const Event& event) {
         breadcrumb("applicationStart event");
     } else if (type == "applicationSuspend") {
         state().suspendTime = core::now_seconds();
-        call(services().hideAds);
+        shell_host().hideAds();
     } else if (type == "applicationExit") {
-        call(services().hideAds);
+        shell_host().hideAds();
     } else if (type == "applicationResume") {
         on_resume();
     }
@@ -146,9 +146,9 @@ void request_log_status() {
         state().shouldLogToServer = value == "1";
         core::db_insertpref(0, "!logerr!", value);
         if (value == "1")
-            call(services().startFileLogging);
+            shell_host().startFileLogging();
         else
-            call(services().stopFileLogging);
+            shell_host().stopFileLogging();
     });
 }
 

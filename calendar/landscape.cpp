@@ -311,7 +311,7 @@ void LandscapeScene::build(Group& view, const Json&) {
     m_text_factor = long_px / short_px / 1.5;
 
     // 1. The banner stays hidden while the overview shows.
-    app::call(app::services().hideAds);
+    app::shell_host().hideAds();
     // 2. Turn the view.
     turn_view(view);
 
@@ -363,7 +363,7 @@ void LandscapeScene::build(Group& view, const Json&) {
                         if (is_landscape(platform::device().orientation) || !this->view())
                             return;
                         // resumeAds: the banner shows again on the way back.
-                        app::call(app::services().showBannerAd);
+                        app::shell_host().showBannerAd();
                         removeall();
                         app::director().changeScene("pelun");
                     });
@@ -654,10 +654,9 @@ void LandscapeScene::leave_app() {
 void LandscapeScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
     } else if (type == "applicationResume") {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name())) {
+        if (app::shell_host().shouldShowPasswordScreen(scene_name())) {
             // Every listener goes, the turns of the device too: from here on
             // the lock screen alone decides which scene follows.
             removeall();

@@ -367,8 +367,7 @@ void CalendarScene::build(Group& view, const Json&) {
         // A banner held back while the splash, a consent pop-up or a web
         // scene was up is asked for now.
         if (ads::globals().skippedShowBanner)
-            Runtime::get().perform_with_delay(1000,
-                                              [](const Event&) { app::call(app::services().showBannerAd); });
+            Runtime::get().perform_with_delay(1000, [](const Event&) { app::shell_host().showBannerAd(); });
     }
 }
 
@@ -1226,7 +1225,7 @@ void exit_app() {
     // A backup that is due starts with the exit work; the app waits a
     // second for it before it ends.
     const bool backup_due = core::checkifbackupneeded();
-    app::call(app::services().dowhenappexit);
+    app::shell_host().dowhenappexit();
     if (backup_due)
         Runtime::get().perform_with_delay(1000, [](const Event&) { Runtime::get().request_exit(); });
     else
@@ -1241,7 +1240,7 @@ void CalendarScene::onSystemEvent(const Event& event) {
         // An interstitial in front suspends the app for a while; an exit
         // ends it, and the exit work would be lost for good.
         if (s.inmobisuspend != 1 || type == "applicationExit")
-            app::call(app::services().dowhenappexit);
+            app::shell_host().dowhenappexit();
     } else if (type == "applicationResume") {
         crumb("plx applicationResume");
         const core::Prefs& p = core::prefs();
@@ -1255,13 +1254,12 @@ void CalendarScene::onSystemEvent(const Event& event) {
         }
         // An upload that the server has not confirmed is not overwritten by
         // the server's older copy: the core's one rule for every screen.
-        if (restore &&
-            core::restore_on_resume(app::services().loadautobackup) == core::ResumeRestore::started) {
+        if (restore && core::restore_on_resume([] { app::shell_host().loadautobackup(); }) ==
+                           core::ResumeRestore::started) {
             crumb("plx applicationResume complete");
             return;
         }
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name())) {
+        if (app::shell_host().shouldShowPasswordScreen(scene_name())) {
             removeall(app::RemoveReason::noclean);
             gotocalendar("pelun-getpassword");
         }

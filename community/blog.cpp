@@ -36,7 +36,7 @@ void BlogScene::close_popup() {
 }
 
 void BlogScene::build(Group& view, const Json&) {
-    app::call(app::services().hideAds);
+    app::shell_host().hideAds();
     const std::optional<std::string> prev = app::director().getPrevScene();
     m_back_to = prev && !prev->empty() ? *prev : "pelun";
 

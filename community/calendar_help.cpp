@@ -57,8 +57,7 @@ void HelpScreenScene::on_remove(app::RemoveReason) {
 
 void HelpScreenScene::onSystemEvent(const Event& event) {
     if (event.text("type") == "applicationResume") {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name())) {
+        if (app::shell_host().shouldShowPasswordScreen(scene_name())) {
             // The web view lies above every display object, so it must go
             // before the lock screen shows.
             removeall();

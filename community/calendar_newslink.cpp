@@ -33,7 +33,7 @@ void InfoBarLinkScene::prepare(const Json& params) {
 }
 
 void InfoBarLinkScene::build(Group&, const Json&) {
-    app::call(app::services().hideAds);
+    app::shell_host().hideAds();
 
     const news::LinkTarget target = news::classify_news_link(m_link);
     if (target.kind == news::LinkKind::store) {
@@ -88,7 +88,7 @@ void InfoBarLinkScene::back_to_calendar_soon() {
 }
 
 void InfoBarLinkScene::on_remove(app::RemoveReason) {
-    app::call(app::services().close_web_popups);
+    app::shell_host().close_web_popups();
     if (m_web) {
         m_web->stop();
         m_web->removeSelf();
@@ -102,8 +102,7 @@ void InfoBarLinkScene::on_remove(app::RemoveReason) {
 
 void InfoBarLinkScene::onSystemEvent(const Event& event) {
     if (event.text("type") == "applicationResume") {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name())) {
+        if (app::shell_host().shouldShowPasswordScreen(scene_name())) {
             removeall();
             app::director().changeScene("pelun-getpassword");
         }

@@ -105,7 +105,7 @@ double CommunityScene::page_height() const {
 }
 
 void CommunityScene::build(Group& view, const Json&) {
-    app::call(app::services().hideAds);
+    app::shell_host().hideAds();
     // A change to this same scene builds it again in the same module.
     remove_web_view();
     close_popup();
@@ -488,7 +488,7 @@ bool CommunityScene::onKeyEvent(const Event& event) {
 void CommunityScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
     } else if (lock_takes_over(event)) {
         // Nothing of this screen stays above or behind the lock.
         loginManager::setChatCallback({});

@@ -358,7 +358,7 @@ bool LoginScene::onKeyEvent(const Event& event) {
 void LoginScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         if (passcode_set())
             removeall(app::RemoveReason::comefromsuspend);
     } else if (type == "applicationResume" && passcode_set()) {

@@ -117,7 +117,7 @@ void WebPageScene::build(Group& view, const Json&) {
     close_web_area();
     m_failure_panel.reset();
     if (hides_banner())
-        app::call(app::services().hideAds);
+        app::shell_host().hideAds();
     if (dark_page() && !ui::is_theme50()) {
         // Right above the base's page background, under the title bar.
         const DisplayMetrics& m = Display::metrics();

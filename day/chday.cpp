@@ -1079,11 +1079,10 @@ void ChDayScene::onComplete(const Event& event) {
 
 void ChDayScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
-    auto& services = app::services();
     if (type == "applicationSuspend") {
         if (app::state().admobad_loading == 0)
             native::setActivityIndicator(native::Indicator::on);
-        app::call(services.dowhenappexit);
+        app::shell_host().dowhenappexit();
         return;
     }
     if (type != "applicationResume")
@@ -1091,10 +1090,10 @@ void ChDayScene::onSystemEvent(const Event& event) {
     removeall(app::RemoveReason::nocleanskip);
     // The restore leads on to the next scene; it does not run while the
     // entry just recorded may not have reached the server.
-    if (core::restore_on_resume(services.loadautobackup) == core::ResumeRestore::started)
+    if (core::restore_on_resume([] { app::shell_host().loadautobackup(); }) == core::ResumeRestore::started)
         return;
     native::setActivityIndicator(native::Indicator::off);
-    const bool lock = services.shouldShowPasswordScreen && services.shouldShowPasswordScreen(scene_name());
+    const bool lock = app::shell_host().shouldShowPasswordScreen(scene_name());
     core::audiotap();
     app::change_scene_soon(lock ? "pelun-getpassword" : "pelun-chday");
 }

@@ -288,14 +288,13 @@ void PhotoScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
         m_away = true;
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         return;
     }
     if (type != "applicationResume")
         return;
     m_away = false;
-    const auto& rule = app::services().shouldShowPasswordScreen;
-    const bool lock = rule && rule(scene_name());
+    const bool lock = app::shell_host().shouldShowPasswordScreen(scene_name());
     const bool passcode = !core::db_getvaluepref(0, "!pw!", "").empty();
     ResumeStep step = resume_step(lock, passcode, app::state().photosuspend);
     if (step == ResumeStep::keep && m_saved_while_away)

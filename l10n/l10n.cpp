@@ -4,7 +4,6 @@
 #include "l10n/l10n.h"
 
 #include "app/director.h"
-#include "app/services.h"
 #include "core/shell_link.h"
 #include "core/state.h"
 #include "l10n/chooselang.h"
@@ -44,11 +43,6 @@ void install() {
             return out;
         };
     }
-
-    auto& services = app::services();
-    services.create_option_lists = [] { option_lists() = OptionLists{}; };
-    services.setlg_en = [] { setlg_en(); };
-    services.setlocallanguage = [] { setlocallanguage(); };
 
     app::register_scene<ChooseLangScene>("pelun-chooselang");
     app::register_scene<TranslateScene>("pelun-translate");

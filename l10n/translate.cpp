@@ -85,8 +85,7 @@ void TranslateScene::on_remove(app::RemoveReason) {
 void TranslateScene::onSystemEvent(const Event& event) {
     // Neither the page nor a key of this screen may act over the lock screen.
     if (event.text("type") == "applicationResume") {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name()))
+        if (app::shell_host().shouldShowPasswordScreen(scene_name()))
             native::cancelWebPopup();
     }
     app::Scene::onSystemEvent(event);

@@ -619,7 +619,7 @@ void LegacyCalendar::onSystemEvent(const Event& event) {
     } else if (type == "applicationSuspend" || type == "applicationExit") {
         // An interstitial in front suspends the app for a while only.
         if (s.inmobisuspend != 1)
-            app::call(app::services().dowhenappexit);
+            app::shell_host().dowhenappexit();
     } else if (type == "applicationResume") {
         const core::Prefs& p = core::prefs();
         const bool restore =
@@ -635,7 +635,8 @@ void LegacyCalendar::onSystemEvent(const Event& event) {
             core::backup_globals().errorjumppelun = 0;
             // An upload the server has not confirmed is not overwritten by
             // the server's older copy; the screen then moves on below.
-            if (core::restore_on_resume(app::services().loadautobackup) == core::ResumeRestore::started)
+            if (core::restore_on_resume([] { app::shell_host().loadautobackup(); }) ==
+                core::ResumeRestore::started)
                 return;
         }
         // Every resume that does not follow an ad locks when a passcode is set.

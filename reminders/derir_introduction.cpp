@@ -153,7 +153,7 @@ void DerirIntroductionScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     const bool passcode = !core::db_getvaluepref(0, "!pw!", "").empty();
     if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         if (passcode)
             removeall(app::RemoveReason::comefromsuspend);
         return;

@@ -554,7 +554,7 @@ bool DerirNotificationScene::onKeyEvent(const Event& event) {
 void DerirNotificationScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         return;
     }
     if (lock_takes_over(event)) {

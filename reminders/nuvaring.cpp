@@ -342,7 +342,7 @@ bool NuvaringScene::onKeyEvent(const Event& event) {
 void NuvaringScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         return;
     }
     if (lock_takes_over(event)) {

@@ -19,8 +19,8 @@ namespace root {
 // scene on screen and the requests made.
 void install();
 
-// Fills the shell's service table, the core library's link to the shell and
-// the hooks between the subsystems with the modules of this build.
+// Installs the shell's host and fills the core library's link to the shell
+// and the hooks between the subsystems with the modules of this build.
 void install_services();
 
 // Installs the hosts that the subsystems above the app shell call (the

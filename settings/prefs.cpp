@@ -419,7 +419,7 @@ void PrefsScene::onSystemEvent(const Event& event) {
     if (type == "applicationSuspend") {
         if (app::state().admobad_loading == 0)
             native::setActivityIndicator(native::Indicator::on);
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         return;
     }
     if (type != "applicationResume")
@@ -429,11 +429,11 @@ void PrefsScene::onSystemEvent(const Event& event) {
     removeall();
     // The core library's one rule for every screen: no restore while the last
     // change may not have reached the server.
-    if (core::restore_on_resume(app::services().loadautobackup) == core::ResumeRestore::started)
+    if (core::restore_on_resume([] { app::shell_host().loadautobackup(); }) == core::ResumeRestore::started)
         return;
     native::setActivityIndicator(native::Indicator::off);
-    const auto& rule = app::services().shouldShowPasswordScreen;
-    app::change_scene_soon(rule && rule(scene_name()) ? "pelun-getpassword" : "pelun-prefs");
+    app::change_scene_soon(app::shell_host().shouldShowPasswordScreen(scene_name()) ? "pelun-getpassword"
+                                                                                    : "pelun-prefs");
 }
 
 void PrefsScene::on_remove(app::RemoveReason reason) {

@@ -43,7 +43,7 @@ std::string individual_colour(int part) {
 void ColourScreen::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         return;
     }
     if (type != "applicationResume")

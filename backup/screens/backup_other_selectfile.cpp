@@ -418,7 +418,7 @@ void BackupOtherSelectfileScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
         native::setActivityIndicator(native::Indicator::on);
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         return;
     }
     if (type != "applicationResume")
@@ -429,12 +429,12 @@ void BackupOtherSelectfileScene::onSystemEvent(const Event& event) {
     if (!core::autorestore_due(core::UploadStateCheck::honour))
         native::setActivityIndicator(native::Indicator::off);
     removeall(app::RemoveReason::nocleanskip);
-    if (core::restore_on_resume(app::services().loadautobackup) == core::ResumeRestore::started)
+    if (core::restore_on_resume([] { app::shell_host().loadautobackup(); }) == core::ResumeRestore::started)
         return;
     native::setActivityIndicator(native::Indicator::off);
     core::audiotap();
-    const auto& rule = app::services().shouldShowPasswordScreen;
-    app::change_scene_soon(rule && rule(scene_name()) ? "pelun-getpassword" : "pelun-prefs");
+    app::change_scene_soon(app::shell_host().shouldShowPasswordScreen(scene_name()) ? "pelun-getpassword"
+                                                                                    : "pelun-prefs");
 }
 
 } // namespace backup::screens

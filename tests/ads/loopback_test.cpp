@@ -28,6 +28,7 @@
 #include "root/root.h"
 #include "support/fake_server.h"
 #include "support/host_stubs.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,7 @@ class Loopback : public testsupport::AdsFixture {
         // The shell's own wiring: the country check, the location ping and
         // the information page's address come from it.
         ads::install_shell_services();
+        testsupport::shell_stub().use_ad_subsystem();
         testsupport::ad_host().base = &root::ad_host();
         auto& host = testsupport::ad_host().on;
         host.consent_version = [] { return 1.0; };
@@ -109,7 +111,7 @@ class Loopback : public testsupport::AdsFixture {
         app::reset_analytics_clients();
         ads::applovin::reset();
         app::reset_state();
-        app::services() = app::default_services();
+        testsupport::shell_stub().install();
         AdsFixture::TearDown();
     }
     // Moves the virtual clock a millisecond a turn, so that what the device
@@ -136,7 +138,7 @@ TEST_F(Loopback, TheDebugSwitchOfTheAdsFollowsTheBuild) {
     for (const bool debug : {false, true}) {
         SCOPED_TRACE(debug ? "debug build" : "release build");
         app::state().isDebug = debug;
-        app::services().load_ad_configuration();
+        app::shell_host().load_ad_configuration();
         EXPECT_EQ(ads::settings().isDebug, debug);
     }
 }

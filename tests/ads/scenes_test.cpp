@@ -18,6 +18,7 @@
 #include "root/root.h"
 #include "support/fake_server.h"
 #include "support/host_stubs.h"
+#include "support/shell_stub.h"
 #include "ui/kit.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@ class AdScenes : public testsupport::AdsFixture {
     void SetUp() override {
         AdsFixture::SetUp();
         app::reset_for_tests();
+        testsupport::shell_stub().install();
+        testsupport::config_stub().install();
         platform::network::set_server_base_url(server.base_url());
         // The redirect pages load; a load error would close the house ad's pop-up.
         testsupport::FakeResponse page;
@@ -48,6 +51,7 @@ class AdScenes : public testsupport::AdsFixture {
         app::state().director = &app::director();
         app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword"});
         ads::install_shell_services();
+        testsupport::shell_stub().use_ad_subsystem();
         testsupport::ad_host().base = &root::ad_host();
         auto& host = testsupport::ad_host().on;
         host.current_scene = [] { return app::director().getCurrScene(); };
@@ -63,6 +67,8 @@ class AdScenes : public testsupport::AdsFixture {
     void TearDown() override {
         ads::reset_for_tests();
         app::reset_for_tests();
+        testsupport::shell_stub().install();
+        testsupport::config_stub().install();
         AdsFixture::TearDown();
     }
     void enter(const std::string& name) {

@@ -28,6 +28,7 @@
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
 #include "support/host_stubs.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -568,18 +569,17 @@ TEST_F(LoggerTest, SwitchesHandUnhandledErrorsBetweenLoggerAndGuard) {
 
 TEST_F(LoggerTest, TheServerSwitchLeavesTheReleaseConsoleInTheFiles) {
     // The app's own switches, as the start-up wires them.
-    const app::ShellServices saved = app::services();
     root::install_services();
     app::state().isDebug = false;
-    app::services().startFileLogging();
+    app::shell_host().startFileLogging();
     app::state().print("while logging runs");
-    app::services().stopFileLogging();
+    app::shell_host().stopFileLogging();
     EXPECT_FALSE(app::file_logging_on());
     app::state().print("after the server switched logging off");
     const std::string text = read_text(file(1));
     EXPECT_NE(text.find("INFO - while logging runs"), std::string::npos) << text;
     EXPECT_NE(text.find("INFO - after the server switched logging off"), std::string::npos) << text;
-    app::services() = saved;
+    testsupport::shell_stub().install();
     core::shell_link() = core::ShellLink{};
     testsupport::backup_host().install();
     core::set_backup_file_module(nullptr);

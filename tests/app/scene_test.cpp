@@ -5,6 +5,7 @@
  * the lock screen on resume under the passcode rule.
  */
 #include "shell_fixture.h"
+#include "support/shell_stub.h"
 
 #include "app/services.h"
 #include "app/state.h"
@@ -353,7 +354,7 @@ TEST_F(SceneTest, ASizeChangeDuringAChangeRebuildsTheScreenWhenTheChangeHasEnded
 
 TEST_F(SceneTest, SuspendRunsTheExitWorkOnce) {
     int exits = 0;
-    app::services().dowhenappexit = [&] { ++exits; };
+    testsupport::shell_stub().on.dowhenappexit = [&] { ++exits; };
     enter("pelun-chday");
     send("system", {{"type", "applicationSuspend"}});
     EXPECT_EQ(exits, 1);

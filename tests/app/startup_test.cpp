@@ -29,6 +29,7 @@
 #include "support/app_run.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -65,10 +66,10 @@ class StartupTest : public ::testing::Test {
         fs::create_directories(m_docs);
         core::reset_for_tests();
         core::globals().log = [](const std::string&) {};
-        app::services() = app::default_services();
-        app::services().loadautobackup = [this] {
+        testsupport::shell_stub().install();
+        testsupport::shell_stub().on.loadautobackup = [this] {
             ++m_restores;
-            app::default_services().loadautobackup();
+            testsupport::ShellStub::restore_nothing();
         };
         core::services().amplitudeManager = &m_amplitude;
         app::register_placeholders(k_first_screens);
@@ -76,7 +77,7 @@ class StartupTest : public ::testing::Test {
 
     void TearDown() override {
         app::reset_app();
-        app::services() = app::default_services();
+        testsupport::shell_stub().install();
         core::services().amplitudeManager = nullptr;
         for (const auto& name : k_first_screens)
             app::unregister_module(name);

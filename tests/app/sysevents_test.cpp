@@ -16,6 +16,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/crash_reporters.h"
 #include "support/fake_server.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,11 @@ class SystemEventsTest : public ShellFixture {
   protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        auto& sv = app::services();
-        sv.hideAds = [this] { log.push_back("hideAds"); };
-        sv.showBannerAd = [this] { log.push_back("showBannerAd"); };
-        sv.vungleManager_newSession = [this] { log.push_back("newSession"); };
-        sv.checkadnetwork = [this](bool resume) {
+        testsupport::ShellStub& sv = testsupport::shell_stub();
+        sv.on.hideAds = [this] { log.push_back("hideAds"); };
+        sv.on.showBannerAd = [this] { log.push_back("showBannerAd"); };
+        sv.on.vungleManager_newSession = [this] { log.push_back("newSession"); };
+        sv.on.checkadnetwork = [this](bool resume) {
             log.push_back(std::string("checkadnetwork ") + (resume ? "true" : "false") + " at " +
                           std::to_string(static_cast<long long>(Runtime::get().getTimer())));
         };
@@ -116,8 +117,8 @@ class ServerCallsTest : public ShellFixture {
         ShellFixture::SetUp();
         m_saved_base = network::server_base_url();
         network::set_server_base_url(m_server.base_url());
-        app::services().startFileLogging = [this] { log.push_back("start"); };
-        app::services().stopFileLogging = [this] { log.push_back("stop"); };
+        testsupport::shell_stub().on.startFileLogging = [this] { log.push_back("start"); };
+        testsupport::shell_stub().on.stopFileLogging = [this] { log.push_back("stop"); };
     }
     void TearDown() override {
         network::set_server_base_url(m_saved_base);
@@ -321,7 +322,7 @@ TEST_F(StartupEventTest, PropertiesFollowTheirSources) {
         app::state().subscriptionEmail = "x@example.org";
         app::state().firststarttime = core::now_seconds() - 3 * 86400 - 10;
         Json network = c.network;
-        app::services().premiumInterstitialNetwork = [network] { return network; };
+        testsupport::shell_stub().on.premiumInterstitialNetwork = [network] { return network; };
         Json p = app::startup_event_properties();
         EXPECT_EQ(p.contains("language"), c.code.has_value());
         if (c.code) {

@@ -76,7 +76,7 @@ class RestoreChannelsTest : public WifiTest {
         set_pref("!aus!", "1");
         core::prefs().autobackup_pelun = 1;
         core::prefs().autosync = 1;
-        app::services().loadautobackup();
+        app::shell_host().loadautobackup();
         ASSERT_TRUE(pump_until([] { return core::backup_globals().loadbackupimg == nullptr; }));
         settle();
     }

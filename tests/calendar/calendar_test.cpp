@@ -37,6 +37,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/ads_sdk.h"
 #include "support/headless_app.h"
+#include "support/shell_stub.h"
 #include "support/temp_folder.h"
 #include "ui/tableview.h"
 
@@ -764,7 +765,7 @@ TEST_F(CalendarTest, ThemeScreenshotShowsTheThemeWithoutTheDiary) {
 
 TEST_F(CalendarTest, SuspendAndResume) {
     int exit_work = 0;
-    app::services().dowhenappexit = [&] { ++exit_work; };
+    testsupport::shell_stub().on.dowhenappexit = [&] { ++exit_work; };
     open_calendar();
     auto system = [](const char* type) { Runtime::get().dispatch(Event{"system", Json{{"type", type}}}); };
 
@@ -1056,7 +1057,7 @@ TEST_F(CalendarTest, ResumeWithAutoSyncRestoresUnlessTheUploadIsUnconfirmed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.abs);
         int restores = 0;
-        app::services().loadautobackup = [&] { ++restores; };
+        testsupport::shell_stub().on.loadautobackup = [&] { ++restores; };
         store_passcode();
         core::db_insertpref(0, "!abs!", c.abs);
         core::db_insertpref(0, "!laulm!", "1700000000");

@@ -38,6 +38,7 @@
 #include "platform/sdk/ads_sdk.h"
 #include "support/fake_server.h"
 #include "support/headless_app.h"
+#include "support/shell_stub.h"
 #include "ui/tableview.h"
 
 #include <gtest/gtest.h>
@@ -340,7 +341,7 @@ TEST_F(OpeningTest, AnAcceptedLocationPopUpWhosePermissionIsRefusedSaysLocationI
 // while an interstitial can really be in front.
 TEST_F(OpeningTest, AnInterstitialThatNeverCameLeavesSuspendAndResumeTheirWork) {
     int exit_work = 0;
-    app::services().dowhenappexit = [&] { ++exit_work; };
+    testsupport::shell_stub().on.dowhenappexit = [&] { ++exit_work; };
     store_passcode();
     ads::globals().interstitial = "1";
     app::state().hasShownPelunScene = true;
@@ -366,7 +367,7 @@ TEST_F(OpeningTest, AShownInterstitialHoldsTheFlagUntilItCloses) {
         CoreFixture::SetUp();
         start("android");
         int exit_work = 0;
-        app::services().dowhenappexit = [&] { ++exit_work; };
+        testsupport::shell_stub().on.dowhenappexit = [&] { ++exit_work; };
         sdk::ironsource_sdk().set_behaviour("show", c.show);
         interstitial_ready();
         ads::globals().interstitial = "1";
@@ -559,7 +560,7 @@ TEST_F(OpeningTest, LeavingWithABackupDueWaitsASecondForIt) {
         CoreFixture::SetUp();
         start("android");
         int exit_work = 0;
-        app::services().dowhenappexit = [&] { ++exit_work; };
+        testsupport::shell_stub().on.dowhenappexit = [&] { ++exit_work; };
         core::db_insertpref(0, "!aub_m!", c.autobackup);
         core::db_insertpref(0, "!lb!", "0");
         open_calendar();
@@ -596,7 +597,7 @@ TEST_F(OpeningTest, AResumeWithAutomaticSyncRestoresUnlessTheLastUploadIsUnconfi
         CoreFixture::SetUp();
         start("android");
         int restores = 0;
-        app::services().loadautobackup = [&] { ++restores; };
+        testsupport::shell_stub().on.loadautobackup = [&] { ++restores; };
         store_passcode();
         core::prefs().autobackup_pelun = 1;
         core::prefs().autosync = 1;

@@ -34,6 +34,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/golden.h"
 #include "support/headless_app.h"
+#include "support/shell_stub.h"
 #include "support/temp_folder.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
@@ -461,7 +462,7 @@ TEST_F(YearChooserTest, ResumeWithThePasscodeRuleShowsOnlyTheLockScreen) {
 
 TEST_F(YearChooserTest, SuspendRunsTheExitWork) {
     int exit_work = 0;
-    app::services().dowhenappexit = [&] { ++exit_work; };
+    testsupport::shell_stub().on.dowhenappexit = [&] { ++exit_work; };
     open("pelun");
     turn("landscapeLeft");
     Runtime::get().dispatch(Event{"system", Json{{"type", "applicationSuspend"}}});

@@ -15,6 +15,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/crash_reporters.h"
 #include "support/host_stubs.h"
+#include "support/shell_stub.h"
 #include "ui/kit.h"
 
 #include <gtest/gtest.h>
@@ -184,7 +185,7 @@ TEST_F(AboutTest, AVerticalLastMoveAfterARightSwipeStaysAndTheDotsFollowTheSettl
 TEST_F(AboutTest, AResumeUnderThePasscodeRuleRemovesTheSlidesForTheLock) {
     open_about();
     swipe(600, 400, 100);
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    testsupport::shell_stub().on.shouldShowPasswordScreen = [](const std::string&) { return true; };
     Runtime::get().dispatch(Event{"system", {{"type", "applicationResume"}}});
     EXPECT_FALSE(about() && about()->view()) << "removed before the lock comes";
     advance(600);

@@ -12,6 +12,7 @@
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ TEST_F(BlogTest, BackReturnsWhereTheBlogWasOpenedFrom) {
     }
     // Resume under the passcode rule: the lock with no page over it.
     open("pelun-blog");
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    testsupport::shell_stub().on.shouldShowPasswordScreen = [](const std::string&) { return true; };
     Runtime::get().dispatch(Event{"system", {{"type", "applicationResume"}}});
     advance(600);
     EXPECT_EQ(current(), "pelun-getpassword");

@@ -17,6 +17,7 @@
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
+#include "support/shell_stub.h"
 #include "ui/kit.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ class CommunityScreenTest : public AccountFixture {
         core::services().googleAnalytics = &m_analytics;
         core::prefs().tapsound = "1";
         core::globals().tapSound = [this] { ++m_taps; };
-        app::services().hideAds = [this] { ++m_hidden; };
+        testsupport::shell_stub().on.hideAds = [this] { ++m_hidden; };
     }
     void TearDown() override {
         core::services().googleAnalytics = nullptr;
@@ -442,7 +443,7 @@ TEST_F(CommunityScreenTest, EveryWayOutClosesThePagesAndFindsItsTarget) {
 
     // Resume under the passcode rule: the lock screen with nothing above it.
     core::db_insertpref(0, "!pw!", "1234");
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    testsupport::shell_stub().on.shouldShowPasswordScreen = [](const std::string&) { return true; };
     sign_up_ann();
     open_on("survey");
     serve();

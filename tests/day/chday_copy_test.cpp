@@ -5,6 +5,7 @@
  * live screen, deleting the day, resume, and shots of its one look.
  */
 #include "day_fixture.h"
+#include "support/shell_stub.h"
 
 #include "app/services.h"
 #include "core/cycle.h"
@@ -359,11 +360,11 @@ TEST_F(ChDayCopyTest, ResumeShowsTheLockOrLeavesTheScreenAlone) {
         std::vector<std::string> asked;
         int restores = 0;
         // The shell's passcode rule, asked through a recorder of the names.
-        app::services().shouldShowPasswordScreen = [&asked](const std::string& name) {
+        testsupport::shell_stub().on.shouldShowPasswordScreen = [&asked](const std::string& name) {
             asked.push_back(name);
-            return app::default_services().shouldShowPasswordScreen(name);
+            return testsupport::ShellStub::passcode_rule(name);
         };
-        app::services().loadautobackup = [&restores] { ++restores; };
+        testsupport::shell_stub().on.loadautobackup = [&restores] { ++restores; };
         core::prefs().autobackup_pelun = core::prefs().autosync = 1;
         open_copy(2026, 1, 10);
         const int builds = copy()->builds();

@@ -5,6 +5,7 @@
  * reminder.
  */
 #include "day_fixture.h"
+#include "support/shell_stub.h"
 
 #include "app/services.h"
 #include "core/dates.h"
@@ -477,7 +478,7 @@ TEST_F(ChDayTest, ResumeLeadsToTheLockTheRestoreOrTheSameDay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int restores = 0;
-        app::services().loadautobackup = [&restores] { ++restores; };
+        testsupport::shell_stub().on.loadautobackup = [&restores] { ++restores; };
         core::prefs().autobackup_pelun = core::prefs().autosync = c.restore ? 1 : 0;
         if (c.lock)
             store_passcode();
@@ -498,7 +499,7 @@ TEST_F(ChDayTest, ResumeLeadsToTheLockTheRestoreOrTheSameDay) {
             EXPECT_EQ(chday()->view(), nullptr); // the screen is gone; the restore leads on
         }
     }
-    app::services().loadautobackup = nullptr;
+    testsupport::shell_stub().on.loadautobackup = nullptr;
     core::prefs().autobackup_pelun = core::prefs().autosync = 0;
 }
 

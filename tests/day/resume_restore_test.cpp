@@ -12,6 +12,7 @@
 #include "core/prefs.h"
 #include "support/fake_server.h"
 #include "support/host_stubs.h"
+#include "support/shell_stub.h"
 
 #include <openssl/evp.h>
 
@@ -86,8 +87,8 @@ class DayResumeTest : public DayFixture {
         auto& host = testsupport::backup_host().on;
         host.gotoScene = [](const std::string& scene) { app::director().changeScene(scene); };
         host.setlocallanguage = [] { l10n::setlocallanguage(); };
-        app::services().loadautobackup = [] { core::loadautobackup(); };
-        app::services().dowhenappexit = [] { core::dowhenappexit(); };
+        testsupport::shell_stub().on.loadautobackup = [] { core::loadautobackup(); };
+        testsupport::shell_stub().on.dowhenappexit = [] { core::dowhenappexit(); };
         // Automatic backup and sync with a complete account; this device
         // has the server's copy of last night.
         core::db_insertpref(0, "!aub_m!", "1");
@@ -109,8 +110,8 @@ class DayResumeTest : public DayFixture {
         core::reset_backup_transport();
         testsupport::backup_host().install();
         core::set_backup_file_module(nullptr);
-        app::services().loadautobackup = app::default_services().loadautobackup;
-        app::services().dowhenappexit = nullptr;
+        testsupport::shell_stub().on.loadautobackup = nullptr;
+        testsupport::shell_stub().on.dowhenappexit = nullptr;
         server.reset();
         DayFixture::TearDown();
     }

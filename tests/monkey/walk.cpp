@@ -62,6 +62,7 @@
 #include "support/fake_dropbox.h"
 #include "support/fake_server.h"
 #include "support/host_stubs.h"
+#include "support/shell_stub.h"
 #include "support/temp_folder.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
@@ -1156,7 +1157,7 @@ WalkReport run_walk(const WalkStart& start, const std::string& device, std::uint
     ui::tableView::reset_module();
     ui::kit() = ui::KitGlobals{};
     app::reset_state();
-    app::services() = app::default_services();
+    testsupport::shell_stub().install();
     day::reset_handover();
     reminders::reset_popups();
     backup::screens::reset_dropbox_globals();

@@ -7,6 +7,7 @@
  * the user sees at once.
  */
 #include "settings_fixture.h"
+#include "support/shell_stub.h"
 
 #include "core/services.h"
 #include "platform/device/files.h"
@@ -292,7 +293,9 @@ TEST_F(ColourTest, TheResumeAroundThePhotoLibrary) {
             else
                 core::db_deletepref(0, "!pw!");
             const bool lock = c.long_away;
-            app::services().shouldShowPasswordScreen = [lock](const std::string&) { return lock; };
+            testsupport::shell_stub().on.shouldShowPasswordScreen = [lock](const std::string&) {
+                return lock;
+            };
             open(screen);
             auto* before = dynamic_cast<app::Scene*>(app::director().current_module());
             ASSERT_NE(before, nullptr);
@@ -310,7 +313,7 @@ TEST_F(ColourTest, TheResumeAroundThePhotoLibrary) {
             }
         }
     }
-    app::services().shouldShowPasswordScreen = {};
+    testsupport::shell_stub().on.shouldShowPasswordScreen = {};
 }
 
 TEST_F(ColourTest, BackControlsAndKeysOfTheColourScreens) {

@@ -5,6 +5,7 @@
  * and keys, suspend and the resume with its automatic restore.
  */
 #include "settings_fixture.h"
+#include "support/shell_stub.h"
 
 #include "ads/globals.h"
 #include "app/buildconfig.h"
@@ -488,7 +489,7 @@ TEST_F(PrefsTest, BackControlsAndKeys) {
 
 TEST_F(PrefsTest, SuspendRunsTheExitWorkWithTheBusyIndicator) {
     int exits = 0;
-    app::services().dowhenappexit = [&exits] { ++exits; };
+    testsupport::shell_stub().on.dowhenappexit = [&exits] { ++exits; };
     open("pelun-prefs");
     system_event("applicationSuspend");
     EXPECT_EQ(exits, 1);
@@ -500,7 +501,7 @@ TEST_F(PrefsTest, SuspendRunsTheExitWorkWithTheBusyIndicator) {
     EXPECT_EQ(exits, 2);
     EXPECT_FALSE(native::activityIndicatorOn());
     app::state().admobad_loading = 0;
-    app::services() = app::default_services();
+    testsupport::shell_stub().install();
 }
 
 TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
@@ -528,7 +529,7 @@ TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int restores = 0;
-        app::services().loadautobackup = [&restores] { ++restores; };
+        testsupport::shell_stub().on.loadautobackup = [&restores] { ++restores; };
         if (c.passcode)
             store_passcode();
         else
@@ -555,7 +556,7 @@ TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
                 EXPECT_EQ(hub()->builds(), builds + 1);
             }
         }
-        app::services() = app::default_services();
+        testsupport::shell_stub().install();
         app::director().changeScene("pelun");
         settle();
     }

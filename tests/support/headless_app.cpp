@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "day/reset.h"
 #include "l10n/languages.h"
+#include "l10n/optionlists.h"
 #include "l10n/reset.h"
 #include "legacy/reset.h"
 #include "platform/backends/driver.h"
@@ -23,6 +24,7 @@
 #include "platform/runtime/runtime.h"
 #include "root/root.h"
 #include "support/host_stubs.h"
+#include "support/shell_stub.h"
 #include "ui/reset.h"
 #include "ui/touchblocker.h"
 
@@ -69,9 +71,16 @@ void HeadlessApp::start(const AppOptions& options) {
     install_render_services();
     native::install();
     network::set_server_base_url(options.server);
-    // Tests replace services with their own: each starts from the shell's
-    // stand-ins again, the passcode rule among them.
+    // Tests replace the shell's operations with their own: each starts from
+    // fresh stand-ins again, the passcode rule among them, with the language
+    // module's operations as the program has them.
     app::reset_for_tests();
+    ShellStub& shell = shell_stub();
+    shell.install();
+    config_stub().install();
+    shell.on.create_option_lists = [] { l10n::option_lists() = l10n::OptionLists{}; };
+    shell.on.setlg_en = [] { l10n::setlg_en(); };
+    shell.on.setlocallanguage = [] { l10n::setlocallanguage(); };
     day::reset_for_tests();
     legacy::reset_for_tests();
     root::install();
@@ -97,6 +106,8 @@ void HeadlessApp::stop() {
     m_listening = false;
     ui::touchBlocker::hide();
     app::reset_for_tests();
+    shell_stub().install();
+    config_stub().install();
     for (const auto& name : m_options.placeholders)
         app::unregister_module(name);
     platform::reset_for_tests();
