@@ -9,6 +9,7 @@
 #include "core/shell_link.h"
 #include "core/state.h"
 #include "platform/device/files.h"
+#include "platform/native/native.h"
 #include "platform/percent.h"
 
 #include <algorithm>
@@ -203,6 +204,16 @@ std::string fault_text(platform::FileFault fault) {
     default:
         return lg("lg_try_again_later");
     }
+}
+
+void tell_not_saved() {
+    // The user reads what happened and why in her language; the database's
+    // own words, in English, go to the log.
+    core_log("An entry could not be saved (SQLite code " + std::to_string(db().last_write_failure_code()) +
+             "): " + db().error());
+    const std::string ok = lg("lg_ok");
+    platform::native::showAlert("Pelun", lg("lg_notwritten_entry") + "\n" + fault_text(db_write_fault()),
+                                {ok.empty() ? "OK" : ok}, {});
 }
 
 std::string unescape(std::string_view text) {

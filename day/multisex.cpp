@@ -195,7 +195,12 @@ void MultisexScene::choose_row(int position) {
     ask(lg("lg_um_delete") + " '" + row.title + "'", lg("lg_um_delete2"), {lg("lg_cancel"), lg("lg_confirm")},
         [this, id = row.id](const Event& e) {
             if (e.text("action") == "clicked" && e.data.value("index", 0) == 2) {
-                core::db_deletemultisex(fordate(), id);
+                // A delete the database refuses keeps the entry in the list.
+                if (!core::db_deletemultisex(fordate(), id)) {
+                    m_mode = Mode::choose;
+                    tell_not_saved();
+                    return;
+                }
                 core::saveanychange("1");
                 removeall();
                 app::director().changeScene("pelun-multisex");
