@@ -124,4 +124,12 @@ std::optional<std::string> db_getvaluepref(const TextValue& userId, const TextVa
 // Sets the change flag (every counted write does).
 void mark_user_data_changed();
 
+// Takes the answer of a write whose value only records when something was
+// last shown, asked, counted or changed (an ad, a pop-up, a notice, the
+// backup's change flag): a refused write lets it come again sooner, and
+// nothing the user entered or chose is lost, so the user is not told.
+inline void bookkeeping(bool stored) {
+    (void)stored;
+}
+
 } // namespace core

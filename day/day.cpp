@@ -28,7 +28,14 @@ void reset_handover() {
 }
 
 void tell_not_saved() {
-    core::tell_not_saved();
+    // The user reads what happened and why in her language; the database's
+    // own words, in English, go to the log.
+    core::core_log("An entry could not be saved (SQLite code " +
+                   std::to_string(core::db().last_write_failure_code()) + "): " + core::db().error());
+    const std::string ok = l10n::lg("lg_ok");
+    platform::native::showAlert(
+        "Pelun", l10n::lg("lg_notwritten_entry") + "\n" + core::fault_text(core::db_write_fault()),
+        {ok.empty() ? "OK" : ok}, {});
 }
 
 void install() {

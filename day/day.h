@@ -39,7 +39,10 @@ void reset_handover();
 // Registers the day screen and the entry editors.
 void install();
 
-// Tells the user that what she entered was not stored (core::tell_not_saved).
+// Tells the user that what she entered was not stored: the database refused
+// the write (a full disk, a diary that may only be read). The alert names
+// what went wrong, as the transfer alerts do; the caller keeps what was
+// entered on screen, so nothing seems saved that is not.
 void tell_not_saved();
 
 } // namespace day
