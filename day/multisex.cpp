@@ -212,13 +212,15 @@ void MultisexScene::choose_row(int position) {
 
 void MultisexScene::add_entry() {
     const long long before = core::db_count_multisex(fordate());
-    core::db_insert_multisex(fordate(), "", "0", "0", "0", "0");
+    const bool stored = core::db_insert_multisex(fordate(), "", "0", "0", "0", "0");
     const long long created = core::db_count_multisex(fordate());
     // An insert that did not take place hands the editor no entry, so its
-    // back control cannot delete an older one.
-    if (created == 0 || created == before) {
+    // back control cannot delete an older one, and the user is told.
+    if (!stored || created == 0 || created == before) {
         core::globals().dummywert = 0;
         handover().new_multisex = 0;
+        if (!stored)
+            tell_not_saved();
     } else {
         core::globals().dummywert = created;
         handover().new_multisex = 1;
