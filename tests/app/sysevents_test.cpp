@@ -165,7 +165,7 @@ TEST_F(ServerCallsTest, TheLogStatusSwitchesFileLogging) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         log.clear();
-        core::db_deletepref(0, "!logerr!");
+        EXPECT_TRUE(core::db_deletepref(0, "!logerr!"));
         app::state().shouldLogToServer = "keep";
         m_server.route("GET", "/!uploaduserdata/logErrorStatus.php", c.answer);
         app::request_log_status();
@@ -197,7 +197,7 @@ TEST_F(ServerCallsTest, TheBlogVersionTakesOnlyNumbers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         app::state().currentSubscVersion = "5";
-        core::db_insertpref(0, "!subver!", "5");
+        EXPECT_TRUE(core::db_insertpref(0, "!subver!", "5"));
         m_server.route("GET", "/!extras/getBlogVersion.php", c.answer);
         app::request_blog_version();
         serve();

@@ -31,8 +31,8 @@ class BlogTest : public AccountFixture {
     void subscribe(const std::string& email) {
         app::state().isSubscribed = email.empty() ? "0" : "1";
         app::state().subscriptionEmail = email;
-        core::db_insertpref(0, "!issubsc!", app::state().isSubscribed);
-        core::db_insertpref(0, "!subsc!", email);
+        EXPECT_TRUE(core::db_insertpref(0, "!issubsc!", app::state().isSubscribed));
+        EXPECT_TRUE(core::db_insertpref(0, "!subsc!", email));
     }
     std::string unsubscribed_address() const {
         for (const auto& r : m_server->http().requests())

@@ -49,9 +49,10 @@ TEST_F(TempTest, OpeningStoresTheShownValueInFahrenheit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         close_current();
-        core::db_delete("2026-01-10", "!ba!");
-        if (c.before)
-            core::db_insert("2026-01-10", "!ba!", c.before);
+        EXPECT_TRUE(core::db_delete("2026-01-10", "!ba!"));
+        if (c.before) {
+            EXPECT_TRUE(core::db_insert("2026-01-10", "!ba!", c.before));
+        }
         core::prefs().temperature = c.unit;
         open("pelun-temp", 2026, 1, 10);
         ASSERT_NE(temp(), nullptr);
@@ -61,8 +62,8 @@ TEST_F(TempTest, OpeningStoresTheShownValueInFahrenheit) {
 }
 
 TEST_F(TempTest, StartValueIsTheLatestEarlierReadingElseTheLatest) {
-    core::db_insert("2025-06-03", "!ba!", "97.10");
-    core::db_insert("2025-06-09", "!ba!", "98.20");
+    EXPECT_TRUE(core::db_insert("2025-06-03", "!ba!", "97.10"));
+    EXPECT_TRUE(core::db_insert("2025-06-09", "!ba!", "98.20"));
     open("pelun-temp", 2025, 6, 5);
     EXPECT_EQ(stored("2025-06-05"), "97.10");
     close_current();
@@ -91,7 +92,7 @@ TEST_F(TempTest, SwipesAndTapsInBothUnits) {
         SCOPED_TRACE(c.name);
         close_current();
         core::prefs().temperature = c.unit;
-        core::db_insert("2026-01-10", "!ba!", c.start);
+        EXPECT_TRUE(core::db_insert("2026-01-10", "!ba!", c.start));
         open("pelun-temp", 2026, 1, 10);
         ASSERT_NE(temp(), nullptr);
         temp()->touch(touch(TouchPhase::began, c.path.front()));
@@ -130,7 +131,7 @@ TEST_F(TempTest, ManualEntryAndTheRangeAlert) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         close_current();
-        core::db_delete("2026-01-10", "!ba!");
+        EXPECT_TRUE(core::db_delete("2026-01-10", "!ba!"));
         core::prefs().temperature = c.unit;
         open("pelun-temp", 2026, 1, 10);
         temp()->open_entry();
@@ -153,7 +154,7 @@ TEST_F(TempTest, ManualEntryAndTheRangeAlert) {
 }
 
 TEST_F(TempTest, BackControlRefusesAValueOutsideTheRange) {
-    core::db_insert("2026-01-10", "!ba!", "93.99");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!ba!", "93.99"));
     open("pelun-temp", 2026, 1, 10);
     temp()->backBtnRelease();
     settle();
@@ -190,7 +191,7 @@ TEST_F(TempTest, TrashDeletesAndTheChartIsTheBackTarget) {
 }
 
 TEST_F(TempTest, ShotsOfBothLooks) {
-    core::db_insert("2026-01-10", "!ba!", "98.60");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!ba!", "98.60"));
     for (const char* theme : {"19", "50"}) {
         set_theme(theme);
         open("pelun-temp", 2026, 1, 10);

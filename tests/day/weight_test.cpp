@@ -52,12 +52,14 @@ TEST_F(WeightTest, OpeningStoresPounds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         close_current();
-        core::db_delete("2026-01-10", "!we!");
-        core::db_delete("2026-01-05", "!we!");
-        if (c.before)
-            core::db_insert("2026-01-10", "!we!", c.before);
-        if (c.earlier)
-            core::db_insert("2026-01-05", "!we!", c.earlier);
+        EXPECT_TRUE(core::db_delete("2026-01-10", "!we!"));
+        EXPECT_TRUE(core::db_delete("2026-01-05", "!we!"));
+        if (c.before) {
+            EXPECT_TRUE(core::db_insert("2026-01-10", "!we!", c.before));
+        }
+        if (c.earlier) {
+            EXPECT_TRUE(core::db_insert("2026-01-05", "!we!", c.earlier));
+        }
         core::prefs().weight = c.unit;
         open("pelun-weight", 2026, 1, 10);
         ASSERT_NE(weight(), nullptr);
@@ -89,7 +91,7 @@ TEST_F(WeightTest, SwipesAndTapsOfTheThreeUnits) {
         SCOPED_TRACE(c.name);
         close_current();
         core::prefs().weight = c.unit;
-        core::db_insert("2026-01-10", "!we!", c.start);
+        EXPECT_TRUE(core::db_insert("2026-01-10", "!we!", c.start));
         open("pelun-weight", 2026, 1, 10);
         ASSERT_NE(weight(), nullptr);
         weight()->touch(touch(TouchPhase::began, c.path.front()));
@@ -120,7 +122,7 @@ TEST_F(WeightTest, ManualEntryAndTheRangeAlert) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         close_current();
-        core::db_delete("2026-01-10", "!we!");
+        EXPECT_TRUE(core::db_delete("2026-01-10", "!we!"));
         core::prefs().weight = c.unit;
         open("pelun-weight", 2026, 1, 10);
         weight()->open_entry();
@@ -144,7 +146,7 @@ TEST_F(WeightTest, ManualEntryAndTheRangeAlert) {
 }
 
 TEST_F(WeightTest, BackControlRefusesALowKilogramValueLaterShownInPounds) {
-    core::db_insert("2026-01-10", "!we!", "54.9");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!we!", "54.9"));
     open("pelun-weight", 2026, 1, 10);
     weight()->backBtnRelease();
     settle();
@@ -168,7 +170,7 @@ TEST_F(WeightTest, TrashDeletesAndTheChartIsTheBackTarget) {
 }
 
 TEST_F(WeightTest, ShotsOfBothLooks) {
-    core::db_insert("2026-01-10", "!we!", "150");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!we!", "150"));
     for (const char* theme : {"19", "50"}) {
         set_theme(theme);
         open("pelun-weight", 2026, 1, 10);

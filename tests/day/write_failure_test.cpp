@@ -85,7 +85,7 @@ TEST_F(WriteFailureTest, TheDayScreenStaysAndSaysSo) {
         settle();
         EXPECT_EQ(scene(), "pelun");
         EXPECT_EQ(core::db_ifset("2026-01-10", c.kind), 1);
-        core::db_delete("2026-01-10", c.kind);
+        EXPECT_TRUE(core::db_delete("2026-01-10", c.kind));
     }
 }
 
