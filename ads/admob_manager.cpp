@@ -184,7 +184,8 @@ void AdmobManager::on_event(const json& event) {
             if (m_showInterstitialOnLoad) {
                 m_showInterstitialOnLoad = false;
                 if (current_scene() == "pelun") {
-                    core::db_insertpref(0, "!ri!", number_text(std::floor(core::now_seconds())));
+                    core::bookkeeping(
+                        core::db_insertpref(0, "!ri!", number_text(std::floor(core::now_seconds()))));
                     showInterstitial();
                 }
             }

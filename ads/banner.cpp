@@ -223,7 +223,7 @@ void initiatephpbanner() {
 
 bool vunglelistener(const platform::Event& event) {
     if (event.text("type") == "adEnd") {
-        core::db_insertpref(0, "!ri!", number_text(std::floor(core::now_seconds())));
+        core::bookkeeping(core::db_insertpref(0, "!ri!", number_text(std::floor(core::now_seconds()))));
         globals().inmobisuspend = 0;
     } else {
         platform::log_line("vungle", event.data.dump());

@@ -48,7 +48,7 @@ bool banner_suppressed() {
 }
 
 void stamp(const char* key) {
-    core::db_insertpref(0, key, number_text(std::floor(core::now_seconds())));
+    core::bookkeeping(core::db_insertpref(0, key, number_text(std::floor(core::now_seconds()))));
 }
 
 } // namespace

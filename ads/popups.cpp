@@ -75,7 +75,7 @@ bool due(const std::string& url, double version) {
 }
 
 void mark_shown(double version) {
-    core::db_insertpref(0, "!fsInfoVer!", number_text(version));
+    core::bookkeeping(core::db_insertpref(0, "!fsInfoVer!", number_text(version)));
 }
 
 bool shown() {
@@ -212,7 +212,7 @@ std::string upper(const std::string& s) {
 }
 
 void record(const char* action) {
-    core::db_insertpref(0, "!locreq!", 1);
+    core::bookkeeping(core::db_insertpref(0, "!locreq!", 1));
     if (core::services().googleAnalytics)
         core::services().googleAnalytics->logEvent(
             {{"category", "Location"}, {"label", "request"}, {"action", action}, {"value", 0}});
@@ -341,7 +341,7 @@ platform::GroupPtr show(int type, Callback callback) {
         });
     }
     host().tagEngagement("location", "attempt");
-    core::db_insertpref(0, "!locdt!", number_text(std::floor(core::now_seconds())));
+    core::bookkeeping(core::db_insertpref(0, "!locdt!", number_text(std::floor(core::now_seconds()))));
 
     const core::ThemeColours& theme = core::theme();
     const bool modern = modern_theme();

@@ -498,7 +498,7 @@ void PlxAnalyticsManager::recordMAU() {
     if (!due)
         return;
     // Stored before the request: a failed ping waits for the next month.
-    core::db_insertpref(0, "!recmau!", std::to_string(today.year) + "-" + month);
+    core::bookkeeping(core::db_insertpref(0, "!recmau!", std::to_string(today.year) + "-" + month));
     send(k_mau_path,
          {{"Content-Type", "text/plain"}, {"locale", m_locale}, {"plat", analytics_platform_name()}});
 }
@@ -513,7 +513,7 @@ void PlxAnalyticsManager::recordLocationPermission(std::optional<LocationPermiss
     }
     if (!due)
         return;
-    core::db_insertpref(0, "!recdau!", now);
+    core::bookkeeping(core::db_insertpref(0, "!recdau!", now));
     const bool permission = info && info->hasPermission;
     send(k_dau_path, {{"Content-Type", "text/plain"},
                       {"locale", m_locale},

@@ -154,7 +154,8 @@ void change_to(const std::string& scene) {
 void plain_choice(bool first) {
     if (first && core::globals().derirUIAvailable) {
         core::prefs().acttheme = core::globals().derirThemeID;
-        core::db_insertpref(core::prefs().actuserid, "!th!", core::prefs().acttheme);
+        if (!core::db_insertpref(core::prefs().actuserid, "!th!", core::prefs().acttheme))
+            core::tell_not_saved();
         core::loadbasicprefs();
         change_to("pelun-welcome");
     } else {
@@ -286,7 +287,7 @@ void goToFirstScene() {
     if (is_ios() && (s.attStatus == "notDetermined" || s.attStatus.empty()))
         request_tracking_authorization([](const std::string& status) {
             state().attStatus = status;
-            core::db_insertpref(0, "!atts!", status);
+            core::bookkeeping(core::db_insertpref(0, "!atts!", status));
         });
 
     props["locationPermission"] = location_permission_granted();
@@ -323,7 +324,8 @@ void goToFirstScene() {
     if (first) {
         Runtime::get().perform_with_delay(10, [](const Event&) {
             breadcrumb("main GTFS5");
-            core::setbasicprefs();
+            if (!core::setbasicprefs())
+                core::tell_not_saved();
             core::savelastbackup();
             core::savelastnotification();
             core::saveanychange("0");

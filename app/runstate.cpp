@@ -54,7 +54,8 @@ void installation_time() {
         auto n = core::to_number(stored);
         s.firststarttime = n ? *n : now - 5000000;
     }
-    core::db_insertpref(0, "!fst!", core::number_text(static_cast<long long>(s.firststarttime)));
+    core::bookkeeping(
+        core::db_insertpref(0, "!fst!", core::number_text(static_cast<long long>(s.firststarttime))));
     s.firststart = fs == "1";
 }
 
@@ -164,7 +165,7 @@ void apply_ui_defaults() {
     g.theme_indi_org10 = "000000ff";
 
     if (core::db_getvaluepref(0, "!rnd_id!", "").empty())
-        core::db_insertpref(0, "!rnd_id!", core::make_installation_id());
+        core::bookkeeping(core::db_insertpref(0, "!rnd_id!", core::make_installation_id()));
 }
 
 void write_start_preferences() {
@@ -172,7 +173,7 @@ void write_start_preferences() {
     const std::string later = core::number_text(static_cast<long long>(core::now_seconds()) + 1);
     for (const char* key : {"!ri!", "!re!"})
         if (!core::db_ifsetpref(0, key))
-            core::db_insertpref(0, key, later);
+            core::bookkeeping(core::db_insertpref(0, key, later));
     s.androidbackbutton = (is_android() || is_simulator()) ? 1 : 0;
 }
 

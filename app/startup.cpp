@@ -20,6 +20,7 @@
 #include "core/db.h"
 #include "core/fileops.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "platform/ascii.h"
 #include "platform/device/device_services.h"
 #include "platform/device/files.h"
@@ -233,7 +234,10 @@ void load_modules() {
     // folder; then loading the core library opens (or creates) the app
     // database.
     core::remove_leftovers();
-    core::newdb();
+    // A diary that could not be opened is told about where it is found
+    // (the damaged-database notice, the shell's notice of a held diary).
+    if (!core::newdb())
+        breadcrumb("main load: the database could not be opened or prepared");
     tell_about_damaged_database();
     breadcrumb("main load Mod3");
     breadcrumb("main load Mod4");
@@ -313,7 +317,8 @@ void handle_launch_arguments() {
         Runtime::get().dispatch(e);
     }
     if (is_pill_action(args) && !core::prefs().actuserid.empty())
-        core::db_insert(core::day_key_of(core::now_seconds()), "!tp!", "");
+        if (!core::db_insert(core::day_key_of(core::now_seconds()), "!tp!", ""))
+            core::tell_not_saved();
 }
 
 void start_logging() {

@@ -144,7 +144,7 @@ void request_log_status() {
             return;
         const std::string value = log_status_value(answer.text("response"));
         state().shouldLogToServer = value == "1";
-        core::db_insertpref(0, "!logerr!", value);
+        core::bookkeeping(core::db_insertpref(0, "!logerr!", value));
         if (value == "1")
             shell_host().startFileLogging();
         else
@@ -160,7 +160,7 @@ void request_blog_version() {
         if (!core::to_number(body))
             return;
         state().currentSubscVersion = body;
-        core::db_insertpref(0, "!subver!", body);
+        core::bookkeeping(core::db_insertpref(0, "!subver!", body));
     });
 }
 

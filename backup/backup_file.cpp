@@ -424,7 +424,8 @@ class Restore {
         for (const char* table : {"data", "prefs", "users", "multisex"})
             if (!c.exec(std::string("DROP TABLE IF EXISTS ") + table))
                 return false;
-        core::newdb("0", "yes");
+        if (!core::newdb("0", "yes"))
+            return false;
         for (const char* table : {"data", "prefs", "users", "multisex"})
             if (!c.scalar("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {table}))
                 return false;
@@ -626,7 +627,7 @@ void BackupModule::reset() {
 platform::FileResult BackupModule::create_dbxml(std::string_view mode, std::string_view installation_id) {
     const std::string time = utc_time_text();
     core::backup_globals().lastcreate_dbxml = time;
-    core::db_insertpref(0, "!lbafile!", time);
+    core::bookkeeping(core::db_insertpref(0, "!lbafile!", time));
     const std::string text = backup_text(
         time, mode == "noprivatedata" ? PrivateData::leave_out : PrivateData::keep, installation_id);
     const platform::FileResult written = platform::write_file(backup_file, platform::Folder::Documents, text);
@@ -681,9 +682,8 @@ bool BackupModule::create_newdb(const core::DevicePrefs& set_after) {
         return false;
     }
     core::sql::Connection& c = core::db();
-    if (!c.is_open())
-        core::newdb("0", "yes");
-    if (!c.is_open() || !c.exec("BEGIN IMMEDIATE")) {
+    const bool opened = c.is_open() || core::newdb("0", "yes");
+    if (!opened || !c.is_open() || !c.exec("BEGIN IMMEDIATE")) {
         core::core_log("Backup restore: the database cannot be changed: " + c.error());
         return false;
     }

@@ -232,7 +232,7 @@ void CalendarScene::draw_buttons(Group& view) {
                 t->name = "community count";
             } else if (current && seen && *seen > *current) {
                 app::state().lastCommCount = count_text(ag.currCommCount);
-                core::db_insertpref(0, "!lastcommcount!", app::state().lastCommCount);
+                core::bookkeeping(core::db_insertpref(0, "!lastcommcount!", app::state().lastCommCount));
             }
         }
     }
@@ -255,7 +255,7 @@ void CalendarScene::button_action(const std::string& name) {
         log_button("communitytwitter_button_press", "community");
         const std::string count = count_text(ads::globals().currCommCount);
         app::state().lastCommCount = count;
-        core::db_insertpref(0, "!lastcommcount!", count);
+        core::bookkeeping(core::db_insertpref(0, "!lastcommcount!", count));
         ui::open_link(community_site);
         director.changeScene("pelun");
     } else if (name == "question") {

@@ -964,7 +964,7 @@ void DetailBar::news_image_arrived(const Event& e) {
 }
 
 void DetailBar::build_survey() {
-    core::db_insertpref(0, "!mas!", "1");
+    core::bookkeeping(core::db_insertpref(0, "!mas!", "1"));
     detailBarIsOn = 1;
     log_shown("mas_survey");
     add_alert_background();

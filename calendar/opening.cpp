@@ -128,7 +128,7 @@ bool is_text_zero(const nlohmann::json& value) {
 
 void location_popup(const Later& later) {
     const double wait = std::min(pref_number("!locint!", 14) * 2, 365.0);
-    core::db_insertpref(0, "!locint!", core::number_text(static_cast<long long>(wait)));
+    core::bookkeeping(core::db_insertpref(0, "!locint!", core::number_text(static_cast<long long>(wait))));
     later(250, [] {
         ads::AdGlobals& g = ads::globals();
         const std::string kind = g.shouldShowLocationPopup.value_or("");
@@ -240,7 +240,7 @@ void do_fullscreenad(const Later& later) {
         double elapsed = now - pref_number(key, 0);
         if (elapsed < 0) {
             const double m = ads::as_number(minutes).value_or(0);
-            core::db_insertpref(0, key, epoch_text(now - m * 60 - 1));
+            core::bookkeeping(core::db_insertpref(0, key, epoch_text(now - m * 60 - 1)));
             elapsed = now - pref_number(key, 0);
         }
         return elapsed;
@@ -255,7 +255,8 @@ void do_fullscreenad(const Later& later) {
         crumb("plx DOFSD FSINFO");
         ads::fullscreenInfoAd::showAd();
         s.shownFullscreenInfoThisSession = true;
-        core::db_insertpref(0, "!fsInfoVer!", core::number_text(app::plxconfig().fullscreenInfoVersion));
+        core::bookkeeping(
+            core::db_insertpref(0, "!fsInfoVer!", core::number_text(app::plxconfig().fullscreenInfoVersion)));
     } else if (!is_text_zero(interstitial) && interstitial_passed(interstitial, since_ri) &&
                started_a_second_ago && !s.shownFullscreenInfoThisSession) {
         report_fullscreen(k_interstitial_due);
@@ -264,8 +265,8 @@ void do_fullscreenad(const Later& later) {
         ads::IronSourceManager& manager = ads::ironSourceManager();
         if (manager.hasLoaded("interstitial")) {
             show_interstitial_at_once();
-            core::db_insertpref(0, "!ri!", epoch_text(now));
-            core::db_insertpref(0, "!natad!", "1");
+            core::bookkeeping(core::db_insertpref(0, "!ri!", epoch_text(now)));
+            core::bookkeeping(core::db_insertpref(0, "!natad!", "1"));
             report_fullscreen(k_interstitial_shown);
         } else {
             // Nothing is in front now; the manager shows the ad on its own
@@ -285,8 +286,8 @@ void do_fullscreenad(const Later& later) {
             Display::setFocus(nullptr);
             manager.setShowInterstitialOnLoad(false);
             manager.show2();
-            core::db_insertpref(0, "!ri2!", epoch_text(now));
-            core::db_insertpref(0, "!natad!", "1");
+            core::bookkeeping(core::db_insertpref(0, "!ri2!", epoch_text(now)));
+            core::bookkeeping(core::db_insertpref(0, "!natad!", "1"));
             report_fullscreen(k_interstitial_shown);
         } else {
             manager.setShowInterstitialOnLoadSpecial(true);
@@ -303,7 +304,7 @@ void showOtherAlerts(const Later& later) {
     std::string intro_seen = core::db_getvaluepref(0, "!derirIntro!", "0");
     if (derir.getIsLive() && derir.isLoggedIn()) {
         intro_seen = "1";
-        core::db_insertpref(0, "!derirIntro!", "1");
+        core::bookkeeping(core::db_insertpref(0, "!derirIntro!", "1"));
     }
 
     ads::AdGlobals& g = ads::globals();
@@ -323,7 +324,7 @@ void showOtherAlerts(const Later& later) {
         later(2000, [] {
             if (!calendar_is_current())
                 return;
-            core::db_insertpref(0, "!derirIntro!", "1");
+            core::bookkeeping(core::db_insertpref(0, "!derirIntro!", "1"));
             if (auto& show = opening_popups().derirIntroductionPopup_show)
                 show([](const std::string& scene) { leave_for(scene); });
         });
@@ -333,7 +334,7 @@ void showOtherAlerts(const Later& later) {
         handover.triggerDerirHook.clear();
     } else if (core::db_getvaluepref(0, "!abwarn!", "0") == "0" &&
                !core::db_getvaluepref(0, "!pelbem!", "").empty() && core::prefs().autobackup_pelun == 0) {
-        core::db_insertpref(0, "!abwarn!", "1");
+        core::bookkeeping(core::db_insertpref(0, "!abwarn!", "1"));
         if (popups.tagEngagement)
             popups.tagEngagement("autobackupsync", "attempt");
         using l10n::lg;

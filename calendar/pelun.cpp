@@ -278,7 +278,8 @@ void CalendarScene::build(Group& view, const Json&) {
     community::news::request_infobar_news(m_news);
     // The first start ends with the first calendar build.
     if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
-        core::db_insertpref(0, "!fs!", "0");
+        if (!core::db_insertpref(0, "!fs!", "0"))
+            core::tell_not_saved();
         s.firststart = false;
     }
     crumb("plx NEW3");
@@ -400,7 +401,8 @@ void CalendarScene::start_preview(Group& view) {
                 removeall();
                 core::Prefs& p = core::prefs();
                 p.acttheme = app::state().showpreviewoldtheme;
-                core::db_insertpref(p.actuserid, "!th!", p.acttheme);
+                if (!core::db_insertpref(p.actuserid, "!th!", p.acttheme))
+                    core::tell_not_saved();
                 core::setglobalcolors(p.acttheme);
                 app::director().changeScene(back_to);
             });

@@ -300,7 +300,8 @@ void AboutScene::update_dots() {
 
 void AboutScene::button_pressed() {
     if (m_first_start) {
-        core::db_insertpref(0, "!fs!", "0");
+        if (!core::db_insertpref(0, "!fs!", "0"))
+            core::tell_not_saved();
         app::state().firststart = false;
         gotoscene("pelun");
     } else {

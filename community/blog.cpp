@@ -13,6 +13,7 @@
 #include "core/db.h"
 #include "core/newsletter.h"
 #include "core/passcode.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -144,8 +145,10 @@ void BlogScene::unsubscribe_pressed() {
             app::RunState& s = app::state();
             s.isSubscribed = false;
             s.subscriptionEmail.clear();
-            core::db_insertpref(0, "!issubsc!", "0");
-            core::db_insertpref(0, "!subsc!", "");
+            if (!core::db_insertpref(0, "!issubsc!", "0"))
+                core::tell_not_saved();
+            if (!core::db_insertpref(0, "!subsc!", ""))
+                core::tell_not_saved();
             if (shown.alive() && view())
                 leave();
         },

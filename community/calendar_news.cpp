@@ -13,6 +13,7 @@
 #include "core/shell_link.h"
 #include "core/state.h"
 #include "core/survey.h"
+#include "core/text.h"
 #include "core/value.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -210,13 +211,14 @@ void networkListenerInfoBarNews(const Event& event, const std::weak_ptr<NewsTarg
                                               return false;
                                           });
                     }
-                    core::db_insertpref(0, key, "1");
+                    if (!core::db_insertpref(0, key, "1"))
+                        core::tell_not_saved();
                 } else if (target && target->showDetailBar) {
                     target->showDetailBar("news");
                     shown = true;
                 }
             }
-            core::db_insertpref(0, "!libn!", id);
+            core::bookkeeping(core::db_insertpref(0, "!libn!", id));
         }
     }
     if (shown || !target || !target->showDetailBar)

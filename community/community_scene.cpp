@@ -299,7 +299,7 @@ void CommunityScene::choose_page(const std::string& name, bool first) {
         app::RunState& s = app::state();
         if (!s.isSimulator) {
             s.lastReadSubscVersion = s.currentSubscVersion;
-            core::db_insertpref(0, "!lastsubver!", s.lastReadSubscVersion);
+            core::bookkeeping(core::db_insertpref(0, "!lastsubver!", s.lastReadSubscVersion));
         }
         m_info->isVisible = false;
         close_popup();
@@ -421,9 +421,11 @@ void CommunityScene::switch_pressed() {
             [email, shown] {
                 app::RunState& s = app::state();
                 s.isSubscribed = true;
-                core::db_insertpref(0, "!issubsc!", "1");
+                if (!core::db_insertpref(0, "!issubsc!", "1"))
+                    core::tell_not_saved();
                 s.subscriptionEmail = email;
-                core::db_insertpref(0, "!subsc!", email);
+                if (!core::db_insertpref(0, "!subsc!", email))
+                    core::tell_not_saved();
                 shown(true);
             },
             [] { subscription_alert(); });
@@ -433,9 +435,11 @@ void CommunityScene::switch_pressed() {
             [shown] {
                 app::RunState& s = app::state();
                 s.isSubscribed = false;
-                core::db_insertpref(0, "!issubsc!", "0");
+                if (!core::db_insertpref(0, "!issubsc!", "0"))
+                    core::tell_not_saved();
                 s.subscriptionEmail.clear();
-                core::db_insertpref(0, "!subsc!", "");
+                if (!core::db_insertpref(0, "!subsc!", ""))
+                    core::tell_not_saved();
                 shown(false);
             },
             [] { subscription_alert(); });

@@ -12,6 +12,7 @@
 #include "core/prefs.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -198,7 +199,8 @@ bool FirstStartOldScene::checkfielddata() {
     const std::string email = m_email ? m_email->text() : std::string();
     if (valid_backup_email(email)) {
         native::setKeyboardFocus(nullptr);
-        core::db_insertpref(0, "!pelbem!", email);
+        if (!core::db_insertpref(0, "!pelbem!", email))
+            core::tell_not_saved();
     } else {
         native::showAlert(l10n::lg("lg_pwr_notvalid"), l10n::lg("lg_pw_tryagain"), {l10n::lg("lg_ok")});
         ok = false;
@@ -206,7 +208,8 @@ bool FirstStartOldScene::checkfielddata() {
     const std::string id = m_id ? m_id->text() : std::string();
     if (valid_backup_id(id)) {
         native::setKeyboardFocus(nullptr);
-        core::db_insertpref(0, "!pelbid!", id);
+        if (!core::db_insertpref(0, "!pelbid!", id))
+            core::tell_not_saved();
     } else {
         native::showAlert(l10n::lg("lg_pwr_bidshort"), l10n::lg("lg_pw_tryagain"), {l10n::lg("lg_ok")});
         ok = false;
@@ -257,9 +260,11 @@ void FirstStartOldScene::selectStartTheme() {
     m_step = Step::theme;
     auto& prefs = core::prefs();
     if (core::globals().derirUIAvailable) {
-        core::db_insertpref(prefs.actuserid, "!sNTA!", "1");
+        if (!core::db_insertpref(prefs.actuserid, "!sNTA!", "1"))
+            core::tell_not_saved();
         prefs.acttheme = "50";
-        core::db_insertpref(prefs.actuserid, "!th!", "50");
+        if (!core::db_insertpref(prefs.actuserid, "!th!", "50"))
+            core::tell_not_saved();
         leave_for_calendar();
         return;
     }
@@ -295,7 +300,8 @@ void FirstStartOldScene::selectThemeGo(const std::string& theme) {
     if (auto* analytics = core::services().googleAnalytics)
         analytics->logEvent(
             {{"category", "Theme"}, {"label", "InitialTheme"}, {"action", theme}, {"value", theme}});
-    core::db_insertpref(prefs.actuserid, "!th!", theme);
+    if (!core::db_insertpref(prefs.actuserid, "!th!", theme))
+        core::tell_not_saved();
     leave_for_calendar();
 }
 

@@ -63,9 +63,11 @@ void subscribe_after_registration(const std::string& email) {
     core::uploadSubscriptionEmail(email, [email] {
         app::RunState& st = app::state();
         st.subscriptionEmail = email;
-        core::db_insertpref(0, "!subsc!", email);
+        if (!core::db_insertpref(0, "!subsc!", email))
+            core::tell_not_saved();
         st.isSubscribed = true;
-        core::db_insertpref(0, "!issubsc!", "1");
+        if (!core::db_insertpref(0, "!issubsc!", "1"))
+            core::tell_not_saved();
     });
 }
 
@@ -292,7 +294,8 @@ void LoginScene::register_account() {
         return refuse("lg_pw_let_num");
 
     if (app::state().isSimulator)
-        core::db_insertpref(0, "!tm_com!", "0"); // the simulator always asks
+        if (!core::db_insertpref(0, "!tm_com!", "0"))
+            core::tell_not_saved(); // the simulator always asks
     if (core::db_getvaluepref(0, "!tm_com!", "0") == "1") {
         send_registration();
         return;

@@ -51,7 +51,8 @@ void take_offer() {
 void consent_pressed() {
     core::audiotap();
     if (app::state().isSimulator)
-        core::db_insertpref(0, "!tm_bu!", "0"); // the simulator always asks
+        if (!core::db_insertpref(0, "!tm_bu!", "0"))
+            core::tell_not_saved(); // the simulator always asks
     if (core::db_getvaluepref(0, "!tm_bu!", "0") == "1") {
         take_offer();
         return;
@@ -207,20 +208,26 @@ void saveBackupSettings() {
     if (e.empty())
         return;
     const bool mail_id = core::db_getvaluepref(0, "!pelbem!", "") != e;
-    core::db_insertpref(0, "!pelbem!", e);
+    if (!core::db_insertpref(0, "!pelbem!", e))
+        core::tell_not_saved();
     core::Prefs& m = core::prefs();
     m.autobackup_pelun = 1;
-    core::db_insertpref(0, "!aub_m!", "1");
+    if (!core::db_insertpref(0, "!aub_m!", "1"))
+        core::tell_not_saved();
     m.autobackup_dropbox = 0;
-    core::db_insertpref(0, "!aub_d!", "0");
+    if (!core::db_insertpref(0, "!aub_d!", "0"))
+        core::tell_not_saved();
     const std::string sync = core::db_getvaluepref(0, "!aus!", "0");
     m.autosync = sync == "1" ? 1 : 0;
-    core::db_insertpref(0, "!aus!", sync);
-    core::db_insertpref(0, "!badays!", core::db_getvaluepref(0, "!badays!", "5"));
+    if (!core::db_insertpref(0, "!aus!", sync))
+        core::tell_not_saved();
+    if (!core::db_insertpref(0, "!badays!", core::db_getvaluepref(0, "!badays!", "5")))
+        core::tell_not_saved();
     std::string id = core::db_getvaluepref(0, "!pelbid!", "");
     if (id.empty())
         id = core::make_installation_id();
-    core::db_insertpref(0, "!pelbid!", id);
+    if (!core::db_insertpref(0, "!pelbid!", id))
+        core::tell_not_saved();
     core::doautobackup();
     if (mail_id)
         core::sendAutoBackupID(e, id, [] {});

@@ -185,7 +185,8 @@ void remove_uploaded_file() {
 // unconfirmed ("!abs!" "1") and the diary marked as changed, so that the next
 // suspend tries again and no automatic restore replaces it meanwhile.
 void upload_not_sent() {
-    db_insertpref(0, "!abs!", "1");
+    if (!db_insertpref(0, "!abs!", "1"))
+        core::tell_not_saved();
     change_flag() = 1;
 }
 
@@ -264,7 +265,8 @@ void dowhenappexit(std::string_view eventType) {
         state().quitting = true;
     if (checkifbackupneeded()) {
         change_flag() = 0;
-        db_insertpref(0, "!abs!", "1");
+        if (!db_insertpref(0, "!abs!", "1"))
+            core::tell_not_saved();
         doautobackup();
     }
     if (backup_globals().osxapp == 1)
@@ -297,7 +299,8 @@ void doautobackup() {
             if (fileexists(backup_file)) {
                 backup_globals().withoutalertswz = 1;
                 indicator(platform::native::Indicator::on);
-                db_insertpref(0, "!laulm!", "");
+                if (!db_insertpref(0, "!laulm!", ""))
+                    core::tell_not_saved();
                 uploadPelunBackup(backup_file, upload_path(UploadPath::backup));
             }
         } else {
@@ -397,9 +400,11 @@ void networkListenerPelunBackup(const platform::Event& event) {
     const std::string response = event.text("response");
     const UploadAnswer answer = split_upload_answer(response);
     if (answer.found) {
-        db_insertpref(0, "!laulm!", answer.marker);
+        if (!db_insertpref(0, "!laulm!", answer.marker))
+            core::tell_not_saved();
         savelastbackup();
-        db_insertpref(0, "!abs!", "2");
+        if (!db_insertpref(0, "!abs!", "2"))
+            core::tell_not_saved();
         change_flag() = 0;
     }
     const bool ok = response.find("OK!") != std::string::npos;
@@ -502,14 +507,16 @@ void onCompletePelunDownload(int index) {
             remove_backupfiles();
             if (replaced) {
                 if (g.setsync == 1) {
-                    db_insertpref(0, "!aub_m!", "1");
-                    db_insertpref(0, "!aus!", "1");
+                    if (!db_insertpref(0, "!aub_m!", "1"))
+                        core::tell_not_saved();
+                    if (!db_insertpref(0, "!aus!", "1"))
+                        core::tell_not_saved();
                     g.setsync = 0;
                 }
                 if (g.firststarttime.is_string() && g.firststarttime.get<std::string>() == "0") {
                     const double first = std::floor(now_seconds()) - 5000000;
                     set_firststarttime(first);
-                    db_insertpref(0, "!fst!", first);
+                    core::bookkeeping(db_insertpref(0, "!fst!", first));
                 }
                 savelastbackup();
                 savelastnotification();

@@ -10,6 +10,7 @@
 #include "core/services.h"
 #include "core/shell_link.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/theme.h"
 
 #include <openssl/rand.h>
@@ -110,74 +111,80 @@ int cyclelength_setting(const std::string& text) {
     return v < 1 ? 1 : v;
 }
 
-void setbasicprefs() {
+bool setbasicprefs() {
+    // Every default is tried, and the answer says whether all were stored.
+    bool stored = true;
+    const auto put = [&stored](const TextValue& userId, const TextValue& key, const TextValue& value) {
+        stored = db_insertpref(userId, key, value) && stored;
+    };
     auto& p = prefs();
     auto& g = globals();
     const std::string& u = p.actuserid;
     const std::string now = now_text();
     const std::string today = day_key_of(now_seconds());
 
-    db_insertpref(0, "!rnd_id!", make_installation_id());
+    put(0, "!rnd_id!", make_installation_id());
 
-    db_insertpref(u, "!we!", "0");
-    db_insertpref(u, "!te!", "0");
+    put(u, "!we!", "0");
+    put(u, "!te!", "0");
     if (g.derirUIAvailable) {
-        db_insertpref(u, "!th!", g.derirThemeID);
+        put(u, "!th!", g.derirThemeID);
         p.acttheme = g.derirThemeID;
     } else {
-        db_insertpref(u, "!th!", "19");
+        put(u, "!th!", "19");
     }
-    db_insertpref(u, "!ws!", "1");
-    db_insertpref(u, "!ll!", "4");
-    db_insertpref(u, "!so!", "0");
-    db_insertpref(u, "!pl!", "5");
-    db_insertpref(u, "!pa!", "1");
-    db_insertpref(u, "!cl!", "28");
-    db_insertpref(u, "!ca!", "1");
-    db_insertpref(u, "!nft!", "7:0");
-    db_insertpref(u, "!nfd!", "5");
-    db_insertpref(u, "!bg!", "1");
-    db_insertpref(u, "!nf!", "");
-    db_insertpref(u, "!lu!", "0");
-    db_insertpref(u, "!hp!", "0");
-    db_insertpref(u, "!ho!", "0");
-    db_insertpref(u, "!ts!", "0");
-    db_insertpref(u, "!sd!", "0");
-    db_insertpref(u, "!sg!", "0");
+    put(u, "!ws!", "1");
+    put(u, "!ll!", "4");
+    put(u, "!so!", "0");
+    put(u, "!pl!", "5");
+    put(u, "!pa!", "1");
+    put(u, "!cl!", "28");
+    put(u, "!ca!", "1");
+    put(u, "!nft!", "7:0");
+    put(u, "!nfd!", "5");
+    put(u, "!bg!", "1");
+    put(u, "!nf!", "");
+    put(u, "!lu!", "0");
+    put(u, "!hp!", "0");
+    put(u, "!ho!", "0");
+    put(u, "!ts!", "0");
+    put(u, "!sd!", "0");
+    put(u, "!sg!", "0");
     // Without a language row the device language is followed.
-    db_deletepref(u, "!la!");
+    stored = db_deletepref(u, "!la!") && stored;
 
-    db_insertpref(0, "!ln!", now);
-    db_insertpref(0, "!lb!", now);
-    db_insertpref(0, "!ac!", "0");
-    db_insertpref(0, "!ri!", now);
-    db_insertpref(0, "!re!", now);
-    db_insertpref(0, "!laulm!", "");
-    db_insertpref(0, "!lauld!", "");
-    db_insertpref(0, "!lbafile!", "");
-    db_insertpref(0, "!libn!", "");
-    db_insertpref(0, "!aub_m!", "0");
-    db_insertpref(0, "!aub_d!", "0");
-    db_insertpref(0, "!aus!", "0");
-    db_insertpref(0, "!badays!", "5");
+    put(0, "!ln!", now);
+    put(0, "!lb!", now);
+    put(0, "!ac!", "0");
+    put(0, "!ri!", now);
+    put(0, "!re!", now);
+    put(0, "!laulm!", "");
+    put(0, "!lauld!", "");
+    put(0, "!lbafile!", "");
+    put(0, "!libn!", "");
+    put(0, "!aub_m!", "0");
+    put(0, "!aub_d!", "0");
+    put(0, "!aus!", "0");
+    put(0, "!badays!", "5");
 
-    db_insertpref(u, "!nro!", "0");
-    db_insertpref(u, "!nrd!", today);
-    db_insertpref(u, "!sfp!", "0");
-    db_insertpref(u, "!spb!", "0");
-    db_insertpref(u, "!prs!", "0");
-    db_insertpref(u, "!aea!", "0");
-    db_insertpref(u, "!sep!", "0");
-    db_insertpref(u, "!smp!", "0");
-    db_insertpref(u, "!nrout!", "21");
-    db_insertpref(u, "!nrin!", "7");
+    put(u, "!nro!", "0");
+    put(u, "!nrd!", today);
+    put(u, "!sfp!", "0");
+    put(u, "!spb!", "0");
+    put(u, "!prs!", "0");
+    put(u, "!aea!", "0");
+    put(u, "!sep!", "0");
+    put(u, "!smp!", "0");
+    put(u, "!nrout!", "21");
+    put(u, "!nrin!", "7");
     for (const auto& h : hide_keys)
         if (h.written_at_first_start)
-            db_insertpref(u, h.key, "0");
+            put(u, h.key, "0");
     for (int i = 1; i <= 10; ++i)
-        db_insertpref(u, keys::ic(i), theme_indi_org(i));
+        put(u, keys::ic(i), theme_indi_org(i));
 
     g.lastinfobarnewsrequest = 0;
+    return stored;
 }
 
 void loadbasicprefs() {
@@ -275,7 +282,8 @@ void loadbasicprefs() {
 }
 
 void resettempvars() {
-    db_deletepref(prefs().actuserid, "!li!");
+    if (!db_deletepref(prefs().actuserid, "!li!"))
+        tell_not_saved();
     globals().historytimerange_start = 0;
     globals().historytimerange_end = 0;
 }

@@ -84,10 +84,19 @@ void db_convertSingleToMultiSex() {
     // Nothing to convert: no write (the look-up follows an index).
     if (flags.empty())
         return;
+    std::vector<std::string> converted;
     for (const auto& [day, value] : flags)
-        db_insert_multisex(day, "", value == "p" ? "1" : "0", 0, 0, 0, 0, 0);
+        if (db_insert_multisex(day, "", value == "p" ? "1" : "0", 0, 0, 0, 0, 0))
+            converted.push_back(day);
     // Deleting the converted flags is not a change of user data of its own.
-    db().run("DELETE FROM data WHERE userid = ? AND kind = ?", {u, "!hs!"});
+    // A flag whose entry the database refused stays, so that the next start
+    // converts it and nothing the user recorded is lost.
+    if (converted.size() == flags.size()) {
+        db().run("DELETE FROM data WHERE userid = ? AND kind = ?", {u, "!hs!"});
+        return;
+    }
+    for (const std::string& day : converted)
+        db().run("DELETE FROM data WHERE userid = ? AND day = ? AND kind = ?", {u, day, "!hs!"});
 }
 
 void db_removeInvalidDates() {

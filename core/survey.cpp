@@ -240,15 +240,15 @@ std::string query_escape(const std::string& text) {
 }
 
 void handle_mas_answer(const std::string& answer) {
-    db_deletepref(0, "!masdef!");
+    core::bookkeeping(db_deletepref(0, "!masdef!"));
     const std::string lower = platform::ascii_lower(answer);
     MASResponse& state = *response_in_force();
     if (lower.find("defer") != std::string::npos) {
-        db_insertpref(0, "!masdef!", static_cast<long long>(std::floor(now_seconds())));
+        core::bookkeeping(db_insertpref(0, "!masdef!", static_cast<long long>(std::floor(now_seconds()))));
         state.state = "defer";
         state.link.reset();
     } else if (lower.find("no") != std::string::npos) {
-        db_insertpref(0, "!mas!", "1");
+        core::bookkeeping(db_insertpref(0, "!mas!", "1"));
         state.state = "reject";
         state.link.reset();
     } else if (lower.find("http") != std::string::npos) {

@@ -9,6 +9,7 @@
 #include "core/shell_link.h"
 #include "core/state.h"
 #include "platform/device/files.h"
+#include "platform/native/native.h"
 #include "platform/percent.h"
 
 #include <algorithm>
@@ -144,19 +145,19 @@ void audiotap() {
 }
 
 void savelastused() {
-    db_insertpref(0, "!lu!", now_text());
+    bookkeeping(db_insertpref(0, "!lu!", now_text()));
 }
 
 void savelastnotification() {
-    db_insertpref(0, "!ln!", now_text());
+    bookkeeping(db_insertpref(0, "!ln!", now_text()));
 }
 
 void savelastbackup() {
-    db_insertpref(0, "!lb!", now_text());
+    bookkeeping(db_insertpref(0, "!lb!", now_text()));
 }
 
 void saveanychange(const TextValue& flag) {
-    db_insertpref(0, "!ac!", flag);
+    bookkeeping(db_insertpref(0, "!ac!", flag));
 }
 
 void renamefile(const std::string& oldName, const std::string& newName) {
@@ -203,6 +204,22 @@ std::string fault_text(platform::FileFault fault) {
     default:
         return lg("lg_try_again_later");
     }
+}
+
+void tell_not_saved() {
+    // The user reads what happened and why in her language; the database's
+    // own words, in English, go to the log. One alert is enough while it
+    // waits to be answered, however many writes of a step were refused.
+    static platform::native::AlertId queued = 0;
+    for (const platform::native::AlertInfo& alert : platform::native::alerts())
+        if (queued != 0 && alert.id == queued)
+            return;
+    core_log("An entry could not be saved (SQLite code " + std::to_string(db().last_write_failure_code()) +
+             "): " + db().error());
+    const std::string ok = lg("lg_ok");
+    queued =
+        platform::native::showAlert("Pelun", lg("lg_notwritten_entry") + "\n" + fault_text(db_write_fault()),
+                                    {ok.empty() ? "OK" : ok}, {});
 }
 
 std::string unescape(std::string_view text) {

@@ -31,7 +31,8 @@ class ChangeSymptomNameScene : public EditorScene {
     void on_remove(app::RemoveReason reason) override;
 
   private:
-    void store_name(const std::string& name);
+    // False when the database refused the name.
+    bool store_name(const std::string& name);
     void close_field();
     platform::native::TextFieldPtr m_field;
 };

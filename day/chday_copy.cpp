@@ -151,13 +151,19 @@ void ChDayCopyScene::act(const Row& row) {
         return;
     case task_intimate:
         if (recorded("!hs!")) {
-            core::db_delete(m_day, "!hs!");
+            if (!core::db_delete(m_day, "!hs!")) {
+                tell_not_saved();
+                return;
+            }
             gotocalendar("pelun");
         } else if (core::prefs().protectedsex == "1") {
             ask(lg("lg_d_withprot"), "", {lg("lg_d_protected"), lg("lg_d_unprotected")},
                 [this](const Event& e) { onCompleteProt(e); });
         } else {
-            core::db_insert(m_day, "!hs!", "u");
+            if (!core::db_insert(m_day, "!hs!", "u")) {
+                tell_not_saved();
+                return;
+            }
             gotocalendar("pelun");
         }
         return;
@@ -172,7 +178,10 @@ void ChDayCopyScene::onCompleteProt(const Event& event) {
     const int index = event.data.value("index", 0);
     if (index != 1 && index != 2)
         return;
-    core::db_insert(m_day, "!hs!", index == 1 ? "p" : "u");
+    if (!core::db_insert(m_day, "!hs!", index == 1 ? "p" : "u")) {
+        tell_not_saved();
+        return;
+    }
     gotocalendar("pelun");
 }
 

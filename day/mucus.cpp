@@ -103,7 +103,11 @@ void MucusScene::choose_row(int id) {
 
 void MucusScene::trashBtnRelease() {
     core::audiotap();
-    core::db_delete(fordate(), "!cm!");
+    // A delete the database refuses keeps the entry and the screen.
+    if (!core::db_delete(fordate(), "!cm!")) {
+        tell_not_saved();
+        return;
+    }
     leave();
 }
 

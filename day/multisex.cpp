@@ -185,7 +185,12 @@ void MultisexScene::choose_row(int position) {
     ask(lg("lg_um_delete") + " '" + row.title + "'", lg("lg_um_delete2"), {lg("lg_cancel"), lg("lg_confirm")},
         [this, id = row.id](const Event& e) {
             if (e.text("action") == "clicked" && e.data.value("index", 0) == 2) {
-                core::db_deletemultisex(fordate(), id);
+                // A delete the database refuses keeps the entry in the list.
+                if (!core::db_deletemultisex(fordate(), id)) {
+                    m_mode = Mode::choose;
+                    tell_not_saved();
+                    return;
+                }
                 core::saveanychange("1");
                 removeall();
                 app::director().changeScene("pelun-multisex");
@@ -197,12 +202,14 @@ void MultisexScene::choose_row(int position) {
 
 void MultisexScene::add_entry() {
     const long long before = core::db_count_multisex(fordate());
-    core::db_insert_multisex(fordate(), "", "0", "0", "0", "0");
+    const bool stored = core::db_insert_multisex(fordate(), "", "0", "0", "0", "0");
     const long long created = core::db_count_multisex(fordate());
     // An insert that did not take place hands the editor no entry, so its
-    // back control cannot delete an older one.
-    const bool made = created != 0 && created != before;
+    // back control cannot delete an older one, and the user is told.
+    const bool made = stored && created != 0 && created != before;
     handover().new_multisex = made ? 1 : 0;
+    if (!stored)
+        tell_not_saved();
     leave_to(open_multisex_edit(made ? created : 0));
 }
 

@@ -191,14 +191,22 @@ void MultisexEditScene::save() {
 
 void MultisexEditScene::backBtnRelease() {
     if (handover().new_multisex == 1) {
-        core::db_deletemultisex(fordate(), m_id);
-        core::saveanychange("1");
+        // The new entry was never filled in. When the database refuses to
+        // take it back, it stays in the list, and the user is told.
+        if (core::db_deletemultisex(fordate(), m_id))
+            core::saveanychange("1");
+        else
+            tell_not_saved();
     }
     leave_to_target();
 }
 
 void MultisexEditScene::trashBtnRelease() {
-    core::db_deletemultisex(fordate(), m_id);
+    // A delete the database refuses keeps the entry and the editor.
+    if (!core::db_deletemultisex(fordate(), m_id)) {
+        tell_not_saved();
+        return;
+    }
     core::saveanychange("1");
     leave_to_target();
 }

@@ -291,7 +291,11 @@ void SymptomsScene::choose_row(int id) {
 
 void SymptomsScene::trashBtnRelease() {
     core::audiotap();
-    core::db_delete(fordate(), "!sy!");
+    // A delete the database refuses keeps the entry and the screen.
+    if (!core::db_delete(fordate(), "!sy!")) {
+        tell_not_saved();
+        return;
+    }
     leave();
 }
 

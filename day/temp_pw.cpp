@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "core/value.h"
+#include "day/day.h"
 #include "day/fixedbar.h"
 #include "l10n/languages.h"
 
@@ -120,14 +121,17 @@ std::string TempPwScene::wheels_value() const {
 void TempPwScene::backBtnRelease() {
     core::audiotap();
     const std::string value = wheels_value();
+    // A value the database refuses keeps the wheels and the screen.
+    if (!value.empty() && !core::db_insert(fordate(), "!ba!", value)) {
+        tell_not_saved();
+        return;
+    }
     if (m_degrees)
         m_degrees->removeSelf();
     if (m_hundredths)
         m_hundredths->removeSelf();
     m_degrees.reset();
     m_hundredths.reset();
-    if (!value.empty())
-        core::db_insert(fordate(), "!ba!", value);
     leave();
 }
 

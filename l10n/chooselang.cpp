@@ -135,7 +135,8 @@ void ChooseLangScene::choose_row(int id) {
     // force, so the change is always reported and the texts are fresh.
     auto& prefs = core::prefs();
     prefs.actlanguage = std::to_string(number);
-    core::db_insertpref(prefs.actuserid, "!la!", number);
+    if (!core::db_insertpref(prefs.actuserid, "!la!", number))
+        core::tell_not_saved();
     setlg_auto(LanguageLoad::changed);
     gotocalendar("pelun-prefs");
 }

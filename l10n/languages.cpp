@@ -7,6 +7,7 @@
 #include "core/db.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "core/value.h"
 #include "l10n/language_list.h"
@@ -215,10 +216,12 @@ void setlg_auto(LanguageLoad load) {
     int n = actlanguage_number();
     if (find_language(n)) {
         prefs.actlanguage = std::to_string(n);
-        core::db_insertpref(prefs.actuserid, "!la!", prefs.actlanguage);
+        if (!core::db_insertpref(prefs.actuserid, "!la!", prefs.actlanguage))
+            core::tell_not_saved();
         apply_language_table(n);
     } else {
-        core::db_insertpref(prefs.actuserid, "!la!", "1");
+        if (!core::db_insertpref(prefs.actuserid, "!la!", "1"))
+            core::tell_not_saved();
         prefs.actlanguage = "1";
         setlg_en();
         n = 1;

@@ -7,6 +7,7 @@
 
 #include "core/db.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "l10n/tables_data.h"
@@ -62,7 +63,8 @@ void setlg_auto() {
     auto& prefs = core::prefs();
     int n = actlanguage_number();
     if (n >= 1 && n <= 4) {
-        core::db_insertpref(prefs.actuserid, "!la!", n);
+        if (!core::db_insertpref(prefs.actuserid, "!la!", n))
+            core::tell_not_saved();
         apply(n);
     }
     setlangarrays();

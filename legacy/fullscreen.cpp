@@ -19,6 +19,7 @@
 #include "core/db.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/value.h"
 #include "l10n/languages.h"
 #include "platform/display/display.h"
@@ -42,7 +43,7 @@ std::string epoch_text(double t) {
 }
 
 void stamp(double now) {
-    core::db_insertpref(0, "!ri!", epoch_text(now));
+    core::bookkeeping(core::db_insertpref(0, "!ri!", epoch_text(now)));
 }
 
 // The interval in minutes; test-ads mode makes it 0.3 minutes.
@@ -193,7 +194,8 @@ void showThemeNotice() {
     const std::string user = core::prefs().actuserid;
     if (core::db_getvaluepref(user, "!sNTA!", "0") != "0")
         return;
-    core::db_insertpref(user, "!sNTA!", "1");
+    if (!core::db_insertpref(user, "!sNTA!", "1"))
+        core::tell_not_saved();
     std::string message = l10n::lg("lg_derir_theme_alert");
     if (message.empty() || message == "lg_derir_theme_alert")
         message = "Welcome to the new Pelun X theme. If you prefer your old theme you can change back in "
@@ -209,18 +211,18 @@ void do_fullscreenad_v2(const LeaveFor& leave_for) {
     ads::AdGlobals& g = ads::globals();
     const double now = core::now_seconds();
     if (s.isDebug && now - pref_number("!ri!", 0) < 0)
-        core::db_insertpref(0, "!ri!", epoch_text(now - interval_minutes() * 60 - 1));
+        core::bookkeeping(core::db_insertpref(0, "!ri!", epoch_text(now - interval_minutes() * 60 - 1)));
     const double elapsed = now - pref_number("!ri!", 0);
     auto stamp2 = [&] {
         stamp(now);
-        core::db_insertpref(0, "!natad!", "1");
+        core::bookkeeping(core::db_insertpref(0, "!natad!", "1"));
     };
     if (!interstitial_due(now)) {
         const double minutes = interval_minutes();
         const double low = minutes * 60 * g.premBannerMin / 100, high = minutes * 60 * g.premBannerMax / 100;
         if (minutes > 0 && g.premBannerMin > 0 && g.premBannerMax > 0 && pref_number("!natad!", 1) > 0 &&
             elapsed > low && elapsed < high && ads::vungleManager().hasLoaded("native", 1)) {
-            core::db_insertpref(0, "!natad!", "0");
+            core::bookkeeping(core::db_insertpref(0, "!natad!", "0"));
             ads::vungleManager().showNative();
         } else {
             showThemeNotice();

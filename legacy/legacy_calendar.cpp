@@ -147,7 +147,8 @@ void LegacyCalendar::begin_build() {
     });
     request_legacy_news(m_news);
     if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
-        core::db_insertpref(0, "!fs!", "0");
+        if (!core::db_insertpref(0, "!fs!", "0"))
+            core::tell_not_saved();
         s.firststart = false;
     }
 
@@ -566,14 +567,16 @@ void LegacyCalendar::finish_build(Group& view) {
             if ((e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) && !*ended) {
                 *ended = true;
                 Display::setFocus(nullptr);
-                Runtime::get().perform_with_delay(10, while_alive([this, back_to](const Event&) {
-                                                      removeall();
-                                                      core::Prefs& p = core::prefs();
-                                                      p.acttheme = app::state().showpreviewoldtheme;
-                                                      core::db_insertpref(p.actuserid, "!th!", p.acttheme);
-                                                      core::setglobalcolors(p.acttheme);
-                                                      app::director().changeScene(back_to);
-                                                  }));
+                Runtime::get().perform_with_delay(
+                    10, while_alive([this, back_to](const Event&) {
+                        removeall();
+                        core::Prefs& p = core::prefs();
+                        p.acttheme = app::state().showpreviewoldtheme;
+                        if (!core::db_insertpref(p.actuserid, "!th!", p.acttheme))
+                            core::tell_not_saved();
+                        core::setglobalcolors(p.acttheme);
+                        app::director().changeScene(back_to);
+                    }));
             }
             return true;
         });

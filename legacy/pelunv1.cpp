@@ -268,13 +268,15 @@ void PelunV1Scene::button_tapped(const std::string& button) {
             if (!s.subscriptionEmail.empty()) {
                 go("pelun-blog");
             } else {
-                core::db_insertpref(
-                    0, "!subday!",
-                    core::number_text(static_cast<long long>(core::now_seconds() + 90 * 86400.0)));
+                if (!core::db_insertpref(
+                        0, "!subday!",
+                        core::number_text(static_cast<long long>(core::now_seconds() + 90 * 86400.0))))
+                    core::tell_not_saved();
                 go("pelun-subscribe");
             }
         } else if (button == "gift") {
-            core::db_insertpref(0, "!re!", core::number_text(static_cast<long long>(core::now_seconds())));
+            core::bookkeeping(core::db_insertpref(
+                0, "!re!", core::number_text(static_cast<long long>(core::now_seconds()))));
             ads::KiipManager& kiip = ads::kiipManager();
             if (kiip.isActive() && kiip.isLoaded("giftButton"))
                 kiip.showPoptart("giftButton");

@@ -363,7 +363,7 @@ void PelunV2Scene::draw_bottom_buttons(Group& view) {
                 app::RunState& st = app::state();
                 st.lastReadSubscVersion =
                     core::number_text(static_cast<long long>(st.isDebug ? current - 1 : current));
-                core::db_insertpref(0, "!lastsubver!", st.lastReadSubscVersion);
+                core::bookkeeping(core::db_insertpref(0, "!lastsubver!", st.lastReadSubscVersion));
             }
         }
     }
@@ -408,7 +408,8 @@ bool PelunV2Scene::onBottomButtonTouch(const TouchEvent& e, const std::string& n
     } else if (name == "derir") {
         go("derir-notification");
     } else if (name == "gift") {
-        core::db_insertpref(0, "!re!", core::number_text(static_cast<long long>(core::now_seconds())));
+        core::bookkeeping(
+            core::db_insertpref(0, "!re!", core::number_text(static_cast<long long>(core::now_seconds()))));
         ads::KiipManager& kiip = ads::kiipManager();
         if (kiip.isActive() && kiip.isLoaded("giftButton")) {
             kiip.showPoptart("giftButton");
@@ -523,7 +524,7 @@ void PelunV2Scene::start_fullscreen() {
         Runtime::get().perform_with_delay(2000, [](const Event&) {
             if (app::director().getCurrScene() != "pelun")
                 return;
-            core::db_insertpref(0, "!derirIntro!", "1");
+            core::bookkeeping(core::db_insertpref(0, "!derirIntro!", "1"));
             if (auto& show = calendar::opening_popups().derirIntroductionPopup_show)
                 show([](const std::string& scene) {
                     if (auto* front = dynamic_cast<app::Scene*>(app::director().current_module()))

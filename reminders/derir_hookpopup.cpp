@@ -53,7 +53,8 @@ void accept() {
     std::string kinds = core::db_getvaluepref(core::prefs().actuserid, "!nf!", "0");
     if (const char digit = kind_digit(type); digit && kinds.find(digit) == std::string::npos)
         kinds += digit;
-    core::db_insertpref(core::prefs().actuserid, "!nf!", kinds);
+    if (!core::db_insertpref(core::prefs().actuserid, "!nf!", kinds))
+        core::tell_not_saved();
     core::prefs().actnotification = kinds;
     send("EVENT_NAME_REMINDER_HOOK_ACCEPTED", 8);
     // The calendar beneath leaves as scenes leave; the reminder settings
@@ -74,7 +75,8 @@ void flip() {
     core::audiotap();
     Offer& o = offer();
     o.ask_again = !o.ask_again;
-    core::db_insertpref(0, ask_again_key(o.type), o.ask_again ? "1" : "0");
+    if (!core::db_insertpref(0, ask_again_key(o.type), o.ask_again ? "1" : "0"))
+        core::tell_not_saved();
     if (o.switch_image && o.frame.group()) {
         const double x = o.switch_image->x, y = o.switch_image->y;
         const double w = o.switch_image->width(), h = o.switch_image->height();

@@ -9,6 +9,7 @@
 #include "core/db.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/value.h"
 #include "platform/device/files.h"
 #include "platform/device/profile.h"
@@ -227,7 +228,8 @@ void DerirManager::on_connection_event(const json& event) {
         } else if (interaction == "clickedOK") {
             log_event("EVENT_NAME_REMINDER_DONE_FROM_NOTIFICATION" + type, 16);
             if (type == k_pill && !active_user().empty())
-                core::db_insert(core::day_key_of(core::now_seconds()), "!tp!", "");
+                if (!core::db_insert(core::day_key_of(core::now_seconds()), "!tp!", ""))
+                    core::tell_not_saved();
         }
     }
 }
@@ -262,7 +264,7 @@ void DerirManager::authenticate(std::optional<std::string> phoneNumber, SignInCa
             request, m_liveness.guard()([this](const json& result) { on_sign_in_result(result); }));
         return;
     }
-    core::db_insertpref(active_user(), "!neurafail!", "1");
+    core::bookkeeping(core::db_insertpref(active_user(), "!neurafail!", "1"));
     if (callback)
         callback(false);
 }
@@ -297,7 +299,7 @@ void DerirManager::on_sign_in_result(const json& event) {
             pending(true);
         return;
     }
-    core::db_insertpref(active_user(), "!neurafail!", "1");
+    core::bookkeeping(core::db_insertpref(active_user(), "!neurafail!", "1"));
     if (pending)
         pending(false);
 }
@@ -379,11 +381,13 @@ void DerirManager::setReminder(const std::string& type_in,
     core::Prefs& p = core::prefs();
     if (p.NfDays > 7) {
         p.NfDays = 7;
-        core::db_insertpref(active_user(), "!nfd!", "7");
+        if (!core::db_insertpref(active_user(), "!nfd!", "7"))
+            core::tell_not_saved();
     }
     if (p.NfOvuDays > 7) {
         p.NfOvuDays = 7;
-        core::db_insertpref(active_user(), "!nfod!", "7");
+        if (!core::db_insertpref(active_user(), "!nfod!", "7"))
+            core::tell_not_saved();
     }
     int n = type == k_period ? p.NfDays : (p.NfOvuDays > 0 ? p.NfOvuDays : p.NfDays);
     const int d = params ? params->daysUntilEvent : 0;

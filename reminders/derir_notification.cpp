@@ -148,16 +148,18 @@ void DerirNotificationScene::build(Group& view, const Json&) {
     // now on, the pregnancy of today, and days-before values within 1 to 7.
     m_live = derirManager().getIsLive();
     core::setNotifications();
-    core::db_insertpref(0, "!setnot!", "1");
+    core::bookkeeping(core::db_insertpref(0, "!setnot!", "1"));
     core::Prefs& p = core::prefs();
     m_pregnant = core::db_ifpregnant(core::date_to_string(p.tdyear, p.tdmonth, p.tdday)) == 1;
     if (p.NfDays > 7) {
         p.NfDays = 7;
-        core::db_insertpref(user(), "!nfd!", "7");
+        if (!core::db_insertpref(user(), "!nfd!", "7"))
+            core::tell_not_saved();
     }
     if (p.NfOvuDays > 7) {
         p.NfOvuDays = 7;
-        core::db_insertpref(user(), "!nfod!", "7");
+        if (!core::db_insertpref(user(), "!nfod!", "7"))
+            core::tell_not_saved();
     }
     // The simulator counts as a phone with a badge.
     m_android = is_android() && !is_simulator();
@@ -402,7 +404,8 @@ void DerirNotificationScene::draw_badge() {
     const std::string stored = core::db_getvaluepref(user(), "!bg!", "1");
     const BadgeLabel label = badge_label_for(stored, m_pregnant);
     if (label.reset) {
-        core::db_insertpref(user(), "!bg!", "0");
+        if (!core::db_insertpref(user(), "!bg!", "0"))
+            core::tell_not_saved();
         core::prefs().actbadge = "0";
     }
     m_badge_label->setText(core::numbersToLang(badge_entry(label.entry)));
@@ -444,7 +447,8 @@ void DerirNotificationScene::toggle(const std::string& row) {
     const std::string after = toggle_kind(before, digit);
     const bool on = after.find(digit) != std::string::npos;
     core::saveanychange("1");
-    core::db_insertpref(user(), "!nf!", after);
+    if (!core::db_insertpref(user(), "!nf!", after))
+        core::tell_not_saved();
     core::prefs().actnotification = after;
     if (const std::string type = partner_type(row); !type.empty()) {
         if (on)
@@ -460,7 +464,8 @@ void DerirNotificationScene::step(const std::string& row, int by) {
     core::Prefs& p = core::prefs();
     int& value = row == "period" ? p.NfDays : p.NfOvuDays;
     value = std::clamp(value + by, 1, 7);
-    core::db_insertpref(user(), row == "period" ? "!nfd!" : "!nfod!", value);
+    if (!core::db_insertpref(user(), row == "period" ? "!nfd!" : "!nfod!", value))
+        core::tell_not_saved();
     core::saveanychange("1");
     draw_stepper(row);
 }

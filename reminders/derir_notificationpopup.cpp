@@ -57,7 +57,8 @@ void confirm() {
     derirManager().clearNotification(type);
     if (type == k_pill) {
         if (!core::prefs().actuserid.empty())
-            core::db_insert(core::day_key_of(core::now_seconds()), "!tp!", "");
+            if (!core::db_insert(core::day_key_of(core::now_seconds()), "!tp!", ""))
+                core::tell_not_saved();
         // The scene under the dialog can be any scene; it leaves as scenes
         // do (listeners and view removed), then the calendar shows.
         if (auto* scene = dynamic_cast<app::Scene*>(app::director().current_module()))

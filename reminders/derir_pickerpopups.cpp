@@ -210,7 +210,8 @@ void ok() {
     pr.NfMinute = mm;
     if (hh + ":" + mm != old)
         core::saveanychange("1");
-    core::db_insertpref(pr.actuserid, "!nft!", hh + ":" + mm);
+    if (!core::db_insertpref(pr.actuserid, "!nft!", hh + ":" + mm))
+        core::tell_not_saved();
     std::function<void()> callback = p.callback;
     hide();
     if (callback)
@@ -286,7 +287,8 @@ void ok() {
     if (badge_pregnant() == 1 && i > 1)
         i += 3;
     core::prefs().actbadge = std::to_string(i);
-    core::db_insertpref(core::prefs().actuserid, "!bg!", std::to_string(i));
+    if (!core::db_insertpref(core::prefs().actuserid, "!bg!", std::to_string(i)))
+        core::tell_not_saved();
     std::function<void()> callback = p.callback;
     hide();
     if (callback)

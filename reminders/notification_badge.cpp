@@ -43,7 +43,8 @@ void NotificationBadgeScene::tap_badge(int digit) {
     core::audiotap();
     core::saveanychange("1");
     core::prefs().actbadge = std::to_string(digit);
-    core::db_insertpref(core::prefs().actuserid, "!bg!", std::to_string(digit));
+    if (!core::db_insertpref(core::prefs().actuserid, "!bg!", std::to_string(digit)))
+        core::tell_not_saved();
     leave_for("pelun-notification-badge");
 }
 

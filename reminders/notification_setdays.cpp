@@ -64,7 +64,8 @@ void NotificationSetDaysScene::on_back_button() {
     if (k != p.NfDays)
         core::saveanychange("1");
     p.NfDays = k;
-    core::db_insertpref(p.actuserid, "!nfd!", k);
+    if (!core::db_insertpref(p.actuserid, "!nfd!", k))
+        core::tell_not_saved();
 }
 
 } // namespace reminders

@@ -85,7 +85,8 @@ void NotificationSetTimeScene::on_back_button() {
     // Leading zeros count: "7:0" and a chosen 07:00 differ.
     if (old != hh + ":" + mm)
         core::saveanychange("1");
-    core::db_insertpref(p.actuserid, "!nft!", hh + ":" + mm);
+    if (!core::db_insertpref(p.actuserid, "!nft!", hh + ":" + mm))
+        core::tell_not_saved();
 }
 
 } // namespace reminders

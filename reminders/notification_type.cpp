@@ -121,7 +121,8 @@ void NotificationTypeScene::tap_kind(int digit) {
                 after += c;
     }
     core::saveanychange("1");
-    core::db_insertpref(u, "!nf!", after);
+    if (!core::db_insertpref(u, "!nf!", after))
+        core::tell_not_saved();
     core::prefs().actnotification = after;
     // The screen again, so that the icons show the new state.
     leave_for("pelun-notification-type");

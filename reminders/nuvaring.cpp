@@ -250,23 +250,27 @@ void NuvaringScene::toggle() {
     if (!m_on) {
         m_on = true;
         p.nuvaring = "1";
-        core::db_insertpref(user(), "!nro!", "1");
+        if (!core::db_insertpref(user(), "!nro!", "1"))
+            core::tell_not_saved();
         // Without a stored insertion day every preference load would take
         // the day of that load as the origin, and the ring days would move
         // each day; today is stored as the origin at this moment.
         if (!core::db_getvaluepref(user(), "!nrd!")) {
             p.nuvaringdate = today_from_clock();
-            core::db_insertpref(user(), "!nrd!", p.nuvaringdate);
+            if (!core::db_insertpref(user(), "!nrd!", p.nuvaringdate))
+                core::tell_not_saved();
         }
     } else {
         m_on = false;
         p.nuvaring = "0";
-        core::db_insertpref(user(), "!nro!", "0");
+        if (!core::db_insertpref(user(), "!nro!", "0"))
+            core::tell_not_saved();
         std::string kinds;
         for (char ch : core::db_getvaluepref(user(), "!nf!", "0"))
             if (ch != '3')
                 kinds += ch;
-        core::db_insertpref(user(), "!nf!", kinds);
+        if (!core::db_insertpref(user(), "!nf!", kinds))
+            core::tell_not_saved();
         p.actnotification = kinds;
     }
     core::saveanychange("1");
@@ -320,9 +324,12 @@ void NuvaringScene::backBtnRelease() {
     // 3. The mirror of the day and the three keys.
     core::Prefs& p = core::prefs();
     p.nuvaringdate = core::date_to_string(year, month, day);
-    core::db_insertpref(user(), "!nrd!", p.nuvaringdate);
-    core::db_insertpref(user(), "!nrout!", in_days + 365 * in_years);
-    core::db_insertpref(user(), "!nrin!", free_days);
+    if (!core::db_insertpref(user(), "!nrd!", p.nuvaringdate))
+        core::tell_not_saved();
+    if (!core::db_insertpref(user(), "!nrout!", in_days + 365 * in_years))
+        core::tell_not_saved();
+    if (!core::db_insertpref(user(), "!nrin!", free_days))
+        core::tell_not_saved();
     // 4. Back to the settings hub, which reloads the mirrors.
     gotoscene("pelun-prefs");
 }

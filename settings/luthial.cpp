@@ -34,7 +34,8 @@ std::string LuthialScene::text_of(int value) const {
 void LuthialScene::updatewert(int value) {
     const std::string stored = value == 4 ? std::string("4") : std::to_string(value + 1);
     core::prefs().luteallength = stored;
-    core::db_insertpref(core::prefs().actuserid, "!ll!", stored);
+    if (!core::db_insertpref(core::prefs().actuserid, "!ll!", stored))
+        core::tell_not_saved();
     show_text(text_of(value));
     core::saveanychange("1");
 }

@@ -171,8 +171,10 @@ void MeasuresScene::showpickervalues() {
         core::Prefs& p = core::prefs();
         p.temperature = std::to_string(std::clamp(t, 1, 2) - 1);
         p.weight = std::to_string(std::clamp(w, 1, 3) - 1);
-        core::db_insertpref(p.actuserid, "!te!", p.temperature);
-        core::db_insertpref(p.actuserid, "!we!", p.weight);
+        if (!core::db_insertpref(p.actuserid, "!te!", p.temperature))
+            core::tell_not_saved();
+        if (!core::db_insertpref(p.actuserid, "!we!", p.weight))
+            core::tell_not_saved();
     }
     remove_wheels();
 }

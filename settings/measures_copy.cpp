@@ -78,7 +78,8 @@ void MeasuresCopyScene::build(Group& view, const Json&) {
 void MeasuresCopyScene::toggle_temperature() {
     core::Prefs& p = core::prefs();
     p.temperature = p.temperature == "0" ? "1" : "0";
-    core::db_insertpref(p.actuserid, "!te!", p.temperature);
+    if (!core::db_insertpref(p.actuserid, "!te!", p.temperature))
+        core::tell_not_saved();
     if (m_temperature)
         m_temperature->stopAtFrame(frame_of(p.temperature));
 }
@@ -87,7 +88,8 @@ void MeasuresCopyScene::toggle_weight() {
     // Only pounds and kilograms: a stored stone becomes pounds.
     core::Prefs& p = core::prefs();
     p.weight = p.weight == "0" ? "1" : "0";
-    core::db_insertpref(p.actuserid, "!we!", p.weight);
+    if (!core::db_insertpref(p.actuserid, "!we!", p.weight))
+        core::tell_not_saved();
     if (m_weight)
         m_weight->stopAtFrame(frame_of(p.weight));
 }

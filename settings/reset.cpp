@@ -149,8 +149,9 @@ void ResetScene::reset_preferences() {
     s.showyear = p.tdyear;
     s.showmonth = p.tdmonth;
     s.choosedday = p.tdday;
-    core::setbasicprefs();
-    core::db_insertpref(0, "!fs!", "0");
+    const bool stored = core::setbasicprefs();
+    if (!core::db_insertpref(0, "!fs!", "0") || !stored)
+        core::tell_not_saved();
     core::saveanychange("1");
     l10n::setlocallanguage();
     core::resettempvars();
@@ -165,8 +166,9 @@ void ResetScene::reset_all_data() {
         return;
     }
     core::prefs().actuserid = core::db_getactualuserid();
-    core::setbasicprefs();
-    core::db_insertpref(0, "!fs!", "0");
+    const bool stored = core::setbasicprefs();
+    if (!core::db_insertpref(0, "!fs!", "0") || !stored)
+        core::tell_not_saved();
     core::saveanychange("1");
     l10n::setlocallanguage();
     core::resettempvars();

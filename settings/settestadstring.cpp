@@ -5,6 +5,7 @@
 
 #include "app/state.h"
 #include "core/db.h"
+#include "core/text.h"
 #include "platform/native/native.h"
 #include "ui/button.h"
 #include "ui/kit.h"
@@ -124,7 +125,8 @@ void SetTestAdStringScene::set_pressed() {
     }
     // Whatever is typed, blanks too, is stored; the app shell reads the
     // record with its own checks at the next start.
-    core::db_insertpref(0, "!tadstr!", typed);
+    if (!core::db_insertpref(0, "!tadstr!", typed))
+        core::tell_not_saved();
     gotoscene("pelun-prefs");
 }
 

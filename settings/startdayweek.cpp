@@ -8,6 +8,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "l10n/languages.h"
 #include "settings/swipevalue.h"
 
@@ -28,7 +29,8 @@ std::string StartDayWeekScene::text_of(int value) const {
 
 void StartDayWeekScene::updatewert(int value) {
     core::prefs().startwkday = std::to_string(value);
-    core::db_insertpref(core::prefs().actuserid, "!ws!", value);
+    if (!core::db_insertpref(core::prefs().actuserid, "!ws!", value))
+        core::tell_not_saved();
     show_text(text_of(value));
 }
 

@@ -272,7 +272,8 @@ void ThemesScene::choose_row(int id, bool on_edit) {
             break;
         case RowKind::theme:
             core::prefs().acttheme = core::number_text(static_cast<long long>(row->theme));
-            core::db_insertpref(core::prefs().actuserid, "!th!", core::prefs().acttheme);
+            if (!core::db_insertpref(core::prefs().actuserid, "!th!", core::prefs().acttheme))
+                core::tell_not_saved();
             s.themespart = "0";
             next = "pelun";
             break;

@@ -10,6 +10,7 @@
 #include "core/db.h"
 #include "core/keys.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "platform/ascii.h"
 #include "platform/net/http.h"
@@ -66,7 +67,8 @@ void ColourScreen::onSystemEvent(const Event& event) {
 void set_active_theme(const std::string& theme) {
     core::Prefs& p = core::prefs();
     p.acttheme = theme;
-    core::db_insertpref(p.actuserid, "!th!", theme);
+    if (!core::db_insertpref(p.actuserid, "!th!", theme))
+        core::tell_not_saved();
     core::setglobalcolors(theme);
 }
 

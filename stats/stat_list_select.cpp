@@ -170,10 +170,10 @@ void StatListSelectScene::listButtonRelease(int id) {
 void StatListSelectScene::store() {
     const std::string& user = core::prefs().actuserid;
     const std::string value = filter_value(m_states);
-    if (value.empty())
-        core::db_deletepref(user, "!li!");
-    else
-        core::db_insertpref(user, "!li!", value);
+    const bool stored =
+        value.empty() ? core::db_deletepref(user, "!li!") : core::db_insertpref(user, "!li!", value);
+    if (!stored)
+        core::tell_not_saved();
 }
 
 void StatListSelectScene::trashBtnRelease() {
@@ -182,10 +182,12 @@ void StatListSelectScene::trashBtnRelease() {
     const std::string& user = core::prefs().actuserid;
     if (s.onoffvalue == 1) {
         s.onoffvalue = 0;
-        core::db_deletepref(user, "!li!");
+        if (!core::db_deletepref(user, "!li!"))
+            core::tell_not_saved();
     } else {
         s.onoffvalue = 1;
-        core::db_insertpref(user, "!li!", filter_value(std::vector<int>(k_rows, 1)));
+        if (!core::db_insertpref(user, "!li!", filter_value(std::vector<int>(k_rows, 1))))
+            core::tell_not_saved();
     }
     removeall();
     app::change_scene_soon(scene_name());

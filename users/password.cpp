@@ -141,7 +141,8 @@ void PasswordScene::paint_switch() {
 void PasswordScene::toggle_touch() {
     core::audiotap();
     const bool on = core::db_getvaluepref(0, "!tchID!", "0") == "1";
-    core::db_insertpref(0, "!tchID!", on ? "0" : "1");
+    if (!core::db_insertpref(0, "!tchID!", on ? "0" : "1"))
+        core::tell_not_saved();
     core::saveanychange("1");
     paint_switch();
 }
@@ -154,7 +155,8 @@ void PasswordScene::save() {
     if (passcode.empty()) {
         core::saveanychange("1");
         hide_keyboard();
-        core::db_insertpref(0, "!pw!", "");
+        if (!core::db_insertpref(0, "!pw!", ""))
+            core::tell_not_saved();
         native::showAlert(lg("lg_pw_info"), lg("lg_pw_nopw"), {lg("lg_ok")});
         backBtnRelease();
         return;
@@ -167,8 +169,10 @@ void PasswordScene::save() {
         return alert("lg_pwr_notvalid");
     core::saveanychange("1");
     hide_keyboard();
-    core::db_insertpref(0, "!pw!", passcode);
-    core::db_insertpref(0, "!empw!", address);
+    if (!core::db_insertpref(0, "!pw!", passcode))
+        core::tell_not_saved();
+    if (!core::db_insertpref(0, "!empw!", address))
+        core::tell_not_saved();
     backBtnRelease();
 }
 

@@ -7,6 +7,7 @@
 #include "app/director.h"
 #include "app/state.h"
 #include "core/db.h"
+#include "core/text.h"
 #include "l10n/languages.h"
 #include "platform/device/profile.h"
 #include "platform/native/native.h"
@@ -129,9 +130,12 @@ void PrivacySettingsScene::withdraw() {
     // Nothing goes to the server: the calendar, built at once, finds the
     // accepted version below the configured one and asks again; the ad and
     // partner services read the withdrawal from "!tm_ver!".
-    core::db_insertpref(0, "!tm_ver!", "0");
-    core::db_insertpref(0, "!tm_bu!", "0");
-    core::db_insertpref(0, "!tm_com!", "0");
+    if (!core::db_insertpref(0, "!tm_ver!", "0"))
+        core::tell_not_saved();
+    if (!core::db_insertpref(0, "!tm_bu!", "0"))
+        core::tell_not_saved();
+    if (!core::db_insertpref(0, "!tm_com!", "0"))
+        core::tell_not_saved();
     removeall();
     app::director().changeScene("pelun");
 }

@@ -5,6 +5,7 @@
 
 #include "app/state.h"
 #include "core/db.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -105,7 +106,8 @@ void PwEmailScene::save() {
         return;
     }
     hide_keyboard();
-    core::db_insertpref(0, "!empw!", address);
+    if (!core::db_insertpref(0, "!empw!", address))
+        core::tell_not_saved();
     backBtnRelease();
 }
 

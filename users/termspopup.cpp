@@ -143,7 +143,8 @@ void agree() {
                                                            "the consent is asked for again");
                                             return;
                                         }
-                                        core::db_insertpref(0, "!tm_ver!", core::number_text(version));
+                                        if (!core::db_insertpref(0, "!tm_ver!", core::number_text(version)))
+                                            core::tell_not_saved();
                                     });
     resume_ads();
     hide();

@@ -77,7 +77,8 @@ void agree() {
             core::core_log("consent: the server did not take the " + kind + " record; it is asked for again");
             return;
         }
-        core::db_insertpref(0, key_of(kind), "1");
+        if (!core::db_insertpref(0, key_of(kind), "1"))
+            core::tell_not_saved();
     });
     std::function<void(bool)> callback = std::move(p.callback);
     p.callback = nullptr;

@@ -544,11 +544,16 @@ void UserDataScene::save() {
     const Values v = values();
     core::saveanychange("1");
     const std::string& user = core::prefs().actuserid;
-    core::db_insertpref(user, "!o_bd!", v.birth);
-    core::db_insertpref(user, "!o_he!", v.height);
-    core::db_insertpref(user, "!o_we!", v.weight);
-    core::db_insertpref(user, "!o_rc!", v.race);
-    core::db_insertpref(user, "!o_co!", v.country);
+    if (!core::db_insertpref(user, "!o_bd!", v.birth))
+        core::tell_not_saved();
+    if (!core::db_insertpref(user, "!o_he!", v.height))
+        core::tell_not_saved();
+    if (!core::db_insertpref(user, "!o_we!", v.weight))
+        core::tell_not_saved();
+    if (!core::db_insertpref(user, "!o_rc!", v.race))
+        core::tell_not_saved();
+    if (!core::db_insertpref(user, "!o_co!", v.country))
+        core::tell_not_saved();
 }
 
 void UserDataScene::backBtnRelease() {

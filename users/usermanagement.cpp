@@ -247,7 +247,11 @@ void UserManagementScene::ask_delete(const Row& row) {
 void UserManagementScene::delete_user(const std::string& id) {
     if (same_id(id, core::prefs().actuserid) || same_id(id, core::db_getactualuserid()))
         return;
-    core::db_deleteUser(id);
+    // A user the database refuses to delete stays in the list.
+    if (!core::db_deleteUser(id)) {
+        core::tell_not_saved();
+        return;
+    }
     removeall();
     core::saveanychange("1");
     app::director().changeScene("pelun-usermanagement");
@@ -258,7 +262,8 @@ void UserManagementScene::switch_to(const Row& row) {
     removeall();
     core::Prefs& p = core::prefs();
     p.actuserid = row.id;
-    core::db_setactualuserid(row.id);
+    if (!core::db_setactualuserid(row.id))
+        core::tell_not_saved();
     core::loadbasicprefs();
     platform::notifications().cancel_all();
     l10n::setlocallanguage();

@@ -214,7 +214,8 @@ void BackupDropboxSelectfileScene::restore(const Row& row) {
         g.backupinstalled = false;
         m_restore_watch = false;
         removeall();
-        core::db_insertpref(0, "!ri!", std::to_string(static_cast<long long>(core::now_seconds())));
+        core::bookkeeping(
+            core::db_insertpref(0, "!ri!", std::to_string(static_cast<long long>(core::now_seconds()))));
         core::savelastbackup();
         core::savelastnotification();
         core::saveanychange("1");

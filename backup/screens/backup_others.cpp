@@ -52,9 +52,9 @@ bool write_mail_backup(const std::string& attachment) {
         return true;
     platform::remove_file(core::k_backup_mail_file, Folder::Documents);
     if (last_backup)
-        core::db_insertpref(0, "!lb!", *last_backup);
+        core::bookkeeping(core::db_insertpref(0, "!lb!", *last_backup));
     else
-        core::db_deletepref(0, "!lb!");
+        core::bookkeeping(core::db_deletepref(0, "!lb!"));
     log_line("e-mail backup", "not written: " + done.message);
     native::showAlert(lg("lg_p_backupemail"),
                       core::lgformat(lg("lg_bamail_notwritten"), failure_reason(done.message)),

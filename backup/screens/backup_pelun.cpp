@@ -187,7 +187,8 @@ bool BackupPelunScene::checkfielddata(FieldMode mode, Purpose purpose) {
     const std::string email = m_email ? m_email->text() : std::string();
     if (valid_email(email)) {
         native::setKeyboardFocus(nullptr);
-        core::db_insertpref(0, "!pelbem!", email);
+        if (!core::db_insertpref(0, "!pelbem!", email))
+            core::tell_not_saved();
     } else if (mode == FieldMode::back && email.empty()) {
         // Leaving without an address is allowed.
     } else if (email.empty()) {
@@ -207,7 +208,8 @@ bool BackupPelunScene::checkfielddata(FieldMode mode, Purpose purpose) {
         const std::string id = m_id ? m_id->text() : std::string();
         if (valid_backup_id(id)) {
             native::setKeyboardFocus(nullptr);
-            core::db_insertpref(0, "!pelbid!", id);
+            if (!core::db_insertpref(0, "!pelbid!", id))
+                core::tell_not_saved();
         } else if (mode == FieldMode::back && id.empty()) {
             // Nothing to store.
         } else {
@@ -252,7 +254,8 @@ void BackupPelunScene::upload_pressed() {
     if (restoring())
         return;
     if (app::state().isSimulator)
-        core::db_insertpref(0, "!tm_bu!", "0");
+        if (!core::db_insertpref(0, "!tm_bu!", "0"))
+            core::tell_not_saved();
     if (core::db_getvaluepref(0, "!tm_bu!", "0") == "1") {
         upload_after_consent();
         return;

@@ -171,7 +171,8 @@ void BackupSetsyncScene::paint_switches() {
 
 void BackupSetsyncScene::confirm_bc() {
     if (app::state().isSimulator)
-        core::db_insertpref(0, "!tm_bu!", "0");
+        if (!core::db_insertpref(0, "!tm_bu!", "0"))
+            core::tell_not_saved();
     if (m_server_on) {
         switch_off_server();
         return;
@@ -222,7 +223,8 @@ void BackupSetsyncScene::onCompleteProt(int index) {
     m_server_on = true;
     m_sync_on = false;
     core::prefs().autosync = 0;
-    core::db_insertpref(0, "!aus!", "0");
+    if (!core::db_insertpref(0, "!aus!", "0"))
+        core::tell_not_saved();
     show_rows();
     setswitchafterclick();
 }
@@ -232,8 +234,10 @@ void BackupSetsyncScene::setswitchafterclick() {
     p.autobackup_pelun = m_server_on ? 1 : 0;
     if (p.autobackup_pelun == 1)
         p.autobackup_dropbox = 0;
-    core::db_insertpref(0, "!aub_m!", p.autobackup_pelun == 1 ? "1" : "0");
-    core::db_insertpref(0, "!aub_d!", p.autobackup_dropbox == 1 ? "1" : "0");
+    if (!core::db_insertpref(0, "!aub_m!", p.autobackup_pelun == 1 ? "1" : "0"))
+        core::tell_not_saved();
+    if (!core::db_insertpref(0, "!aub_d!", p.autobackup_dropbox == 1 ? "1" : "0"))
+        core::tell_not_saved();
 }
 
 void BackupSetsyncScene::confirm_bc_autosync() {
@@ -241,13 +245,15 @@ void BackupSetsyncScene::confirm_bc_autosync() {
     if (m_sync_on) {
         m_sync_on = false;
         p.autosync = 0;
-        core::db_insertpref(0, "!aus!", "0");
+        if (!core::db_insertpref(0, "!aus!", "0"))
+            core::tell_not_saved();
         show_rows();
         return;
     }
     m_sync_on = true;
     p.autosync = 1;
-    core::db_insertpref(0, "!aus!", "1");
+    if (!core::db_insertpref(0, "!aus!", "1"))
+        core::tell_not_saved();
     show_rows();
     ask(lg("lg_ab_setautosync"), lg("lg_ab_setautosync2"), {lg("lg_cancel"), lg("lg_ok")},
         [this](const Event& e) {
@@ -287,7 +293,8 @@ void BackupSetsyncScene::backBtnRelease() {
     if (host().termsPopupBackupCommunity_isVisible())
         return;
     const int days = showpickervalues();
-    core::db_insertpref(0, "!badays!", days);
+    if (!core::db_insertpref(0, "!badays!", days))
+        core::tell_not_saved();
     gotoscene(back_target());
 }
 

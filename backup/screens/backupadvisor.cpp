@@ -9,6 +9,7 @@
 #include "backup/screens/look.h"
 #include "core/db.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -185,7 +186,8 @@ bool BackupAdvisorScene::checkfielddata(Field field) {
         const std::string email = m_email ? m_email->text() : std::string();
         if (valid_email(email)) {
             native::setKeyboardFocus(nullptr);
-            core::db_insertpref(0, "!pelbem!", email);
+            if (!core::db_insertpref(0, "!pelbem!", email))
+                core::tell_not_saved();
             return true;
         }
         native::showAlert(lg("lg_pwr_notvalid"), lg("lg_pw_tryagain"), {lg("lg_ok")});
@@ -194,7 +196,8 @@ bool BackupAdvisorScene::checkfielddata(Field field) {
     const std::string id = m_id ? m_id->text() : std::string();
     if (valid_backup_id(id)) {
         native::setKeyboardFocus(nullptr);
-        core::db_insertpref(0, "!pelbid!", id);
+        if (!core::db_insertpref(0, "!pelbid!", id))
+            core::tell_not_saved();
         return true;
     }
     native::showAlert(lg("lg_pwr_bidshort"), lg("lg_pw_tryagain"), {lg("lg_ok")});

@@ -688,8 +688,10 @@ void DropboxModule::putFile2(const std::string& autoFlag) {
                 return;
             }
             if (auto text = modified_text(e.text("response"))) {
-                core::db_insertpref(0, "!lauld!", *text);
-                core::db_insertpref(0, "!abs!", "2");
+                if (!core::db_insertpref(0, "!lauld!", *text))
+                    core::tell_not_saved();
+                if (!core::db_insertpref(0, "!abs!", "2"))
+                    core::tell_not_saved();
             }
             if (e.number("status") == 200)
                 core::savelastbackup();
@@ -844,11 +846,14 @@ void autorestore_download(const std::string& mode, const std::string& modified) 
         if (g.backupinstalled) {
             g.backupinstalled = false;
             if (mode == "setsync") {
-                core::db_insertpref(0, "!aub_d!", "1");
-                core::db_insertpref(0, "!aus!", "1");
+                if (!core::db_insertpref(0, "!aub_d!", "1"))
+                    core::tell_not_saved();
+                if (!core::db_insertpref(0, "!aus!", "1"))
+                    core::tell_not_saved();
             }
             if (!modified.empty())
-                core::db_insertpref(0, "!lauld!", modified);
+                if (!core::db_insertpref(0, "!lauld!", modified))
+                    core::tell_not_saved();
         }
         end_autorestore();
         return true;
@@ -860,7 +865,8 @@ void autorestore_download(const std::string& mode, const std::string& modified) 
 void dropbox_autoupload() {
     if (!dropbox() || !DropboxModule::connected())
         return;
-    core::db_insertpref(0, "!lauld!", "");
+    if (!core::db_insertpref(0, "!lauld!", ""))
+        core::tell_not_saved();
     connect_client();
     dropbox()->putFile2("1");
 }

@@ -130,13 +130,15 @@ void DropboxSetsyncScene::switch_tapped() {
     if (m_on) {
         m_on = false;
         core::prefs().autobackup_dropbox = 0;
-        core::db_insertpref(0, "!aub_d!", "0");
+        if (!core::db_insertpref(0, "!aub_d!", "0"))
+            core::tell_not_saved();
         show_state();
         return;
     }
     m_on = true;
     core::prefs().autobackup_dropbox = 1;
-    core::db_insertpref(0, "!aub_d!", "1");
+    if (!core::db_insertpref(0, "!aub_d!", "1"))
+        core::tell_not_saved();
     show_state();
     native::showAlert(lg("lg_ab_setautosync"), lg("lg_ab_setautosync2"), {lg("lg_cancel"), lg("lg_ok")},
                       handled_while_alive([this](const Event& e) {
@@ -151,7 +153,8 @@ void DropboxSetsyncScene::switch_tapped() {
 void DropboxSetsyncScene::backBtnRelease() {
     const int row = picker_row();
     if (row >= 1)
-        core::db_insertpref(0, "!badays!", std::to_string(row - 2));
+        if (!core::db_insertpref(0, "!badays!", std::to_string(row - 2)))
+            core::tell_not_saved();
     BackupScene::backBtnRelease();
 }
 

@@ -175,18 +175,24 @@ void build(const std::string& address) {
 void automatic_backup_step(const std::string& address) {
     const bool new_account = core::db_getvaluepref(0, "!pelbem!", "") != address;
     core::Prefs& p = core::prefs();
-    core::db_insertpref(0, "!pelbem!", address);
+    if (!core::db_insertpref(0, "!pelbem!", address))
+        core::tell_not_saved();
     p.autobackup_pelun = 1;
-    core::db_insertpref(0, "!aub_m!", "1");
+    if (!core::db_insertpref(0, "!aub_m!", "1"))
+        core::tell_not_saved();
     p.autobackup_dropbox = 0;
-    core::db_insertpref(0, "!aub_d!", "0");
+    if (!core::db_insertpref(0, "!aub_d!", "0"))
+        core::tell_not_saved();
     const std::string aus = core::db_getvaluepref(0, "!aus!", "0");
     p.autosync = static_cast<int>(core::to_number(aus).value_or(0));
-    core::db_insertpref(0, "!aus!", aus);
-    core::db_insertpref(0, "!badays!", core::db_getvaluepref(0, "!badays!", "5"));
+    if (!core::db_insertpref(0, "!aus!", aus))
+        core::tell_not_saved();
+    if (!core::db_insertpref(0, "!badays!", core::db_getvaluepref(0, "!badays!", "5")))
+        core::tell_not_saved();
     const std::string id = stored_or_new_backup_id();
     if (!id.empty())
-        core::db_insertpref(0, "!pelbid!", id);
+        if (!core::db_insertpref(0, "!pelbid!", id))
+            core::tell_not_saved();
     core::doautobackup();
     host().tagEngagement("autobackup", "success");
     if (new_account) {
@@ -231,7 +237,7 @@ void show(Force force) {
     if (!forced && (D < 0 || (asked == "1" && I < 0) || D > days))
         return;
     if (!forced && !core::db_getvaluepref(0, "!subsc!", "").empty()) {
-        core::db_insertpref(0, "!askedemt!", static_cast<long long>(std::floor(now)));
+        core::bookkeeping(core::db_insertpref(0, "!askedemt!", static_cast<long long>(std::floor(now))));
         return;
     }
     const std::string address = prefill();
@@ -242,8 +248,8 @@ void show(Force force) {
     ads::globals().popupIsOpen = true;
     if (app::state().androidbackbutton == 1)
         state().key_listener = Runtime::get().add_listener("key", on_key);
-    core::db_insertpref(0, "!askedem!", "1");
-    core::db_insertpref(0, "!askedemt!", static_cast<long long>(std::floor(now)));
+    core::bookkeeping(core::db_insertpref(0, "!askedem!", "1"));
+    core::bookkeeping(core::db_insertpref(0, "!askedemt!", static_cast<long long>(std::floor(now))));
     build(address);
 }
 
@@ -271,7 +277,8 @@ void switch_pressed() {
     if (!is_open())
         return;
     if (app::state().isSimulator)
-        core::db_insertpref(0, "!tm_bu!", "0");
+        if (!core::db_insertpref(0, "!tm_bu!", "0"))
+            core::tell_not_saved();
     if (s.switch_on) {
         s.switch_on = false;
         paint_switch();
@@ -320,7 +327,8 @@ void ok_pressed() {
     }
     host().tagEngagement("subscribe", "success");
     app::state().subscriptionEmail = address;
-    core::db_insertpref(0, "!subsc!", address);
+    if (!core::db_insertpref(0, "!subsc!", address))
+        core::tell_not_saved();
     if (s.switch_on)
         automatic_backup_step(address);
     if (!core::hasInternet()) {
@@ -331,8 +339,10 @@ void ok_pressed() {
         address,
         [address] {
             app::state().isSubscribed = true;
-            core::db_insertpref(0, "!issubsc!", "1");
-            core::db_insertpref(0, "!subsc!", address);
+            if (!core::db_insertpref(0, "!issubsc!", "1"))
+                core::tell_not_saved();
+            if (!core::db_insertpref(0, "!subsc!", address))
+                core::tell_not_saved();
             hide();
         },
         [] { subscription_refused_alert(); });

@@ -12,6 +12,7 @@
 #include "core/newsletter.h"
 #include "core/passcode.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -40,20 +41,26 @@ void automatic_backup_step(const std::string& address) {
     const bool new_account = core::db_getvaluepref(0, "!pelbem!", "") != address;
     const bool on_already =
         core::db_getvaluepref(0, "!aub_m!", "") == "1" || core::db_getvaluepref(0, "!aub_d!", "") == "1";
-    core::db_insertpref(0, "!pelbem!", address);
+    if (!core::db_insertpref(0, "!pelbem!", address))
+        core::tell_not_saved();
     if (!on_already) {
         core::Prefs& p = core::prefs();
         p.autobackup_pelun = 1;
-        core::db_insertpref(0, "!aub_m!", "1");
+        if (!core::db_insertpref(0, "!aub_m!", "1"))
+            core::tell_not_saved();
         p.autobackup_dropbox = 0;
-        core::db_insertpref(0, "!aub_d!", "0");
+        if (!core::db_insertpref(0, "!aub_d!", "0"))
+            core::tell_not_saved();
         p.autosync = 0;
-        core::db_insertpref(0, "!aus!", "0");
-        core::db_insertpref(0, "!badays!", "5");
+        if (!core::db_insertpref(0, "!aus!", "0"))
+            core::tell_not_saved();
+        if (!core::db_insertpref(0, "!badays!", "5"))
+            core::tell_not_saved();
     }
     const std::string id = stored_or_new_backup_id();
     if (!id.empty())
-        core::db_insertpref(0, "!pelbid!", id);
+        if (!core::db_insertpref(0, "!pelbid!", id))
+            core::tell_not_saved();
     if (!new_account)
         return;
     if (core::hasInternet())
@@ -142,7 +149,8 @@ void SubscribeScene::switch_pressed() {
         return;
     }
     if (app::state().isSimulator)
-        core::db_insertpref(0, "!tm_bu!", "0");
+        if (!core::db_insertpref(0, "!tm_bu!", "0"))
+            core::tell_not_saved();
     if (core::db_getvaluepref(0, "!tm_bu!", "0") == "1") {
         m_switch_on = true;
         set_switch(*m_switch, true);
@@ -168,9 +176,11 @@ void SubscribeScene::confirm_pressed() {
         // A debug build unsubscribes on the device only.
         native::setKeyboardFocus(nullptr);
         s.isSubscribed = false;
-        core::db_insertpref(0, "!issubsc!", "0");
+        if (!core::db_insertpref(0, "!issubsc!", "0"))
+            core::tell_not_saved();
         s.subscriptionEmail.clear();
-        core::db_insertpref(0, "!subsc!", "");
+        if (!core::db_insertpref(0, "!subsc!", ""))
+            core::tell_not_saved();
         backBtnRelease();
         return;
     }
@@ -180,7 +190,8 @@ void SubscribeScene::confirm_pressed() {
     }
     native::setKeyboardFocus(nullptr);
     s.subscriptionEmail = text;
-    core::db_insertpref(0, "!subsc!", text);
+    if (!core::db_insertpref(0, "!subsc!", text))
+        core::tell_not_saved();
     subscribe(text);
 }
 
@@ -196,7 +207,8 @@ void SubscribeScene::subscribe(const std::string& address) {
         address,
         [address, with_backup, leave = while_alive([this] { leave_after_success(); })]() mutable {
             app::state().isSubscribed = true;
-            core::db_insertpref(0, "!issubsc!", "1");
+            if (!core::db_insertpref(0, "!issubsc!", "1"))
+                core::tell_not_saved();
             if (with_backup)
                 automatic_backup_step(address);
             leave();

@@ -55,7 +55,7 @@ class AdRequest : public testsupport::AdsFixture {
         ads::globals().splashHidden = true;
         ads::apply_cache_at_start();
         // A later start: without "!fs!" every start counts as the first.
-        core::db_insertpref(0, "!fs!", "0");
+        EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
     }
     void TearDown() override {
         platform::network::cancel_all();
@@ -109,22 +109,24 @@ TEST_F(AdRequest, AddressesCarryTheExactQuery) {
         server.clear_requests();
         platform::set_device(*platform::find_profile(c.device));
         platform::store_device_setting("locationPermission", "denied");
-        if (c.user)
-            core::db_renameUser(core::db_getactualuserid(), c.user);
+        if (c.user) {
+            EXPECT_TRUE(core::db_renameUser(core::db_getactualuserid(), c.user));
+        }
         ads::checkadnetwork(ads::RequestKind::start);
         settle_io();
         auto sent = requests_to(k_path);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].method, "GET");
         EXPECT_EQ(sent[0].query, c.query);
-        if (c.user)
-            core::db_renameUser(core::db_getactualuserid(), "Default User");
+        if (c.user) {
+            EXPECT_TRUE(core::db_renameUser(core::db_getactualuserid(), "Default User"));
+        }
     }
 }
 
 TEST_F(AdRequest, FirstStartSendsAtOnceAndAsksForThePopup) {
     // A fresh installation has no "!fs!" yet: its default "1" makes the first start.
-    core::db_deletepref(0, "!fs!");
+    EXPECT_TRUE(core::db_deletepref(0, "!fs!"));
     ads::checkadnetwork(ads::RequestKind::start);
     EXPECT_EQ(ads::globals().shouldShowLocationPopup, "1");
     EXPECT_EQ(platform::network::in_flight(), 1u);
@@ -230,7 +232,7 @@ TEST_F(AdRequest, IosPermissionStates) {
 }
 
 TEST_F(AdRequest, AnswerAppliesStartsIronSourceAndShowsTheBanner) {
-    core::db_insertpref(0, "!fs!", "0");
+    EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
     server.route("GET", k_path, reply(200, "5*90*0*300*5*1"));
     const int steps = ads::ad_start_steps();
     ads::checkadnetwork(ads::RequestKind::start);
@@ -300,7 +302,7 @@ TEST_F(AdRequest, TestAdsReplaceTheBody) {
 }
 
 TEST_F(AdRequest, AdvertisingIdFallsBackToTheInstallationId) {
-    core::db_insertpref(0, "!rnd_id!", "abcd-1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!rnd_id!", "abcd-1234"));
     ads::globals().advertisingId = "";
     ads::checkadnetwork(ads::RequestKind::start);
     EXPECT_EQ(ads::globals().advertisingId, "abcd-1234");

@@ -98,7 +98,7 @@ class Loopback : public testsupport::AdsFixture {
         host.tagEngagement = [](const std::string&, const std::string&) {};
         app::load_plxAnalyticsManager([] { return core::isFromEU(); });
         ads::globals().splashHidden = true;
-        core::db_insertpref(0, "!fs!", "0");
+        EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
         server.route("GET", "/!extras/pelun_adnetwork_all.php", text("5*90*0*600*5"));
         server.route("GET", "/!extras/logPlug.php", text("{\"a\": {\"xm\": 1}}"));
         server.route("POST", "/!uploaduserdata/plx_dau_v2.php", text("ok"));
@@ -197,7 +197,7 @@ TEST_F(Loopback, ConfigurationRequestWithItsPingAndSwitchList) {
         server.clear_requests();
         platform::network::clear_request_log();
         platform::reset_location_state();
-        core::db_deletepref(0, "!recdau!");
+        EXPECT_TRUE(core::db_deletepref(0, "!recdau!"));
         platform::set_device(*platform::find_profile(c.device));
         platform::set_interface_language(c.language);
         app::load_plxAnalyticsManager([] { return core::isFromEU(); });
@@ -300,7 +300,7 @@ TEST_F(Loopback, SdkFreeClientsReachNoPeerWithoutATrustedCertificate) {
     platform::set_device(phone);
     platform::store_device_setting("trackingStatus", "authorized");
     ads::settings().applovin_ios = "com.kervo.ios.pelun";
-    core::db_insertpref(0, "!ipad!", "198.51.100.7");
+    EXPECT_TRUE(core::db_insertpref(0, "!ipad!", "198.51.100.7"));
 
     ads::applovin::initializeSdk();
     auto view = ads::applovin::showInterstitial();

@@ -278,9 +278,10 @@ TEST_F(AdScenes, InfoPageDueOncePerVersion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.url) + " " + std::to_string(c.version) + " " +
                      (c.stored ? c.stored : "-"));
-        core::db_deletepref(0, "!fsInfoVer!");
-        if (c.stored)
-            core::db_insertpref(0, "!fsInfoVer!", c.stored);
+        EXPECT_TRUE(core::db_deletepref(0, "!fsInfoVer!"));
+        if (c.stored) {
+            EXPECT_TRUE(core::db_insertpref(0, "!fsInfoVer!", c.stored));
+        }
         EXPECT_EQ(ads::fullscreenInfoAd::due(c.url, c.version), c.due);
     }
     ads::fullscreenInfoAd::mark_shown(4);
@@ -331,7 +332,7 @@ TEST_F(AdScenes, LocationPopupTypeOneAnswers) {
         SCOPED_TRACE(c.name);
         recorder.hits.clear();
         recorder.events.clear();
-        core::db_deletepref(0, "!locreq!");
+        EXPECT_TRUE(core::db_deletepref(0, "!locreq!"));
         std::vector<bool> answers;
         ads::locationRequestPopup::show(1, [&](bool yes) { answers.push_back(yes); });
         EXPECT_EQ(core::db_getvaluepref(0, "!locdt!", ""), "1768467600");
@@ -442,7 +443,7 @@ TEST_F(AdScenes, LocationPopupTypeTwoVariants) {
 TEST_F(AdScenes, SecondShowOnlyReplacesTheCallback) {
     std::vector<std::string> heard;
     auto first = ads::locationRequestPopup::show(1, [&](bool) { heard.push_back("first"); });
-    core::db_insertpref(0, "!locdt!", "5");
+    EXPECT_TRUE(core::db_insertpref(0, "!locdt!", "5"));
     auto second = ads::locationRequestPopup::show(1, [&](bool) { heard.push_back("second"); });
     EXPECT_EQ(first, second);
     EXPECT_EQ(core::db_getvaluepref(0, "!locdt!", ""), "5");

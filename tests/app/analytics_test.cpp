@@ -602,9 +602,9 @@ TEST_F(AnalyticsTest, MonthlyPingOncePerCalendarMonth) {
         SCOPED_TRACE(c.name);
         m_server.clear_requests();
         if (c.stored)
-            core::db_insertpref(0, "!recmau!", c.stored);
+            EXPECT_TRUE(core::db_insertpref(0, "!recmau!", c.stored));
         else
-            core::db_deletepref(0, "!recmau!");
+            EXPECT_TRUE(core::db_deletepref(0, "!recmau!"));
         app::load_plxAnalyticsManager().recordMAU();
         EXPECT_EQ(core::db_getvaluepref(0, "!recmau!", ""), c.after);
         if (c.sent) {

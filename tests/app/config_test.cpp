@@ -496,9 +496,9 @@ TEST_F(ConfigTest, NewerConsentOpensThePopUpOnlyAfterTheCalendarWasShown) {
         SCOPED_TRACE(c.name);
         app::reset_plxconfig();
         if (c.stored)
-            core::db_insertpref(0, "!tm_ver!", c.stored);
+            EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", c.stored));
         else
-            core::db_deletepref(0, "!tm_ver!");
+            EXPECT_TRUE(core::db_deletepref(0, "!tm_ver!"));
         answer(reply(200, json{{"t_and_c", server_consent(c.version)}}.dump()));
         int shown = 0;
         testsupport::config_stub().on.hasShownPelunScene = [&] { return c.calendar_shown; };

@@ -317,10 +317,10 @@ TEST_F(LoggerTest, StoredSecretValuesAreRedactedWhereverTheyAppear) {
     set_up_logger();
     logger().debugCalls = false;
     // Values stored after logging started, in phrasings no marker word names.
-    core::db_insertpref(0, "!pw!", "1357");
-    core::db_insertpref(0, "!pelbid!", "7f3a9c2e5b1d4e8f");
-    core::db_insertpref(0, "!dbtok!", "tok-abcdef123456");
-    core::db_insertpref(0, "!dbpw!", "my secret phrase");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1357"));
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", "7f3a9c2e5b1d4e8f"));
+    EXPECT_TRUE(core::db_insertpref(0, "!dbtok!", "tok-abcdef123456"));
+    EXPECT_TRUE(core::db_insertpref(0, "!dbpw!", "my secret phrase"));
     struct Case {
         const char* message;
         const char* expected;
@@ -355,15 +355,15 @@ TEST_F(LoggerTest, LogFilesAreTheUsersAlone) {
 }
 
 TEST_F(LoggerTest, StoredPasscodeIsKnownOnceFileLoggingStarts) {
-    core::db_insertpref(0, "!pw!", "9753");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "9753"));
     app::startFileLogging();
     logger().log({"typed 9753"});
     EXPECT_EQ(read_text(file(1)).find("9753"), std::string::npos);
 }
 
 TEST_F(LoggerTest, UnhandledErrorWritesAlertsAndUploads) {
-    core::db_insertpref(0, "!pelbem!", "anna@example.org");
-    core::db_insertpref(0, "!pelbid!", "B-42");
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "anna@example.org"));
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", "B-42"));
     core::prefs().actlanguage = "2";
     app::log_context().appversion = "3.312";
     app::startFileLogging();

@@ -379,7 +379,7 @@ TEST_F(SceneTest, ResumeShowsTheLockScreenUnderThePasscodeRule) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        core::db_insertpref(0, "!pw!", c.passcode);
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", c.passcode));
         app::state().isSimulator = c.simulator;
         enter("pelun-chday");
         app::Scene* old = &scene();
@@ -416,7 +416,7 @@ TEST_F(SceneTest, AReturnDuringAChangeLocksWhenTheChangeHasEnded) {
         {"a slide", app::SceneEffect::moveFromLeft, "pelun"},
         {"a rebuild of the same screen", app::SceneEffect::none, "pelun-prefs"},
     };
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         enter("pelun-prefs");
@@ -429,9 +429,9 @@ TEST_F(SceneTest, AReturnDuringAChangeLocksWhenTheChangeHasEnded) {
         EXPECT_FALSE(director().changing());
         EXPECT_EQ(director().getCurrScene(), "pelun-getpassword");
         app::state().suspendTime.reset();
-        core::db_insertpref(0, "!pw!", "");
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", ""));
         enter("pelun");
-        core::db_insertpref(0, "!pw!", "1234");
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     }
 }
 
@@ -445,7 +445,7 @@ TEST_F(SceneTest, AQuestionGoesWhenItsScreenIsLeftAndStaysThroughARebuild) {
         {"the back arrow", [this] { scene().backBtnRelease(); }, false},
         {"the lock taking over on a return",
          [] {
-             core::db_insertpref(0, "!pw!", "1234");
+             EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
              app::state().suspendTime = core::now_seconds() - 120;
              send("system", {{"type", "applicationResume"}});
          },
@@ -455,7 +455,7 @@ TEST_F(SceneTest, AQuestionGoesWhenItsScreenIsLeftAndStaysThroughARebuild) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        core::db_insertpref(0, "!pw!", "");
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", ""));
         enter("pelun-chday");
         std::vector<std::string> answers;
         scene().ask("Delete?", "", {"Cancel", "Confirm"}, [&](const Event& e) {
@@ -475,7 +475,7 @@ TEST_F(SceneTest, AQuestionGoesWhenItsScreenIsLeftAndStaysThroughARebuild) {
             EXPECT_NE(director().getCurrScene(), "pelun-chday");
         }
         app::state().suspendTime.reset();
-        core::db_insertpref(0, "!pw!", "");
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", ""));
         enter("pelun");
     }
 }
@@ -541,13 +541,13 @@ TEST_F(SceneTest, AFailedChangeLeavesTheScreenWorking) {
 
         // The passcode rule on resume works again: a stored passcode, and
         // the app away for longer than the lock time.
-        core::db_insertpref(0, "!pw!", "1234");
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
         app::state().suspendTime = core::now_seconds();
         advance(61000);
         send("system", {{"type", "applicationResume"}});
         advance(150);
         EXPECT_EQ(director().getCurrScene(), "pelun-getpassword");
-        core::db_deletepref(0, "!pw!");
+        EXPECT_TRUE(core::db_deletepref(0, "!pw!"));
         app::state().suspendTime.reset();
     }
     // And so do the keys.

@@ -166,7 +166,7 @@ TEST_F(ServerCallsTest, TheLogStatusSwitchesFileLogging) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         log.clear();
-        core::db_deletepref(0, "!logerr!");
+        EXPECT_TRUE(core::db_deletepref(0, "!logerr!"));
         // The switch starts opposite to what the answer gives, so that the
         // change shows; an answer that changes nothing finds it on.
         const bool before = c.should ? !*c.should : true;
@@ -201,7 +201,7 @@ TEST_F(ServerCallsTest, TheBlogVersionTakesOnlyNumbers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         app::state().currentSubscVersion = "5";
-        core::db_insertpref(0, "!subver!", "5");
+        EXPECT_TRUE(core::db_insertpref(0, "!subver!", "5"));
         m_server.route("GET", "/!extras/getBlogVersion.php", c.answer);
         app::request_blog_version();
         serve();

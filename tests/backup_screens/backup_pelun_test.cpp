@@ -157,8 +157,8 @@ TEST_F(BackupPelunTest, FieldChecksAndTheirAlerts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::db_deletepref(0, "!pelbem!");
-        core::db_deletepref(0, "!pelbid!");
+        EXPECT_TRUE(core::db_deletepref(0, "!pelbem!"));
+        EXPECT_TRUE(core::db_deletepref(0, "!pelbid!"));
         native::reset();
         BackupPelunScene* s = open_screen();
         ASSERT_NE(s, nullptr);
@@ -221,7 +221,7 @@ TEST_F(BackupPelunTest, UploadAsksForTheConsentFirst) {
     write_diary();
     for (bool given : {false, true}) {
         SCOPED_TRACE(given ? "consent given" : "consent refused");
-        core::db_deletepref(0, "!tm_bu!");
+        EXPECT_TRUE(core::db_deletepref(0, "!tm_bu!"));
         native::reset();
         consent = Consent{};
         consent.answer = given;
@@ -457,7 +457,7 @@ TEST_F(BackupPelunTest, TheAutomaticBackupButtonTellsTheState) {
         if (*c.badays)
             set_pref("!badays!", c.badays);
         else
-            core::db_deletepref(0, "!badays!");
+            EXPECT_TRUE(core::db_deletepref(0, "!badays!"));
         BackupPelunScene* s = open_screen();
         EXPECT_EQ(s->autobackup_state(), c.state);
         EXPECT_TRUE(find_text(lg("lg_badr_autoback") + "\n" + c.state));

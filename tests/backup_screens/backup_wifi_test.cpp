@@ -226,7 +226,7 @@ TEST_F(WifiTest, ThePageSpeaksThePhonesLanguageWhereTheAppHasItsTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        core::db_insertpref(core::prefs().actuserid, "!la!", c.language);
+        EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!la!", c.language));
         l10n::setlocallanguage();
         BackupWifiScene* s = open_screen();
         ASSERT_TRUE(s && s->serving());
@@ -240,7 +240,7 @@ TEST_F(WifiTest, ThePageSpeaksThePhonesLanguageWhereTheAppHasItsTexts) {
             EXPECT_EQ(answer.find(mark), std::string::npos) << mark;
         s->removeall();
     }
-    core::db_insertpref(core::prefs().actuserid, "!la!", "1");
+    EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!la!", "1"));
     l10n::setlocallanguage();
 }
 

@@ -96,7 +96,7 @@ TEST_F(EmailPopupTest, TheDueRule) {
             set_pref("!askedemt!",
                      core::number_text(static_cast<long long>(core::now_seconds() - *c.asked_ago)));
         else
-            core::db_deletepref(0, "!askedemt!");
+            EXPECT_TRUE(core::db_deletepref(0, "!askedemt!"));
         set_pref("!subsc!", c.subscribed);
         const auto now = static_cast<long long>(core::now_seconds());
         popup::show();
@@ -131,7 +131,7 @@ TEST_F(EmailPopupTest, ThePrefillPrefersTheBackupAddress) {
 }
 
 TEST_F(EmailPopupTest, WithTheSwitchOnTheBackupGoesFirstThenTheIdThenTheSubscription) {
-    core::db_insert("2025-12-01", "!sp!", "");
+    EXPECT_TRUE(core::db_insert("2025-12-01", "!sp!", ""));
     set_pref("!tm_bu!", "1");
     popup::show(popup::Force::yes);
     popup::switch_pressed();
@@ -173,7 +173,7 @@ TEST_F(EmailPopupTest, WithTheSwitchOnTheBackupGoesFirstThenTheIdThenTheSubscrip
 }
 
 TEST_F(EmailPopupTest, AKnownAccountSendsNoIdAndKeepsTheStoredSettings) {
-    core::db_insert("2025-12-01", "!sp!", "");
+    EXPECT_TRUE(core::db_insert("2025-12-01", "!sp!", ""));
     set_pref("!tm_bu!", "1");
     set_pref("!pelbem!", "ann@example.org");
     set_pref("!pelbid!", "0123456789abcdef-ann");
@@ -231,7 +231,7 @@ TEST_F(EmailPopupTest, TheSwitchAsksForTheConsentOverThePopUp) {
     for (bool given : {false, true}) {
         SCOPED_TRACE(given);
         popup::reset();
-        core::db_deletepref(0, "!tm_bu!");
+        EXPECT_TRUE(core::db_deletepref(0, "!tm_bu!"));
         consent = Consent{};
         consent.answer = given;
         popup::show(popup::Force::yes);
@@ -343,7 +343,7 @@ TEST_F(SubscribeTest, ASubscriptionWithTheSwitchOnSetsUpTheAutomaticBackup) {
         set_pref("!aus!", "1");
         set_pref("!badays!", "9");
         set_pref("!pelbem!", c.stored_email);
-        core::db_deletepref(0, "!pelbid!");
+        EXPECT_TRUE(core::db_deletepref(0, "!pelbid!"));
         open("pelun-prefs");
         SubscribeScene* s = open_screen();
         s->switch_pressed();

@@ -21,7 +21,7 @@ namespace calendartest {
 
 class CalendarFixture : public testsupport::HeadlessApp {
   protected:
-    static void set_theme(const std::string& id) { core::db_insertpref(1, "!th!", id); }
+    static void set_theme(const std::string& id) { EXPECT_TRUE(core::db_insertpref(1, "!th!", id)); }
 
     // Shows the calendar and lets the scene change finish.
     static void open_calendar() {

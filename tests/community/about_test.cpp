@@ -35,7 +35,7 @@ class AboutTest : public ScreenFixture {
     }
     community::AboutScene* about() { return screen<community::AboutScene>("pelun-about"); }
     void open_about(const std::string& fs = "0") {
-        core::db_insertpref(0, "!fs!", fs);
+        EXPECT_TRUE(core::db_insertpref(0, "!fs!", fs));
         open("pelun-about");
         ASSERT_NE(about(), nullptr);
     }
@@ -298,7 +298,7 @@ TEST_F(AboutTest, TheHiddenControlsOfDeveloperBuilds) {
 TEST_F(AboutTest, ReleaseBuildsCarryNoHiddenControls) {
     open_about();
     for (const char* key : {"!tm_ver!", "!tm_bu!", "!tm_com!"})
-        core::db_insertpref(0, key, "1");
+        EXPECT_TRUE(core::db_insertpref(0, key, "1"));
     EXPECT_FALSE(about()->test_control());
     for (int k : {2, 3}) {
         SCOPED_TRACE(k);

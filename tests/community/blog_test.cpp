@@ -32,8 +32,8 @@ class BlogTest : public AccountFixture {
     void subscribe(const std::string& email) {
         app::state().isSubscribed = !email.empty();
         app::state().subscriptionEmail = email;
-        core::db_insertpref(0, "!issubsc!", email.empty() ? "0" : "1");
-        core::db_insertpref(0, "!subsc!", email);
+        EXPECT_TRUE(core::db_insertpref(0, "!issubsc!", email.empty() ? "0" : "1"));
+        EXPECT_TRUE(core::db_insertpref(0, "!subsc!", email));
     }
     std::string unsubscribed_address() const {
         for (const auto& r : m_server->http().requests())

@@ -258,7 +258,7 @@ TEST_F(CommunityScreenTest, TheEmpowermentPageAndTheSurvey) {
         app::state().isSimulator = c.simulator;
         app::state().currentSubscVersion = "7";
         app::state().lastReadSubscVersion = "3";
-        core::db_insertpref(0, "!lastsubver!", "3");
+        EXPECT_TRUE(core::db_insertpref(0, "!lastsubver!", "3"));
         open_on("empowerment");
         serve();
         serve_for(100);
@@ -346,8 +346,8 @@ TEST_F(CommunityScreenTest, TheNewsletterSwitchChangesOnlyWhatTheServerConfirmed
         app::RunState& s = app::state();
         s.isSubscribed = !c.subscribed_before.empty();
         s.subscriptionEmail = c.subscribed_before;
-        core::db_insertpref(0, "!issubsc!", s.isSubscribed ? "1" : "0");
-        core::db_insertpref(0, "!subsc!", s.subscriptionEmail);
+        EXPECT_TRUE(core::db_insertpref(0, "!issubsc!", s.isSubscribed ? "1" : "0"));
+        EXPECT_TRUE(core::db_insertpref(0, "!subsc!", s.subscriptionEmail));
         open_on("info");
         const bool before = scene()->switch_on();
         EXPECT_EQ(before, !c.subscribed_before.empty());
@@ -442,7 +442,7 @@ TEST_F(CommunityScreenTest, EveryWayOutClosesThePagesAndFindsItsTarget) {
     }
 
     // Resume under the passcode rule: the lock screen with nothing above it.
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     testsupport::shell_stub().on.shouldShowPasswordScreen = [](const std::string&) { return true; };
     sign_up_ann();
     open_on("survey");

@@ -146,7 +146,7 @@ TEST_F(LoginTest, EveryFieldCheckRefusesWithItsTitleAndSendsNothing) {
          "The password needs letters and numbers."},
         {"register, all good", true, k_email, k_nickname, k_password, k_password, ""},
     };
-    core::db_insertpref(0, "!tm_com!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_com!", "1"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         native::reset();
@@ -250,7 +250,7 @@ TEST_F(LoginTest, TheConsentGateSendsTheRegistrationOnlyAfterAnAgreement) {
         m_fields_hidden_while_asked = false;
         m_server->clear_commands();
         app::state().isSimulator = c.simulator;
-        core::db_insertpref(0, "!tm_com!", c.stored_consent);
+        EXPECT_TRUE(core::db_insertpref(0, "!tm_com!", c.stored_consent));
         testsupport::community_host().on.termsPopupBackupCommunity_show = {};
         if (c.hook)
             consent_answers(c.answer);
@@ -276,7 +276,7 @@ TEST_F(LoginTest, TheConsentGateSendsTheRegistrationOnlyAfterAnAgreement) {
 }
 
 TEST_F(LoginTest, ARegistrationEndsOnTheCalendarWithThePopUpAndTheNewsletter) {
-    core::db_insertpref(0, "!tm_com!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_com!", "1"));
     open("pelun-login");
     register_mode();
     fill("New@Example.org", k_nickname, k_password, k_password);
@@ -316,7 +316,7 @@ TEST_F(LoginTest, TheNewsletterStepUploadsOnlyANewAddressAndStoresOnlyWhatTheSer
         {"the server refuses", "old@example.org", "error", true, "old@example.org", "1"},
         {"refused with none before", "", "error", true, "", "0"},
     };
-    core::db_insertpref(0, "!tm_com!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_com!", "1"));
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -324,8 +324,8 @@ TEST_F(LoginTest, TheNewsletterStepUploadsOnlyANewAddressAndStoresOnlyWhatTheSer
         m_server->set_newsletter_answer(c.answer);
         app::state().subscriptionEmail = c.subscribed;
         app::state().isSubscribed = !c.subscribed.empty();
-        core::db_insertpref(0, "!subsc!", c.subscribed);
-        core::db_insertpref(0, "!issubsc!", c.subscribed.empty() ? "0" : "1");
+        EXPECT_TRUE(core::db_insertpref(0, "!subsc!", c.subscribed));
+        EXPECT_TRUE(core::db_insertpref(0, "!issubsc!", c.subscribed.empty() ? "0" : "1"));
         open("pelun-login");
         register_mode();
         fill("new@example.org", k_nickname + std::to_string(++n), k_password, k_password);
@@ -364,12 +364,13 @@ TEST_F(LoginTest, ThePopUpsYesSwitchesAutomaticBackupOnForTheAccount) {
         SCOPED_TRACE(c.label);
         m_server->http().clear_requests();
         m_tags.clear();
-        core::db_deletepref(0, "!aub_m!");
-        core::db_deletepref(0, "!pelbid!");
-        core::db_insertpref(0, "!tm_bu!", c.backup_consent);
-        core::db_insertpref(0, "!pelbem!", c.backup_email_before);
-        if (!c.id_before.empty())
-            core::db_insertpref(0, "!pelbid!", c.id_before);
+        EXPECT_TRUE(core::db_deletepref(0, "!aub_m!"));
+        EXPECT_TRUE(core::db_deletepref(0, "!pelbid!"));
+        EXPECT_TRUE(core::db_insertpref(0, "!tm_bu!", c.backup_consent));
+        EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", c.backup_email_before));
+        if (!c.id_before.empty()) {
+            EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", c.id_before));
+        }
         std::vector<std::string> asked;
         testsupport::community_host().on.termsPopupBackupCommunity_show =
             [&](const std::string& kind, std::function<void(bool)> done, bool manage_ui) {
@@ -428,7 +429,7 @@ TEST_F(LoginTest, ThePopUpClosesByNoByTheBlockerAndByTheBackKeyAndWritesNothingW
          }},
         {"yes without an account",
          [this] {
-             core::db_insertpref(0, "!tm_bu!", "1");
+             EXPECT_TRUE(core::db_insertpref(0, "!tm_bu!", "1"));
              tap_on(*community::registrationPopup::consent_button()->child(1));
          }},
     };
@@ -479,7 +480,7 @@ TEST_F(LoginTest, TheWaysOut) {
     EXPECT_EQ(native::openedURLs().back(), m_server->base_url() + "/pelunchat/forgotpw.php");
 
     // With a passcode set the screen goes at suspend and the lock comes on resume.
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     Runtime::get().dispatch(Event{"system", {{"type", "applicationSuspend"}}});
     EXPECT_FALSE(login()->view());
     EXPECT_TRUE(native::textFields().empty());

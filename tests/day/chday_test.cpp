@@ -73,7 +73,7 @@ TEST_F(ChDayTest, HiddenRowsAreLeftOut) {
 }
 
 TEST_F(ChDayTest, PregnancyOrderAndPregnancyRowStates) {
-    core::db_insert("2025-12-08", "!pr!", "");
+    EXPECT_TRUE(core::db_insert("2025-12-08", "!pr!", ""));
     struct Case {
         const char* day;
         const char* title;
@@ -101,13 +101,13 @@ TEST_F(ChDayTest, PregnancyOrderAndPregnancyRowStates) {
     auto it = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.idtask == 11; });
     EXPECT_EQ(it->subtitle, core::lgformat(l10n::lg("lg_tddayweekpreg"), 39, 5, 3));
     // The day with the end keeps the normal order.
-    core::db_insert("2026-01-12", "!pe!", "");
+    EXPECT_TRUE(core::db_insert("2026-01-12", "!pe!", ""));
     open("pelun-chday", 2026, 1, 12);
     EXPECT_EQ(chday()->order().front(), l10n::lg("lg_basic"));
 }
 
 TEST_F(ChDayTest, AFutureDayShowsOnlyTheNoteRow) {
-    core::db_insert("2026-02-01", "!no!", "line one\nline two");
+    EXPECT_TRUE(core::db_insert("2026-02-01", "!no!", "line one\nline two"));
     open("pelun-chday", 2026, 2, 1);
     ASSERT_NE(chday(), nullptr);
     EXPECT_TRUE(chday()->future_day());
@@ -159,7 +159,7 @@ TEST_F(ChDayTest, SubtitlesOfRecordedValues) {
         if (c.prep)
             c.prep();
         const std::string key = core::create_fdate(2025, 12, dayno);
-        core::db_insert(key, c.kind, c.stored);
+        EXPECT_TRUE(core::db_insert(key, c.kind, c.stored));
         open("pelun-chday", 2025, 12, dayno);
         ASSERT_NE(chday(), nullptr);
         const int id = row_of(c.task);
@@ -177,8 +177,8 @@ TEST_F(ChDayTest, SymptomsListInTheOrderOfTheNames) {
 }
 
 TEST_F(ChDayTest, IntercourseSubtitleByLook) {
-    core::db_insert_multisex("2026-01-10", "", "1", "0", "0", "0");
-    core::db_insert_multisex("2026-01-10", "", "0", "0", "0", "0");
+    EXPECT_TRUE(core::db_insert_multisex("2026-01-10", "", "1", "0", "0", "0"));
+    EXPECT_TRUE(core::db_insert_multisex("2026-01-10", "", "0", "0", "0", "0"));
     open("pelun-chday", 2026, 1, 10);
     EXPECT_EQ(chday()->myData()[row_of(4) - 1].subtitle, l10n::lg("lg_d_remtookpilli") + " x2");
     set_theme("50");
@@ -219,10 +219,10 @@ TEST_F(ChDayTest, FlagTapsStoreTheChangeAndReturnToTheCalendar) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* kind : {"!sp!", "!ep!", "!tp!", "!pt!", "!ov!", "!pr!", "!pe!"})
-            core::db_delete("2026-01-10", kind);
+            EXPECT_TRUE(core::db_delete("2026-01-10", kind));
         for (const auto& [kind, value] : c.before)
-            core::db_insert("2026-01-10", kind, value);
-        core::db_deletepref(0, "!ac!");
+            EXPECT_TRUE(core::db_insert("2026-01-10", kind, value));
+        EXPECT_TRUE(core::db_deletepref(0, "!ac!"));
         core::prefs().actnotification = c.notifications;
         day::reset_handover();
         open("pelun-chday", 2026, 1, 10);
@@ -243,7 +243,7 @@ TEST_F(ChDayTest, FlagTapsStoreTheChangeAndReturnToTheCalendar) {
 }
 
 TEST_F(ChDayTest, PregnancyRowEndsAPregnancyOnALaterDay) {
-    core::db_insert("2025-12-08", "!pr!", "");
+    EXPECT_TRUE(core::db_insert("2025-12-08", "!pr!", ""));
     open("pelun-chday", 2026, 1, 10);
     chday()->choose_row(row_of(11));
     settle();
@@ -265,8 +265,8 @@ TEST_F(ChDayTest, TestResultAlertsStoreTheChosenValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.task) + "/" + std::to_string(c.button));
-        core::db_delete("2026-01-10", c.kind);
-        core::db_deletepref(0, "!ac!");
+        EXPECT_TRUE(core::db_delete("2026-01-10", c.kind));
+        EXPECT_TRUE(core::db_deletepref(0, "!ac!"));
         open("pelun-chday", 2026, 1, 10);
         chday()->choose_row(row_of(c.task));
         settle(100);
@@ -306,8 +306,8 @@ TEST_F(ChDayTest, NewIntercourseEntryIsCreatedAndHandedToTheEditor) {
 }
 
 TEST_F(ChDayTest, AFailedInsertOpensNoEditorAndSaysSo) {
-    core::db_insert_multisex("2026-01-10", "kept", "1", "1", "0", "0");
-    core::db_deletemultisex("2026-01-10", core::db_count_multisex("2026-01-10"));
+    EXPECT_TRUE(core::db_insert_multisex("2026-01-10", "kept", "1", "1", "0", "0"));
+    EXPECT_TRUE(core::db_deletemultisex("2026-01-10", core::db_count_multisex("2026-01-10")));
     open("pelun-chday", 2026, 1, 10);
     // The table is made read-only, so the insert fails.
     core::db().exec(
@@ -326,10 +326,10 @@ TEST_F(ChDayTest, DeletingTheDayKeepsIntercourseAndPhoto) {
     const char* kinds[] = {"!sp!", "!tp!", "!hs!", "!ba!", "!we!", "!no!", "!mo!",
                            "!bf!", "!ov!", "!pr!", "!cm!", "!sy!", "!ce!", "!pt!"};
     for (const char* k : kinds)
-        core::db_insert("2026-01-10", k, "1");
-    core::db_insert("2026-01-11", "!sp!", "");
-    core::db_insert_multisex("2026-01-10", "", "1", "0", "0", "0");
-    core::db_deletepref(0, "!ac!");
+        EXPECT_TRUE(core::db_insert("2026-01-10", k, "1"));
+    EXPECT_TRUE(core::db_insert("2026-01-11", "!sp!", ""));
+    EXPECT_TRUE(core::db_insert_multisex("2026-01-10", "", "1", "0", "0", "0"));
+    EXPECT_TRUE(core::db_deletepref(0, "!ac!"));
     open("pelun-chday", 2026, 1, 10);
     chday()->trashBtnRelease();
     settle(100);
@@ -377,7 +377,7 @@ TEST_F(ChDayTest, DayMovesCrossYearsAndClockChanges) {
 }
 
 TEST_F(ChDayTest, BackupReminderOnceInSixtyDays) {
-    core::db_insertpref(0, "!lb!", static_cast<long long>(k_start) - 5184001);
+    EXPECT_TRUE(core::db_insertpref(0, "!lb!", static_cast<long long>(k_start) - 5184001));
     open("pelun-chday", 2026, 1, 10);
     chday()->backBtnRelease();
     settle();
@@ -483,7 +483,7 @@ TEST_F(ChDayTest, ResumeLeadsToTheLockTheRestoreOrTheSameDay) {
         if (c.lock)
             store_passcode();
         else
-            core::db_deletepref(0, "!pw!");
+            EXPECT_TRUE(core::db_deletepref(0, "!pw!"));
         open("pelun-chday", 2026, 1, 10);
         const int builds = chday()->builds();
         away_for(61);
@@ -516,10 +516,10 @@ TEST_F(ChDayTest, AQuestionOpenWhenTheLockTakesOverGoesWithTheScreen) {
         {"the ovulation", [this](ChDayScene& s) { s.choose_row(row_of(10)); }, "!ov!"},
         {"deleting the day", [](ChDayScene& s) { s.trashBtnRelease(); }, "!sp!"},
     };
-    core::db_insert("2026-01-10", "!sp!", "");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!sp!", ""));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::db_deletepref(0, "!pw!");
+        EXPECT_TRUE(core::db_deletepref(0, "!pw!"));
         open("pelun-chday", 2026, 1, 10);
         c.ask(*chday());
         settle(100);
@@ -539,7 +539,7 @@ TEST_F(ChDayTest, AQuestionOpenWhenTheLockTakesOverGoesWithTheScreen) {
 
 TEST_F(ChDayTest, AndroidBackKeyReturnsWithoutTheBackupReminder) {
     app::state().androidbackbutton = 1;
-    core::db_insertpref(0, "!lb!", 0);
+    EXPECT_TRUE(core::db_insertpref(0, "!lb!", 0));
     open("pelun-chday", 2026, 1, 10);
     Event e{"key"};
     e.data["phase"] = "up";

@@ -47,7 +47,7 @@ class DayFixture : public testsupport::HeadlessApp {
         HeadlessApp::SetUp();
         l10n::setlocallanguage();
         // A backup was made just now, so no backup reminder comes between.
-        core::db_insertpref(0, "!lb!", static_cast<long long>(k_start));
+        EXPECT_TRUE(core::db_insertpref(0, "!lb!", static_cast<long long>(k_start)));
         set_theme("19");
         app::director().changeScene("pelun");
         Runtime::get().advance(500);

@@ -91,17 +91,17 @@ class DayResumeTest : public DayFixture {
         testsupport::shell_stub().on.dowhenappexit = [] { core::dowhenappexit(); };
         // Automatic backup and sync with a complete account; this device
         // has the server's copy of last night.
-        core::db_insertpref(0, "!aub_m!", "1");
-        core::db_insertpref(0, "!aus!", "1");
-        core::db_insertpref(0, "!badays!", "0");
-        core::db_insertpref(0, "!pelbem!", "ann@example.org");
-        core::db_insertpref(0, "!pelbid!", "0123456789abcdef");
-        core::db_insertpref(0, "!abs!", "2");
+        EXPECT_TRUE(core::db_insertpref(0, "!aub_m!", "1"));
+        EXPECT_TRUE(core::db_insertpref(0, "!aus!", "1"));
+        EXPECT_TRUE(core::db_insertpref(0, "!badays!", "0"));
+        EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "ann@example.org"));
+        EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", "0123456789abcdef"));
+        EXPECT_TRUE(core::db_insertpref(0, "!abs!", "2"));
         core::prefs().autobackup_pelun = 1;
         core::prefs().autosync = 1;
         server = std::make_unique<BackupServer>(
             backup::backup_text("2026-01-14 19:00:00", backup::PrivateData::keep));
-        core::db_insertpref(0, "!laulm!", server->first_stamp());
+        EXPECT_TRUE(core::db_insertpref(0, "!laulm!", server->first_stamp()));
         network::set_server_base_url(server->base_url());
         core::store().anychangebeforeautobackup = 0;
     }
@@ -165,10 +165,10 @@ TEST_F(DayResumeTest, AReturnThatRestoresTheServersNewerCopyKeepsThisPhonesPassc
     // than the one this phone knows.
     const std::string others = server->copy();
     ASSERT_EQ(others.find("!pw!"), std::string::npos);
-    core::db_insertpref(0, "!laulm!", "2026-01-13 20:00:00");
-    core::db_insertpref(0, "!pw!", "4711");
-    core::db_insertpref(0, "!empw!", "me@example.org");
-    core::db_insert("2026-01-12", "!no!", "only on this phone");
+    EXPECT_TRUE(core::db_insertpref(0, "!laulm!", "2026-01-13 20:00:00"));
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "4711"));
+    EXPECT_TRUE(core::db_insertpref(0, "!empw!", "me@example.org"));
+    EXPECT_TRUE(core::db_insert("2026-01-12", "!no!", "only on this phone"));
     core::store().anychangebeforeautobackup = 0;
     open("pelun-chday", 2026, 1, 10);
     ASSERT_EQ(scene(), "pelun-chday");

@@ -72,7 +72,7 @@ TEST_F(PregWeekTest, PageAddressOfEachWeek) {
 }
 
 TEST_F(PregWeekTest, ReachedOnlyFromTheDayScreenRowWhileTheSwitchIsOn) {
-    core::db_insert("2025-12-08", "!pr!", "");
+    EXPECT_TRUE(core::db_insert("2025-12-08", "!pr!", ""));
     struct Case {
         const char* name;
         bool showpregweekinfo;

@@ -75,7 +75,7 @@ class DropboxTest : public testsupport::HeadlessApp {
         switch_on();
         credentials().remove("access_token");
         credentials().remove("access_token_secret");
-        core::db_insertpref(0, "!lb!", static_cast<long long>(testsupport::k_app_start));
+        EXPECT_TRUE(core::db_insertpref(0, "!lb!", static_cast<long long>(testsupport::k_app_start)));
         if (!app::director().directorView->parent())
             Display::stage().insert(app::director().directorView);
     }
@@ -228,8 +228,8 @@ TEST_F(DropboxTest, BackupMadeByHandIsUploadedUnderItsDateAndTime) {
 
 TEST_F(DropboxTest, AutomaticBackupWritesTheAutomaticFile) {
     store_credentials();
-    core::db_insertpref(0, "!aub_d!", "1");
-    core::db_insertpref(0, "!badays!", "0");
+    EXPECT_TRUE(core::db_insertpref(0, "!aub_d!", "1"));
+    EXPECT_TRUE(core::db_insertpref(0, "!badays!", "0"));
     core::store().anychangebeforeautobackup = 1;
     core::dowhenappexit();
     ASSERT_TRUE(pump_until([this] { return fake->has("pelunbackup_autobackup"); }));

@@ -46,7 +46,9 @@ void set_up_once() {
     platform::set_folders(platform::folders().resource, folder.string(), (folder / "tmp").string());
     core::globals().log = [](const std::string&) {};
     core::xml::set_log_sink([](const std::string&) {});
-    core::newdb("0");
+    // Without a diary to restore into, no input would be tried at all.
+    if (!core::newdb("0"))
+        std::abort();
     core::db().exec("PRAGMA synchronous = OFF");
     core::prefs().actuserid = core::db_getactualuserid();
     backup::install();

@@ -289,9 +289,9 @@ TEST_F(ColourTest, TheResumeAroundThePhotoLibrary) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(screen) + ": " + c.name);
             if (c.passcode)
-                core::db_insertpref(0, "!pw!", "1234");
+                EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
             else
-                core::db_deletepref(0, "!pw!");
+                EXPECT_TRUE(core::db_deletepref(0, "!pw!"));
             const bool lock = c.long_away;
             testsupport::shell_stub().on.shouldShowPasswordScreen = [lock](const std::string&) {
                 return lock;

@@ -110,7 +110,7 @@ TEST_F(MeasuresTest, OnlyTheWaysBackStoreTheWheels) {
 
 TEST_F(MeasuresTest, LeavingWithoutTurningWritesBothUnitsUnchanged) {
     units("1", "2");
-    core::db_deletepref("1", "!te!");
+    EXPECT_TRUE(core::db_deletepref("1", "!te!"));
     open("pelun-measures");
     key("back");
     settle();

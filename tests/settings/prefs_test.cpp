@@ -168,7 +168,7 @@ TEST_F(PrefsTest, SubtitlesShowTheValuesReadAfresh) {
         {"theme 50", [] { set_theme("50"); }, "lg_p_calthemes", "White 2018"},
         {"theme 19", [] {}, "lg_p_calthemes", l10n::option_entry(l10n::option_lists().myThemes, 19)},
         {"first weekday", [] { set_pref("!ws!", "0"); }, "lg_p_dayofweek", core::getdayweek(0)},
-        {"user name", [] { core::db_renameUser("1", "Anna"); }, "lg_p_usermanagement", "Anna"},
+        {"user name", [] { EXPECT_TRUE(core::db_renameUser("1", "Anna")); }, "lg_p_usermanagement", "Anna"},
         {"no reminder kind", [] {}, "lg_p_notification", lg("lg_p_notification2")},
     };
     for (const Case& c : cases) {
@@ -179,7 +179,7 @@ TEST_F(PrefsTest, SubtitlesShowTheValuesReadAfresh) {
             delete_pref(key);
         delete_pref("!pw!", "0");
         set_theme("19");
-        core::db_renameUser("1", "Default User");
+        EXPECT_TRUE(core::db_renameUser("1", "Default User"));
         c.setup();
         open("pelun-prefs");
         ASSERT_NE(hub(), nullptr);
@@ -247,7 +247,7 @@ TEST_F(PrefsTest, RowsThatDependOnTheBuildAndTheUser) {
         {"research row for the hidden name",
          [] {
              ads::globals().showcambridgeresearch = "0";
-             core::db_renameUser("1", "Vostelink Hamuro");
+             EXPECT_TRUE(core::db_renameUser("1", "Vostelink Hamuro"));
          },
          lg("lg_sharecambridge"), true},
         {"no test ads row", [] {}, "testads", false},
@@ -264,7 +264,7 @@ TEST_F(PrefsTest, RowsThatDependOnTheBuildAndTheUser) {
         app::state().testads.reset();
         app::state().showcssads = false;
         ads::globals().showcambridgeresearch = "0";
-        core::db_renameUser("1", "Default User");
+        EXPECT_TRUE(core::db_renameUser("1", "Default User"));
         c.setup();
         open("pelun-prefs");
         ASSERT_NE(hub(), nullptr);
@@ -295,13 +295,13 @@ TEST_F(PrefsTest, TheHiddenResearchNamesSetTheSwitch) {
         SCOPED_TRACE(c.name);
         close_current();
         ads::globals().showcambridgeresearch = c.server;
-        core::db_renameUser("1", c.name);
+        EXPECT_TRUE(core::db_renameUser("1", c.name));
         open("pelun-prefs");
         EXPECT_EQ(ads::globals().showcambridgeresearch, c.expected);
     }
     // Another name later leaves the switch as it was.
     close_current();
-    core::db_renameUser("1", "Anna");
+    EXPECT_TRUE(core::db_renameUser("1", "Anna"));
     open("pelun-prefs");
     EXPECT_EQ(ads::globals().showcambridgeresearch, "1");
     ads::globals().showcambridgeresearch = "0";
@@ -565,7 +565,7 @@ TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
 }
 
 TEST_F(PrefsTest, ALongUserNameIsCutToTheRoomOfTheRow) {
-    core::db_renameUser("1", std::string(120, 'W'));
+    EXPECT_TRUE(core::db_renameUser("1", std::string(120, 'W')));
     open("pelun-prefs");
     ASSERT_TRUE(hub()->list());
     GroupPtr row = hub()->list()->row_at(1);

@@ -383,7 +383,7 @@ TEST_F(ThemesUploadEntryTest, TheThemeOfBeforeComesBackAndTheUploadGoesOut) {
         native::reset();
         native::install();
         set_theme("18");
-        core::db_insertpref(0, "!pelbem!", "mail@example.org");
+        EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "mail@example.org"));
         set_pref("!ic4!", "12345678");
         settings::theme_screens().remembertheme = before;
         settings::theme_screens().themeuploadreststring = "al=1&av=3.312&a=99&name=Mine";

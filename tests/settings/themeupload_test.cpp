@@ -108,7 +108,7 @@ TEST(ThemeUploadAnswerTest, MessageAndNumberOfTheNewTheme) {
 
 TEST_F(ThemeUploadTest, TheThemeRequestCarriesTheColoursAndTheMailAddress) {
     m_server.route("POST", "/themes/_upload_theme.php", reply(200, "nothing"));
-    core::db_insertpref(0, "!pelbem!", "backup@example.org");
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "backup@example.org"));
     set_pref("!ic2!", "ff00107f");
     set_pref("!ic9!", "ABCDEF12");
     delete_pref("!ic3!");
@@ -138,7 +138,7 @@ TEST_F(ThemeUploadTest, TheThemeRequestCarriesTheColoursAndTheMailAddress) {
     // Without a backup address the header is there and empty; an empty
     // query leaves the "?" alone.
     m_server.clear_requests();
-    core::db_deletepref(0, "!pelbem!");
+    EXPECT_TRUE(core::db_deletepref(0, "!pelbem!"));
     settings::theme_screens().themeuploadreststring = "";
     settings::dothemeupload();
     ASSERT_TRUE(settle_io());

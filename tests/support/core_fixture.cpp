@@ -58,9 +58,10 @@ void CoreFixture::TearDown() {
     m_zone.reset();
 }
 
-void CoreFixture::open_database() {
-    core::newdb("0");
+bool CoreFixture::open_database() {
+    const bool opened = core::newdb("0");
     core::prefs().actuserid = core::db_getactualuserid();
+    return opened;
 }
 
 std::string CoreFixture::db_path() const {

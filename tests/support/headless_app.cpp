@@ -183,7 +183,7 @@ void HeadlessApp::system_event(const std::string& type) {
 }
 
 void HeadlessApp::store_passcode(const std::string& code) {
-    core::db_insertpref(0, "!pw!", code);
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", code));
 }
 
 void HeadlessApp::suspend() {

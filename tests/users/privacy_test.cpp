@@ -72,8 +72,8 @@ TEST_F(PrivacyTest, TheIdLineNamesThePlatformAndTheIdWhereItMayBeRead) {
 
 TEST_F(PrivacyTest, TheRequestBodiesNameEveryStoredAddress) {
     testsupport::users_host().on.getUserEmail = [] { return std::string("chat@example.org"); };
-    core::db_insertpref(0, "!subsc!", "news@example.org");
-    core::db_insertpref(0, "!empw!", "lock+me@example.org");
+    EXPECT_TRUE(core::db_insertpref(0, "!subsc!", "news@example.org"));
+    EXPECT_TRUE(core::db_insertpref(0, "!empw!", "lock+me@example.org"));
     EXPECT_EQ(PrivacySettingsScene::request_body(Request::data),
               "Please send me any information you may hold relating to the following:\n\n"
               "ID: \n\n\n"
@@ -88,7 +88,7 @@ TEST_F(PrivacyTest, TheRequestBodiesNameEveryStoredAddress) {
     testsupport::users_host().on.getUserEmail = nullptr;
     restart_on("iphone");
     store_device_setting("trackingStatus", "authorized");
-    core::db_insertpref(0, "!pelbem!", "backup@example.org");
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "backup@example.org"));
     EXPECT_EQ(PrivacySettingsScene::request_body(Request::deletion),
               "Please delete all of my information you may hold relating to the following:\n\n"
               "ID: \n" +
@@ -129,7 +129,7 @@ TEST_F(PrivacyTest, TheRequestsBecomeMailsInTheOutbox) {
     app::plxconfig().pr_request = true;
     app::plxconfig().pr_delete = true;
     users::settings().privacy_recipient = "dpo@example.org";
-    core::db_insertpref(0, "!empw!", "lock+me@example.org");
+    EXPECT_TRUE(core::db_insertpref(0, "!empw!", "lock+me@example.org"));
     open_screen();
     tap(find("request data"));
     tap(find("delete data"));
@@ -151,7 +151,7 @@ TEST_F(PrivacyTest, TheRequestsBecomeMailsInTheOutbox) {
 
 TEST_F(PrivacyTest, TheWithdrawalAsksAndThenResetsEveryConsent) {
     for (const char* key : {"!tm_ver!", "!tm_bu!", "!tm_com!"})
-        core::db_insertpref(0, key, key == std::string("!tm_ver!") ? "3" : "1");
+        EXPECT_TRUE(core::db_insertpref(0, key, key == std::string("!tm_ver!") ? "3" : "1"));
     open_screen();
     tap(find("revoke consent"));
     ASSERT_EQ(native::alerts().size(), 1u);
@@ -184,11 +184,11 @@ TEST_F(PrivacyTest, TheWithdrawalAsksAndThenResetsEveryConsent) {
 }
 
 TEST_F(PrivacyTest, AnAnswerAfterTheScreenIsGoneReachesNothing) {
-    core::db_insertpref(0, "!tm_ver!", "3");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", "3"));
     open_screen();
     tap(find("revoke consent"));
     app::state().suspendTime = core::now_seconds() - 61;
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     Runtime::get().dispatch(Event{"system", Json{{"type", "applicationResume"}}});
     settle(100);
     ASSERT_EQ(scene(), "pelun-getpassword");
