@@ -13,6 +13,7 @@
 #include "ads/sdk_managers.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "platform/device/files.h"
@@ -104,7 +105,7 @@ void send(const std::shared_ptr<Call>& call) {
         g.accuracy = 10;
     }
     if (g.advertisingId && g.advertisingId->empty())
-        g.advertisingId = core::db_getvaluepref(0, "!rnd_id!", "");
+        g.advertisingId = core::db_getvaluepref(0, core::keys::rnd_id, "");
     if (g.latitude && g.longitude)
         host().generateMASData(g.latitude, g.longitude);
     else
@@ -155,7 +156,7 @@ void ask_location(const std::shared_ptr<Call>& call) {
 void location_branch(const std::shared_ptr<Call>& call, RequestKind kind) {
     AdGlobals& g = globals();
     if (platform::has_location_service() && !from_eu()) {
-        if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
+        if (core::db_getvaluepref(0, core::keys::fs, "1") == "1") {
             send(call);
             if (kind == RequestKind::start)
                 g.shouldShowLocationPopup = "1";

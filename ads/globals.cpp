@@ -5,6 +5,7 @@
 #include "ads/globals.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/value.h"
 #include "platform/device/files.h"
 #include "platform/net/http.h"
@@ -138,7 +139,7 @@ bool has_consent() {
     std::optional<double> current = host().consent_version();
     if (!current)
         return false;
-    std::optional<double> accepted = core::to_number(core::db_getvaluepref(0, "!tm_ver!", "0"));
+    std::optional<double> accepted = core::to_number(core::db_getvaluepref(0, core::keys::tm_ver, "0"));
     return accepted && *accepted >= *current;
 }
 

@@ -8,6 +8,8 @@
 #include "ads/globals.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "platform/device/files.h"
 #include "platform/device/profile.h"
 #include "platform/runtime/runtime.h"
@@ -43,8 +45,9 @@ bool banner_suppressed() {
     // The year overview hides the banner while it shows (its last row of
     // months lies where the banner would be); a banner that loads or comes
     // due meanwhile waits for the way back to the calendar.
-    return scene == "pelun-community" || scene == "pelun-blog" || scene == "pelun-landscape" ||
-           host().termsPopupVisible() || host().termsPopupBackupCommunityVisible() || !splash_hidden();
+    return scene == core::scenes::community || scene == core::scenes::blog ||
+           scene == core::scenes::landscape || host().termsPopupVisible() ||
+           host().termsPopupBackupCommunityVisible() || !splash_hidden();
 }
 
 void stamp(const char* key) {
@@ -161,9 +164,9 @@ void IronSourceManager::on_event(json event) {
             m_showInterstitialOnLoad = false;
             if (m_specialInterstitialPending) {
                 m_specialInterstitialPending = false;
-                stamp("!ri2!");
+                stamp(core::keys::ri2);
             } else {
-                stamp("!ri!");
+                stamp(core::keys::ri);
             }
             show("interstitial");
         }

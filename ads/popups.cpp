@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/theme.h"
@@ -70,12 +71,12 @@ namespace fullscreenInfoAd {
 bool due(const std::string& url, double version) {
     if (url.empty() || !(version > 0))
         return false;
-    const std::optional<double> stored = text_number(core::db_getvaluepref(0, "!fsInfoVer!", "0"));
+    const std::optional<double> stored = text_number(core::db_getvaluepref(0, core::keys::fsInfoVer, "0"));
     return stored.value_or(0) < version;
 }
 
 void mark_shown(double version) {
-    core::bookkeeping(core::db_insertpref(0, "!fsInfoVer!", number_text(version)));
+    core::bookkeeping(core::db_insertpref(0, core::keys::fsInfoVer, number_text(version)));
 }
 
 bool shown() {
@@ -212,7 +213,7 @@ std::string upper(const std::string& s) {
 }
 
 void record(const char* action) {
-    core::bookkeeping(core::db_insertpref(0, "!locreq!", 1));
+    core::bookkeeping(core::db_insertpref(0, core::keys::locreq, 1));
     if (core::services().googleAnalytics)
         core::services().googleAnalytics->logEvent(
             {{"category", "Location"}, {"label", "request"}, {"action", action}, {"value", 0}});
@@ -341,7 +342,8 @@ platform::GroupPtr show(int type, Callback callback) {
         });
     }
     host().tagEngagement("location", "attempt");
-    core::bookkeeping(core::db_insertpref(0, "!locdt!", number_text(std::floor(core::now_seconds()))));
+    core::bookkeeping(
+        core::db_insertpref(0, core::keys::locdt, number_text(std::floor(core::now_seconds()))));
 
     const core::ThemeColours& theme = core::theme();
     const bool modern = modern_theme();

@@ -7,6 +7,7 @@
 #include "app/config.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/value.h"
 #include "platform/device/files.h"
 #include "platform/net/http.h"
@@ -148,7 +149,7 @@ const json* given_not_false(const json& answer, const char* key) {
 }
 
 double stored_consent_version() {
-    const std::string text = core::db_getvaluepref(0, "!tm_ver!", "0");
+    const std::string text = core::db_getvaluepref(0, core::keys::tm_ver, "0");
     return core::to_number(text).value_or(0);
 }
 

@@ -5,6 +5,7 @@
 #include "app/director.h"
 
 #include "app/state.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "platform/display/display.h"
 #include "platform/native/native.h"
@@ -22,7 +23,7 @@ using namespace platform;
 namespace {
 
 // The passcode lock screen, which no change under way may keep away.
-constexpr const char* k_lock_scene = "pelun-getpassword";
+constexpr const char* k_lock_scene = core::scenes::getpassword;
 
 std::map<std::string, ModuleFactory>& registry() {
     static std::map<std::string, ModuleFactory> factories;
@@ -389,7 +390,7 @@ bool Director::changeScene(const SceneChange& change) {
     if (core::AnalyticsClient* ga = core::services().googleAnalytics) {
         if (state().isDebug)
             dprnt("going to scene " + scene);
-        if (scene != "pelun")
+        if (scene != core::scenes::pelun)
             ga->logEvent(
                 Json{{"hitType", "screenview"}, {"category", "Scene"}, {"screen", scene}, {"action", scene}});
     }

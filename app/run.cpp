@@ -15,8 +15,10 @@
 #include "core/backup_transport.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/prefs.h"
 #include "core/repairs.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -144,7 +146,7 @@ bool restore_due() {
 }
 
 bool upload_unconfirmed() {
-    return core::db_getvaluepref(0, "!abs!", "0") == "1";
+    return core::db_getvaluepref(0, core::keys::abs, "0") == "1";
 }
 
 void change_to(const std::string& scene) {
@@ -154,12 +156,12 @@ void change_to(const std::string& scene) {
 void plain_choice(bool first) {
     if (first && core::globals().derirUIAvailable) {
         core::prefs().acttheme = core::globals().derirThemeID;
-        if (!core::db_insertpref(core::prefs().actuserid, "!th!", core::prefs().acttheme))
+        if (!core::db_insertpref(core::prefs().actuserid, core::keys::th, core::prefs().acttheme))
             core::tell_not_saved();
         core::loadbasicprefs();
-        change_to("pelun-welcome");
+        change_to(core::scenes::welcome);
     } else {
-        change_to("pelun");
+        change_to(core::scenes::pelun);
     }
 }
 
@@ -283,11 +285,11 @@ void goToFirstScene() {
     Json props = startup_event_properties();
 
     breadcrumb("main GTFS2");
-    s.attStatus = core::db_getvaluepref(0, "!atts!", "");
+    s.attStatus = core::db_getvaluepref(0, core::keys::atts, "");
     if (is_ios() && (s.attStatus == "notDetermined" || s.attStatus.empty()))
         request_tracking_authorization([](const std::string& status) {
             state().attStatus = status;
-            core::bookkeeping(core::db_insertpref(0, "!atts!", status));
+            core::bookkeeping(core::db_insertpref(0, core::keys::atts, status));
         });
 
     props["locationPermission"] = location_permission_granted();
@@ -306,17 +308,17 @@ void goToFirstScene() {
                     shell_host().loadautobackup();
                 } else {
                     core::saveanychange("1");
-                    change_to("pelun-getpassword");
+                    change_to(core::scenes::getpassword);
                 }
             });
         } else {
-            change_to("pelun-getpassword");
+            change_to(core::scenes::getpassword);
         }
         return;
     }
 
     breadcrumb("main GTFS4");
-    s.firststart = core::db_getvaluepref(0, "!fs!", "1") == "1";
+    s.firststart = core::db_getvaluepref(0, core::keys::fs, "1") == "1";
     // A diary that cannot be opened (held by another program, or no file
     // where it belongs) is no first start: nothing is written over it and
     // the user, who was told, does not find the welcome as if it were gone.

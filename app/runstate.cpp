@@ -11,6 +11,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/prefs.h"
 #include "core/state.h"
 #include "core/value.h"
@@ -43,8 +44,8 @@ std::string device_model() {
 // stored time counts as a little under 58 days old.
 void installation_time() {
     RunState& s = state();
-    const std::string stored = core::db_getvaluepref(0, "!fst!", "0");
-    const std::string fs = core::db_getvaluepref(0, "!fs!", "1");
+    const std::string stored = core::db_getvaluepref(0, core::keys::fst, "0");
+    const std::string fs = core::db_getvaluepref(0, core::keys::fs, "1");
     const double now = core::now_seconds();
     if (fs == "1") {
         s.firststarttime = now;
@@ -55,7 +56,7 @@ void installation_time() {
         s.firststarttime = n ? *n : now - 5000000;
     }
     core::bookkeeping(
-        core::db_insertpref(0, "!fst!", core::number_text(static_cast<long long>(s.firststarttime))));
+        core::db_insertpref(0, core::keys::fst, core::number_text(static_cast<long long>(s.firststarttime))));
     s.firststart = fs == "1";
 }
 
@@ -67,7 +68,7 @@ void test_ads_mode() {
         return;
     const std::string code = core::day_key_of(core::now_seconds()) + build::testads_code_suffix;
     if (core::db_getusername(uid) == code)
-        s.testads = core::db_getvaluepref(0, "!tadstr!", "8*51*9*9*1*8*dd*aa*1");
+        s.testads = core::db_getvaluepref(0, core::keys::tadstr, "8*51*9*9*1*8*dd*aa*1");
 }
 
 } // namespace
@@ -75,11 +76,11 @@ void test_ads_mode() {
 void load_runtime_state() {
     RunState& s = state();
     installation_time();
-    s.isSubscribed = core::db_getvaluepref(0, "!issubsc!", "0") == "1";
-    s.subscriptionEmail = core::db_getvaluepref(0, "!subsc!", "");
-    s.lastReadSubscVersion = core::db_getvaluepref(0, "!lastsubver!", "0");
-    s.currentSubscVersion = core::db_getvaluepref(0, "!subver!", s.lastReadSubscVersion);
-    s.lastCommCount = core::db_getvaluepref(0, "!lastcommcount!", "0");
+    s.isSubscribed = core::db_getvaluepref(0, core::keys::issubsc, "0") == "1";
+    s.subscriptionEmail = core::db_getvaluepref(0, core::keys::subsc, "");
+    s.lastReadSubscVersion = core::db_getvaluepref(0, core::keys::lastsubver, "0");
+    s.currentSubscVersion = core::db_getvaluepref(0, core::keys::subver, s.lastReadSubscVersion);
+    s.lastCommCount = core::db_getvaluepref(0, core::keys::lastcommcount, "0");
     test_ads_mode();
 
     // The app's own monthly activity ping and the ad SDK managers.
@@ -164,14 +165,14 @@ void apply_ui_defaults() {
     g.theme_indi_org9 = "00000033";
     g.theme_indi_org10 = "000000ff";
 
-    if (core::db_getvaluepref(0, "!rnd_id!", "").empty())
-        core::bookkeeping(core::db_insertpref(0, "!rnd_id!", core::make_installation_id()));
+    if (core::db_getvaluepref(0, core::keys::rnd_id, "").empty())
+        core::bookkeeping(core::db_insertpref(0, core::keys::rnd_id, core::make_installation_id()));
 }
 
 void write_start_preferences() {
     RunState& s = state();
     const std::string later = core::number_text(static_cast<long long>(core::now_seconds()) + 1);
-    for (const char* key : {"!ri!", "!re!"})
+    for (const char* key : {core::keys::ri, core::keys::re})
         if (!core::db_ifsetpref(0, key))
             core::bookkeeping(core::db_insertpref(0, key, later));
     s.androidbackbutton = (is_android() || is_simulator()) ? 1 : 0;

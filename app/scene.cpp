@@ -7,6 +7,7 @@
 
 #include "app/services.h"
 #include "app/state.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/theme.h"
 #include "platform/runtime/runtime.h"
@@ -281,7 +282,7 @@ void Scene::onSystemEvent(const Event& event) {
         shell_host().dowhenappexit();
     } else if (lock_takes_over(event)) {
         remove_listeners();
-        director().changeScene("pelun-getpassword");
+        director().changeScene(core::scenes::getpassword);
     }
 }
 

@@ -28,6 +28,7 @@
 #pragma once
 
 #include "app/director.h"
+#include "core/scenes.h"
 #include "platform/display/display.h"
 #include "platform/native/native.h"
 #include "platform/runtime/event.h"
@@ -118,9 +119,9 @@ class Scene : public SceneModule {
     // The title icon's width as a share of its height (`titleIconSize`).
     virtual double title_icon_width() const { return 1; }
     // Where the back arrow and the back key lead.
-    virtual std::string parent_scene() const { return "pelun"; }
+    virtual std::string parent_scene() const { return core::scenes::pelun; }
     // Where the menu key leads.
-    virtual std::string menu_scene() const { return "pelun-prefs"; }
+    virtual std::string menu_scene() const { return core::scenes::prefs; }
     // What a tap on the title bar does; the bar swallows the tap either way.
     virtual void title_tapped() {}
     // The back control's picture in the classic looks.
@@ -202,7 +203,7 @@ void change_scene_soon(SceneChange change);
 // the app register it for screens that are not built yet.
 class PlaceholderScene : public Scene {
   public:
-    explicit PlaceholderScene(std::string text = {}, std::string parent = "pelun")
+    explicit PlaceholderScene(std::string text = {}, std::string parent = core::scenes::pelun)
         : m_text(std::move(text)), m_parent(std::move(parent)) {}
 
   protected:

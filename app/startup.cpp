@@ -19,6 +19,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "platform/ascii.h"
@@ -249,7 +250,7 @@ void load_modules() {
 
 void set_crash_identity() {
     RunState& s = state();
-    const std::string email = core::db_getvaluepref(0, "!pelbem!", "");
+    const std::string email = core::db_getvaluepref(0, core::keys::pelbem, "");
     if (!email.empty()) {
         sdk::crashlytics().set_user_id(email);
         sdk::bugsnag().init(sdk::BugsnagUser{"someUserID", email, "userName"});
@@ -317,7 +318,7 @@ void handle_launch_arguments() {
         Runtime::get().dispatch(e);
     }
     if (is_pill_action(args) && !core::prefs().actuserid.empty())
-        if (!core::db_insert(core::day_key_of(core::now_seconds()), "!tp!", ""))
+        if (!core::db_insert(core::day_key_of(core::now_seconds()), core::keys::tp, ""))
             core::tell_not_saved();
 }
 
@@ -326,7 +327,7 @@ void start_logging() {
     if (s.isDebug)
         shell_host().startFileLogging();
     breadcrumb("main load logger");
-    s.shouldLogToServer = core::db_getvaluepref(0, "!logerr!", "1") == "1";
+    s.shouldLogToServer = core::db_getvaluepref(0, core::keys::logerr, "1") == "1";
     if (s.shouldLogToServer)
         shell_host().startFileLogging();
 }

@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/value.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
@@ -144,7 +145,7 @@ void request_log_status() {
             return;
         const std::string value = log_status_value(answer.text("response"));
         state().shouldLogToServer = value == "1";
-        core::bookkeeping(core::db_insertpref(0, "!logerr!", value));
+        core::bookkeeping(core::db_insertpref(0, core::keys::logerr, value));
         if (value == "1")
             shell_host().startFileLogging();
         else
@@ -160,7 +161,7 @@ void request_blog_version() {
         if (!core::to_number(body))
             return;
         state().currentSubscVersion = body;
-        core::bookkeeping(core::db_insertpref(0, "!subver!", body));
+        core::bookkeeping(core::db_insertpref(0, core::keys::subver, body));
     });
 }
 

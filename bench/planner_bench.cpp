@@ -6,6 +6,7 @@
  * the cycle-day badge fill the limit of 44, with the come-back notices on top.
  */
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/planner.h"
 #include "core/prefs.h"
 #include "core/state.h"
@@ -52,9 +53,9 @@ class PlannerDiary {
         platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(now + 86400));
         platform::reset_notifications();
         const std::string u = core::prefs().actuserid;
-        core::db_insertpref(u, "!nf!", "126");
-        core::db_insertpref(u, "!bg!", "4");
-        core::db_insertpref(0, "!setnot!", "1");
+        core::db_insertpref(u, core::keys::nf, "126");
+        core::db_insertpref(u, core::keys::bg, "4");
+        core::db_insertpref(0, core::keys::setnot, "1");
         core::loadbasicprefs();
     }
     ~PlannerDiary() {

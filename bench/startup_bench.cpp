@@ -29,6 +29,7 @@
 #include "app/state.h"
 #include "calendar/pelun.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/prefs.h"
 #include "core/repairs.h"
 #include "core/state.h"
@@ -90,9 +91,9 @@ class StartWorld : public benchsupport::DiaryWorld {
         // The first start is long over, the consent is current and the
         // app has run on this diary before (and ended well): the checks of
         // old day keys are done.
-        core::db_insertpref(0, "!fs!", "0");
-        core::db_insertpref(0, "!tm_ver!", "1");
-        core::db_insertpref(0, "!th!", theme);
+        core::db_insertpref(0, core::keys::fs, "0");
+        core::db_insertpref(0, core::keys::tm_ver, "1");
+        core::db_insertpref(0, core::keys::th, theme);
         core::note_repaired();
         write_recipe();
         core::store() = core::Store{}; // closes the database

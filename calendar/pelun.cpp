@@ -7,6 +7,7 @@
 #include "calendar/pelun.h"
 
 #include "calendar/opening.h"
+#include "core/scenes.h"
 
 #include "ads/globals.h"
 #include "app/director.h"
@@ -261,7 +262,7 @@ void CalendarScene::build(Group& view, const Json&) {
                         if (!scene || !scene->view())
                             return;
                         scene->removeall();
-                        app::director().changeScene("pelun-landscape");
+                        app::director().changeScene(core::scenes::landscape);
                     });
                 });
             }
@@ -277,8 +278,8 @@ void CalendarScene::build(Group& view, const Json&) {
     m_detail_bar_mode.clear();
     community::news::request_infobar_news(m_news);
     // The first start ends with the first calendar build.
-    if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
-        if (!core::db_insertpref(0, "!fs!", "0"))
+    if (core::db_getvaluepref(0, core::keys::fs, "1") == "1") {
+        if (!core::db_insertpref(0, core::keys::fs, "0"))
             core::tell_not_saved();
         s.firststart = false;
     }
@@ -351,7 +352,7 @@ void CalendarScene::build(Group& view, const Json&) {
             app::state().dothemescreenshot = "2";
             removeall();
             Runtime::get().perform_with_delay(
-                100, while_alive([](const Event&) { app::director().changeScene("pelun-themes"); }));
+                100, while_alive([](const Event&) { app::director().changeScene(core::scenes::themes); }));
         });
     }
     m_preview = !screenshot_mode && s.showpreview != "0";
@@ -376,7 +377,7 @@ void CalendarScene::build(Group& view, const Json&) {
 // touch anywhere ends it and brings the previous theme back.
 void CalendarScene::start_preview(Group& view) {
     app::RunState& s = app::state();
-    const std::string back_to = s.showpreview == "2" ? "pelun-colorpicker" : "pelun-colorparts";
+    const std::string back_to = s.showpreview == "2" ? core::scenes::colorpicker : core::scenes::colorparts;
     s.showpreview = "0";
     ImagePtr eye = Display::newImage(&view, "graphics/theme0/eye.png", Folder::Resource);
     eye->x = 700;
@@ -401,7 +402,7 @@ void CalendarScene::start_preview(Group& view) {
                 removeall();
                 core::Prefs& p = core::prefs();
                 p.acttheme = app::state().showpreviewoldtheme;
-                if (!core::db_insertpref(p.actuserid, "!th!", p.acttheme))
+                if (!core::db_insertpref(p.actuserid, core::keys::th, p.acttheme))
                     core::tell_not_saved();
                 core::setglobalcolors(p.acttheme);
                 app::director().changeScene(back_to);
@@ -1096,7 +1097,7 @@ void CalendarScene::tap_day(const TouchEvent& e, int rday) {
         removeall();
         Runtime::get().perform_with_delay(1, while_alive([](const Event&) {
                                               app::console("go to day");
-                                              app::director().changeScene("pelun-chday");
+                                              app::director().changeScene(core::scenes::chday);
                                           }));
     } else {
         // A short press in short-press mode shows the day's details.
@@ -1194,7 +1195,7 @@ bool CalendarScene::onKeyEvent(const Event& event) {
         return true;
     }
     if (key == "menu") {
-        gotoscene("pelun-prefs");
+        gotoscene(core::scenes::prefs);
         return true;
     }
     if (key == "back") {
@@ -1263,7 +1264,7 @@ void CalendarScene::onSystemEvent(const Event& event) {
         }
         if (app::shell_host().shouldShowPasswordScreen(scene_name())) {
             removeall(app::RemoveReason::noclean);
-            gotocalendar("pelun-getpassword");
+            gotocalendar(core::scenes::getpassword);
         }
         crumb("plx applicationResume complete");
     }
@@ -1272,12 +1273,13 @@ void CalendarScene::onSystemEvent(const Event& event) {
 void CalendarScene::selectCalendar() {
     if (!view())
         return;
-    m_chooser.open(*view(), m_chooser_layer, m_theme50, font_resize(), [this] { gotoscene("pelun"); });
+    m_chooser.open(*view(), m_chooser_layer, m_theme50, font_resize(),
+                   [this] { gotoscene(core::scenes::pelun); });
 }
 
 void install() {
-    app::register_scene<CalendarScene>("pelun");
-    app::register_scene<LandscapeScene>("pelun-landscape");
+    app::register_scene<CalendarScene>(core::scenes::pelun);
+    app::register_scene<LandscapeScene>(core::scenes::landscape);
 }
 
 } // namespace calendar

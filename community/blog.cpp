@@ -11,8 +11,10 @@
 #include "community/webpage.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/newsletter.h"
 #include "core/passcode.h"
+#include "core/scenes.h"
 #include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
@@ -39,7 +41,7 @@ void BlogScene::close_popup() {
 void BlogScene::build(Group& view, const Json&) {
     app::shell_host().hideAds();
     const std::optional<std::string> prev = app::director().getPrevScene();
-    m_back_to = prev && !prev->empty() ? *prev : "pelun";
+    m_back_to = prev && !prev->empty() ? *prev : core::scenes::pelun;
 
     // The page background, a little darker where its red part is full.
     core::Colour back = core::theme().listpageback;
@@ -145,9 +147,9 @@ void BlogScene::unsubscribe_pressed() {
             app::RunState& s = app::state();
             s.isSubscribed = false;
             s.subscriptionEmail.clear();
-            if (!core::db_insertpref(0, "!issubsc!", "0"))
+            if (!core::db_insertpref(0, core::keys::issubsc, "0"))
                 core::tell_not_saved();
-            if (!core::db_insertpref(0, "!subsc!", ""))
+            if (!core::db_insertpref(0, core::keys::subsc, ""))
                 core::tell_not_saved();
             if (shown.alive() && view())
                 leave();
@@ -184,7 +186,7 @@ void BlogScene::onSystemEvent(const Event& event) {
     if (lock_takes_over(event)) {
         close_popup();
         removeall();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
         return;
     }
     Scene::onSystemEvent(event);

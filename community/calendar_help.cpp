@@ -7,6 +7,7 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "core/dates.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/value.h"
 #include "l10n/languages.h"
@@ -61,7 +62,7 @@ void HelpScreenScene::onSystemEvent(const Event& event) {
             // The web view lies above every display object, so it must go
             // before the lock screen shows.
             removeall();
-            app::director().changeScene("pelun-getpassword");
+            app::director().changeScene(core::scenes::getpassword);
         }
         return;
     }

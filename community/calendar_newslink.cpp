@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "community/calendar_help.h"
 #include "community/calendar_news.h"
+#include "core/scenes.h"
 #include "l10n/languages.h"
 #include "platform/device/profile.h"
 #include "platform/native/native.h"
@@ -23,7 +24,7 @@ std::string InfoBarLinkScene::title() const {
 }
 
 app::SceneChange open_news_link_page(const std::string& link) {
-    return app::SceneChange{.scene = "pelun-infobarlink", .params = Json{{"link", link}}};
+    return app::SceneChange{.scene = core::scenes::infobarlink, .params = Json{{"link", link}}};
 }
 
 void InfoBarLinkScene::prepare(const Json& params) {
@@ -83,7 +84,7 @@ void InfoBarLinkScene::back_to_calendar_soon() {
             return;
         }
         remove_listeners();
-        app::director().changeScene("pelun");
+        app::director().changeScene(core::scenes::pelun);
     });
 }
 
@@ -104,7 +105,7 @@ void InfoBarLinkScene::onSystemEvent(const Event& event) {
     if (event.text("type") == "applicationResume") {
         if (app::shell_host().shouldShowPasswordScreen(scene_name())) {
             removeall();
-            app::director().changeScene("pelun-getpassword");
+            app::director().changeScene(core::scenes::getpassword);
         }
         return;
     }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 
@@ -32,8 +33,8 @@ class InfoBarLinkScene : public app::Scene {
     void prepare(const platform::Json& params) override;
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::pelun; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     void on_remove(app::RemoveReason reason) override;
 
   private:

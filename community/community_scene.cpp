@@ -12,8 +12,10 @@
 #include "community/look.h"
 #include "community/settings.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/newsletter.h"
 #include "core/passcode.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -88,7 +90,7 @@ std::string CommunityScene::title() const {
 }
 
 std::string CommunityScene::parent_scene() const {
-    return m_back_target.value_or("pelun");
+    return m_back_target.value_or(core::scenes::pelun);
 }
 
 double CommunityScene::page_top() const {
@@ -111,7 +113,7 @@ void CommunityScene::build(Group& view, const Json&) {
     close_popup();
     if (!m_back_target) {
         const std::optional<std::string> prev = app::director().getPrevScene();
-        m_back_target = prev && *prev == "pelun-prefs" ? "pelun-prefs" : "pelun";
+        m_back_target = prev && *prev == core::scenes::prefs ? core::scenes::prefs : core::scenes::pelun;
     }
     m_page.clear();
     m_tabs.clear();
@@ -299,7 +301,7 @@ void CommunityScene::choose_page(const std::string& name, bool first) {
         app::RunState& s = app::state();
         if (!s.isSimulator) {
             s.lastReadSubscVersion = s.currentSubscVersion;
-            core::bookkeeping(core::db_insertpref(0, "!lastsubver!", s.lastReadSubscVersion));
+            core::bookkeeping(core::db_insertpref(0, core::keys::lastsubver, s.lastReadSubscVersion));
         }
         m_info->isVisible = false;
         close_popup();
@@ -370,7 +372,7 @@ void CommunityScene::chat_failed() {
         loginManager::clearTokenAndID();
         loginManager::setChatCallback({});
         removeall();
-        app::change_scene_soon("pelun-login");
+        app::change_scene_soon(core::scenes::login);
     });
 }
 
@@ -421,10 +423,10 @@ void CommunityScene::switch_pressed() {
             [email, shown] {
                 app::RunState& s = app::state();
                 s.isSubscribed = true;
-                if (!core::db_insertpref(0, "!issubsc!", "1"))
+                if (!core::db_insertpref(0, core::keys::issubsc, "1"))
                     core::tell_not_saved();
                 s.subscriptionEmail = email;
-                if (!core::db_insertpref(0, "!subsc!", email))
+                if (!core::db_insertpref(0, core::keys::subsc, email))
                     core::tell_not_saved();
                 shown(true);
             },
@@ -435,10 +437,10 @@ void CommunityScene::switch_pressed() {
             [shown] {
                 app::RunState& s = app::state();
                 s.isSubscribed = false;
-                if (!core::db_insertpref(0, "!issubsc!", "0"))
+                if (!core::db_insertpref(0, core::keys::issubsc, "0"))
                     core::tell_not_saved();
                 s.subscriptionEmail.clear();
-                if (!core::db_insertpref(0, "!subsc!", ""))
+                if (!core::db_insertpref(0, core::keys::subsc, ""))
                     core::tell_not_saved();
                 shown(false);
             },
@@ -459,7 +461,7 @@ void CommunityScene::logout_pressed() {
     }
     close_popup();
     removeall();
-    app::change_scene_soon("pelun-login");
+    app::change_scene_soon(core::scenes::login);
 }
 
 void CommunityScene::leave_for(const std::string& scene) {
@@ -497,7 +499,7 @@ void CommunityScene::onSystemEvent(const Event& event) {
         // Nothing of this screen stays above or behind the lock.
         loginManager::setChatCallback({});
         removeall();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "community/firststart_old.h"
 
 #include "community/hooks.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 
 #include "app/director.h"
 #include "app/state.h"
@@ -174,12 +176,12 @@ void FirstStartOldScene::setautobackup() {
     m_email->fontSize = 48;
     m_email->inputType = native::InputType::email;
     m_email->maxLength = ui::k_address_length;
-    m_email->setText(core::db_getvaluepref(0, "!pelbem!", ""));
+    m_email->setText(core::db_getvaluepref(0, core::keys::pelbem, ""));
     add_label(l10n::lg("lg_backupid"), -50);
     m_id = native::newTextField(left, m_panel->y - 20, field_w, 70);
     m_id->fontSize = 48;
     m_id->maxLength = ui::k_backup_id_length;
-    std::string id = core::db_getvaluepref(0, "!pelbid!", "");
+    std::string id = core::db_getvaluepref(0, core::keys::pelbid, "");
     if (id.empty())
         id = core::make_installation_id();
     m_id->setText(id);
@@ -199,7 +201,7 @@ bool FirstStartOldScene::checkfielddata() {
     const std::string email = m_email ? m_email->text() : std::string();
     if (valid_backup_email(email)) {
         native::setKeyboardFocus(nullptr);
-        if (!core::db_insertpref(0, "!pelbem!", email))
+        if (!core::db_insertpref(0, core::keys::pelbem, email))
             core::tell_not_saved();
     } else {
         native::showAlert(l10n::lg("lg_pwr_notvalid"), l10n::lg("lg_pw_tryagain"), {l10n::lg("lg_ok")});
@@ -208,7 +210,7 @@ bool FirstStartOldScene::checkfielddata() {
     const std::string id = m_id ? m_id->text() : std::string();
     if (valid_backup_id(id)) {
         native::setKeyboardFocus(nullptr);
-        if (!core::db_insertpref(0, "!pelbid!", id))
+        if (!core::db_insertpref(0, core::keys::pelbid, id))
             core::tell_not_saved();
     } else {
         native::showAlert(l10n::lg("lg_pwr_bidshort"), l10n::lg("lg_pw_tryagain"), {l10n::lg("lg_ok")});
@@ -260,10 +262,10 @@ void FirstStartOldScene::selectStartTheme() {
     m_step = Step::theme;
     auto& prefs = core::prefs();
     if (core::globals().derirUIAvailable) {
-        if (!core::db_insertpref(prefs.actuserid, "!sNTA!", "1"))
+        if (!core::db_insertpref(prefs.actuserid, core::keys::sNTA, "1"))
             core::tell_not_saved();
         prefs.acttheme = "50";
-        if (!core::db_insertpref(prefs.actuserid, "!th!", "50"))
+        if (!core::db_insertpref(prefs.actuserid, core::keys::th, "50"))
             core::tell_not_saved();
         leave_for_calendar();
         return;
@@ -300,7 +302,7 @@ void FirstStartOldScene::selectThemeGo(const std::string& theme) {
     if (auto* analytics = core::services().googleAnalytics)
         analytics->logEvent(
             {{"category", "Theme"}, {"label", "InitialTheme"}, {"action", theme}, {"value", theme}});
-    if (!core::db_insertpref(prefs.actuserid, "!th!", theme))
+    if (!core::db_insertpref(prefs.actuserid, core::keys::th, theme))
         core::tell_not_saved();
     leave_for_calendar();
 }
@@ -309,7 +311,7 @@ void FirstStartOldScene::leave_for_calendar() {
     m_step = Step::left;
     after(10, [this] {
         removeall();
-        app::director().changeScene("pelun");
+        app::director().changeScene(core::scenes::pelun);
     });
 }
 

@@ -11,8 +11,10 @@
 #include "community/loginmanager.h"
 #include "community/look.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/newsletter.h"
 #include "core/passcode.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -42,7 +44,7 @@ bool has_digit_and_letter(std::string_view text) {
 }
 
 bool passcode_set() {
-    return !core::db_getvaluepref(0, "!pw!", "").empty();
+    return !core::db_getvaluepref(0, core::keys::pw, "").empty();
 }
 
 // Without a connection nothing is sent (the test answers yes in this build).
@@ -63,10 +65,10 @@ void subscribe_after_registration(const std::string& email) {
     core::uploadSubscriptionEmail(email, [email] {
         app::RunState& st = app::state();
         st.subscriptionEmail = email;
-        if (!core::db_insertpref(0, "!subsc!", email))
+        if (!core::db_insertpref(0, core::keys::subsc, email))
             core::tell_not_saved();
         st.isSubscribed = true;
-        if (!core::db_insertpref(0, "!issubsc!", "1"))
+        if (!core::db_insertpref(0, core::keys::issubsc, "1"))
             core::tell_not_saved();
     });
 }
@@ -294,9 +296,9 @@ void LoginScene::register_account() {
         return refuse("lg_pw_let_num");
 
     if (app::state().isSimulator)
-        if (!core::db_insertpref(0, "!tm_com!", "0"))
+        if (!core::db_insertpref(0, core::keys::tm_com, "0"))
             core::tell_not_saved(); // the simulator always asks
-    if (core::db_getvaluepref(0, "!tm_com!", "0") == "1") {
+    if (core::db_getvaluepref(0, core::keys::tm_com, "0") == "1") {
         send_registration();
         return;
     }
@@ -340,7 +342,7 @@ void LoginScene::send_registration() {
 void LoginScene::leave_to_calendar() {
     removeall();
     ads::reloadBanner();
-    app::change_scene_soon("pelun");
+    app::change_scene_soon(core::scenes::pelun);
 }
 
 void LoginScene::backBtnRelease() {
@@ -368,7 +370,7 @@ void LoginScene::onSystemEvent(const Event& event) {
         if (view())
             removeall();
         remove_listeners();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
     }
 }
 

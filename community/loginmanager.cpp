@@ -11,6 +11,8 @@
 #include "community/settings.h"
 #include "core/base64.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/text.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -28,11 +30,11 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* k_email_key = "!dbem!";
-constexpr const char* k_password_key = "!dbpw!";
-constexpr const char* k_id_key = "!dbid!";
-constexpr const char* k_token_key = "!dbtok!";
-constexpr const char* k_nick_key = "!dbnn!";
+constexpr const char* k_email_key = core::keys::dbem;
+constexpr const char* k_password_key = core::keys::dbpw;
+constexpr const char* k_id_key = core::keys::dbid;
+constexpr const char* k_token_key = core::keys::dbtok;
+constexpr const char* k_nick_key = core::keys::dbnn;
 
 using u128 = unsigned __int128;
 
@@ -300,7 +302,7 @@ void networkListener(const Event& event) {
                 chat(true);
             } else {
                 native::setActivityIndicator(native::Indicator::off);
-                app::director().changeScene("pelun-community");
+                app::director().changeScene(core::scenes::community);
             }
         }
     }

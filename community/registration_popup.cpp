@@ -10,6 +10,7 @@
 #include "community/look.h"
 #include "core/backup_transport.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/newsletter.h"
 #include "core/prefs.h"
 #include "core/state.h"
@@ -51,9 +52,9 @@ void take_offer() {
 void consent_pressed() {
     core::audiotap();
     if (app::state().isSimulator)
-        if (!core::db_insertpref(0, "!tm_bu!", "0"))
+        if (!core::db_insertpref(0, core::keys::tm_bu, "0"))
             core::tell_not_saved(); // the simulator always asks
-    if (core::db_getvaluepref(0, "!tm_bu!", "0") == "1") {
+    if (core::db_getvaluepref(0, core::keys::tm_bu, "0") == "1") {
         take_offer();
         return;
     }
@@ -207,26 +208,26 @@ void saveBackupSettings() {
     const std::string e = loginManager::getUserEmail();
     if (e.empty())
         return;
-    const bool mail_id = core::db_getvaluepref(0, "!pelbem!", "") != e;
-    if (!core::db_insertpref(0, "!pelbem!", e))
+    const bool mail_id = core::db_getvaluepref(0, core::keys::pelbem, "") != e;
+    if (!core::db_insertpref(0, core::keys::pelbem, e))
         core::tell_not_saved();
     core::Prefs& m = core::prefs();
     m.autobackup_pelun = 1;
-    if (!core::db_insertpref(0, "!aub_m!", "1"))
+    if (!core::db_insertpref(0, core::keys::aub_m, "1"))
         core::tell_not_saved();
     m.autobackup_dropbox = 0;
-    if (!core::db_insertpref(0, "!aub_d!", "0"))
+    if (!core::db_insertpref(0, core::keys::aub_d, "0"))
         core::tell_not_saved();
-    const std::string sync = core::db_getvaluepref(0, "!aus!", "0");
+    const std::string sync = core::db_getvaluepref(0, core::keys::aus, "0");
     m.autosync = sync == "1" ? 1 : 0;
-    if (!core::db_insertpref(0, "!aus!", sync))
+    if (!core::db_insertpref(0, core::keys::aus, sync))
         core::tell_not_saved();
-    if (!core::db_insertpref(0, "!badays!", core::db_getvaluepref(0, "!badays!", "5")))
+    if (!core::db_insertpref(0, core::keys::badays, core::db_getvaluepref(0, core::keys::badays, "5")))
         core::tell_not_saved();
-    std::string id = core::db_getvaluepref(0, "!pelbid!", "");
+    std::string id = core::db_getvaluepref(0, core::keys::pelbid, "");
     if (id.empty())
         id = core::make_installation_id();
-    if (!core::db_insertpref(0, "!pelbid!", id))
+    if (!core::db_insertpref(0, core::keys::pelbid, id))
         core::tell_not_saved();
     core::doautobackup();
     if (mail_id)

@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "community/calendar_help.h"
 #include "community/look.h"
+#include "core/scenes.h"
 #include "core/value.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -245,7 +246,7 @@ void WebPageScene::onSystemEvent(const Event& event) {
         // The web area lies above every display object; it goes before the
         // lock screen shows.
         removeall();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
         return;
     }
     Scene::onSystemEvent(event);

@@ -6,6 +6,7 @@
 #include "app/director.h"
 #include "app/state.h"
 #include "community/title_plate.h"
+#include "core/scenes.h"
 #include "l10n/languages.h"
 #include "ui/kit.h"
 
@@ -89,11 +90,11 @@ void WelcomeScene::build(Group& view, const Json&) {
 void WelcomeScene::choose_restore() {
     // The backup screen starts with an empty backup-id field instead of
     // proposing a new id: the user types the id of the backup to restore.
-    leave_for(app::SceneChange{.scene = "pelun-backup-pelun", .params = Json{{"emptyBackupId", true}}});
+    leave_for(app::SceneChange{.scene = core::scenes::backup_pelun, .params = Json{{"emptyBackupId", true}}});
 }
 
 void WelcomeScene::choose_new_user() {
-    leave_for(app::SceneChange{"pelun-firststart"});
+    leave_for(app::SceneChange{core::scenes::firststart});
 }
 
 void WelcomeScene::leave_for(const app::SceneChange& change) {

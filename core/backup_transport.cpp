@@ -9,9 +9,11 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
 #include "core/planner.h"
 #include "core/prefs.h"
 #include "core/repairs.h"
+#include "core/scenes.h"
 #include "core/shell_link.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -108,7 +110,8 @@ void remove_cloud_picture() {
 // 50 ms later: the lock screen when a passcode is set, else the calendar.
 void scene_after_restore() {
     platform::Runtime::get().perform_with_delay(50, [](const platform::Event&) {
-        const std::string scene = device_pref("!pw!").empty() ? "pelun" : "pelun-getpassword";
+        const std::string scene =
+            device_pref(core::keys::pw).empty() ? core::scenes::pelun : core::scenes::getpassword;
         backup_host().gotoScene(scene);
     });
 }
@@ -185,7 +188,7 @@ void remove_uploaded_file() {
 // unconfirmed ("!abs!" "1") and the diary marked as changed, so that the next
 // suspend tries again and no automatic restore replaces it meanwhile.
 void upload_not_sent() {
-    if (!db_insertpref(0, "!abs!", "1"))
+    if (!db_insertpref(0, core::keys::abs, "1"))
         core::tell_not_saved();
     change_flag() = 1;
 }
@@ -241,12 +244,12 @@ std::string upload_path(UploadPath which) {
 }
 
 bool checkifbackupneeded() {
-    const double last_backup = number_or(device_pref("!lb!", "0"), 0.0);
+    const double last_backup = number_or(device_pref(core::keys::lb, "0"), 0.0);
     Prefs& p = prefs();
-    p.autobackup_dropbox = number_or(device_pref("!aub_d!", "0"), 0);
-    p.autobackup_pelun = number_or(device_pref("!aub_m!", "0"), 0);
-    p.autosync = number_or(device_pref("!aus!", "0"), 0);
-    const double interval = number_or(device_pref("!badays!", "5"), 5.0);
+    p.autobackup_dropbox = number_or(device_pref(core::keys::aub_d, "0"), 0);
+    p.autobackup_pelun = number_or(device_pref(core::keys::aub_m, "0"), 0);
+    p.autosync = number_or(device_pref(core::keys::aus, "0"), 0);
+    const double interval = number_or(device_pref(core::keys::badays, "5"), 5.0);
 
     const bool enabled =
         p.autobackup_pelun == 1 || (p.autobackup_dropbox == 1 && backup_host().canUseDropbox());
@@ -265,14 +268,14 @@ void dowhenappexit(std::string_view eventType) {
         state().quitting = true;
     if (checkifbackupneeded()) {
         change_flag() = 0;
-        if (!db_insertpref(0, "!abs!", "1"))
+        if (!db_insertpref(0, core::keys::abs, "1"))
             core::tell_not_saved();
         doautobackup();
     }
     if (backup_globals().osxapp == 1)
         return;
-    const double last_planning = number_or(device_pref("!ln!", "0"), 0.0);
-    if (last_planning + 86400 < now_seconds() || number_or(device_pref("!ac!", "0"), 0) == 1) {
+    const double last_planning = number_or(device_pref(core::keys::ln, "0"), 0.0);
+    if (last_planning + 86400 < now_seconds() || number_or(device_pref(core::keys::ac, "0"), 0) == 1) {
         savelastnotification();
         setNotifications();
         saveanychange("0");
@@ -282,7 +285,7 @@ void dowhenappexit(std::string_view eventType) {
 void doautobackup() {
     const std::string alert_text = autobackup_alert_text();
     if (prefs().autobackup_pelun == 1) {
-        if (!device_pref("!pelbem!").empty() && !device_pref("!pelbid!").empty()) {
+        if (!device_pref(core::keys::pelbem).empty() && !device_pref(core::keys::pelbid).empty()) {
             BackupFileModule* module = backup_file_module();
             const platform::FileResult written =
                 module ? module->create_dbxml("") : platform::FileResult::failure("no backup module");
@@ -299,7 +302,7 @@ void doautobackup() {
             if (fileexists(backup_file)) {
                 backup_globals().withoutalertswz = 1;
                 indicator(platform::native::Indicator::on);
-                if (!db_insertpref(0, "!laulm!", ""))
+                if (!db_insertpref(0, core::keys::laulm, ""))
                     core::tell_not_saved();
                 uploadPelunBackup(backup_file, upload_path(UploadPath::backup));
             }
@@ -339,18 +342,18 @@ void uploadPelunBackup(const std::string& fileName, const std::string& path,
     }
 
     const Prefs& p = prefs();
-    const int default_cycle = number_or(db_getvaluepref(p.actuserid, "!cl!", "28"), 28);
+    const int default_cycle = number_or(db_getvaluepref(p.actuserid, core::keys::cl, "28"), 28);
     platform::network::RequestParams params;
     params.headers = {
         {"Content-Type", "multipart/text"},
-        {"UIDID", installation_id ? *installation_id : device_pref("!rnd_id!")},
-        {"eMail", device_pref("!pelbem!")},
-        {"BackupId", device_pref("!pelbid!")},
+        {"UIDID", installation_id ? *installation_id : device_pref(core::keys::rnd_id)},
+        {"eMail", device_pref(core::keys::pelbem)},
+        {"BackupId", device_pref(core::keys::pelbid)},
         {"BackupTime", backup_globals().lastcreate_dbxml},
         {"savgcyclel",
          number_text(static_cast<long long>(calc_avgcyclelength(db_latestendpregnancy(), default_cycle)))},
-        {"savgluteall", db_getvaluepref(p.actuserid, "!ll!", "4")},
-        {"savgperl", db_getvaluepref(p.actuserid, "!pl!", "5")},
+        {"savgluteall", db_getvaluepref(p.actuserid, core::keys::ll, "4")},
+        {"savgperl", db_getvaluepref(p.actuserid, core::keys::pl, "5")},
         {"spregnant", db_countpregs() > 0 ? "1" : "0"},
         {"stheme", p.acttheme},
         {"cambridge", number_text(static_cast<long long>(globals().gocambridge))},
@@ -400,10 +403,10 @@ void networkListenerPelunBackup(const platform::Event& event) {
     const std::string response = event.text("response");
     const UploadAnswer answer = split_upload_answer(response);
     if (answer.found) {
-        if (!db_insertpref(0, "!laulm!", answer.marker))
+        if (!db_insertpref(0, core::keys::laulm, answer.marker))
             core::tell_not_saved();
         savelastbackup();
-        if (!db_insertpref(0, "!abs!", "2"))
+        if (!db_insertpref(0, core::keys::abs, "2"))
             core::tell_not_saved();
         change_flag() = 0;
     }
@@ -430,9 +433,9 @@ void downloadfilepelun(std::string_view mode) {
     platform::network::RequestParams params;
     params.headers = {
         {"BTime", number_text(static_cast<long long>(std::floor(now_seconds())))},
-        {"eMail", device_pref("!pelbem!")},
-        {"BackupTime", mode == "forceload" ? std::string() : device_pref("!laulm!")},
-        {"BackupId", device_pref("!pelbid!")},
+        {"eMail", device_pref(core::keys::pelbem)},
+        {"BackupTime", mode == "forceload" ? std::string() : device_pref(core::keys::laulm)},
+        {"BackupId", device_pref(core::keys::pelbid)},
     };
     params.response_file = platform::network::FileRef{imported_file, platform::Folder::Documents};
     params.progress = platform::network::Progress::download;
@@ -507,16 +510,16 @@ void onCompletePelunDownload(int index) {
             remove_backupfiles();
             if (replaced) {
                 if (g.setsync == 1) {
-                    if (!db_insertpref(0, "!aub_m!", "1"))
+                    if (!db_insertpref(0, core::keys::aub_m, "1"))
                         core::tell_not_saved();
-                    if (!db_insertpref(0, "!aus!", "1"))
+                    if (!db_insertpref(0, core::keys::aus, "1"))
                         core::tell_not_saved();
                     g.setsync = 0;
                 }
                 if (g.firststarttime.is_string() && g.firststarttime.get<std::string>() == "0") {
                     const double first = std::floor(now_seconds()) - 5000000;
                     set_firststarttime(first);
-                    core::bookkeeping(db_insertpref(0, "!fst!", first));
+                    core::bookkeeping(db_insertpref(0, core::keys::fst, first));
                 }
                 savelastbackup();
                 savelastnotification();
@@ -563,7 +566,7 @@ bool install_checked_backup(RestoreOrigin origin) {
     BackupFileModule* module = backup_file_module();
     if (!module)
         return false;
-    DevicePrefs set_after = {{"!abs!", "2"}};
+    DevicePrefs set_after = {{core::keys::abs, "2"}};
     if (origin == RestoreOrigin::automatic)
         for (const char* key : k_device_lock_keys)
             set_after.emplace_back(key, db_getvaluepref(0, key));
@@ -607,11 +610,11 @@ bool autorestore_due(UploadStateCheck check) {
     const bool dropbox = p.autobackup_dropbox == 1 && backup_host().canUseDropbox();
     if ((p.autobackup_pelun != 1 && !dropbox) || p.autosync != 1)
         return false;
-    return check == UploadStateCheck::ignore || device_pref("!abs!", "0") != "1";
+    return check == UploadStateCheck::ignore || device_pref(core::keys::abs, "0") != "1";
 }
 
 double autorestore_delay_ms() {
-    const char* last_upload = prefs().autobackup_pelun == 1 ? "!laulm!" : "!lauld!";
+    const char* last_upload = prefs().autobackup_pelun == 1 ? core::keys::laulm : core::keys::lauld;
     return platform::is_android() && device_pref(last_upload, "").empty() ? 500 : 0;
 }
 

@@ -19,6 +19,7 @@
  */
 #pragma once
 
+#include "core/keys.h"
 #include "platform/device/files.h"
 #include "platform/display/display.h"
 #include "platform/runtime/event.h"
@@ -176,7 +177,7 @@ ResumeRestore restore_on_resume(std::function<void()> restore);
 enum class RestoreOrigin { automatic, asked };
 
 // The device-wide preferences that make up this device's lock.
-inline constexpr const char* k_device_lock_keys[] = {"!pw!", "!empw!", "!tchID!"};
+inline constexpr const char* k_device_lock_keys[] = {core::keys::pw, core::keys::empw, core::keys::tchID};
 
 // The one way a checked backup replaces the diary, for every channel (the
 // app's server, a file on the device or from a mail, the Wi-Fi page,

@@ -4,6 +4,7 @@
 #include "core/repairs.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "platform/device/files.h"
 
@@ -77,7 +78,7 @@ void db_convertSingleToMultiSex() {
     std::vector<std::pair<std::string, std::string>> flags;
     {
         auto st = db().prepare("SELECT day, value FROM data WHERE userid = ? AND kind = ? ORDER BY id");
-        st.bind_all({u, "!hs!"});
+        st.bind_all({u, core::keys::hs});
         while (st.step())
             flags.emplace_back(st.text(0), st.text(1));
     }
@@ -92,11 +93,11 @@ void db_convertSingleToMultiSex() {
     // A flag whose entry the database refused stays, so that the next start
     // converts it and nothing the user recorded is lost.
     if (converted.size() == flags.size()) {
-        db().run("DELETE FROM data WHERE userid = ? AND kind = ?", {u, "!hs!"});
+        db().run("DELETE FROM data WHERE userid = ? AND kind = ?", {u, core::keys::hs});
         return;
     }
     for (const std::string& day : converted)
-        db().run("DELETE FROM data WHERE userid = ? AND day = ? AND kind = ?", {u, day, "!hs!"});
+        db().run("DELETE FROM data WHERE userid = ? AND day = ? AND kind = ?", {u, day, core::keys::hs});
 }
 
 void db_removeInvalidDates() {

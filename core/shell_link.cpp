@@ -5,6 +5,7 @@
 #include "core/shell_link.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/value.h"
 #include "platform/device/profile.h"
 #include "platform/version.h"
@@ -63,7 +64,7 @@ bool data_processing_consent() {
     const std::optional<double> current = hook ? hook() : std::nullopt;
     if (!current)
         return false;
-    const std::optional<double> accepted = to_number(db_getvaluepref(0, "!tm_ver!", "0"));
+    const std::optional<double> accepted = to_number(db_getvaluepref(0, core::keys::tm_ver, "0"));
     return accepted && *accepted > 0 && *accepted >= *current;
 }
 

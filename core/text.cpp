@@ -5,6 +5,7 @@
 
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/plural.h"
 #include "core/shell_link.h"
 #include "core/state.h"
@@ -145,19 +146,19 @@ void audiotap() {
 }
 
 void savelastused() {
-    bookkeeping(db_insertpref(0, "!lu!", now_text()));
+    bookkeeping(db_insertpref(0, core::keys::lu, now_text()));
 }
 
 void savelastnotification() {
-    bookkeeping(db_insertpref(0, "!ln!", now_text()));
+    bookkeeping(db_insertpref(0, core::keys::ln, now_text()));
 }
 
 void savelastbackup() {
-    bookkeeping(db_insertpref(0, "!lb!", now_text()));
+    bookkeeping(db_insertpref(0, core::keys::lb, now_text()));
 }
 
 void saveanychange(const TextValue& flag) {
-    bookkeeping(db_insertpref(0, "!ac!", flag));
+    bookkeeping(db_insertpref(0, core::keys::ac, flag));
 }
 
 void renamefile(const std::string& oldName, const std::string& newName) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "ui/tableview.h"
 
 #include <optional>
@@ -109,7 +110,7 @@ class ChDayScene : public app::Scene {
 
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun"; }
+    std::string parent_scene() const override { return core::scenes::pelun; }
     void on_remove(app::RemoveReason reason) override;
 
     void add_data(int task, std::string title, std::string subtitle, std::string image, int more,

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/display/display.h"
 #include "ui/tableview.h"
 
@@ -31,7 +32,7 @@ class EditorScene : public app::Scene {
     void build(platform::Group& view, const platform::Json& params) final;
     // The editor's own content.
     virtual void build_editor(platform::Group& view) = 0;
-    std::string parent_scene() const override { return "pelun-chday"; }
+    std::string parent_scene() const override { return core::scenes::chday; }
     // Removes the editor and changes to the back target after 1 ms.
     void leave();
     // Removes the editor and changes to the named scene after 1 ms.

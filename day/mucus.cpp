@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -38,7 +39,8 @@ std::string MucusScene::title_icon() const {
 }
 
 void MucusScene::build_editor(Group& view) {
-    m_marked = static_cast<int>(core::to_number(core::db_getvalue(fordate(), "!cm!", "0")).value_or(0));
+    m_marked =
+        static_cast<int>(core::to_number(core::db_getvalue(fordate(), core::keys::cm, "0")).value_or(0));
     m_data.clear();
     for (int k = 1; k <= 5; ++k)
         m_data.push_back({l10n::option_entry(l10n::option_lists().myMucus, k), k});
@@ -94,7 +96,7 @@ void MucusScene::choose_row(int id) {
     if (id < 1 || id > 5)
         return;
     core::audiotap();
-    if (!core::db_insert(fordate(), "!cm!", id)) {
+    if (!core::db_insert(fordate(), core::keys::cm, id)) {
         tell_not_saved();
         return;
     }
@@ -104,7 +106,7 @@ void MucusScene::choose_row(int id) {
 void MucusScene::trashBtnRelease() {
     core::audiotap();
     // A delete the database refuses keeps the entry and the screen.
-    if (!core::db_delete(fordate(), "!cm!")) {
+    if (!core::db_delete(fordate(), core::keys::cm)) {
         tell_not_saved();
         return;
     }

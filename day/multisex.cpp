@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -193,7 +194,7 @@ void MultisexScene::choose_row(int position) {
                 }
                 core::saveanychange("1");
                 removeall();
-                app::director().changeScene("pelun-multisex");
+                app::director().changeScene(core::scenes::multisex);
             } else {
                 m_mode = Mode::choose;
             }

@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -47,7 +48,7 @@ std::string MultisexEditScene::title_icon() const {
 }
 
 app::SceneChange open_multisex_edit(long long id) {
-    return app::SceneChange{.scene = "pelun-multisex-edit", .params = Json{{"id", id}}};
+    return app::SceneChange{.scene = core::scenes::multisex_edit, .params = Json{{"id", id}}};
 }
 
 void MultisexEditScene::prepare(const Json& params) {
@@ -176,7 +177,7 @@ void MultisexEditScene::toggle_orgasm() {
 void MultisexEditScene::leave_to_target() {
     const std::string day = fordate();
     removeall();
-    app::change_scene_soon(core::db_count_multisex(day) > 0 ? "pelun-multisex" : "pelun");
+    app::change_scene_soon(core::db_count_multisex(day) > 0 ? core::scenes::multisex : core::scenes::pelun);
 }
 
 void MultisexEditScene::save() {
@@ -221,7 +222,7 @@ bool MultisexEditScene::onKeyEvent(const Event& event) {
     }
     if (key == "menu") {
         removeall();
-        app::change_scene_soon("pelun-prefs");
+        app::change_scene_soon(core::scenes::prefs);
         return true;
     }
     return false;

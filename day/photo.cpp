@@ -7,6 +7,8 @@
 #include "app/state.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/text.h"
 #include "core/theme.h"
 #include "day/storagepermissionchecker.h"
@@ -239,7 +241,7 @@ void PhotoScene::photo_arrived(const Event& event) {
     }
     removeall();
     Runtime::get().perform_with_delay(
-        100, while_alive([](const Event&) { app::director().changeScene("pelun-photo"); }));
+        100, while_alive([](const Event&) { app::director().changeScene(core::scenes::photo); }));
 }
 
 bool PhotoScene::save_photo(const std::string& picked, double w, double h) {
@@ -281,7 +283,7 @@ void PhotoScene::trashBtnRelease() {
     core::audiotap();
     remove_file(photo_file(), Folder::Documents);
     removeall();
-    app::change_scene_soon("pelun-photo");
+    app::change_scene_soon(core::scenes::photo);
 }
 
 void PhotoScene::onSystemEvent(const Event& event) {
@@ -295,7 +297,7 @@ void PhotoScene::onSystemEvent(const Event& event) {
         return;
     m_away = false;
     const bool lock = app::shell_host().shouldShowPasswordScreen(scene_name());
-    const bool passcode = !core::db_getvaluepref(0, "!pw!", "").empty();
+    const bool passcode = !core::db_getvaluepref(0, core::keys::pw, "").empty();
     ResumeStep step = resume_step(lock, passcode, app::state().photosuspend);
     if (step == ResumeStep::keep && m_saved_while_away)
         step = ResumeStep::rebuild;
@@ -306,10 +308,10 @@ void PhotoScene::onSystemEvent(const Event& event) {
         // A photo that the picker hands back behind the lock is not taken.
         m_pending = 0;
         remove_listeners();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
     } else if (step == ResumeStep::rebuild) {
         removeall();
-        app::change_scene_soon("pelun-photo");
+        app::change_scene_soon(core::scenes::photo);
     }
 }
 

@@ -7,6 +7,8 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -100,7 +102,7 @@ void SymptomsScene::build_editor(Group& view) {
     m_mode = Mode::choose;
     const auto& names = l10n::option_lists().mySymptoms;
     const int count = names.empty() ? 0 : names.rbegin()->first;
-    m_levels = symptoms_levels(core::db_getvalue(fordate(), "!sy!", ""), count);
+    m_levels = symptoms_levels(core::db_getvalue(fordate(), core::keys::sy, ""), count);
     const bool modern = ui::is_theme50();
     std::vector<Json> data;
     for (int id = 1; id <= count; ++id)
@@ -276,23 +278,23 @@ void SymptomsScene::choose_row(int id) {
         removeall();
         handover().symptdummywert = l10n::option_entry(l10n::option_lists().mySymptoms, id);
         handover().symptdummyid = id;
-        app::director().changeScene("pelun-changesymptomname");
+        app::director().changeScene(core::scenes::changesymptomname);
         return;
     }
     int& level = m_levels[static_cast<std::size_t>(id - 1)];
     level = (level + 1) % 4;
     changeimg(id, level);
     const std::string text = symptoms_text(m_levels);
-    bool stored = core::db_insert(fordate(), "!sy!", text);
+    bool stored = core::db_insert(fordate(), core::keys::sy, text);
     if (text.empty())
-        stored = core::db_delete(fordate(), "!sy!") && stored;
+        stored = core::db_delete(fordate(), core::keys::sy) && stored;
     tell_if_not_stored(stored);
 }
 
 void SymptomsScene::trashBtnRelease() {
     core::audiotap();
     // A delete the database refuses keeps the entry and the screen.
-    if (!core::db_delete(fordate(), "!sy!")) {
+    if (!core::db_delete(fordate(), core::keys::sy)) {
         tell_not_saved();
         return;
     }

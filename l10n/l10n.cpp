@@ -4,6 +4,7 @@
 #include "l10n/l10n.h"
 
 #include "app/director.h"
+#include "core/scenes.h"
 #include "core/shell_link.h"
 #include "core/state.h"
 #include "l10n/chooselang.h"
@@ -44,8 +45,8 @@ void install() {
         };
     }
 
-    app::register_scene<ChooseLangScene>("pelun-chooselang");
-    app::register_scene<TranslateScene>("pelun-translate");
+    app::register_scene<ChooseLangScene>(core::scenes::chooselang);
+    app::register_scene<TranslateScene>(core::scenes::translate);
 }
 
 } // namespace l10n

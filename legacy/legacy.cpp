@@ -4,6 +4,7 @@
 #include "legacy/legacy.h"
 
 #include "app/director.h"
+#include "core/scenes.h"
 #include "legacy/pelunv1.h"
 #include "legacy/pelunv2.h"
 
@@ -26,8 +27,8 @@ LegacyHost& host() {
 }
 
 void install() {
-    app::register_scene<PelunV1Scene>("pelunv1");
-    app::register_scene<PelunV2Scene>("pelunv2");
+    app::register_scene<PelunV1Scene>(core::scenes::pelunv1);
+    app::register_scene<PelunV2Scene>(core::scenes::pelunv2);
 }
 
 } // namespace legacy

@@ -4,6 +4,8 @@
 #include "legacy/legacy_calendar.h"
 
 #include "calendar/opening.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "legacy/legacy.h"
 
 #include "ads/globals.h"
@@ -63,7 +65,7 @@ bool request_legacy_news(std::weak_ptr<community::news::NewsTarget> target) {
     const double now = core::now_seconds();
     if (!community::news::infobar_news_due(now))
         return false;
-    std::string uid = core::db_getvaluepref(0, "!rnd_id!", "");
+    std::string uid = core::db_getvaluepref(0, core::keys::rnd_id, "");
     if (uid.empty())
         uid = core::make_installation_id(); // a fresh id, not stored
     core::globals().lastinfobarnewsrequest = now;
@@ -109,32 +111,32 @@ void LegacyCalendar::begin_build() {
     // Landscape opens the year overview (not on Android, whose calendars
     // stay upright).
     if (!platform::is_android()) {
-        m_orientation_listener =
-            Runtime::get().add_listener("orientation", while_alive([this](const Event& e) {
-                                            auto& st = app::state();
-                                            if (st.orientationTimer) {
-                                                Runtime::get().cancel_timer(*st.orientationTimer);
-                                                st.orientationTimer.reset();
-                                            }
-                                            const std::string type = e.text("type");
-                                            if (type == "landscapeLeft" || type == "landscapeRight") {
-                                                st.showyear_land = st.showyear;
-                                                st.orientationTimer = Runtime::get().perform_with_delay(
-                                                    1, while_alive([this](const Event&) {
-                                                        app::state().orientationTimer.reset();
-                                                        // A turn in the frame in which this calendar
-                                                        // opens would be dropped by the change that
-                                                        // brings it in: it waits for that change's end.
-                                                        when_no_change_runs([this] {
-                                                            if (!view())
-                                                                return;
-                                                            removeall();
-                                                            app::director().changeScene("pelun-landscape");
-                                                        });
-                                                    }));
-                                            }
-                                            return false;
-                                        }));
+        m_orientation_listener = Runtime::get().add_listener(
+            "orientation", while_alive([this](const Event& e) {
+                auto& st = app::state();
+                if (st.orientationTimer) {
+                    Runtime::get().cancel_timer(*st.orientationTimer);
+                    st.orientationTimer.reset();
+                }
+                const std::string type = e.text("type");
+                if (type == "landscapeLeft" || type == "landscapeRight") {
+                    st.showyear_land = st.showyear;
+                    st.orientationTimer = Runtime::get().perform_with_delay(
+                        1, while_alive([this](const Event&) {
+                            app::state().orientationTimer.reset();
+                            // A turn in the frame in which this calendar
+                            // opens would be dropped by the change that
+                            // brings it in: it waits for that change's end.
+                            when_no_change_runs([this] {
+                                if (!view())
+                                    return;
+                                removeall();
+                                app::director().changeScene(core::scenes::landscape);
+                            });
+                        }));
+                }
+                return false;
+            }));
     }
 
     // The news is asked for before the first start ends, so the build that
@@ -146,8 +148,8 @@ void LegacyCalendar::begin_build() {
             showDetailBar(mode);
     });
     request_legacy_news(m_news);
-    if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
-        if (!core::db_insertpref(0, "!fs!", "0"))
+    if (core::db_getvaluepref(0, core::keys::fs, "1") == "1") {
+        if (!core::db_insertpref(0, core::keys::fs, "0"))
             core::tell_not_saved();
         s.firststart = false;
     }
@@ -487,7 +489,7 @@ void LegacyCalendar::tap_day(const TouchEvent& e, int rday, double press_ms) {
     // A plain guarded timer: removeall has cancelled the screen's own ones.
     Runtime::get().perform_with_delay(1, while_alive([this, leave](const Event&) {
                                           if (leave)
-                                              app::director().changeScene("pelun-chday");
+                                              app::director().changeScene(core::scenes::chday);
                                           else
                                               show_day_details();
                                       }));
@@ -518,7 +520,8 @@ void LegacyCalendar::change_month(int step, double delay_ms) {
         s.showmonth = 12;
         --s.showyear;
     }
-    Runtime::get().perform_with_delay(delay_ms, [](const Event&) { app::director().changeScene("pelun"); });
+    Runtime::get().perform_with_delay(delay_ms,
+                                      [](const Event&) { app::director().changeScene(core::scenes::pelun); });
 }
 
 void LegacyCalendar::leave_for(const std::string& scene) {
@@ -529,7 +532,8 @@ void LegacyCalendar::leave_for(const std::string& scene) {
 void LegacyCalendar::selectCalendar() {
     if (!view())
         return;
-    m_chooser.open(*view(), m_chooser_layer, false, font_resize(), [this] { leave_for("pelun"); });
+    m_chooser.open(*view(), m_chooser_layer, false, font_resize(),
+                   [this] { leave_for(core::scenes::pelun); });
 }
 
 void LegacyCalendar::finish_build(Group& view) {
@@ -547,12 +551,13 @@ void LegacyCalendar::finish_build(Group& view) {
             app::state().dothemescreenshot = "2";
             removeall();
             Runtime::get().perform_with_delay(
-                100, [](const Event&) { app::director().changeScene("pelun-themes"); });
+                100, [](const Event&) { app::director().changeScene(core::scenes::themes); });
         });
     } else if (s.showpreview != "0") {
         m_preview = true;
         on_preview_started();
-        const std::string back_to = s.showpreview == "2" ? "pelun-colorpicker" : "pelun-colorparts";
+        const std::string back_to =
+            s.showpreview == "2" ? core::scenes::colorpicker : core::scenes::colorparts;
         s.showpreview = "0";
         ImagePtr eye = Display::newImage(&view, "graphics/theme0/eye.png", Folder::Resource);
         eye->x = 700;
@@ -572,7 +577,7 @@ void LegacyCalendar::finish_build(Group& view) {
                         removeall();
                         core::Prefs& p = core::prefs();
                         p.acttheme = app::state().showpreviewoldtheme;
-                        if (!core::db_insertpref(p.actuserid, "!th!", p.acttheme))
+                        if (!core::db_insertpref(p.actuserid, core::keys::th, p.acttheme))
                             core::tell_not_saved();
                         core::setglobalcolors(p.acttheme);
                         app::director().changeScene(back_to);
@@ -592,7 +597,7 @@ bool LegacyCalendar::onKeyEvent(const Event& event) {
         return false;
     const std::string key = event.text("keyName");
     if (key == "menu") {
-        leave_for("pelun-prefs");
+        leave_for(core::scenes::prefs);
         return true;
     }
     const app::RunState& s = app::state();
@@ -643,8 +648,8 @@ void LegacyCalendar::onSystemEvent(const Event& event) {
                 return;
         }
         // Every resume that does not follow an ad locks when a passcode is set.
-        const bool locked = !core::db_getvaluepref(0, "!pw!", "").empty();
-        app::change_scene_soon(locked ? "pelun-getpassword" : "pelun");
+        const bool locked = !core::db_getvaluepref(0, core::keys::pw, "").empty();
+        app::change_scene_soon(locked ? core::scenes::getpassword : core::scenes::pelun);
     }
 }
 
@@ -655,7 +660,7 @@ void LegacyCalendar::onResize(const Event&) {
                                               if (!view())
                                                   return;
                                               removeall(app::RemoveReason::nocleanskip);
-                                              app::director().changeScene("pelun");
+                                              app::director().changeScene(core::scenes::pelun);
                                           });
                                       }));
 }

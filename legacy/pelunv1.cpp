@@ -12,6 +12,8 @@
 #include "calendar/drawing.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -257,30 +259,30 @@ void PelunV1Scene::button_tapped(const std::string& button) {
         app::RunState& s = app::state();
         auto go = [](const std::string& scene) { app::director().changeScene(scene); };
         if (button == "settings") {
-            go("pelun-prefs");
+            go(core::scenes::prefs);
         } else if (button == "charts") {
-            go("pelun-stat-temp");
+            go(core::scenes::stat_temp);
         } else if (button == "history") {
-            go("pelun-stat-list");
+            go(core::scenes::stat_list);
         } else if (button == "partneremail") {
-            go("pelun-partneremail");
+            go(core::scenes::partneremail);
         } else if (button == "news") {
             if (!s.subscriptionEmail.empty()) {
-                go("pelun-blog");
+                go(core::scenes::blog);
             } else {
                 if (!core::db_insertpref(
-                        0, "!subday!",
+                        0, core::keys::subday,
                         core::number_text(static_cast<long long>(core::now_seconds() + 90 * 86400.0))))
                     core::tell_not_saved();
-                go("pelun-subscribe");
+                go(core::scenes::subscribe);
             }
         } else if (button == "gift") {
             core::bookkeeping(core::db_insertpref(
-                0, "!re!", core::number_text(static_cast<long long>(core::now_seconds()))));
+                0, core::keys::re, core::number_text(static_cast<long long>(core::now_seconds()))));
             ads::KiipManager& kiip = ads::kiipManager();
             if (kiip.isActive() && kiip.isLoaded("giftButton"))
                 kiip.showPoptart("giftButton");
-            go("pelun");
+            go(core::scenes::pelun);
         }
     });
 }

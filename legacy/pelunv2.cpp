@@ -15,7 +15,9 @@
 #include "calendar/opening.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/partner_reminders.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -363,7 +365,7 @@ void PelunV2Scene::draw_bottom_buttons(Group& view) {
                 app::RunState& st = app::state();
                 st.lastReadSubscVersion =
                     core::number_text(static_cast<long long>(st.isDebug ? current - 1 : current));
-                core::bookkeeping(core::db_insertpref(0, "!lastsubver!", st.lastReadSubscVersion));
+                core::bookkeeping(core::db_insertpref(0, core::keys::lastsubver, st.lastReadSubscVersion));
             }
         }
     }
@@ -390,26 +392,26 @@ bool PelunV2Scene::onBottomButtonTouch(const TouchEvent& e, const std::string& n
         removeall();
     auto go = [](const std::string& scene) { app::change_scene_soon(scene); };
     if (name == "settings") {
-        go("pelun-prefs");
+        go(core::scenes::prefs);
     } else if (name == "chart") {
-        go("pelun-stat-temp");
+        go(core::scenes::stat_temp);
     } else if (name == "history") {
-        go("pelun-stat-list");
+        go(core::scenes::stat_list);
     } else if (name == "partneremail") {
-        go("pelun-partneremail");
+        go(core::scenes::partneremail);
     } else if (name == "community") {
         if (s.isSimulator) {
             if (auto& show = calendar::opening_popups().emailPopup_show)
                 show();
         } else {
             const std::string user = host().getUserID();
-            go(user.empty() ? "pelun-login" : "pelun-community");
+            go(user.empty() ? core::scenes::login : core::scenes::community);
         }
     } else if (name == "derir") {
-        go("derir-notification");
+        go(core::scenes::derir_notification);
     } else if (name == "gift") {
-        core::bookkeeping(
-            core::db_insertpref(0, "!re!", core::number_text(static_cast<long long>(core::now_seconds()))));
+        core::bookkeeping(core::db_insertpref(
+            0, core::keys::re, core::number_text(static_cast<long long>(core::now_seconds()))));
         ads::KiipManager& kiip = ads::kiipManager();
         if (kiip.isActive() && kiip.isLoaded("giftButton")) {
             kiip.showPoptart("giftButton");
@@ -498,7 +500,7 @@ void PelunV2Scene::processCalendarTransition() {
 
 void PelunV2Scene::start_fullscreen() {
     app::RunState& s = app::state();
-    const std::string intro = core::db_getvaluepref(0, "!derirIntro!", "0");
+    const std::string intro = core::db_getvaluepref(0, core::keys::derirIntro, "0");
     const bool live = core::derirManager().getIsLive();
     day::Handover& handover = day::handover();
     // The dispatcher acts only once the live calendar is in front, so its
@@ -522,9 +524,9 @@ void PelunV2Scene::start_fullscreen() {
     }
     if (intro == "0" && live) {
         Runtime::get().perform_with_delay(2000, [](const Event&) {
-            if (app::director().getCurrScene() != "pelun")
+            if (app::director().getCurrScene() != core::scenes::pelun)
                 return;
-            core::bookkeeping(core::db_insertpref(0, "!derirIntro!", "1"));
+            core::bookkeeping(core::db_insertpref(0, core::keys::derirIntro, "1"));
             if (auto& show = calendar::opening_popups().derirIntroductionPopup_show)
                 show([](const std::string& scene) {
                     if (auto* front = dynamic_cast<app::Scene*>(app::director().current_module()))

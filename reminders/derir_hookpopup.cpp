@@ -5,6 +5,8 @@
 
 #include "app/scene.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -50,19 +52,19 @@ void accept() {
     core::audiotap();
     hide();
     const std::string& type = offer().type;
-    std::string kinds = core::db_getvaluepref(core::prefs().actuserid, "!nf!", "0");
+    std::string kinds = core::db_getvaluepref(core::prefs().actuserid, core::keys::nf, "0");
     if (const char digit = kind_digit(type); digit && kinds.find(digit) == std::string::npos)
         kinds += digit;
-    if (!core::db_insertpref(core::prefs().actuserid, "!nf!", kinds))
+    if (!core::db_insertpref(core::prefs().actuserid, core::keys::nf, kinds))
         core::tell_not_saved();
     core::prefs().actnotification = kinds;
     send("EVENT_NAME_REMINDER_HOOK_ACCEPTED", 8);
     // The calendar beneath leaves as scenes leave; the reminder settings
     // plan the reminders anew when they open.
     if (auto* scene = dynamic_cast<app::Scene*>(app::director().current_module()))
-        scene->gotoscene("derir-notification");
+        scene->gotoscene(core::scenes::derir_notification);
     else
-        app::change_scene_soon("derir-notification");
+        app::change_scene_soon(core::scenes::derir_notification);
 }
 
 void decline() {

@@ -6,6 +6,8 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -123,7 +125,7 @@ void DerirIntroductionScene::enable() {
                                     if (!ok || !view())
                                         return;
                                     removeall();
-                                    app::director().changeScene("derir-notification");
+                                    app::director().changeScene(core::scenes::derir_notification);
                                 }));
 }
 
@@ -134,7 +136,7 @@ void DerirIntroductionScene::open_terms() {
 }
 
 void DerirIntroductionScene::backBtnRelease() {
-    gotoscene("pelun");
+    gotoscene(core::scenes::pelun);
 }
 
 bool DerirIntroductionScene::onKeyEvent(const Event& event) {
@@ -143,7 +145,7 @@ bool DerirIntroductionScene::onKeyEvent(const Event& event) {
     const std::string key = event.text("keyName");
     // The menu key means nothing here.
     if (key == "back" || (app::state().isSimulator && key == "end")) {
-        gotoscene("pelun");
+        gotoscene(core::scenes::pelun);
         return true;
     }
     return false;
@@ -151,7 +153,7 @@ bool DerirIntroductionScene::onKeyEvent(const Event& event) {
 
 void DerirIntroductionScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
-    const bool passcode = !core::db_getvaluepref(0, "!pw!", "").empty();
+    const bool passcode = !core::db_getvaluepref(0, core::keys::pw, "").empty();
     if (type == "applicationSuspend") {
         app::shell_host().dowhenappexit();
         if (passcode)
@@ -162,11 +164,11 @@ void DerirIntroductionScene::onSystemEvent(const Event& event) {
         return;
     remove_listeners();
     if (lock_takes_over(event)) {
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
         return;
     }
     // Built anew, with an empty field.
-    app::director().changeScene("derir-introduction");
+    app::director().changeScene(core::scenes::derir_introduction);
 }
 
 void DerirIntroductionScene::on_remove(app::RemoveReason) {

@@ -9,7 +9,9 @@
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/planner.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -137,9 +139,9 @@ std::string DerirNotificationScene::title_icon() const {
 std::string DerirNotificationScene::leave_target() const {
     const auto prev = app::director().getPrevScene();
     if (!prev || prev->empty())
-        return "pelun-prefs";
-    if (*prev == "derir-introduction")
-        return "pelun";
+        return core::scenes::prefs;
+    if (*prev == core::scenes::derir_introduction)
+        return core::scenes::pelun;
     return *prev;
 }
 
@@ -148,17 +150,17 @@ void DerirNotificationScene::build(Group& view, const Json&) {
     // now on, the pregnancy of today, and days-before values within 1 to 7.
     m_live = derirManager().getIsLive();
     core::setNotifications();
-    core::bookkeeping(core::db_insertpref(0, "!setnot!", "1"));
+    core::bookkeeping(core::db_insertpref(0, core::keys::setnot, "1"));
     core::Prefs& p = core::prefs();
     m_pregnant = core::db_ifpregnant(core::date_to_string(p.tdyear, p.tdmonth, p.tdday)) == 1;
     if (p.NfDays > 7) {
         p.NfDays = 7;
-        if (!core::db_insertpref(user(), "!nfd!", "7"))
+        if (!core::db_insertpref(user(), core::keys::nfd, "7"))
             core::tell_not_saved();
     }
     if (p.NfOvuDays > 7) {
         p.NfOvuDays = 7;
-        if (!core::db_insertpref(user(), "!nfod!", "7"))
+        if (!core::db_insertpref(user(), core::keys::nfod, "7"))
             core::tell_not_saved();
     }
     // The simulator counts as a phone with a badge.
@@ -239,7 +241,7 @@ void DerirNotificationScene::render_switch_row(Group& row, const std::string& id
     // A long title leaves room for the switch.
     if (t->width() > w - 200 && t->width() > 0)
         t->xScale = t->yScale = (w - 200) / t->width();
-    const std::string kinds = core::db_getvaluepref(user(), "!nf!", "0");
+    const std::string kinds = core::db_getvaluepref(user(), core::keys::nf, "0");
     const bool on = kinds.find(digit) != std::string::npos;
     ImagePtr sw = add_switch(row, switch_image(on), on, 100, 64 * us);
     sw->x = rtl ? 80 : w - 80;
@@ -376,7 +378,7 @@ void DerirNotificationScene::draw_switch(const std::string& row) {
     auto group = m_rows.find(row);
     if (it == m_switches.end() || !it->second || group == m_rows.end() || !group->second)
         return;
-    const std::string kinds = core::db_getvaluepref(user(), "!nf!", "0");
+    const std::string kinds = core::db_getvaluepref(user(), core::keys::nf, "0");
     ImagePtr old = it->second;
     const bool on = kinds.find(digit_of(row)) != std::string::npos;
     ImagePtr sw = add_switch(*group->second, switch_image(on), on, old->width(), old->height());
@@ -401,10 +403,10 @@ void DerirNotificationScene::draw_time() {
 void DerirNotificationScene::draw_badge() {
     if (!m_badge_label)
         return;
-    const std::string stored = core::db_getvaluepref(user(), "!bg!", "1");
+    const std::string stored = core::db_getvaluepref(user(), core::keys::bg, "1");
     const BadgeLabel label = badge_label_for(stored, m_pregnant);
     if (label.reset) {
-        if (!core::db_insertpref(user(), "!bg!", "0"))
+        if (!core::db_insertpref(user(), core::keys::bg, "0"))
             core::tell_not_saved();
         core::prefs().actbadge = "0";
     }
@@ -443,11 +445,11 @@ void DerirNotificationScene::toggle(const std::string& row) {
     if (!digit)
         return;
     core::audiotap();
-    const std::string before = core::db_getvaluepref(user(), "!nf!", "0");
+    const std::string before = core::db_getvaluepref(user(), core::keys::nf, "0");
     const std::string after = toggle_kind(before, digit);
     const bool on = after.find(digit) != std::string::npos;
     core::saveanychange("1");
-    if (!core::db_insertpref(user(), "!nf!", after))
+    if (!core::db_insertpref(user(), core::keys::nf, after))
         core::tell_not_saved();
     core::prefs().actnotification = after;
     if (const std::string type = partner_type(row); !type.empty()) {
@@ -464,7 +466,7 @@ void DerirNotificationScene::step(const std::string& row, int by) {
     core::Prefs& p = core::prefs();
     int& value = row == "period" ? p.NfDays : p.NfOvuDays;
     value = std::clamp(value + by, 1, 7);
-    if (!core::db_insertpref(user(), row == "period" ? "!nfd!" : "!nfod!", value))
+    if (!core::db_insertpref(user(), row == "period" ? core::keys::nfd : core::keys::nfod, value))
         core::tell_not_saved();
     core::saveanychange("1");
     draw_stepper(row);
@@ -566,7 +568,7 @@ void DerirNotificationScene::onSystemEvent(const Event& event) {
         derirTimePickerPopup::hide();
         derirBadgePickerPopup::hide();
         remove_listeners();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
     }
 }
 

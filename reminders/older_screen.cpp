@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "core/cycle.h"
 #include "core/dates.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
@@ -82,7 +83,7 @@ bool OlderReminderScene::onKeyEvent(const Event& event) {
     if (!menu && !back)
         return false;
     // The keys store nothing of a wheel.
-    const std::string target = menu ? std::string("pelun-prefs") : parent_scene();
+    const std::string target = menu ? std::string(core::scenes::prefs) : parent_scene();
     removeall();
     if (keys_at_once())
         app::director().changeScene(target);

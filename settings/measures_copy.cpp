@@ -6,6 +6,7 @@
  */
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -78,7 +79,7 @@ void MeasuresCopyScene::build(Group& view, const Json&) {
 void MeasuresCopyScene::toggle_temperature() {
     core::Prefs& p = core::prefs();
     p.temperature = p.temperature == "0" ? "1" : "0";
-    if (!core::db_insertpref(p.actuserid, "!te!", p.temperature))
+    if (!core::db_insertpref(p.actuserid, core::keys::te, p.temperature))
         core::tell_not_saved();
     if (m_temperature)
         m_temperature->stopAtFrame(frame_of(p.temperature));
@@ -88,7 +89,7 @@ void MeasuresCopyScene::toggle_weight() {
     // Only pounds and kilograms: a stored stone becomes pounds.
     core::Prefs& p = core::prefs();
     p.weight = p.weight == "0" ? "1" : "0";
-    if (!core::db_insertpref(p.actuserid, "!we!", p.weight))
+    if (!core::db_insertpref(p.actuserid, core::keys::we, p.weight))
         core::tell_not_saved();
     if (m_weight)
         m_weight->stopAtFrame(frame_of(p.weight));

@@ -7,6 +7,7 @@
  */
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "l10n/languages.h"
@@ -19,7 +20,7 @@ std::string StartDayWeekScene::title() const {
 }
 
 int StartDayWeekScene::start_value() const {
-    const std::string stored = core::db_getvaluepref(core::prefs().actuserid, "!ws!", "1");
+    const std::string stored = core::db_getvaluepref(core::prefs().actuserid, core::keys::ws, "1");
     return stored_whole_number(stored, 1);
 }
 
@@ -29,7 +30,7 @@ std::string StartDayWeekScene::text_of(int value) const {
 
 void StartDayWeekScene::updatewert(int value) {
     core::prefs().startwkday = std::to_string(value);
-    if (!core::db_insertpref(core::prefs().actuserid, "!ws!", value))
+    if (!core::db_insertpref(core::prefs().actuserid, core::keys::ws, value))
         core::tell_not_saved();
     show_text(text_of(value));
 }

@@ -7,6 +7,7 @@
  * theme: the user is told, and the calendar comes back as it was.
  */
 #include "app/state.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "platform/native/native.h"
 #include "platform/runtime/runtime.h"
@@ -57,7 +58,7 @@ void ThemesDownloadScene::watch(const Event&) {
     else
         native::showAlert("Error while Theme Download", "Please try again later", {"OK"});
     removeall();
-    app::director().changeScene("pelun");
+    app::director().changeScene(core::scenes::pelun);
 }
 
 void ThemesDownloadScene::stop_watching() {

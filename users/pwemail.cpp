@@ -5,6 +5,7 @@
 
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
@@ -106,7 +107,7 @@ void PwEmailScene::save() {
         return;
     }
     hide_keyboard();
-    if (!core::db_insertpref(0, "!empw!", address))
+    if (!core::db_insertpref(0, core::keys::empw, address))
         core::tell_not_saved();
     backBtnRelease();
 }

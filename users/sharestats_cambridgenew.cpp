@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/value.h"
 #include "l10n/languages.h"
@@ -48,7 +49,7 @@ std::string ShareStatsCambridgeScene::title_icon() const {
 std::string ShareStatsCambridgeScene::page_address() {
     const long long now = static_cast<long long>(std::floor(core::now_seconds()));
     return network::server_base_url() + k_research_page_path + "?rd=1&al=" + core::prefs().actlanguage +
-           "&mid=" + core::db_getvaluepref(0, "!rnd_id!", "") + "&a=" + std::to_string(now);
+           "&mid=" + core::db_getvaluepref(0, core::keys::rnd_id, "") + "&a=" + std::to_string(now);
 }
 
 std::optional<std::string> ShareStatsCambridgeScene::follow_up(const std::string& address) {

@@ -2,6 +2,7 @@
  * The user management screen (see usermanagement.h).
  */
 #include "users/usermanagement.h"
+#include "core/scenes.h"
 #include "users/username.h"
 
 #include "app/director.h"
@@ -254,7 +255,7 @@ void UserManagementScene::delete_user(const std::string& id) {
     }
     removeall();
     core::saveanychange("1");
-    app::director().changeScene("pelun-usermanagement");
+    app::director().changeScene(core::scenes::usermanagement);
 }
 
 void UserManagementScene::switch_to(const Row& row) {
@@ -268,7 +269,7 @@ void UserManagementScene::switch_to(const Row& row) {
     platform::notifications().cancel_all();
     l10n::setlocallanguage();
     core::resettempvars();
-    app::change_scene_soon("pelun");
+    app::change_scene_soon(core::scenes::pelun);
 }
 
 void UserManagementScene::add_user() {

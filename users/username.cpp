@@ -4,6 +4,7 @@
 #include "users/username.h"
 
 #include "core/db.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/value.h"
 #include "l10n/languages.h"
@@ -26,7 +27,7 @@ std::string UserNameScene::title_icon() const {
 }
 
 app::SceneChange open_username(long long id) {
-    return app::SceneChange{.scene = "pelun-username", .params = Json{{"id", id}}};
+    return app::SceneChange{.scene = core::scenes::username, .params = Json{{"id", id}}};
 }
 
 void UserNameScene::prepare(const Json& params) {

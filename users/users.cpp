@@ -4,6 +4,7 @@
 #include "users/users.h"
 
 #include "app/director.h"
+#include "core/scenes.h"
 #include "users/getpassword.h"
 #include "users/passcode_wait.h"
 #include "users/password.h"
@@ -20,15 +21,15 @@
 namespace users {
 
 void install() {
-    app::register_scene<GetPasswordScene>("pelun-getpassword");
-    app::register_scene<PasswordScene>("pelun-password");
-    app::register_scene<PwEmailScene>("pelun-pwemail");
-    app::register_scene<PrivacySettingsScene>("pelun-privacy-settings");
-    app::register_scene<UserManagementScene>("pelun-usermanagement");
-    app::register_scene<UserNameScene>("pelun-username");
-    app::register_scene<UserDataScene>("pelun-userdata");
-    app::register_scene<ShareStatsScene>("pelun-sharestats");
-    app::register_scene<ShareStatsCambridgeScene>("pelun-sharestats-cambridgenew");
+    app::register_scene<GetPasswordScene>(core::scenes::getpassword);
+    app::register_scene<PasswordScene>(core::scenes::password);
+    app::register_scene<PwEmailScene>(core::scenes::pwemail);
+    app::register_scene<PrivacySettingsScene>(core::scenes::privacy_settings);
+    app::register_scene<UserManagementScene>(core::scenes::usermanagement);
+    app::register_scene<UserNameScene>(core::scenes::username);
+    app::register_scene<UserDataScene>(core::scenes::userdata);
+    app::register_scene<ShareStatsScene>(core::scenes::sharestats);
+    app::register_scene<ShareStatsCambridgeScene>(core::scenes::sharestats_cambridgenew);
 }
 
 UserSettings& settings() {

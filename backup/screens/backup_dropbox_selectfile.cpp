@@ -11,6 +11,8 @@
 #include "core/backup_transport.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -214,16 +216,17 @@ void BackupDropboxSelectfileScene::restore(const Row& row) {
         g.backupinstalled = false;
         m_restore_watch = false;
         removeall();
-        core::bookkeeping(
-            core::db_insertpref(0, "!ri!", std::to_string(static_cast<long long>(core::now_seconds()))));
+        core::bookkeeping(core::db_insertpref(0, core::keys::ri,
+                                              std::to_string(static_cast<long long>(core::now_seconds()))));
         core::savelastbackup();
         core::savelastnotification();
         core::saveanychange("1");
         core::backup_host().setlocallanguage();
         Runtime::get().perform_with_delay(50, [](const Event&) {
             core::store().anychangebeforeautobackup = 1;
-            app::director().changeScene(core::db_getvaluepref(0, "!pw!", "").empty() ? "pelun"
-                                                                                     : "pelun-getpassword");
+            app::director().changeScene(core::db_getvaluepref(0, core::keys::pw, "").empty()
+                                            ? core::scenes::pelun
+                                            : core::scenes::getpassword);
         });
         return true;
     });
@@ -237,7 +240,7 @@ void BackupDropboxSelectfileScene::ask_delete(const Row& row) {
                               if (DropboxModule* client = dropbox())
                                   client->deleteFile(name);
                               removeall();
-                              app::change_scene_soon("pelun-backup-dropbox-selectfile");
+                              app::change_scene_soon(core::scenes::backup_dropbox_selectfile);
                               return;
                           }
                           m_delete_mode = false;

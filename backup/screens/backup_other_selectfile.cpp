@@ -12,6 +12,8 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -375,7 +377,9 @@ void BackupOtherSelectfileScene::leave_after_restore() {
     core::store().anychangebeforeautobackup = 1;
     removeall();
     native::setActivityIndicator(native::Indicator::off);
-    app::director().changeScene(core::db_getvaluepref(0, "!pw!", "").empty() ? "pelun" : "pelun-getpassword");
+    app::director().changeScene(core::db_getvaluepref(0, core::keys::pw, "").empty()
+                                    ? core::scenes::pelun
+                                    : core::scenes::getpassword);
 }
 
 void BackupOtherSelectfileScene::on_remove(app::RemoveReason) {
@@ -394,7 +398,7 @@ void BackupOtherSelectfileScene::backBtnRelease() {
     core::audiotap();
     removeall(app::RemoveReason::nocleanskip);
     app::SceneChange change;
-    change.scene = "pelun-backup-others";
+    change.scene = core::scenes::backup_others;
     change.effect = app::SceneEffect::moveFromLeft;
     app::change_scene_soon(std::move(change));
 }
@@ -404,11 +408,11 @@ bool BackupOtherSelectfileScene::onKeyEvent(const Event& event) {
         return false;
     const std::string key = event.text("keyName");
     if (key == "menu") {
-        gotoscene("pelun-prefs");
+        gotoscene(core::scenes::prefs);
         return true;
     }
     if (key == "back" || (app::state().isSimulator && key == "end")) {
-        gotoscene("pelun");
+        gotoscene(core::scenes::pelun);
         return true;
     }
     return false;
@@ -433,8 +437,9 @@ void BackupOtherSelectfileScene::onSystemEvent(const Event& event) {
         return;
     native::setActivityIndicator(native::Indicator::off);
     core::audiotap();
-    app::change_scene_soon(app::shell_host().shouldShowPasswordScreen(scene_name()) ? "pelun-getpassword"
-                                                                                    : "pelun-prefs");
+    app::change_scene_soon(app::shell_host().shouldShowPasswordScreen(scene_name())
+                               ? core::scenes::getpassword
+                               : core::scenes::prefs);
 }
 
 } // namespace backup::screens

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "backup/screens/backup_scene.h"
+#include "core/scenes.h"
 #include "platform/native/textfield.h"
 
 #include <string>
@@ -60,7 +61,7 @@ class BackupPelunScene : public BackupScene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
     void on_remove(app::RemoveReason reason) override;
 
   private:

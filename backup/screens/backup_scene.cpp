@@ -7,6 +7,7 @@
 #include "core/backup_transport.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/scenes.h"
 #include "core/value.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -62,7 +63,7 @@ void BackupScene::onSystemEvent(const Event& event) {
 void BackupScene::lock() {
     m_lock_due = false;
     removeall();
-    app::director().changeScene("pelun-getpassword");
+    app::director().changeScene(core::scenes::getpassword);
 }
 
 void BackupScene::confirm_and_upload() {

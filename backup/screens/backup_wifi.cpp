@@ -11,6 +11,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/scenes.h"
 #include "core/text.h"
 #include "core/value.h"
 #include "l10n/language_list.h"
@@ -648,7 +649,7 @@ bool BackupWifiScene::onKeyEvent(const Event& event) {
     if (key != "menu" && key != "back")
         return false;
     // Both keys lead to the settings hub, not to the menu that opened the screen.
-    gotoscene("pelun-prefs");
+    gotoscene(core::scenes::prefs);
     return true;
 }
 

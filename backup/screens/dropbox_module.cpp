@@ -14,6 +14,8 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/survey.h"
 #include "core/text.h"
@@ -157,8 +159,9 @@ bool ended(const Event& e) {
 void leave_after_restore_question() {
     Runtime::get().perform_with_delay(50, [](const Event&) {
         core::store().anychangebeforeautobackup = 1;
-        app::director().changeScene(core::db_getvaluepref(0, "!pw!", "").empty() ? "pelun"
-                                                                                 : "pelun-getpassword");
+        app::director().changeScene(core::db_getvaluepref(0, core::keys::pw, "").empty()
+                                        ? core::scenes::pelun
+                                        : core::scenes::getpassword);
     });
 }
 
@@ -688,9 +691,9 @@ void DropboxModule::putFile2(const std::string& autoFlag) {
                 return;
             }
             if (auto text = modified_text(e.text("response"))) {
-                if (!core::db_insertpref(0, "!lauld!", *text))
+                if (!core::db_insertpref(0, core::keys::lauld, *text))
                     core::tell_not_saved();
-                if (!core::db_insertpref(0, "!abs!", "2"))
+                if (!core::db_insertpref(0, core::keys::abs, "2"))
                     core::tell_not_saved();
             }
             if (e.number("status") == 200)
@@ -846,13 +849,13 @@ void autorestore_download(const std::string& mode, const std::string& modified) 
         if (g.backupinstalled) {
             g.backupinstalled = false;
             if (mode == "setsync") {
-                if (!core::db_insertpref(0, "!aub_d!", "1"))
+                if (!core::db_insertpref(0, core::keys::aub_d, "1"))
                     core::tell_not_saved();
-                if (!core::db_insertpref(0, "!aus!", "1"))
+                if (!core::db_insertpref(0, core::keys::aus, "1"))
                     core::tell_not_saved();
             }
             if (!modified.empty())
-                if (!core::db_insertpref(0, "!lauld!", modified))
+                if (!core::db_insertpref(0, core::keys::lauld, modified))
                     core::tell_not_saved();
         }
         end_autorestore();
@@ -865,7 +868,7 @@ void autorestore_download(const std::string& mode, const std::string& modified) 
 void dropbox_autoupload() {
     if (!dropbox() || !DropboxModule::connected())
         return;
-    if (!core::db_insertpref(0, "!lauld!", ""))
+    if (!core::db_insertpref(0, core::keys::lauld, ""))
         core::tell_not_saved();
     connect_client();
     dropbox()->putFile2("1");
@@ -879,7 +882,7 @@ void dropbox_autorestore(const std::string& mode) {
         return;
     }
     core::globals().autoloadnetworkerror = 0;
-    const std::string last = core::db_getvaluepref(0, "!lauld!", "");
+    const std::string last = core::db_getvaluepref(0, core::keys::lauld, "");
     if (last.empty()) {
         autorestore_download(mode, "");
         return;

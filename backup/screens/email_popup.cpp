@@ -11,6 +11,7 @@
 #include "core/backup_transport.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/newsletter.h"
 #include "core/passcode.h"
 #include "core/services.h"
@@ -92,8 +93,8 @@ bool on_key(const Event& event) {
 }
 
 std::string prefill() {
-    for (std::string text : {core::db_getvaluepref(0, "!pelbem!", ""), host().getUserEmail(),
-                             core::db_getvaluepref(0, "!empw!", "")})
+    for (std::string text : {core::db_getvaluepref(0, core::keys::pelbem, ""), host().getUserEmail(),
+                             core::db_getvaluepref(0, core::keys::empw, "")})
         if (!text.empty())
             return text;
     return {};
@@ -173,25 +174,25 @@ void build(const std::string& address) {
 // The automatic backup with the given address: on for the app's server,
 // the account complete, and a first upload at once.
 void automatic_backup_step(const std::string& address) {
-    const bool new_account = core::db_getvaluepref(0, "!pelbem!", "") != address;
+    const bool new_account = core::db_getvaluepref(0, core::keys::pelbem, "") != address;
     core::Prefs& p = core::prefs();
-    if (!core::db_insertpref(0, "!pelbem!", address))
+    if (!core::db_insertpref(0, core::keys::pelbem, address))
         core::tell_not_saved();
     p.autobackup_pelun = 1;
-    if (!core::db_insertpref(0, "!aub_m!", "1"))
+    if (!core::db_insertpref(0, core::keys::aub_m, "1"))
         core::tell_not_saved();
     p.autobackup_dropbox = 0;
-    if (!core::db_insertpref(0, "!aub_d!", "0"))
+    if (!core::db_insertpref(0, core::keys::aub_d, "0"))
         core::tell_not_saved();
-    const std::string aus = core::db_getvaluepref(0, "!aus!", "0");
+    const std::string aus = core::db_getvaluepref(0, core::keys::aus, "0");
     p.autosync = static_cast<int>(core::to_number(aus).value_or(0));
-    if (!core::db_insertpref(0, "!aus!", aus))
+    if (!core::db_insertpref(0, core::keys::aus, aus))
         core::tell_not_saved();
-    if (!core::db_insertpref(0, "!badays!", core::db_getvaluepref(0, "!badays!", "5")))
+    if (!core::db_insertpref(0, core::keys::badays, core::db_getvaluepref(0, core::keys::badays, "5")))
         core::tell_not_saved();
     const std::string id = stored_or_new_backup_id();
     if (!id.empty())
-        if (!core::db_insertpref(0, "!pelbid!", id))
+        if (!core::db_insertpref(0, core::keys::pelbid, id))
             core::tell_not_saved();
     core::doautobackup();
     host().tagEngagement("autobackup", "success");
@@ -228,16 +229,17 @@ void show(Force force) {
     const double D = g.emailRequestDays;
     const double I = g.emailRequestDaysInterval;
     const double days = std::floor((now - app::state().firststarttime) / 86400);
-    const std::string asked = core::db_getvaluepref(0, "!askedem!", "0");
-    const double asked_at = pref_number("!askedemt!", now - I * 86400 - 1);
+    const std::string asked = core::db_getvaluepref(0, core::keys::askedem, "0");
+    const double asked_at = pref_number(core::keys::askedemt, now - I * 86400 - 1);
 
     if (!forced && asked_at + I * 86400 > now)
         return;
     host().tagEngagement("subscribe", "attempt");
     if (!forced && (D < 0 || (asked == "1" && I < 0) || D > days))
         return;
-    if (!forced && !core::db_getvaluepref(0, "!subsc!", "").empty()) {
-        core::bookkeeping(core::db_insertpref(0, "!askedemt!", static_cast<long long>(std::floor(now))));
+    if (!forced && !core::db_getvaluepref(0, core::keys::subsc, "").empty()) {
+        core::bookkeeping(
+            core::db_insertpref(0, core::keys::askedemt, static_cast<long long>(std::floor(now))));
         return;
     }
     const std::string address = prefill();
@@ -248,8 +250,8 @@ void show(Force force) {
     ads::globals().popupIsOpen = true;
     if (app::state().androidbackbutton == 1)
         state().key_listener = Runtime::get().add_listener("key", on_key);
-    core::bookkeeping(core::db_insertpref(0, "!askedem!", "1"));
-    core::bookkeeping(core::db_insertpref(0, "!askedemt!", static_cast<long long>(std::floor(now))));
+    core::bookkeeping(core::db_insertpref(0, core::keys::askedem, "1"));
+    core::bookkeeping(core::db_insertpref(0, core::keys::askedemt, static_cast<long long>(std::floor(now))));
     build(address);
 }
 
@@ -277,14 +279,14 @@ void switch_pressed() {
     if (!is_open())
         return;
     if (app::state().isSimulator)
-        if (!core::db_insertpref(0, "!tm_bu!", "0"))
+        if (!core::db_insertpref(0, core::keys::tm_bu, "0"))
             core::tell_not_saved();
     if (s.switch_on) {
         s.switch_on = false;
         paint_switch();
         return;
     }
-    if (core::db_getvaluepref(0, "!tm_bu!", "0") == "1") {
+    if (core::db_getvaluepref(0, core::keys::tm_bu, "0") == "1") {
         s.switch_on = true;
         paint_switch();
         return;
@@ -327,7 +329,7 @@ void ok_pressed() {
     }
     host().tagEngagement("subscribe", "success");
     app::state().subscriptionEmail = address;
-    if (!core::db_insertpref(0, "!subsc!", address))
+    if (!core::db_insertpref(0, core::keys::subsc, address))
         core::tell_not_saved();
     if (s.switch_on)
         automatic_backup_step(address);
@@ -339,9 +341,9 @@ void ok_pressed() {
         address,
         [address] {
             app::state().isSubscribed = true;
-            if (!core::db_insertpref(0, "!issubsc!", "1"))
+            if (!core::db_insertpref(0, core::keys::issubsc, "1"))
                 core::tell_not_saved();
-            if (!core::db_insertpref(0, "!subsc!", address))
+            if (!core::db_insertpref(0, core::keys::subsc, address))
                 core::tell_not_saved();
             hide();
         },
