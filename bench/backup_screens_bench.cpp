@@ -35,6 +35,7 @@
 #include "support/backup_server.h"
 #include "support/diary_generator.h"
 #include "support/host_stubs.h"
+#include "support/require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,14 +79,15 @@ class App {
         network::set_server_base_url(server->base_url());
         root::install();
         root::install_services();
-        core::newdb("0");
+        benchsupport::require(core::newdb("0"), "newdb");
         core::prefs().actuserid = core::db_getactualuserid();
-        core::setbasicprefs();
+        benchsupport::require(core::setbasicprefs(), "setbasicprefs");
         benchsupport::DiaryOptions options;
         options.years = 20;
         stats = benchsupport::write_diary(options);
-        core::db_insertpref(0, core::keys::tm_bu, "1");
-        core::db_insertpref(0, core::keys::lb, static_cast<long long>(k_start));
+        benchsupport::require(core::db_insertpref(0, core::keys::tm_bu, "1"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(0, core::keys::lb, static_cast<long long>(k_start)),
+                              "db_insertpref");
         set_interface_language("en-US");
         l10n::setlg_en();
         l10n::setlocallanguage();

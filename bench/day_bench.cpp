@@ -25,6 +25,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/diary_world.h"
 #include "support/goals.h"
+#include "support/require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +43,9 @@ class DayWorld : public benchsupport::DiaryWorld {
   public:
     DayWorld() : DiaryWorld("pelun-daybench-") {
         // A backup made just now: the calendar does not remind of one.
-        core::db_insertpref(0, core::keys::lb, core::number_text(std::floor(core::now_seconds())));
+        benchsupport::require(
+            core::db_insertpref(0, core::keys::lb, core::number_text(std::floor(core::now_seconds()))),
+            "db_insertpref");
         core::loadbasicprefs();
         l10n::setlg_en();
         app::load_director();

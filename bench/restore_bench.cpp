@@ -27,6 +27,7 @@
 #include "support/floors.h"
 #include "support/goals.h"
 #include "support/memory.h"
+#include "support/require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,8 +47,8 @@ namespace {
 class RestoreWorld : public benchsupport::DiaryWorld {
   public:
     explicit RestoreWorld(int years) : DiaryWorld("pelun-restorebench-", years) {
-        core::db_insertpref(0, core::keys::fs, "0");
-        core::db_insertpref(0, core::keys::tm_ver, "1");
+        benchsupport::require(core::db_insertpref(0, core::keys::fs, "0"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(0, core::keys::tm_ver, "1"), "db_insertpref");
         root::install_services();
         core::loadbasicprefs();
         l10n::setlg_en();

@@ -19,6 +19,7 @@
 #include "support/diary_generator.h"
 #include "support/diary_world.h"
 #include "support/goals.h"
+#include "support/require.h"
 #include "users/usermanagement.h"
 
 #include <benchmark/benchmark.h>
@@ -36,20 +37,20 @@ class TwoUserWorld : public benchsupport::DiaryWorld {
     TwoUserWorld() : DiaryWorld("pelun-usersbench-") {
         // The default user keeps the modern theme in English; the second
         // user her own diary in Pelun White in German.
-        core::db_insertpref(0, core::keys::tm_ver, "1");
-        core::db_insertpref(0, core::keys::fs, "0");
-        core::db_insertpref(1, core::keys::th, "50");
-        core::db_insertpref(1, core::keys::la, "1");
+        benchsupport::require(core::db_insertpref(0, core::keys::tm_ver, "1"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(0, core::keys::fs, "0"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(1, core::keys::th, "50"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(1, core::keys::la, "1"), "db_insertpref");
         second = std::to_string(core::db_insertUser("Zoë"));
         core::prefs().actuserid = second;
-        core::setbasicprefs();
-        core::db_insertpref(second, core::keys::th, "16");
-        core::db_insertpref(second, core::keys::la, "2");
+        benchsupport::require(core::setbasicprefs(), "setbasicprefs");
+        benchsupport::require(core::db_insertpref(second, core::keys::th, "16"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(second, core::keys::la, "2"), "db_insertpref");
         benchsupport::DiaryOptions options;
         options.seed = 20240607;
         benchsupport::write_diary(options);
         core::prefs().actuserid = first;
-        core::db_setactualuserid(first);
+        benchsupport::require(core::db_setactualuserid(first), "db_setactualuserid");
         core::loadbasicprefs();
         l10n::setlg_en();
         l10n::setlocallanguage();

@@ -83,16 +83,16 @@ struct DetailBarHost {
     double font_resize = 1;
     bool theme50 = false;
     // Takes the info bar's own touch handler (the legend) off and back on.
-    std::function<void()> detach_info_touch;
-    std::function<void()> attach_info_touch;
+    std::function<void()> detach_info_touch{};
+    std::function<void()> attach_info_touch{};
     // The scene's removeall, before a scene change that the bar starts, and
     // the scene's guard for the change that follows.
-    std::function<void()> removeall;
+    std::function<void()> removeall{};
     platform::Guard guard;
     // The news of this build (filled by the news answer).
-    std::function<std::string()> news_text;
-    std::function<void(const std::string&)> set_news_text;
-    std::function<std::string()> news_link;
+    std::function<std::string()> news_text{};
+    std::function<void(const std::string&)> set_news_text{};
+    std::function<std::string()> news_link{};
 };
 
 class DetailBar {

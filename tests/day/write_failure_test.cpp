@@ -9,6 +9,7 @@
 
 #include "app/services.h"
 #include "core/shell_link.h"
+#include "day/multisex_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -150,20 +151,22 @@ TEST_F(WriteFailureTest, ADeleteTheDiaryRefusesKeepsTheEntryAndSaysSo) {
     // why.
     struct Case {
         const char* name;
-        const char* scene;
+        app::SceneChange opening;
         std::function<void()> add;
         std::function<void()> remove;
         std::function<bool()> kept;
     };
     const auto multisex_rows = [] { return core::db_count_multisex("2026-01-10"); };
     const Case cases[] = {
-        {"mucus", "pelun-mucus", [] { ASSERT_TRUE(core::db_insert("2026-01-10", "!cm!", "4")); },
+        {"mucus", app::SceneChange{"pelun-mucus"},
+         [] { ASSERT_TRUE(core::db_insert("2026-01-10", "!cm!", "4")); },
          [this] { module<day::MucusScene>("pelun-mucus")->trashBtnRelease(); },
          [] { return core::db_getvalue("2026-01-10", "!cm!", "") == "4"; }},
-        {"symptoms", "pelun-symptoms", [] { ASSERT_TRUE(core::db_insert("2026-01-10", "!sy!", "2;0;1")); },
+        {"symptoms", app::SceneChange{"pelun-symptoms"},
+         [] { ASSERT_TRUE(core::db_insert("2026-01-10", "!sy!", "2;0;1")); },
          [this] { module<day::SymptomsScene>("pelun-symptoms")->trashBtnRelease(); },
          [] { return core::db_getvalue("2026-01-10", "!sy!", "") == "2;0;1"; }},
-        {"intercourse list", "pelun-multisex",
+        {"intercourse list", app::SceneChange{"pelun-multisex"},
          [] { ASSERT_TRUE(core::db_insert_multisex("2026-01-10", "kept", "0", "0", "0", "0")); },
          [this] {
              auto* list = module<day::MultisexScene>("pelun-multisex");
@@ -176,11 +179,9 @@ TEST_F(WriteFailureTest, ADeleteTheDiaryRefusesKeepsTheEntryAndSaysSo) {
              auto* list = module<day::MultisexScene>("pelun-multisex");
              return multisex_rows() == 1 && list && list->myData().size() == 1u;
          }},
-        {"intercourse editor", "pelun-multisex-edit",
-         [] {
-             ASSERT_TRUE(core::db_insert_multisex("2026-01-10", "kept", "0", "0", "0", "0"));
-             core::globals().dummywert = core::db_count_multisex("2026-01-10");
-         },
+        // The editor opens on the entry it is handed: the first of the day.
+        {"intercourse editor", day::open_multisex_edit(1),
+         [] { ASSERT_TRUE(core::db_insert_multisex("2026-01-10", "kept", "0", "0", "0", "0")); },
          [this] { module<day::MultisexEditScene>("pelun-multisex-edit")->trashBtnRelease(); },
          [multisex_rows] { return multisex_rows() == 1; }},
     };
@@ -189,12 +190,12 @@ TEST_F(WriteFailureTest, ADeleteTheDiaryRefusesKeepsTheEntryAndSaysSo) {
         native::reset();
         native::install();
         c.add();
-        open(c.scene, 2026, 1, 10);
+        open(c.opening, 2026, 1, 10);
         refuse_writes(true);
         c.remove();
         settle();
         refuse_writes(false);
-        EXPECT_EQ(scene(), c.scene) << "no leaving as if the entry were gone";
+        EXPECT_EQ(scene(), c.opening.scene) << "no leaving as if the entry were gone";
         EXPECT_TRUE(told_not_saved()) << testing::PrintToString(alert_messages());
         EXPECT_TRUE(c.kept());
         ASSERT_TRUE(core::db().run("DELETE FROM data", {}));
