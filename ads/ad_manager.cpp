@@ -132,7 +132,6 @@ void reset() {
 FbAudienceManager::FbAudienceManager() : m_present(fan_sdk().present()) {}
 
 FbAudienceManager::~FbAudienceManager() {
-    cancel_timeout();
     fan_sdk().set_handler(nullptr);
 }
 
@@ -150,11 +149,11 @@ void FbAudienceManager::resumeBanner() {
     if (!m_fanReady || adManager::getCurrentBannerNetwork() != "facebook")
         return;
     cancel_timeout();
-    m_timeout = Runtime::get().perform_with_delay(3000, [this](const platform::Event&) {
+    m_timeout = Runtime::get().perform_with_delay(3000, m_alive.guard()([this](const platform::Event&) {
         m_timeout = 0;
         if (failedPremiumBanner)
             failedPremiumBanner();
-    });
+    }));
     fan_sdk().load("banner",
                    {{"placementId", settings().fan_banner_placement}, {"bannerSize", "BANNER_HEIGHT_50"}});
 }
@@ -286,11 +285,8 @@ void MediabrixManager::on_event(const json& event) {
     }
     if (phase == "init") {
         m_mediabrixReady = true;
-        std::weak_ptr<int> alive = m_alive;
-        Runtime::get().perform_with_delay(2000, [this, alive](const platform::Event&) {
-            if (!alive.expired())
-                load_zone();
-        });
+        Runtime::get().perform_with_delay(2000,
+                                          m_alive.guard()([this](const platform::Event&) { load_zone(); }));
     } else if (phase == "loaded") {
         m_failures = 0;
     } else if (phase == "closed") {

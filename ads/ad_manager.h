@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/runtime/event.h"
+#include "platform/runtime/guard.h"
 
 #include <functional>
 #include <memory>
@@ -62,6 +63,9 @@ class FbAudienceManager {
     bool m_present = false;
     bool m_fanReady = false;
     platform::TimerId m_timeout = 0;
+    // The banner timeout goes through its guard, so it never reaches a
+    // manager that is gone.
+    platform::Liveness m_alive;
 };
 
 class MediabrixManager {
@@ -85,7 +89,7 @@ class MediabrixManager {
     bool m_started = false;
     bool m_mediabrixReady = false;
     int m_failures = 0;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    platform::Liveness m_alive;
 };
 
 } // namespace ads

@@ -6,6 +6,7 @@
 #include "ads/globals.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "platform/device/files.h"
 #include "platform/device/profile.h"
 
@@ -96,9 +97,7 @@ bool ios() {
 }
 
 std::optional<double> days_since_install() {
-    if (!hooks().days_since_install)
-        return std::nullopt;
-    std::optional<double> days = hooks().days_since_install();
+    std::optional<double> days = host().days_since_install();
     if (!days)
         return std::nullopt;
     return std::floor(*days);
@@ -347,7 +346,7 @@ bool interstitial_due() {
         const double last = text_number(core::db_getvaluepref(0, key, "0")).value_or(0);
         return *minutes * 60 < now - last;
     };
-    return due(globals().interstitial, "!ri!") || due(globals().interstitial2, "!ri2!");
+    return due(globals().interstitial, core::keys::ri) || due(globals().interstitial2, core::keys::ri2);
 }
 
 } // namespace ads

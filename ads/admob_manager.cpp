@@ -7,6 +7,8 @@
 #include "ads/globals.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "platform/device/profile.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/ads_sdk.h"
@@ -33,13 +35,12 @@ std::unique_ptr<AdmobManager>& instance() {
 
 bool suppressed() {
     const std::string scene = current_scene();
-    const AdHooks& h = hooks();
     // The year overview hides the banner while it shows (its last row of
     // months lies where the banner would be); a banner that loads or comes
     // due meanwhile waits for the way back to the calendar.
-    return scene == "pelun-community" || scene == "pelun-blog" || scene == "pelun-landscape" ||
-           (h.termsPopupVisible && h.termsPopupVisible()) ||
-           (h.termsPopupBackupCommunityVisible && h.termsPopupBackupCommunityVisible()) || !splash_hidden();
+    return scene == core::scenes::community || scene == core::scenes::blog ||
+           scene == core::scenes::landscape || host().termsPopupVisible() ||
+           host().termsPopupBackupCommunityVisible() || !splash_hidden();
 }
 
 } // namespace
@@ -185,8 +186,9 @@ void AdmobManager::on_event(const json& event) {
             m_loadedInterstitial = true;
             if (m_showInterstitialOnLoad) {
                 m_showInterstitialOnLoad = false;
-                if (current_scene() == "pelun") {
-                    core::db_insertpref(0, "!ri!", number_text(std::floor(core::now_seconds())));
+                if (current_scene() == core::scenes::pelun) {
+                    core::bookkeeping(
+                        core::db_insertpref(0, core::keys::ri, number_text(std::floor(core::now_seconds()))));
                     showInterstitial();
                 }
             }

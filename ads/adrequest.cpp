@@ -13,6 +13,7 @@
 #include "ads/sdk_managers.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "platform/device/files.h"
@@ -61,12 +62,11 @@ void report_permission() {
             {{"category", "Location"}, {"label", "request"}, {"action", action}});
     if (core::services().firebaseAnalyticsManager)
         core::services().firebaseAnalyticsManager->logEvent("location_request", {{"action", action}});
-    if (hooks().recordLocationPermission)
-        hooks().recordLocationPermission(granted, gps);
+    host().recordLocationPermission(granted, gps);
 }
 
 bool from_eu() {
-    return hooks().isFromEU && hooks().isFromEU();
+    return host().isFromEU();
 }
 
 bool failed_answer(const platform::Event& e) {
@@ -105,13 +105,11 @@ void send(const std::shared_ptr<Call>& call) {
         g.accuracy = 10;
     }
     if (g.advertisingId && g.advertisingId->empty())
-        g.advertisingId = core::db_getvaluepref(0, "!rnd_id!", "");
-    if (hooks().generateMASData) {
-        if (g.latitude && g.longitude)
-            hooks().generateMASData(g.latitude, g.longitude);
-        else
-            hooks().generateMASData(std::nullopt, std::nullopt);
-    }
+        g.advertisingId = core::db_getvaluepref(0, core::keys::rnd_id, "");
+    if (g.latitude && g.longitude)
+        host().generateMASData(g.latitude, g.longitude);
+    else
+        host().generateMASData(std::nullopt, std::nullopt);
     call->answer_timer = Runtime::get().perform_with_delay(5000, [call](const platform::Event&) {
         call->answer_timer = 0;
         ad_start_step();
@@ -158,7 +156,7 @@ void ask_location(const std::shared_ptr<Call>& call) {
 void location_branch(const std::shared_ptr<Call>& call, RequestKind kind) {
     AdGlobals& g = globals();
     if (platform::has_location_service() && !from_eu()) {
-        if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
+        if (core::db_getvaluepref(0, core::keys::fs, "1") == "1") {
             send(call);
             if (kind == RequestKind::start)
                 g.shouldShowLocationPopup = "1";
@@ -216,8 +214,7 @@ void checkadnetwork(RequestKind kind) {
     call->url = adnetwork_url(core::now_seconds());
     report_permission();
     location_branch(call, kind);
-    if (hooks().small_server_calls)
-        hooks().small_server_calls();
+    host().small_server_calls();
 }
 
 void ad_start_step() {

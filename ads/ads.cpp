@@ -10,8 +10,7 @@
 
 namespace ads {
 
-void start_ads(AdHooks h) {
-    hooks() = std::move(h);
+void start_ads() {
     load_ad_settings();
     apply_cache_at_start();
     if (settings().usingIronSource)

@@ -9,6 +9,7 @@
 #include "ads/ironsource_manager.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/services.h"
 #include "platform/device/files.h"
 #include "platform/device/profile.h"
@@ -223,7 +224,8 @@ void initiatephpbanner() {
 
 bool vunglelistener(const platform::Event& event) {
     if (event.text("type") == "adEnd") {
-        core::db_insertpref(0, "!ri!", number_text(std::floor(core::now_seconds())));
+        core::bookkeeping(
+            core::db_insertpref(0, core::keys::ri, number_text(std::floor(core::now_seconds()))));
         globals().inmobisuspend = 0;
     } else {
         platform::log_line("vungle", event.data.dump());

@@ -5,6 +5,7 @@
 #include "ads/fullscreen_scenes.h"
 
 #include "ads/popups.h"
+#include "core/scenes.h"
 
 #include "ads/banner.h"
 #include "ads/globals.h"
@@ -91,7 +92,7 @@ void AdFrameScene::onSystemEvent(const Event& event) {
         // by its other ways out (counter stopped, web area gone) before the
         // lock screen shows.
         removeall();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
         return;
     }
     app::Scene::onSystemEvent(event);
@@ -116,7 +117,7 @@ void FullscreenAdScene::build(platform::Group& view, const Json&) {
     m_popup = platform::native::showWebPopup(0, 90, 768, 934, url, options);
     // The scene asks for the page itself to tell the user about a network error.
     std::weak_ptr<platform::native::WebView> weak = m_popup;
-    platform::network::request(url, "GET", guarded([weak](const Event& e) {
+    platform::network::request(url, "GET", while_alive([weak](const Event& e) {
                                    if (!e.data.value("isError", false) || weak.expired())
                                        return;
                                    platform::native::showAlert(
@@ -140,12 +141,12 @@ bool FullscreenAdScene::on_navigation(const Event& e) {
         platform::native::openURL(url);
         m_popup_closed_itself = true;
         removeall(app::RemoveReason::full);
-        app::change_scene_soon("pelun");
+        app::change_scene_soon(core::scenes::pelun);
         return false;
     }
     if (starts_with(url, "itms-apps://") || starts_with(url, "itms-appss://")) {
         removeall(app::RemoveReason::full);
-        app::change_scene_soon("pelun");
+        app::change_scene_soon(core::scenes::pelun);
         return false;
     }
     return true;
@@ -223,8 +224,8 @@ bool AdPhpFullScene::on_navigation(const Event& e) {
 void AdPhpFullScene::backBtnRelease() {
     globals().applovin_removewebview = "1";
     removeall();
-    Runtime::get().perform_with_delay(100,
-                                      guarded([](const Event&) { app::director().changeScene("pelun"); }));
+    Runtime::get().perform_with_delay(
+        100, while_alive([](const Event&) { app::director().changeScene(core::scenes::pelun); }));
 }
 
 void AdPhpFullScene::on_remove(app::RemoveReason) {
@@ -267,8 +268,8 @@ void ApplovinFullScene::backBtnRelease() {
     globals().applovin_gotopelun = "1";
     globals().applovin_removewebview = "1";
     removeall();
-    Runtime::get().perform_with_delay(100,
-                                      guarded([](const Event&) { app::director().changeScene("pelun"); }));
+    Runtime::get().perform_with_delay(
+        100, while_alive([](const Event&) { app::director().changeScene(core::scenes::pelun); }));
 }
 
 void ApplovinFullScene::on_remove(app::RemoveReason) {
@@ -278,9 +279,9 @@ void ApplovinFullScene::on_remove(app::RemoveReason) {
 }
 
 void register_ad_scenes() {
-    app::register_scene<FullscreenAdScene>("pelun-fullscreenad");
-    app::register_scene<AdPhpFullScene>("pelun-adphp-full");
-    app::register_scene<ApplovinFullScene>("pelun-applovin-full");
+    app::register_scene<FullscreenAdScene>(core::scenes::fullscreenad);
+    app::register_scene<AdPhpFullScene>(core::scenes::adphp_full);
+    app::register_scene<ApplovinFullScene>(core::scenes::applovin_full);
 }
 
 } // namespace ads

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/native/webview.h"
 
 #include <string>
@@ -43,7 +44,7 @@ class FullscreenAdScene : public AdFrameScene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     void on_remove(app::RemoveReason reason) override;
-    std::string menu_scene() const override { return "pelun"; }
+    std::string menu_scene() const override { return core::scenes::pelun; }
 
   private:
     bool on_navigation(const platform::Event& event);

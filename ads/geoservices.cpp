@@ -58,7 +58,7 @@ void start_partners(const json& record) {
 } // namespace
 
 void initialiseGeoServices(bool hasLocation) {
-    if (hooks().isFromEU && hooks().isFromEU())
+    if (host().isFromEU())
         return;
     if (!hasLocation && !platform::is_simulator())
         return;

@@ -1,14 +1,17 @@
 /*
- * The ad subsystem's shared values, settings and hooks, and the consent rule
+ * The ad subsystem's shared values, settings and host, and the consent rule
  * that every ad and data-partner manager applies.
  */
 #include "ads/globals.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/value.h"
 #include "platform/device/files.h"
 #include "platform/net/http.h"
 #include "platform/sdk/crash_reporters.h"
+
+#include <stdexcept>
 
 namespace ads {
 
@@ -41,9 +44,18 @@ AdSettings& settings() {
     return s;
 }
 
-AdHooks& hooks() {
-    static AdHooks h;
-    return h;
+namespace {
+AdHost* g_host = nullptr;
+}
+
+void set_host(AdHost* host) {
+    g_host = host;
+}
+
+AdHost& host() {
+    if (!g_host)
+        throw std::logic_error("ads: no host installed");
+    return *g_host;
 }
 
 namespace {
@@ -120,30 +132,27 @@ void load_ad_settings() {
 }
 
 void breadcrumb(const std::string& text) {
-    if (hooks().breadcrumb)
-        hooks().breadcrumb(text);
-    else
-        platform::sdk::bugsnag().leaveBreadcrumb(text);
+    host().breadcrumb(text);
 }
 
 bool has_consent() {
-    std::optional<double> current = hooks().consent_version ? hooks().consent_version() : std::nullopt;
+    std::optional<double> current = host().consent_version();
     if (!current)
         return false;
-    std::optional<double> accepted = core::to_number(core::db_getvaluepref(0, "!tm_ver!", "0"));
+    std::optional<double> accepted = core::to_number(core::db_getvaluepref(0, core::keys::tm_ver, "0"));
     return accepted && *accepted >= *current;
 }
 
 bool splash_hidden() {
-    return hooks().splashHidden ? hooks().splashHidden() : globals().splashHidden;
+    return host().splashHidden();
 }
 
 std::string lg(const std::string& key, const std::string& fallback) {
-    return hooks().text ? hooks().text(key, fallback) : fallback;
+    return host().text(key, fallback);
 }
 
 std::string current_scene() {
-    return hooks().current_scene ? hooks().current_scene() : std::string();
+    return host().current_scene();
 }
 
 std::string server_base() {
@@ -169,7 +178,7 @@ std::string number_text(double value) {
 void reset_ad_state() {
     globals() = AdGlobals{};
     settings() = AdSettings{};
-    hooks() = AdHooks{};
+    set_host(nullptr);
 }
 
 } // namespace ads

@@ -3,10 +3,9 @@
  * configuration record fills (read by the calendar, the settings hub, the
  * pop-ups and the ad managers), the flags the banner operations and the
  * managers exchange with the app shell, the build switches and keys of the
- * ad SDKs, and the hooks through which the ad code reaches the app shell
+ * ad SDKs, and the host through which the ad code reaches the app shell
  * (current scene, consent pop-ups, the server configuration's consent
- * version). The composition root (root/) installs the hooks at start-up;
- * until then the defaults below stand.
+ * version). The composition root (root/) installs the host at start-up.
  *
  * Keys and ids that a phone build compiles in are plain settings here with
  * their default values; "ads-settings.json" in the documents folder may
@@ -14,7 +13,6 @@
  */
 #pragma once
 
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -158,57 +156,58 @@ inline constexpr const char* k_ad_settings_file = "ads-settings.json";
 // folder (same names as the members; values of the wrong type are ignored).
 void load_ad_settings();
 
-// What the ad code asks of the app shell.
-struct AdHooks {
-    // The current scene's name ("pelun", "pelun-community" ...).
-    std::function<std::string()> current_scene;
+// What the ad code asks of the app shell and the modules beside it; the
+// composition root implements it and installs it at start, tests install a
+// stub.
+class AdHost {
+  public:
+    virtual ~AdHost() = default;
+    // The current scene's name ("pelun", "pelun-community" ...), "" before the scene manager runs.
+    virtual std::string current_scene() = 0;
     // Whether the consent pop-ups are visible.
-    std::function<bool()> termsPopupVisible;
-    std::function<bool()> termsPopupBackupCommunityVisible;
+    virtual bool termsPopupVisible() = 0;
+    virtual bool termsPopupBackupCommunityVisible() = 0;
     // plxconfig.t_and_c.version; nothing when the server configuration has none.
-    std::function<std::optional<double>()> consent_version;
-    // A crash-reporter breadcrumb (Bugsnag's when not set).
-    std::function<void(const std::string&)> breadcrumb;
+    virtual std::optional<double> consent_version() = 0;
+    // A crash-reporter breadcrumb.
+    virtual void breadcrumb(const std::string& text) = 0;
     // The country check of the core library.
-    std::function<bool()> isFromEU;
+    virtual bool isFromEU() = 0;
     // The survey request of the core library, with or without a position.
-    std::function<void(std::optional<double> latitude, std::optional<double> longitude)> generateMASData;
+    virtual void generateMASData(std::optional<double> latitude, std::optional<double> longitude) = 0;
     // The three small server calls after each ad configuration request.
-    std::function<void()> small_server_calls;
+    virtual void small_server_calls() = 0;
     // plxAnalyticsManager:recordLocationPermission(hasPermission, hasGPS).
-    std::function<void(bool hasPermission, bool hasGPS)> recordLocationPermission;
+    virtual void recordLocationPermission(bool hasPermission, bool hasGPS) = 0;
     // A language text of the active language, or the fallback.
-    std::function<std::string(const std::string& key, const std::string& fallback)> text;
+    virtual std::string text(const std::string& key, const std::string& fallback) = 0;
     // plxconfig.fullscreenInfoURL.
-    std::function<std::string()> fullscreenInfoURL;
-    // The splash flag of the app shell's run-time state; the ad globals'
-    // own flag stands while it is not set.
-    std::function<bool()> splashHidden;
+    virtual std::string fullscreenInfoURL() = 0;
+    // The splash flag of the app shell's run-time state.
+    virtual bool splashHidden() = 0;
     // The reminder SDK's system-settings page (`derirManager`).
-    std::function<bool()> canOpenSettings;
-    std::function<void()> openSettings;
-    std::function<void(const std::string& name, const std::string& value)> tagEngagement;
-    // The active theme id ("50" the modern look).
-    std::function<std::string()> acttheme;
+    virtual bool canOpenSettings() = 0;
+    virtual void openSettings() = 0;
+    virtual void tagEngagement(const std::string& name, const std::string& value) = 0;
     // Days since installation (from `firststarttime`); nothing while unknown.
-    std::function<std::optional<double>()> days_since_install;
-    // The scheme of the app's server ("https").
-    std::string protocol = "https";
+    virtual std::optional<double> days_since_install() = 0;
 };
 
-AdHooks& hooks();
+void set_host(AdHost* host);
+// The installed host; throws std::logic_error("ads: no host installed") when none is.
+AdHost& host();
 
-// Leaves a breadcrumb through the hook.
+// Leaves a breadcrumb through the host.
 void breadcrumb(const std::string& text);
 // Whether consent holds: the accepted version `!tm_ver!` (device-wide,
 // default "0"), read as a number, is at least the server configuration's
 // consent version. A configuration without a consent version gives no consent.
 bool has_consent();
-// Whether the splash image is gone (the shell's flag when its hook is set).
+// Whether the splash image is gone (the shell's flag).
 bool splash_hidden();
-// A language text through the hook, else the fallback.
+// A language text through the host, else the fallback.
 std::string lg(const std::string& key, const std::string& fallback);
-// The current scene's name, "" without the hook.
+// The current scene's name.
 std::string current_scene();
 // The app's server base ("https://host"), from the HTTP client's setting.
 std::string server_base();
@@ -220,7 +219,8 @@ std::optional<double> text_number(const std::string& text);
 // The text of a number as the engine prints it ("5", "2.5").
 std::string number_text(double value);
 
-// Puts every global, setting and hook back to its start value (tests).
+// Puts every global and setting back to its start value and removes the
+// installed host (tests).
 void reset_ad_state();
 
 } // namespace ads

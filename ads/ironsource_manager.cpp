@@ -8,6 +8,8 @@
 #include "ads/globals.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "platform/device/files.h"
 #include "platform/device/profile.h"
 #include "platform/runtime/runtime.h"
@@ -40,17 +42,16 @@ bool loaded(const std::string& type) {
 
 bool banner_suppressed() {
     const std::string scene = current_scene();
-    const AdHooks& h = hooks();
     // The year overview hides the banner while it shows (its last row of
     // months lies where the banner would be); a banner that loads or comes
     // due meanwhile waits for the way back to the calendar.
-    return scene == "pelun-community" || scene == "pelun-blog" || scene == "pelun-landscape" ||
-           (h.termsPopupVisible && h.termsPopupVisible()) ||
-           (h.termsPopupBackupCommunityVisible && h.termsPopupBackupCommunityVisible()) || !splash_hidden();
+    return scene == core::scenes::community || scene == core::scenes::blog ||
+           scene == core::scenes::landscape || host().termsPopupVisible() ||
+           host().termsPopupBackupCommunityVisible() || !splash_hidden();
 }
 
 void stamp(const char* key) {
-    core::db_insertpref(0, key, number_text(std::floor(core::now_seconds())));
+    core::bookkeeping(core::db_insertpref(0, key, number_text(std::floor(core::now_seconds()))));
 }
 
 } // namespace
@@ -74,8 +75,6 @@ IronSourceManager::~IronSourceManager() {
     sdk().set_handler(nullptr);
     if (m_frameListener)
         Runtime::get().remove_listener(m_frameListener);
-    if (m_bannerReloadTimer)
-        Runtime::get().cancel_timer(m_bannerReloadTimer);
 }
 
 bool IronSourceManager::reloadPending() const {
@@ -165,9 +164,9 @@ void IronSourceManager::on_event(json event) {
             m_showInterstitialOnLoad = false;
             if (m_specialInterstitialPending) {
                 m_specialInterstitialPending = false;
-                stamp("!ri2!");
+                stamp(core::keys::ri2);
             } else {
-                stamp("!ri!");
+                stamp(core::keys::ri);
             }
             show("interstitial");
         }
@@ -195,11 +194,11 @@ void IronSourceManager::showBanner() {
             if (!reloadPending() && !m_bannerLoadRunning) {
                 breadcrumb("plx ISB load new");
                 m_bannerReloadTimer =
-                    Runtime::get().perform_with_delay(25000, [this](const platform::Event&) {
+                    Runtime::get().perform_with_delay(25000, m_alive.guard()([this](const platform::Event&) {
                         m_bannerReloadTimer = 0;
                         m_bannerLoadRunning = true;
                         sdk().load("banner");
-                    });
+                    }));
             }
         }
     }

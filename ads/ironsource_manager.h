@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/runtime/event.h"
+#include "platform/runtime/guard.h"
 
 #include <functional>
 #include <string>
@@ -79,6 +80,9 @@ class IronSourceManager {
     bool m_showInterstitialOnLoad = false;
     bool m_specialInterstitialPending = false;
     bool m_interstitialShownSinceReady = false;
+    // The banner reload timer goes through its guard, so it never reaches a
+    // manager that is gone.
+    platform::Liveness m_alive;
 };
 
 // The singleton, created when first used.

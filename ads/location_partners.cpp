@@ -6,6 +6,7 @@
 #include "ads/digest.h"
 #include "ads/globals.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "platform/ascii.h"
 #include "platform/device/files.h"
 #include "platform/device/profile.h"
@@ -150,12 +151,12 @@ std::vector<std::pair<std::string, std::string>> upload_headers() {
                                                         : "")},
             {"os", platform::is_simulator() ? "simulator" : or_unknown(d.platform)},
             {"ov", or_unknown(d.platformVersion)},
-            {"ip", core::db_getvaluepref(0, "!ipad!", "")}};
+            {"ip", core::db_getvaluepref(0, core::keys::ipad, "")}};
 }
 
 bool upload_ready() {
     return globals().advertisingId && !globals().advertisingId->empty() &&
-           !core::db_getvaluepref(0, "!ipad!", "").empty();
+           !core::db_getvaluepref(0, core::keys::ipad, "").empty();
 }
 
 void post(const std::string& path, std::vector<std::pair<std::string, std::string>> headers) {

@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/theme.h"
@@ -33,7 +34,7 @@ using platform::Runtime;
 namespace {
 
 bool modern_theme() {
-    return (hooks().acttheme ? hooks().acttheme() : core::prefs().acttheme) == "50";
+    return core::prefs().acttheme == "50";
 }
 
 std::string close_image() {
@@ -70,12 +71,12 @@ namespace fullscreenInfoAd {
 bool due(const std::string& url, double version) {
     if (url.empty() || !(version > 0))
         return false;
-    const std::optional<double> stored = text_number(core::db_getvaluepref(0, "!fsInfoVer!", "0"));
+    const std::optional<double> stored = text_number(core::db_getvaluepref(0, core::keys::fsInfoVer, "0"));
     return stored.value_or(0) < version;
 }
 
 void mark_shown(double version) {
-    core::db_insertpref(0, "!fsInfoVer!", number_text(version));
+    core::bookkeeping(core::db_insertpref(0, core::keys::fsInfoVer, number_text(version)));
 }
 
 bool shown() {
@@ -146,7 +147,7 @@ void showAd() {
             return false;
         return e.text("url").rfind("engine:close", 0) != 0;
     };
-    const std::string url = hooks().fullscreenInfoURL ? hooks().fullscreenInfoURL() : std::string();
+    const std::string url = host().fullscreenInfoURL();
     if (settings().fullscreenInfoEmbedded) {
         p.view = platform::native::newWebView(left, top, width, height);
         p.view->name = "info page view";
@@ -212,7 +213,7 @@ std::string upper(const std::string& s) {
 }
 
 void record(const char* action) {
-    core::db_insertpref(0, "!locreq!", 1);
+    core::bookkeeping(core::db_insertpref(0, core::keys::locreq, 1));
     if (core::services().googleAnalytics)
         core::services().googleAnalytics->logEvent(
             {{"category", "Location"}, {"label", "request"}, {"action", action}, {"value", 0}});
@@ -228,8 +229,7 @@ void answer(bool yes) {
     locationRequestPopup::hide();
     if (yes) {
         record("accepted");
-        if (hooks().tagEngagement)
-            hooks().tagEngagement("location", "success");
+        host().tagEngagement("location", "success");
         if (platform::is_simulator())
             return;
         if (type == 1) {
@@ -237,8 +237,8 @@ void answer(bool yes) {
                 callback(true);
         } else if (platform::is_ios()) {
             platform::native::openURL("app-settings:");
-        } else if (hooks().openSettings) {
-            hooks().openSettings();
+        } else {
+            host().openSettings();
         }
     } else {
         record("refused");
@@ -341,13 +341,13 @@ platform::GroupPtr show(int type, Callback callback) {
             return true;
         });
     }
-    if (hooks().tagEngagement)
-        hooks().tagEngagement("location", "attempt");
-    core::db_insertpref(0, "!locdt!", number_text(std::floor(core::now_seconds())));
+    host().tagEngagement("location", "attempt");
+    core::bookkeeping(
+        core::db_insertpref(0, core::keys::locdt, number_text(std::floor(core::now_seconds()))));
 
     const core::ThemeColours& theme = core::theme();
     const bool modern = modern_theme();
-    const std::string th = hooks().acttheme ? hooks().acttheme() : core::prefs().acttheme;
+    const std::string th = core::prefs().acttheme;
     const platform::Rgba page = rgba(theme.listpageback);
     const platform::Rgba accent =
         modern ? rgba(theme.colourCyan.value_or(core::palette::colourCyan)) : rgba(theme.listtextcolor);
@@ -463,7 +463,7 @@ platform::GroupPtr show(int type, Callback callback) {
         add_button(p.group.get(), lg("lg_derir_enable_now", "Enable Now"), left + pw / 2, by, pw / 2, bh,
                    size, accent, true);
     } else {
-        const bool settings_page = ios || (hooks().canOpenSettings && hooks().canOpenSettings());
+        const bool settings_page = ios || host().canOpenSettings();
         if (settings_page) {
             add_button(p.group.get(), lg("lg_gotosettings", "Go to Settings"), left + pw * 0.55, by,
                        pw * 0.45, bh, size, accent, true);

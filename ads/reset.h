@@ -7,7 +7,8 @@
 
 namespace ads {
 
-// Drops every manager, web view and value of the subsystem (a new run).
+// Drops every manager, web view and value of the subsystem and removes the
+// installed host (a new run).
 void reset_for_tests();
 
 } // namespace ads

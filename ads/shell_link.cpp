@@ -1,5 +1,5 @@
 /*
- * The ad subsystem's entries in the app shell's service table.
+ * How the ad subsystem plugs into the app shell (see shell_link.h).
  */
 #include "ads/shell_link.h"
 
@@ -14,7 +14,6 @@
 #include "app/analytics.h"
 #include "app/config.h"
 #include "app/director.h"
-#include "app/services.h"
 #include "app/startup.h"
 #include "app/state.h"
 #include "app/sysevents.h"
@@ -27,72 +26,46 @@
 namespace ads {
 
 void install_shell_services() {
-    AdHooks& h = hooks();
-    h.current_scene = [] {
-        app::Director* d = app::state().director;
-        return d ? d->getCurrScene() : std::string();
-    };
-    h.splashHidden = [] { return app::state().splashHidden; };
-    h.breadcrumb = [](const std::string& text) { app::breadcrumb(text); };
-    h.small_server_calls = [] { app::run_companion_requests(); };
-    // The country check, the survey request, the daily location ping, the
-    // language texts and the information page's address: without them a
-    // user in the EU would be asked for location and started on the
-    // partner services, the survey and the ping would never go out, the
-    // pop-ups would stay English and the information page would be blank.
-    h.isFromEU = [] { return core::isFromEU(); };
-    h.generateMASData = [](std::optional<double> latitude, std::optional<double> longitude) {
-        core::generateMASData(latitude, longitude);
-    };
-    h.recordLocationPermission = [](bool hasPermission, bool hasGPS) {
-        if (app::PlxAnalyticsManager* m = app::plxAnalyticsManager())
-            m->recordLocationPermission(app::LocationPermissionInfo{hasPermission, hasGPS});
-    };
-    h.text = [](const std::string& key, const std::string& fallback) {
-        std::string text = core::lg(key);
-        return text.empty() ? fallback : text;
-    };
-    h.fullscreenInfoURL = [] { return app::plxconfig().fullscreenInfoURL; };
-    h.days_since_install = []() -> std::optional<double> {
-        const double first = app::state().firststarttime;
-        if (first <= 0)
-            return std::nullopt;
-        return (core::now_seconds() - first) / 86400.0;
-    };
-
-    app::ShellServices& s = app::services();
-    s.load_ironSourceManager = [] {
-        if (settings().usingIronSource)
-            ironSourceManager();
-    };
-    s.load_adManager = [] {};
-    s.init_ad_sdk_managers = [] {
-        if (!settings().usingAppoDeal)
-            admobManager().init(platform::is_ios() ? settings().admob_app_ios : settings().admob_app_android);
-    };
-    s.load_ad_configuration = [] {
-        load_ad_settings();
-        // Test ads, debug starts and logging of the ad networks follow the
-        // build, as the app shell tells it (the simulator and the builds
-        // named "debug"), not a setting that a release could ship with.
-        settings().isDebug = app::state().isDebug;
-        apply_cache_at_start();
-    };
-    s.apply_ad_globals = [] { app::state().disablebanner = globals().disablebanner; };
-    s.install_ad_listeners = [] {};
-    s.checkadnetwork = [](bool fromResume) {
-        AdGlobals& g = globals();
-        g.testads = app::state().testads;
-        if (platform::is_ios())
-            g.advertisingId = app::state().advertisingId;
-        checkadnetwork(fromResume ? RequestKind::resume : RequestKind::start);
-    };
-    s.hideAds = [] { hideAds(); };
-    s.showBannerAd = [] { showBannerAd(); };
-    s.vungleManager_newSession = [] { vungleManager().newSession(); };
-    s.splashTime = []() -> std::optional<double> { return globals().splashTime; };
-    s.premiumInterstitialNetwork = [] { return platform::Json(globals().premiumInterstitialNetwork); };
     register_ad_scenes();
+}
+
+void load_ironSourceManager() {
+    if (settings().usingIronSource)
+        ironSourceManager();
+}
+
+void init_ad_sdk_managers() {
+    if (!settings().usingAppoDeal)
+        admobManager().init(platform::is_ios() ? settings().admob_app_ios : settings().admob_app_android);
+}
+
+void load_ad_configuration() {
+    load_ad_settings();
+    // Test ads, debug starts and logging of the ad networks follow the
+    // build, as the app shell tells it (the simulator and the builds
+    // named "debug"), not a setting that a release could ship with.
+    settings().isDebug = app::state().isDebug;
+    apply_cache_at_start();
+}
+
+void apply_ad_globals() {
+    app::state().disablebanner = globals().disablebanner;
+}
+
+void checkadnetwork_with_run_state(bool fromResume) {
+    AdGlobals& g = globals();
+    g.testads = app::state().testads;
+    if (platform::is_ios())
+        g.advertisingId = app::state().advertisingId;
+    checkadnetwork(fromResume ? RequestKind::resume : RequestKind::start);
+}
+
+std::optional<double> splashTime() {
+    return globals().splashTime;
+}
+
+platform::Json premiumInterstitialNetwork() {
+    return platform::Json(globals().premiumInterstitialNetwork);
 }
 
 } // namespace ads

@@ -4,6 +4,7 @@
 #include "ads/tappx_manager.h"
 
 #include "ads/popups.h"
+#include "core/keys.h"
 
 #include "ads/digest.h"
 #include "ads/globals.h"
@@ -65,7 +66,7 @@ bool TappxManager::enabled() const {
 
 std::optional<std::string> TappxManager::request_url() const {
     const std::string aid = platform::is_simulator() ? std::string(k_test_id) : m_advertisingId;
-    const std::string ip = core::db_getvaluepref(0, "!ipad!", "");
+    const std::string ip = core::db_getvaluepref(0, core::keys::ipad, "");
     if (aid.empty() || ip.empty())
         return std::nullopt;
     const AdSettings& s = settings();

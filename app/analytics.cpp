@@ -6,6 +6,7 @@
 #include "app/analytics.h"
 
 #include "app/state.h"
+#include "core/keys.h"
 
 #include <cstdlib>
 
@@ -484,7 +485,7 @@ void PlxAnalyticsManager::recordMAU() {
     char month[3];
     std::snprintf(month, sizeof month, "%02d", today.month);
 
-    const std::string stored = core::db_getvaluepref(0, "!recmau!", "0");
+    const std::string stored = core::db_getvaluepref(0, core::keys::recmau, "0");
     bool due = stored == "0";
     if (!due) {
         const auto year = core::to_number(stored.substr(0, 4));
@@ -498,14 +499,14 @@ void PlxAnalyticsManager::recordMAU() {
     if (!due)
         return;
     // Stored before the request: a failed ping waits for the next month.
-    core::db_insertpref(0, "!recmau!", std::to_string(today.year) + "-" + month);
+    core::bookkeeping(core::db_insertpref(0, core::keys::recmau, std::to_string(today.year) + "-" + month));
     send(k_mau_path,
          {{"Content-Type", "text/plain"}, {"locale", m_locale}, {"plat", analytics_platform_name()}});
 }
 
 void PlxAnalyticsManager::recordLocationPermission(std::optional<LocationPermissionInfo> info) {
     const long long now = static_cast<long long>(std::floor(now_epoch()));
-    const std::string stored = core::db_getvaluepref(0, "!recdau!", "0");
+    const std::string stored = core::db_getvaluepref(0, core::keys::recdau, "0");
     bool due = stored == "0";
     if (!due) {
         const auto last = core::to_number(stored);
@@ -513,7 +514,7 @@ void PlxAnalyticsManager::recordLocationPermission(std::optional<LocationPermiss
     }
     if (!due)
         return;
-    core::db_insertpref(0, "!recdau!", now);
+    core::bookkeeping(core::db_insertpref(0, core::keys::recdau, now));
     const bool permission = info && info->hasPermission;
     send(k_dau_path, {{"Content-Type", "text/plain"},
                       {"locale", m_locale},

@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include "platform/version.h"
+
 #include <array>
 
 namespace app::build {
@@ -18,7 +20,7 @@ inline constexpr int frames_per_second = 60;
 inline constexpr std::array<const char*, 3> ios_notification_types{"badge", "sound", "alert"};
 
 inline constexpr const char* application_name = "Pelun X";
-inline constexpr const char* application_version = "3.312";
+inline constexpr const char* application_version = platform::application_version;
 inline constexpr const char* package_identifier = "com.kervo.android.pelunfree";
 inline constexpr const char* build_mode = "release";
 inline constexpr const char* build_number = "2024.3709";

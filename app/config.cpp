@@ -7,12 +7,14 @@
 #include "app/config.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/value.h"
 #include "platform/device/files.h"
 #include "platform/net/http.h"
 #include "platform/sdk/crash_reporters.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 namespace app {
@@ -29,9 +31,10 @@ const char* const k_default_header =
     "withdraw this consent at any time with effect for the future, for example by e-mail to the "
     "controller. A withdrawal does not affect the lawfulness of the processing carried out before it.";
 
+ConfigHost* g_host = nullptr;
+
 struct ConfigState {
     PlxConfig config = default_plxconfig();
-    PlxConfigHooks hooks;
     bool requested = false;
     platform::network::RequestId request = 0;
 };
@@ -42,10 +45,7 @@ ConfigState& state() {
 }
 
 void breadcrumb(const std::string& text) {
-    if (state().hooks.breadcrumb)
-        state().hooks.breadcrumb(text);
-    else
-        platform::sdk::bugsnag().leaveBreadcrumb(text);
+    config_host().breadcrumb(text);
 }
 
 // The host of the app's server, without scheme and without a closing "/".
@@ -149,7 +149,7 @@ const json* given_not_false(const json& answer, const char* key) {
 }
 
 double stored_consent_version() {
-    const std::string text = core::db_getvaluepref(0, "!tm_ver!", "0");
+    const std::string text = core::db_getvaluepref(0, core::keys::tm_ver, "0");
     return core::to_number(text).value_or(0);
 }
 
@@ -335,16 +335,24 @@ void handle_plxconfig_answer(const platform::Event& event) {
         return;
     if (merge_plxconfig_answer(s.config, event.text("response")) != MergeOutcome::merged)
         return;
-    if (s.hooks.hasShownPelunScene && s.hooks.hasShownPelunScene() &&
-        s.config.t_and_c.version > stored_consent_version() && s.hooks.showTermsPopup)
-        s.hooks.showTermsPopup();
+    if (config_host().hasShownPelunScene() && s.config.t_and_c.version > stored_consent_version())
+        config_host().showTermsPopup();
     save_cache(s.config);
     breadcrumb("main load PLXC5");
 }
 
-void load_plxconfig(PlxConfigHooks hooks) {
+void set_config_host(ConfigHost* host) {
+    g_host = host;
+}
+
+ConfigHost& config_host() {
+    if (!g_host)
+        throw std::logic_error("app: no config host installed");
+    return *g_host;
+}
+
+void load_plxconfig() {
     auto& s = state();
-    s.hooks = std::move(hooks);
     if (s.requested)
         return;
     s.requested = true;

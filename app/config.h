@@ -21,7 +21,6 @@
 #include "platform/runtime/event.h"
 
 #include <array>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -106,25 +105,35 @@ enum class MergeOutcome {
 // Merges a server answer into the record by the rules of each key.
 MergeOutcome merge_plxconfig_answer(PlxConfig& config, const std::string& body);
 
-// What the start-up hands over: whether the month calendar has been shown
-// since the last start or resume, the consent pop-up to open when a newer
-// consent version arrives after that, and the crash reporter's breadcrumbs
-// (Bugsnag's when not given).
-struct PlxConfigHooks {
-    std::function<bool()> hasShownPelunScene;
-    std::function<void()> showTermsPopup;
-    std::function<void(const std::string&)> breadcrumb;
+// What the server configuration asks of the layers above it. The
+// composition root implements it and installs it before the start-up runs;
+// tests install a stub.
+class ConfigHost {
+  public:
+    virtual ~ConfigHost() = default;
+    // Whether the month calendar has been shown since the last start or resume.
+    virtual bool hasShownPelunScene() = 0;
+    // Opens the consent pop-up, for a newer consent version arriving after that.
+    virtual void showTermsPopup() = 0;
+    // Leaves a breadcrumb with the crash reporter.
+    virtual void breadcrumb(const std::string& text) = 0;
 };
+
+// The composition root installs its host at start; tests install a stub.
+// Null takes the host away again.
+void set_config_host(ConfigHost* host);
+// Throws std::logic_error("app: no config host installed") when none is.
+ConfigHost& config_host();
 
 // The start-up steps: defaults, the cached copy, then the request to the
 // app's server. The answer is merged and cached when it arrives. Call once.
-void load_plxconfig(PlxConfigHooks hooks = {});
+void load_plxconfig();
 
 // Handles the answer to the request ("networkRequest" event), as
 // load_plxconfig's listener does.
 void handle_plxconfig_answer(const platform::Event& event);
 
-// Forgets the record and the hooks (a new run, in tests).
+// Forgets the record (a new run, in tests).
 void reset_plxconfig();
 
 } // namespace app

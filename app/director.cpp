@@ -5,6 +5,7 @@
 #include "app/director.h"
 
 #include "app/state.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "platform/display/display.h"
 #include "platform/native/native.h"
@@ -22,7 +23,7 @@ using namespace platform;
 namespace {
 
 // The passcode lock screen, which no change under way may keep away.
-constexpr const char* k_lock_scene = "pelun-getpassword";
+constexpr const char* k_lock_scene = core::scenes::getpassword;
 
 std::map<std::string, ModuleFactory>& registry() {
     static std::map<std::string, ModuleFactory> factories;
@@ -356,7 +357,7 @@ bool Director::changeScene(const SceneChange& change) {
     const std::optional<std::string> previous_before = m_previous_name;
     const Json marker_before = state().isReloadingCurrentScene;
 
-    if (!change.params) {
+    if (change.mark != SceneMark::keep) {
         // The marker holds for the change that passes it: a screen that
         // rebuilds itself keeps the previous scene of the screen it was
         // opened from, and the next ordinary change updates it again. Every
@@ -389,7 +390,7 @@ bool Director::changeScene(const SceneChange& change) {
     if (core::AnalyticsClient* ga = core::services().googleAnalytics) {
         if (state().isDebug)
             dprnt("going to scene " + scene);
-        if (scene != "pelun")
+        if (scene != core::scenes::pelun)
             ga->logEvent(
                 Json{{"hitType", "screenview"}, {"category", "Scene"}, {"screen", scene}, {"action", scene}});
     }
@@ -470,11 +471,7 @@ void Director::rebuild_current() {
 }
 
 void Director::after(double ms, std::function<void()> fn) {
-    std::weak_ptr<int> alive = m_alive;
-    Runtime::get().perform_with_delay(ms, [alive, fn = std::move(fn)](const Event&) {
-        if (!alive.expired())
-            fn();
-    });
+    Runtime::get().perform_with_delay(ms, m_alive.guard()([fn = std::move(fn)](const Event&) { fn(); }));
 }
 
 void Director::move(GroupPtr target, double ms, std::vector<std::pair<Prop, double>> to,
@@ -483,13 +480,8 @@ void Director::move(GroupPtr target, double ms, std::vector<std::pair<Prop, doub
     p.time = ms;
     p.easing = Easing::linear;
     p.to = std::move(to);
-    if (done) {
-        std::weak_ptr<int> alive = m_alive;
-        p.onComplete = [alive, done = std::move(done)] {
-            if (!alive.expired())
-                done();
-        };
-    }
+    if (done)
+        p.onComplete = m_alive.guard()(std::move(done));
     Runtime::get().transition_to(target, std::move(p));
 }
 
@@ -521,27 +513,23 @@ void Director::run_effect(const SceneChange& change) {
         std::weak_ptr<ShapeObject> weak_cover = cover;
         TransitionParams rise;
         rise.time = T;
-        std::weak_ptr<int> alive = m_alive;
+        const Guard guard = m_alive.guard();
         rise.to = {{Prop::alpha, 1}};
-        rise.onComplete = [this, alive, in, weak_cover, T] {
-            if (alive.expired())
-                return;
+        rise.onComplete = guard([this, guard, in, weak_cover, T] {
             in->x = 0;
             TransitionParams fall;
             fall.time = T;
             fall.to = {{Prop::alpha, 0}};
-            fall.onComplete = [this, alive, weak_cover] {
-                if (alive.expired())
-                    return;
+            fall.onComplete = guard([this, weak_cover] {
                 if (auto c = weak_cover.lock())
                     c->removeSelf();
                 swap();
-            };
+            });
             if (auto c = weak_cover.lock())
                 Runtime::get().transition_to(c, std::move(fall));
             else
                 swap();
-        };
+        });
         Runtime::get().transition_to(cover, std::move(rise));
     } else if (fx == SceneEffect::flip) {
         in->x = W / 2;

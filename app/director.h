@@ -27,6 +27,7 @@
 
 #include "platform/display/display.h"
 #include "platform/runtime/event.h"
+#include "platform/runtime/guard.h"
 
 #include <functional>
 #include <map>
@@ -97,6 +98,7 @@ std::string_view scene_effect_name(SceneEffect effect);
 enum class SceneMark {
     plain,  // the previous scene becomes the one that was current
     reload, // a screen rebuilding itself: the previous scene stays
+    keep,   // the reload marker stays as the last change left it
 };
 
 // One change of screen.
@@ -107,8 +109,8 @@ struct SceneChange {
     SceneMark mark = SceneMark::plain;
     // The colour that "fade" goes through.
     platform::Rgba fade_colour{0, 0, 0, 255};
-    // Handed to the entry operation; a change with params leaves the
-    // reload marker as it was.
+    // Handed to the entry operation: the values that the screen which asks
+    // gives the one that opens.
     std::optional<Json> params = std::nullopt;
 };
 
@@ -210,9 +212,9 @@ class Director {
 
     std::map<std::string, std::unique_ptr<SceneModule>> m_modules;
     std::unique_ptr<SceneModule> m_popup_module;
-    // Timers and transition callbacks check this token, so none of them
+    // Timers and transition callbacks go through its guard, so none of them
     // reaches a manager that is gone.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    platform::Liveness m_alive;
 };
 
 // The app's scene manager; the start-up loads it (load_director) and it

@@ -6,6 +6,7 @@
 #include "app/logger.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/value.h"
 #include "platform/ascii.h"
@@ -159,7 +160,8 @@ std::string redact_markers(std::string text) {
 
 // The keys whose stored values are secrets: the passcode, the community
 // password and login token, and the backup id that opens the server backup.
-constexpr const char* k_secret_keys[] = {"!pw!", "!dbpw!", "!dbtok!", "!pelbid!"};
+constexpr const char* k_secret_keys[] = {core::keys::pw, core::keys::dbpw, core::keys::dbtok,
+                                         core::keys::pelbid};
 
 // A secret this long is masked wherever it appears, also inside a longer
 // word; a shorter one (a passcode of four digits) only where it stands as a
@@ -412,7 +414,7 @@ bool Logger::upload_current_file() {
     if (!read_whole(file_path(*currentFileIndex), contents))
         return false;
 
-    std::string email = core::db_getvaluepref(0, "!pelbem!", "");
+    std::string email = core::db_getvaluepref(0, core::keys::pelbem, "");
     if (email.empty() && log_context().build == BuildKind::debug)
         email = log_context().testAddress;
     const std::string& version = log_context().appversion;
@@ -421,7 +423,7 @@ bool Logger::upload_current_file() {
     params.headers = {
         {"Content-Type", "multipart/text"},
         {"eMail", header_value(email)},
-        {"BackupId", header_value(core::db_getvaluepref(0, "!pelbid!", ""))},
+        {"BackupId", header_value(core::db_getvaluepref(0, core::keys::pelbid, ""))},
         {"platform", platform_code()},
         {"appversion", header_value(version.empty() ? "unknown" : version)},
         {"slang", header_value(core::prefs().actlanguage)},
@@ -561,7 +563,7 @@ void startFileLogging() {
         // The stored passcode is known from the start; a passcode set later
         // is registered by the code that sets it.
         if (core::db().is_open())
-            add_log_secret(core::db_getvaluepref(0, "!pw!", ""));
+            add_log_secret(core::db_getvaluepref(0, core::keys::pw, ""));
         log.log({"Advanced logging module is now ready"});
         s.file_logging = true;
         if (log_context().build == BuildKind::release)

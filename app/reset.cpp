@@ -13,7 +13,8 @@ namespace app {
 
 void reset_for_tests() {
     reset_app();
-    services() = default_services();
+    set_shell_host(nullptr);
+    set_config_host(nullptr);
     reset_plxconfig();
     reset_logging();
     reset_analytics_clients();

@@ -8,9 +8,9 @@
 namespace app {
 
 // Forgets a run (the start-up's listeners and parts, the scene manager, the
-// run-time state), puts the service table back to the shell's stand-ins,
-// and the server configuration, the logger and the analytics clients back
-// to their start state.
+// run-time state) and the installed shell and configuration hosts, and puts the server
+// configuration, the logger and the analytics clients back to their start
+// state.
 void reset_for_tests();
 
 } // namespace app

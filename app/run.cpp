@@ -15,8 +15,10 @@
 #include "core/backup_transport.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/prefs.h"
 #include "core/repairs.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -144,7 +146,7 @@ bool restore_due() {
 }
 
 bool upload_unconfirmed() {
-    return core::db_getvaluepref(0, "!abs!", "0") == "1";
+    return core::db_getvaluepref(0, core::keys::abs, "0") == "1";
 }
 
 void change_to(const std::string& scene) {
@@ -154,11 +156,12 @@ void change_to(const std::string& scene) {
 void plain_choice(bool first) {
     if (first && core::globals().derirUIAvailable) {
         core::prefs().acttheme = core::globals().derirThemeID;
-        core::db_insertpref(core::prefs().actuserid, "!th!", core::prefs().acttheme);
+        if (!core::db_insertpref(core::prefs().actuserid, core::keys::th, core::prefs().acttheme))
+            core::tell_not_saved();
         core::loadbasicprefs();
-        change_to("pelun-welcome");
+        change_to(core::scenes::welcome);
     } else {
-        change_to("pelun");
+        change_to(core::scenes::pelun);
     }
 }
 
@@ -181,7 +184,7 @@ Json startup_event_properties() {
     props["emailSub"] = !s.subscriptionEmail.empty();
     props["daysSinceInstall"] =
         static_cast<long long>(std::floor((core::now_seconds() - s.firststarttime) / 86400.0));
-    Json network = services().premiumInterstitialNetwork ? services().premiumInterstitialNetwork() : Json();
+    Json network = shell_host().premiumInterstitialNetwork();
     std::optional<double> number;
     if (network.is_number())
         number = network.get<double>();
@@ -205,7 +208,7 @@ bool run() {
     s.doubleclickneeded = 0;
     core::prefs().actuserid = core::db_getactualuserid();
     if (!core::prefs().actuserid.empty())
-        call(services().recordNotifications);
+        shell_host().recordNotifications();
 
     // 3.
     s.lasttouch_x = 0;
@@ -225,12 +228,12 @@ bool run() {
 
     // 5. The option lists.
     breadcrumb("main RUN2");
-    call(services().create_option_lists);
+    shell_host().create_option_lists();
 
     // 6. Preferences, then English and the user's language over it.
     core::loadbasicprefs();
-    call(services().setlg_en);
-    call(services().setlocallanguage);
+    shell_host().setlg_en();
+    shell_host().setlocallanguage();
 
     // 7. The shown month is today's.
     const core::Prefs& p = core::prefs();
@@ -243,9 +246,8 @@ bool run() {
     // 8. The splash time.
     breadcrumb("main RUN3");
     double splash_ms = build::default_splash_ms;
-    if (services().splashTime)
-        if (auto t = services().splashTime(); t && std::isfinite(*t) && *t >= 0)
-            splash_ms = *t;
+    if (auto t = shell_host().splashTime(); t && std::isfinite(*t) && *t >= 0)
+        splash_ms = *t;
     if (s.isSimulator)
         splash_ms = build::simulator_splash_ms;
 
@@ -274,7 +276,7 @@ void advertising_step() {
         if (info.available && info.trackingEnabled)
             s.advertisingId = info.id;
     }
-    call(services().checkadnetwork, false);
+    shell_host().checkadnetwork(false);
 }
 
 void goToFirstScene() {
@@ -283,11 +285,11 @@ void goToFirstScene() {
     Json props = startup_event_properties();
 
     breadcrumb("main GTFS2");
-    s.attStatus = core::db_getvaluepref(0, "!atts!", "");
+    s.attStatus = core::db_getvaluepref(0, core::keys::atts, "");
     if (is_ios() && (s.attStatus == "notDetermined" || s.attStatus.empty()))
         request_tracking_authorization([](const std::string& status) {
             state().attStatus = status;
-            core::db_insertpref(0, "!atts!", status);
+            core::bookkeeping(core::db_insertpref(0, core::keys::atts, status));
         });
 
     props["locationPermission"] = location_permission_granted();
@@ -296,36 +298,36 @@ void goToFirstScene() {
     breadcrumb("main GTFS3");
 
     const bool restore = restore_due();
-    const auto& rule = services().shouldShowPasswordScreen;
-    if (rule && rule(director().getCurrScene())) {
+    if (shell_host().shouldShowPasswordScreen(director().getCurrScene())) {
         breadcrumb("main GTFS SP1");
-        call(services().close_web_popups);
+        shell_host().close_web_popups();
         if (restore) {
             Runtime::get().perform_with_delay(10, [](const Event&) {
                 core::backup_globals().errorjumppelun = 0;
-                if (!upload_unconfirmed() && services().loadautobackup) {
-                    services().loadautobackup();
+                if (!upload_unconfirmed()) {
+                    shell_host().loadautobackup();
                 } else {
                     core::saveanychange("1");
-                    change_to("pelun-getpassword");
+                    change_to(core::scenes::getpassword);
                 }
             });
         } else {
-            change_to("pelun-getpassword");
+            change_to(core::scenes::getpassword);
         }
         return;
     }
 
     breadcrumb("main GTFS4");
-    s.firststart = core::db_getvaluepref(0, "!fs!", "1");
+    s.firststart = core::db_getvaluepref(0, core::keys::fs, "1") == "1";
     // A diary that cannot be opened (held by another program, or no file
     // where it belongs) is no first start: nothing is written over it and
     // the user, who was told, does not find the welcome as if it were gone.
-    const bool first = s.firststart == "1" && core::db().is_open();
+    const bool first = s.firststart && core::db().is_open();
     if (first) {
         Runtime::get().perform_with_delay(10, [](const Event&) {
             breadcrumb("main GTFS5");
-            core::setbasicprefs();
+            if (!core::setbasicprefs())
+                core::tell_not_saved();
             core::savelastbackup();
             core::savelastnotification();
             core::saveanychange("0");
@@ -335,8 +337,8 @@ void goToFirstScene() {
     if (restore) {
         breadcrumb("main GTFS BU1");
         core::backup_globals().errorjumppelun = 0;
-        if (!upload_unconfirmed() && services().loadautobackup) {
-            services().loadautobackup();
+        if (!upload_unconfirmed()) {
+            shell_host().loadautobackup();
             return;
         }
         core::saveanychange("1");

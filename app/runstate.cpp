@@ -11,6 +11,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/prefs.h"
 #include "core/state.h"
 #include "core/value.h"
@@ -43,8 +44,8 @@ std::string device_model() {
 // stored time counts as a little under 58 days old.
 void installation_time() {
     RunState& s = state();
-    const std::string stored = core::db_getvaluepref(0, "!fst!", "0");
-    const std::string fs = core::db_getvaluepref(0, "!fs!", "1");
+    const std::string stored = core::db_getvaluepref(0, core::keys::fst, "0");
+    const std::string fs = core::db_getvaluepref(0, core::keys::fs, "1");
     const double now = core::now_seconds();
     if (fs == "1") {
         s.firststarttime = now;
@@ -54,8 +55,9 @@ void installation_time() {
         auto n = core::to_number(stored);
         s.firststarttime = n ? *n : now - 5000000;
     }
-    core::db_insertpref(0, "!fst!", core::number_text(static_cast<long long>(s.firststarttime)));
-    s.firststart = fs;
+    core::bookkeeping(
+        core::db_insertpref(0, core::keys::fst, core::number_text(static_cast<long long>(s.firststarttime))));
+    s.firststart = fs == "1";
 }
 
 void test_ads_mode() {
@@ -66,7 +68,7 @@ void test_ads_mode() {
         return;
     const std::string code = core::day_key_of(core::now_seconds()) + build::testads_code_suffix;
     if (core::db_getusername(uid) == code)
-        s.testads = core::db_getvaluepref(0, "!tadstr!", "8*51*9*9*1*8*dd*aa*1");
+        s.testads = core::db_getvaluepref(0, core::keys::tadstr, "8*51*9*9*1*8*dd*aa*1");
 }
 
 } // namespace
@@ -74,17 +76,16 @@ void test_ads_mode() {
 void load_runtime_state() {
     RunState& s = state();
     installation_time();
-    s.isSubscribed = core::db_getvaluepref(0, "!issubsc!", "0");
-    s.subscriptionEmail = core::db_getvaluepref(0, "!subsc!", "");
-    s.lastReadSubscVersion = core::db_getvaluepref(0, "!lastsubver!", "0");
-    s.currentSubscVersion = core::db_getvaluepref(0, "!subver!", s.lastReadSubscVersion);
-    s.lastCommCount = core::db_getvaluepref(0, "!lastcommcount!", "0");
+    s.isSubscribed = core::db_getvaluepref(0, core::keys::issubsc, "0") == "1";
+    s.subscriptionEmail = core::db_getvaluepref(0, core::keys::subsc, "");
+    s.lastReadSubscVersion = core::db_getvaluepref(0, core::keys::lastsubver, "0");
+    s.currentSubscVersion = core::db_getvaluepref(0, core::keys::subver, s.lastReadSubscVersion);
+    s.lastCommCount = core::db_getvaluepref(0, core::keys::lastcommcount, "0");
     test_ads_mode();
 
     // The app's own monthly activity ping and the ad SDK managers.
-    call(services().recordMAU);
-    call(services().init_ad_sdk_managers);
-    s.vungleFileToUse.clear();
+    shell_host().recordMAU();
+    shell_host().init_ad_sdk_managers();
 
     const DeviceProfile& dev = device();
     const DisplayMetrics& m = Display::metrics();
@@ -97,14 +98,11 @@ void load_runtime_state() {
 
     // Run flags, before any screen exists.
     s.hasShownPelunScene = false;
-    s.appFullyLoaded = false;
     s.disablebanner = "0";
-    s.showfirststartextendedintro = "0";
+    s.showfirststartextendedintro = false;
     s.showcssads = false;
     s.showprefuserstat = true;
     s.backupinstalled = false;
-    s.searchlistdone = 0;
-    s.connectdone = false;
     s.debugFullScreenCount = 0;
     s.inmobisuspend = 0;
     s.admobad_loading = 0;
@@ -116,8 +114,6 @@ void load_runtime_state() {
     s.statlistsearch.clear();
     s.statlistsearchdoit = 0;
     s.orientationTimer.reset();
-    s.applovin_removewebview = "0";
-    s.applovin_gotopelun = "0";
     s.themespart = "0";
     s.dothemescreenshot = "0";
     s.showpreview = "0";
@@ -131,10 +127,9 @@ void apply_ui_defaults() {
     RunState& s = state();
     core::CoreGlobals& g = core::globals();
     g.calcnpfrommanovulation = "1";
-    s.renamesymptoms = "1";
-    s.showpregweekinfo = "0";
-    s.todayframe = "1";
-    s.badgesactivated = "1";
+    s.renamesymptoms = true;
+    s.showpregweekinfo = false;
+    s.todayframe = true;
 
     // The preference mirrors until the start function loads the preferences.
     core::Prefs& p = core::prefs();
@@ -170,16 +165,16 @@ void apply_ui_defaults() {
     g.theme_indi_org9 = "00000033";
     g.theme_indi_org10 = "000000ff";
 
-    if (core::db_getvaluepref(0, "!rnd_id!", "").empty())
-        core::db_insertpref(0, "!rnd_id!", core::make_installation_id());
+    if (core::db_getvaluepref(0, core::keys::rnd_id, "").empty())
+        core::bookkeeping(core::db_insertpref(0, core::keys::rnd_id, core::make_installation_id()));
 }
 
 void write_start_preferences() {
     RunState& s = state();
     const std::string later = core::number_text(static_cast<long long>(core::now_seconds()) + 1);
-    for (const char* key : {"!ri!", "!re!"})
+    for (const char* key : {core::keys::ri, core::keys::re})
         if (!core::db_ifsetpref(0, key))
-            core::db_insertpref(0, key, later);
+            core::bookkeeping(core::db_insertpref(0, key, later));
     s.androidbackbutton = (is_android() || is_simulator()) ? 1 : 0;
 }
 

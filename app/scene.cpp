@@ -7,6 +7,7 @@
 
 #include "app/services.h"
 #include "app/state.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/theme.h"
 #include "platform/runtime/runtime.h"
@@ -40,7 +41,8 @@ Scene::~Scene() {
 }
 
 TimerId Scene::after(double ms, std::function<void()> fn) {
-    TimerId id = Runtime::get().perform_with_delay(ms, guarded([fn = std::move(fn)](const Event&) { fn(); }));
+    TimerId id =
+        Runtime::get().perform_with_delay(ms, while_alive([fn = std::move(fn)](const Event&) { fn(); }));
     m_timers.push_back(id);
     return id;
 }
@@ -71,7 +73,7 @@ ObjectPtr Scene::create(const Json& params) {
         Runtime::get().remove_listener(m_resize_listener);
     m_resize_listener = 0;
     if (listens_for_resize())
-        m_resize_listener = Runtime::get().add_listener("resize", guarded([this](const Event& e) {
+        m_resize_listener = Runtime::get().add_listener("resize", while_alive([this](const Event& e) {
                                                             onResize(e);
                                                             return false;
                                                         }));
@@ -95,14 +97,14 @@ ObjectPtr Scene::create(const Json& params) {
         Runtime::get().remove_listener(m_key_listener);
     m_key_listener = 0;
     if (state().androidbackbutton == 1)
-        m_key_listener = Runtime::get().add_listener("key", guarded([this](const Event& e) {
+        m_key_listener = Runtime::get().add_listener("key", while_alive([this](const Event& e) {
                                                          if (director_loaded() && director().changing())
                                                              return true;
                                                          return onKeyEvent(e);
                                                      }));
     if (m_system_listener)
         Runtime::get().remove_listener(m_system_listener);
-    m_system_listener = Runtime::get().add_listener("system", guarded([this](const Event& e) {
+    m_system_listener = Runtime::get().add_listener("system", while_alive([this](const Event& e) {
                                                         onSystemEvent(e);
                                                         return false;
                                                     }));
@@ -110,17 +112,30 @@ ObjectPtr Scene::create(const Json& params) {
 }
 
 void Scene::add_title(Group& view) {
-    const std::string text = title();
-    if (text.empty())
+    TitleBar bar;
+    bar.text = title();
+    if (bar.text.empty())
         return;
+    bar.icon = title_icon();
+    bar.icon_width = title_icon_width();
+    bar.icon_tinted = title_icon_tinted();
+    bar.back_image = back_image();
+    bar.on_title = [this] { title_tapped(); };
+    add_title_bar(view, bar);
+}
+
+void Scene::add_title_bar(Group& view, const TitleBar& bar) {
+    const std::string& text = bar.text;
     auto release = [this](const TouchEvent&) { backBtnRelease(); };
     const bool modern = core::prefs().acttheme == core::globals().derirThemeID;
-    ui::navbar::Bar bar = ui::navbar::create(view, modern ? std::string() : text,
-                                             guarded([this](const ui::NavTap&) { title_tapped(); }));
+    ui::NavTapHandler tap;
+    if (bar.on_title)
+        tap = while_alive([fn = bar.on_title](const ui::NavTap&) { fn(); });
+    ui::navbar::create(view, modern ? std::string() : text, tap);
     if (!modern) {
         ui::ButtonOptions options;
         options.parent = &view;
-        options.defaultFile = back_image();
+        options.defaultFile = bar.back_image;
         options.onRelease = [release](const TouchEvent& e) {
             release(e);
             return true;
@@ -156,15 +171,18 @@ void Scene::add_title(Group& view) {
     }
     label->x = ui::min_vis_x() + block_w / 2;
     label->y = bar_y;
-    if (!title_icon().empty()) {
-        const double icon_w = state().titleIconSize * title_icon_width();
-        ImagePtr icon =
-            Display::newImageRect(&view, title_icon(), Folder::Resource, icon_w, state().titleIconSize);
-        // Half an icon size clear of the block, also for a wide icon.
-        icon->x = ui::min_vis_x() + block_w + icon_w / 2 + state().titleIconSize / 2;
+    if (!bar.title_name.empty())
+        label->name = bar.title_name;
+    if (!bar.icon.empty()) {
+        const double size = state().titleIconSize;
+        const double icon_w = size * bar.icon_width;
+        ImagePtr icon = Display::newImageRect(&view, bar.icon, Folder::Resource, icon_w, size);
+        icon->x = bar.icon_place == IconPlace::clear_of_block
+                      ? ui::min_vis_x() + block_w + icon_w / 2 + size / 2
+                      : ui::min_vis_x() + block_w + size;
         icon->y = block_h / 2;
         // The flat pictures are single-coloured; they take the tab's colour.
-        if (title_icon_tinted())
+        if (bar.icon_tinted)
             ui::fill_with(*icon, ui::derir().titleRect);
         icon->name = "title icon";
     }
@@ -195,7 +213,7 @@ native::AlertId Scene::ask(const std::string& title, const std::string& message,
                            std::function<void(const Event&)> on_answer) {
     auto id = std::make_shared<native::AlertId>(0);
     *id = native::showAlert(title, message, buttons,
-                            guarded([this, id, on_answer = std::move(on_answer)](const Event& e) {
+                            while_alive([this, id, on_answer = std::move(on_answer)](const Event& e) {
                                 // A question that the screen closed itself
                                 // on its way out passes nothing on.
                                 auto open = std::find(m_questions.begin(), m_questions.end(), *id);
@@ -261,18 +279,17 @@ bool Scene::onKeyEvent(const Event& event) {
 void Scene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
-        call(services().dowhenappexit);
+        shell_host().dowhenappexit();
     } else if (lock_takes_over(event)) {
         remove_listeners();
-        director().changeScene("pelun-getpassword");
+        director().changeScene(core::scenes::getpassword);
     }
 }
 
 bool Scene::lock_takes_over(const Event& event) const {
     if (event.text("type") != "applicationResume")
         return false;
-    const auto& rule = services().shouldShowPasswordScreen;
-    return rule && rule(scene_name());
+    return shell_host().shouldShowPasswordScreen(scene_name());
 }
 
 void Scene::onResize(const Event&) {
@@ -284,7 +301,7 @@ void Scene::onResize(const Event&) {
     // The rebuild timer is the screen's own, but removeall must not cancel
     // it from inside; it is therefore a plain runtime timer with the
     // screen's guard.
-    Runtime::get().perform_with_delay(50, guarded([this](const Event&) {
+    Runtime::get().perform_with_delay(50, while_alive([this](const Event&) {
                                           when_no_change_runs([this] {
                                               const std::string name = scene_name();
                                               removeall(RemoveReason::nocleanskip);
@@ -297,7 +314,7 @@ void Scene::when_no_change_runs(std::function<void()> fn) {
     // A screen that turns in the frame in which it opens would take itself
     // down and ask for a change that the change under way drops: it would
     // stay blank and deaf. It waits for that change's end instead.
-    director().after_change(guarded(std::move(fn)));
+    director().after_change(while_alive(std::move(fn)));
 }
 
 void Scene::backBtnRelease() {

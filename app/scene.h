@@ -18,7 +18,7 @@
  * screen on resume is made at once, after the listeners are removed.
  *
  * Alert answers, network answers and timers can come after the screen is
- * gone: a screen hands them out wrapped with guarded(fn), or makes them
+ * gone: a screen hands them out wrapped with while_alive(fn), or makes them
  * with after(ms, fn), and they then reach nothing once its module is
  * dropped. A question of the screen (an alert whose answer acts on it) is
  * asked with ask(): it goes when the screen is left for another one, the
@@ -28,10 +28,11 @@
 #pragma once
 
 #include "app/director.h"
-#include "app/guard.h"
+#include "core/scenes.h"
 #include "platform/display/display.h"
 #include "platform/native/native.h"
 #include "platform/runtime/event.h"
+#include "platform/runtime/guard.h"
 
 #include <functional>
 #include <memory>
@@ -54,10 +55,10 @@ class Scene : public SceneModule {
 
     // The guard of this screen: alive as long as its module is loaded. The
     // parts a screen is built from keep a copy for their late callbacks.
-    Guard guard() const { return m_alive.guard(); }
+    platform::Guard guard() const { return m_alive.guard(); }
     // fn wrapped so that it runs only while this screen's module is alive;
     // every alert answer, network answer and timer of a screen goes through it.
-    template <typename Fn> auto guarded(Fn fn) const { return guard()(std::move(fn)); }
+    template <typename Fn> auto while_alive(Fn fn) const { return guard()(std::move(fn)); }
 
     // The entry operation: builds the screen and returns its group.
     platform::ObjectPtr create(const Json& params) final;
@@ -118,9 +119,9 @@ class Scene : public SceneModule {
     // The title icon's width as a share of its height (`titleIconSize`).
     virtual double title_icon_width() const { return 1; }
     // Where the back arrow and the back key lead.
-    virtual std::string parent_scene() const { return "pelun"; }
+    virtual std::string parent_scene() const { return core::scenes::pelun; }
     // Where the menu key leads.
-    virtual std::string menu_scene() const { return "pelun-prefs"; }
+    virtual std::string menu_scene() const { return core::scenes::prefs; }
     // What a tap on the title bar does; the bar swallows the tap either way.
     virtual void title_tapped() {}
     // The back control's picture in the classic looks.
@@ -135,7 +136,38 @@ class Scene : public SceneModule {
     // A few screens register no size handler at all.
     virtual bool listens_for_resize() const { return true; }
 
-    // A one-shot timer of the screen, cancelled by removeall and guarded:
+    // A title bar and its back control in both looks: in the classic looks
+    // the theme's bar with the title and a back picture at its left end; in
+    // the modern theme a title block over the left third of the bar, with
+    // the title, an icon beside it and the back arrow in its corner. The
+    // base draws the one that title() and the members after it describe
+    // before the screen's content; a screen that wants its bar over its
+    // content draws it from build.
+    enum class IconPlace {
+        // Half an icon size clear of the block, also for a wide icon.
+        clear_of_block,
+        // Its centre one icon size right of the block, whatever its width.
+        one_size_right,
+    };
+    struct TitleBar {
+        std::string text;
+        // The modern theme's icon beside the title block (a resource file;
+        // none when empty), its width as a share of its height, whether it
+        // takes the block's colour and where it stands.
+        std::string icon;
+        double icon_width = 1;
+        bool icon_tinted = true;
+        IconPlace icon_place = IconPlace::clear_of_block;
+        // The back control's picture in the classic looks.
+        std::string back_image;
+        // A tap on the bar; the bar swallows the tap either way.
+        std::function<void()> on_title;
+        // The name of the title in the modern theme's block.
+        std::string title_name;
+    };
+    void add_title_bar(platform::Group& view, const TitleBar& bar);
+
+    // A one-shot timer of the screen, cancelled by removeall and kept to its guard:
     // it never reaches a screen that is gone.
     platform::TimerId after(double ms, std::function<void()> fn);
     // Removes the key, size-change and system listeners.
@@ -160,7 +192,7 @@ class Scene : public SceneModule {
     std::vector<platform::TimerId> m_timers;
     std::vector<platform::native::AlertId> m_questions;
     int m_builds = 0;
-    Liveness m_alive;
+    platform::Liveness m_alive;
 };
 
 // Asks the scene manager for a scene after 1 ms, out of the current handler.
@@ -171,7 +203,7 @@ void change_scene_soon(SceneChange change);
 // the app register it for screens that are not built yet.
 class PlaceholderScene : public Scene {
   public:
-    explicit PlaceholderScene(std::string text = {}, std::string parent = "pelun")
+    explicit PlaceholderScene(std::string text = {}, std::string parent = core::scenes::pelun)
         : m_text(std::move(text)), m_parent(std::move(parent)) {}
 
   protected:

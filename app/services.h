@@ -1,20 +1,16 @@
 /*
- * What the app shell calls of modules that are built elsewhere: the server
+ * What the app shell calls of modules that are built above it: the server
  * configuration, the logger, the analytics managers, the ad managers and
  * their configuration, the later operations of the core library (passcode
  * rule, automatic restore, exit work, reminder report) and the language
- * module. Each owner installs its operations here at start-up; a member that
- * is still empty is skipped, so the shell runs before every module exists.
- *
- * The few members with a stand-in behaviour say so below; the stand-ins
- * (see default_services()) keep the app usable until the owner's version
- * replaces them.
+ * module. The shell declares them as one interface; the composition root
+ * implements it and installs it before the start-up runs, so a call never
+ * finds the operation missing.
  */
 #pragma once
 
 #include "platform/runtime/event.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,92 +26,88 @@ struct AnalyticsSetup {
     std::string appId;
 };
 
-struct ShellServices {
+// What the shell asks of the modules above it. The composition root
+// implements every operation in one class and installs it before the
+// start-up runs; tests install a stub.
+class ShellHost {
+  public:
+    virtual ~ShellHost() = default;
+
     // ---- Server configuration -------------------------------------------
     // Defaults, the cached copy, then the request to the app's server.
-    std::function<void()> load_plxconfig;
+    virtual void load_plxconfig() = 0;
 
     // ---- Logger ----------------------------------------------------------
-    std::function<void()> startFileLogging;
-    std::function<void()> stopFileLogging;
-    // Receives the console output of release builds once file logging runs.
-    std::function<void(const std::string&)> log;
+    virtual void startFileLogging() = 0;
+    virtual void stopFileLogging() = 0;
 
     // ---- Analytics -------------------------------------------------------
     // `googleAnalytics.new`; installs core::services().googleAnalytics.
-    std::function<void(const AnalyticsSetup&)> googleAnalytics_new;
+    virtual void googleAnalytics_new(const AnalyticsSetup& setup) = 0;
     // `firebaseAnalyticsManager.init` and `amplitudeManager.init`; they
     // install core::services().firebaseAnalyticsManager and .amplitudeManager.
-    std::function<void()> firebaseAnalyticsManager_init;
-    std::function<void()> amplitudeManager_init;
+    virtual void firebaseAnalyticsManager_init() = 0;
+    virtual void amplitudeManager_init() = 0;
     // `plxAnalyticsManager:recordMAU()`.
-    std::function<void()> recordMAU;
+    virtual void recordMAU() = 0;
 
     // ---- Dropbox ---------------------------------------------------------
     // Loads the Dropbox client as `dropbox` when the build switch
-    // `canUseDropbox` is on, and gives the switch; off without it.
-    std::function<bool()> load_dropbox;
+    // `canUseDropbox` is on, and gives the switch.
+    virtual bool load_dropbox() = 0;
 
     // ---- Ads and partner services ----------------------------------------
-    std::function<void()> load_ironSourceManager;
-    std::function<void()> load_adManager;
+    virtual void load_ironSourceManager() = 0;
+    virtual void load_adManager() = 0;
     // The ad SDK managers of the run-time state step (ads, ads2, AdMob).
-    std::function<void()> init_ad_sdk_managers;
+    virtual void init_ad_sdk_managers() = 0;
     // The cached ad configuration with its defaults and the full-screen
     // schedules; then the ad globals taken from it.
-    std::function<void()> load_ad_configuration;
-    std::function<void()> apply_ad_globals;
+    virtual void load_ad_configuration() = 0;
+    virtual void apply_ad_globals() = 0;
     // Ad listeners, web banner and banner operations.
-    std::function<void()> install_ad_listeners;
-    // The ad configuration request with its companion requests. Stand-in:
-    // only the companion requests (log status, blog version, community
-    // address) go out.
-    std::function<void(bool fromResume)> checkadnetwork;
-    std::function<void()> hideAds;
-    std::function<void()> showBannerAd;
-    std::function<void()> vungleManager_newSession;
+    virtual void install_ad_listeners() = 0;
+    // The ad configuration request with its companion requests (log status,
+    // blog version, community address).
+    virtual void checkadnetwork(bool fromResume) = 0;
+    virtual void hideAds() = 0;
+    virtual void showBannerAd() = 0;
+    virtual void vungleManager_newSession() = 0;
     // The splash time of the ad configuration, in ms; nothing when unset.
-    std::function<std::optional<double>()> splashTime;
+    virtual std::optional<double> splashTime() = 0;
     // `premiumInterstitialNetwork` of the ad configuration, for the
     // "startup" event; null when unset.
-    std::function<platform::Json()> premiumInterstitialNetwork;
+    virtual platform::Json premiumInterstitialNetwork() = 0;
     // The partner reminder layer `derirManager`, loaded with the shared
     // modules; a live build connects to its service here.
-    std::function<void()> load_derirManager;
+    virtual void load_derirManager() = 0;
 
     // ---- Core library, later operations ------------------------------------
-    // The passcode rule: the core library's (core/passcode.h) on the
-    // shell's suspend time and simulator switch, already in the stand-ins;
-    // a test puts its own answer here.
-    std::function<bool(const std::string& sceneName)> shouldShowPasswordScreen;
-    // The automatic restore from the app's server. Stand-in: nothing to
-    // restore; 50 ms later the lock screen when a passcode is set, else the
-    // calendar.
-    std::function<void()> loadautobackup;
+    // The passcode rule (core/passcode.h) on the shell's suspend time and
+    // simulator switch.
+    virtual bool shouldShowPasswordScreen(const std::string& sceneName) = 0;
+    // The automatic restore from the app's server.
+    virtual void loadautobackup() = 0;
     // The exit work on suspend (automatic backup upload, reminder planning).
-    std::function<void()> dowhenappexit;
+    virtual void dowhenappexit() = 0;
     // The analytics event that tells which reminders are set.
-    std::function<void()> recordNotifications;
+    virtual void recordNotifications() = 0;
 
     // ---- Language module -------------------------------------------------
     // Creates the option lists empty.
-    std::function<void()> create_option_lists;
-    std::function<void()> setlg_en;
-    std::function<void()> setlocallanguage;
+    virtual void create_option_lists() = 0;
+    virtual void setlg_en() = 0;
+    virtual void setlocallanguage() = 0;
 
     // ---- Native views ------------------------------------------------------
-    // Closes any open web pop-up (the native web pop-up by default).
-    std::function<void()> close_web_popups;
+    // Closes any open web pop-up.
+    virtual void close_web_popups() = 0;
 };
 
-ShellServices& services();
-// The shell's stand-ins only (the state of a fresh run, in tests).
-ShellServices default_services();
-
-// Calls a service when it is installed.
-template <typename Fn, typename... Args> void call(const Fn& fn, Args&&... args) {
-    if (fn)
-        fn(std::forward<Args>(args)...);
-}
+// The composition root installs its host at start; tests install a stub.
+// Null takes the host away again.
+void set_shell_host(ShellHost* host);
+// Throws std::logic_error("app: no shell host installed") when none is.
+ShellHost& shell_host();
 
 } // namespace app

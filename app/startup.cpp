@@ -19,7 +19,9 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "platform/ascii.h"
 #include "platform/device/device_services.h"
 #include "platform/device/files.h"
@@ -150,16 +152,16 @@ void start_analytics() {
     setup.appName = build::analytics_app_name;
     setup.appVersion = s.appversion;
     setup.appId = build::analytics_app_id;
-    call(services().googleAnalytics_new, setup);
+    shell_host().googleAnalytics_new(setup);
     breadcrumb("load GA");
-    call(services().firebaseAnalyticsManager_init);
+    shell_host().firebaseAnalyticsManager_init();
     breadcrumb("load FA");
     sdk::crashlytics().start();
     breadcrumb("load FC");
-    call(services().amplitudeManager_init);
+    shell_host().amplitudeManager_init();
     breadcrumb("load AM");
     if (s.usingIronSource) {
-        call(services().load_ironSourceManager);
+        shell_host().load_ironSourceManager();
         breadcrumb("load IM1A");
     }
 }
@@ -233,20 +235,22 @@ void load_modules() {
     // folder; then loading the core library opens (or creates) the app
     // database.
     core::remove_leftovers();
-    core::newdb();
+    // A diary that could not be opened is told about where it is found
+    // (the damaged-database notice, the shell's notice of a held diary).
+    if (!core::newdb())
+        breadcrumb("main load: the database could not be opened or prepared");
     tell_about_damaged_database();
     breadcrumb("main load Mod3");
     breadcrumb("main load Mod4");
     install_device_services();
     s.notifications = &notifications();
-    call(services().load_derirManager);
-    if (services().load_dropbox)
-        s.canUseDropbox = services().load_dropbox();
+    shell_host().load_derirManager();
+    s.canUseDropbox = shell_host().load_dropbox();
 }
 
 void set_crash_identity() {
     RunState& s = state();
-    const std::string email = core::db_getvaluepref(0, "!pelbem!", "");
+    const std::string email = core::db_getvaluepref(0, core::keys::pelbem, "");
     if (!email.empty()) {
         sdk::crashlytics().set_user_id(email);
         sdk::bugsnag().init(sdk::BugsnagUser{"someUserID", email, "userName"});
@@ -314,17 +318,18 @@ void handle_launch_arguments() {
         Runtime::get().dispatch(e);
     }
     if (is_pill_action(args) && !core::prefs().actuserid.empty())
-        core::db_insert(core::day_key_of(core::now_seconds()), "!tp!", "");
+        if (!core::db_insert(core::day_key_of(core::now_seconds()), core::keys::tp, ""))
+            core::tell_not_saved();
 }
 
 void start_logging() {
     RunState& s = state();
     if (s.isDebug)
-        call(services().startFileLogging);
+        shell_host().startFileLogging();
     breadcrumb("main load logger");
-    s.shouldLogToServer = core::db_getvaluepref(0, "!logerr!", "1");
-    if (s.shouldLogToServer == "1")
-        call(services().startFileLogging);
+    s.shouldLogToServer = core::db_getvaluepref(0, core::keys::logerr, "1") == "1";
+    if (s.shouldLogToServer)
+        shell_host().startFileLogging();
 }
 
 } // namespace
@@ -383,6 +388,9 @@ void reset_app() {
 }
 
 void start_up(const LaunchOptions& options) {
+    // Without the composition root's host the shell could not take a step:
+    // stop here, before anything is shown.
+    shell_host();
     reset_app();
     Display::reset();
     native::reset();
@@ -467,7 +475,7 @@ void start_up(const LaunchOptions& options) {
 
     // 16. The ad manager.
     breadcrumb("main load ADM");
-    call(services().load_adManager);
+    shell_host().load_adManager();
 
     // 17. The error guard, until the logger takes over.
     register_startup_error_guard();
@@ -478,18 +486,15 @@ void start_up(const LaunchOptions& options) {
     // 19. The server configuration.
     s.shownFullscreenInfoThisSession = false;
     // The configuration module leaves its own breadcrumbs of this stage.
-    if (services().load_plxconfig)
-        services().load_plxconfig();
-    else
-        breadcrumb("main load PLXC");
+    shell_host().load_plxconfig();
 
     // 20. Run-time state, ad configuration, UI defaults, system events.
     load_runtime_state();
-    call(services().load_ad_configuration);
-    call(services().apply_ad_globals);
+    shell_host().load_ad_configuration();
+    shell_host().apply_ad_globals();
     apply_ui_defaults();
     write_start_preferences();
-    call(services().install_ad_listeners);
+    shell_host().install_ad_listeners();
     install_system_listener();
 
     // 21. The start function.

@@ -1,10 +1,20 @@
 /*
- * The run-time state of the app shell: the environment flags, the screen
- * geometry, the build switches and the hand-over values that the start-up
- * sequence sets and every screen reads. It is one plain struct reached
- * through one accessor; each member keeps the app's own name and its type
- * (a text is a std::string, a number a number: "1" is not 1), and a value
- * that may be absent is an std::optional.
+ * The run-time state of the app shell that the whole app shares: the
+ * environment flags, the screen geometry, the build switches, the device-wide
+ * values read at start, the session's flags and the few values that must
+ * outlive the screen that set them (a list's position kept across visits,
+ * a theme capture that passes through the calendar). The start-up sequence
+ * sets them and the screens read them. It is one plain struct reached
+ * through one accessor; each member keeps the app's own name and its real
+ * type (a text is a std::string, a number a number, a switch a bool: "1" is
+ * not true), and a value that may be absent is an std::optional. Where a
+ * switch is stored as "0"/"1", the code that reads or writes the storage
+ * converts it there.
+ *
+ * A value that one screen hands to the next is no member here: it travels
+ * in the params of the scene change that opens the next screen, which reads
+ * it in its prepare or build (the intercourse editor's entry, the user name
+ * editor's user, the news link page's link, the backup screen's empty id).
  *
  * Values that other subsystems own live with them and are only set by the
  * start-up: the active user and the preference mirrors (core::prefs()), the
@@ -17,6 +27,7 @@
 #include "platform/device/notifications.h"
 #include "platform/display/display.h"
 #include "platform/runtime/event.h"
+#include "platform/version.h"
 
 #include <functional>
 #include <optional>
@@ -33,7 +44,7 @@ struct RunState {
     // the pregnancy-week page shows (with the scheme of `protocol`).
     std::string pregnancySiteHost = "pregnancy.example.org";
     double titleIconSize = 40;
-    std::string appversion = "3.312";
+    std::string appversion = platform::application_version;
     bool usingIronSource = true;
     double unStretchScale = 1;
     bool iphoneXFix = false;
@@ -93,8 +104,11 @@ struct RunState {
     // Unix time of the installation. Kept as a number in every case (the
     // stored text is read into it).
     double firststarttime = 0;
-    std::string firststart = "1";
-    std::string isSubscribed = "0";
+    // The device's first start ("!fs!" is "1"), until the introduction or
+    // the calendar has stored "0".
+    bool firststart = true;
+    // The newsletter subscription ("!issubsc!" is "1").
+    bool isSubscribed = false;
     std::string subscriptionEmail;
     std::string lastReadSubscVersion = "0";
     std::string currentSubscVersion = "0";
@@ -102,21 +116,15 @@ struct RunState {
     // The test ad record in test-ads mode; nothing otherwise (false).
     std::optional<std::string> testads;
 
-    // ---- Run flags and hand-over values --------------------------------
+    // ---- Run flags and values kept across screens ----------------------
     bool hasShownPelunScene = false;
-    bool appFullyLoaded = false;
+    // A copy of the ad configuration's "0"/"1" switch, which the ads library
+    // writes here; no screen reads it.
     std::string disablebanner = "0";
-    std::string showfirststartextendedintro = "0";
-    // Set by the welcome's restore choice: the own-server backup screen then
-    // starts with an empty backup-id field and sets it back to false.
-    bool doNotGenerateBackupID = false;
-    // The news link that the calendar's info bar hands to the link page.
-    std::string peluninfobarlink;
+    bool showfirststartextendedintro = false;
     bool showcssads = false;
     bool showprefuserstat = true;
     bool backupinstalled = false;
-    int searchlistdone = 0;
-    bool connectdone = false;
     int debugFullScreenCount = 0;
     int inmobisuspend = 0;
     // 1 while the photo picker or the camera has the screen: the resume that
@@ -125,32 +133,45 @@ struct RunState {
     // The screens that open the picker set it; every resume clears it.
     int photosuspend = 0;
     int admobad_loading = 0;
+    // The positions of the day list and the settings list, kept across
+    // visits: the list opens again where the user left it, whichever screen
+    // she came back from.
     double myDayListScrollTo = 100;
     double myPrefListScrollTo = 100;
     // When the settings list's position was last kept (seconds since the
     // epoch); nothing until the first row tap.
     std::optional<double> myPrefListScrollToTime;
+    // The history list's sort order and its selection screen's switch,
+    // kept for the run.
     int sortStatList = 0;
     int onoffvalue = 0;
-    // The history list's note search: the last search text, and 1 while the
-    // next build of the list is to apply it.
+    // The history list's note search: the last search text, kept across
+    // visits (the search field shows it again), and 1 while the next build
+    // of the list is to apply it. The calendars set the latter back to 0
+    // through the legacy library's hook, so it stays here with the text.
     std::string statlistsearch;
     int statlistsearchdoit = 0;
     std::optional<platform::TimerId> orientationTimer;
-    std::string applovin_removewebview = "0";
-    std::string applovin_gotopelun = "0";
+    // The theme list's part: "0" all, "1" the transparent, "2" the plain
+    // themes. Kept while the colour screens opened from a part are shown,
+    // so that their way back finds the part again.
     std::string themespart = "0";
+    // The theme upload's capture: "1" from the upload form until the
+    // calendar has captured itself, "2" from then until the theme list has
+    // sent the upload. It passes two changes of screen and the calendar's
+    // whole opening chain, which reads it as well.
     std::string dothemescreenshot = "0";
+    // The calendar's theme preview: "1" from the colour parts, "2" from the
+    // colour picker (where the preview's end leads back), "0" none; and the
+    // theme to go back to when the preview ends. The calendar's opening
+    // chain reads them as well as its build.
     std::string showpreview = "0";
-    // The theme to go back to when the calendar's theme preview ends.
     std::string showpreviewoldtheme;
-    std::string vungleFileToUse;
 
     // Fixed switches.
-    std::string renamesymptoms = "1";
-    std::string showpregweekinfo = "0";
-    std::string todayframe = "1";
-    std::string badgesactivated = "1";
+    bool renamesymptoms = true;
+    bool showpregweekinfo = false;
+    bool todayframe = true;
 
     // ---- Set by the start function --------------------------------------
     int doubleclickneeded = 0;
@@ -163,7 +184,8 @@ struct RunState {
     // ---- System events and the small server calls ------------------------
     // Unix time of the last suspension; nothing until the first one.
     std::optional<double> suspendTime;
-    std::string shouldLogToServer = "1";
+    // Logging to the server's log ("!logerr!" is "1", the server's switch).
+    bool shouldLogToServer = true;
     std::optional<std::string> customCommunityURL;
 
     // ---- Scene manager ---------------------------------------------------

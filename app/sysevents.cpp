@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/value.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
@@ -34,14 +35,14 @@ Listening& listening() {
 void on_resume() {
     RunState& s = state();
     if (s.suspendTime && core::now_seconds() - *s.suspendTime > 120)
-        call(services().vungleManager_newSession);
+        shell_host().vungleManager_newSession();
     s.hasShownPelunScene = false;
     cancelResumeTimer();
     listening().resume_timer = Runtime::get().perform_with_delay(3000, [](const Event&) {
         listening().resume_timer.reset();
-        call(services().checkadnetwork, true);
+        shell_host().checkadnetwork(true);
     });
-    call(services().showBannerAd);
+    shell_host().showBannerAd();
 }
 
 bool on_system_event(const Event& event) {
@@ -50,9 +51,9 @@ bool on_system_event(const Event& event) {
         breadcrumb("applicationStart event");
     } else if (type == "applicationSuspend") {
         state().suspendTime = core::now_seconds();
-        call(services().hideAds);
+        shell_host().hideAds();
     } else if (type == "applicationExit") {
-        call(services().hideAds);
+        shell_host().hideAds();
     } else if (type == "applicationResume") {
         on_resume();
     }
@@ -143,12 +144,12 @@ void request_log_status() {
         if (server_answer_failed(answer))
             return;
         const std::string value = log_status_value(answer.text("response"));
-        state().shouldLogToServer = value;
-        core::db_insertpref(0, "!logerr!", value);
+        state().shouldLogToServer = value == "1";
+        core::bookkeeping(core::db_insertpref(0, core::keys::logerr, value));
         if (value == "1")
-            call(services().startFileLogging);
+            shell_host().startFileLogging();
         else
-            call(services().stopFileLogging);
+            shell_host().stopFileLogging();
     });
 }
 
@@ -160,7 +161,7 @@ void request_blog_version() {
         if (!core::to_number(body))
             return;
         state().currentSubscVersion = body;
-        core::db_insertpref(0, "!subver!", body);
+        core::bookkeeping(core::db_insertpref(0, core::keys::subver, body));
     });
 }
 

@@ -15,6 +15,7 @@
  * SQLite's journal brings them back on the next open.
  */
 #include "backup/backup.h"
+#include "core/keys.h"
 
 #include "backup/recognise.h"
 
@@ -140,12 +141,12 @@ template <typename Fn> void scan(const char* sql, Fn&& fn) {
 // kept encrypted with a key that no backup carries, so they travel in no
 // backup at all, and after a restore elsewhere the user signs in again.
 bool is_device_secret(std::string_view key) {
-    return key == "!dbpw!" || key == "!dbtok!";
+    return key == core::keys::dbpw || key == core::keys::dbtok;
 }
 
 // A user's own name for a symptom: "!syn" followed by the symptom's number.
 bool is_own_symptom_name(std::string_view key) {
-    if (key.size() < 6 || !key.starts_with("!syn") || !key.ends_with("!"))
+    if (key.size() < 6 || !key.starts_with(core::keys::syn_prefix) || !key.ends_with("!"))
         return false;
     const std::string_view number = key.substr(4, key.size() - 5);
     return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -156,8 +157,9 @@ bool is_own_symptom_name(std::string_view key) {
 // passcode and its recovery address, the community login, the newsletter
 // address) and the texts the user wrote (own symptom names).
 bool is_private_pref(std::string_view key) {
-    static constexpr std::string_view keys[] = {"!pelbem!", "!pelbid!", "!pw!",   "!empw!",  "!dbem!",
-                                                "!dbid!",   "!dbnn!",   "!dbpw!", "!dbtok!", "!subsc!"};
+    static constexpr std::string_view keys[] = {
+        core::keys::pelbem, core::keys::pelbid, core::keys::pw,   core::keys::empw,  core::keys::dbem,
+        core::keys::dbid,   core::keys::dbnn,   core::keys::dbpw, core::keys::dbtok, core::keys::subsc};
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys) || is_own_symptom_name(key);
 }
 
@@ -328,8 +330,9 @@ namespace {
 // Which of the user's texts a row holds, for the message about a cut.
 std::string what_was_cut(const Section& section, const std::vector<std::string_view>& values) {
     if (section.name == "data")
-        return values[3] == "!no!" ? "the note of " + std::string(values[2])
-                                   : "the entry " + std::string(values[3]) + " of " + std::string(values[2]);
+        return values[3] == core::keys::no
+                   ? "the note of " + std::string(values[2])
+                   : "the entry " + std::string(values[3]) + " of " + std::string(values[2]);
     if (section.name == "msex")
         return "an intercourse comment of " + std::string(values[2]);
     if (section.name == "prefs")
@@ -376,7 +379,7 @@ std::optional<std::string> unfit_for_restore(const core::xml::XmlNode& root) {
                 const long long id = whole_number(values[0]);
                 if (!ids[i].insert(id).second)
                     return where() + ": the id " + std::string(values[0]) + " is used twice";
-                if (section.name == "prefs" && values[1] == "0" && values[2] == "!au!" &&
+                if (section.name == "prefs" && values[1] == "0" && values[2] == core::keys::au &&
                     (!active || id < active->first))
                     active = std::make_pair(id, std::string(values[3]));
             }
@@ -424,7 +427,8 @@ class Restore {
         for (const char* table : {"data", "prefs", "users", "multisex"})
             if (!c.exec(std::string("DROP TABLE IF EXISTS ") + table))
                 return false;
-        core::newdb("0", "yes");
+        if (!core::newdb("0", "yes"))
+            return false;
         for (const char* table : {"data", "prefs", "users", "multisex"})
             if (!c.scalar("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {table}))
                 return false;
@@ -485,7 +489,7 @@ class Restore {
                 m_cut.push_back(what_was_cut(section, values));
                 cut = false;
             }
-            if (section.name == "prefs" && values[2] == "!fst!") {
+            if (section.name == "prefs" && values[2] == core::keys::fst) {
                 m_seen_fst = true;
                 const auto n = core::to_number(values[3]);
                 core::set_firststarttime(n ? nlohmann::json(*n) : nlohmann::json());
@@ -509,10 +513,10 @@ class Restore {
         core::set_firststarttime(first);
         const std::string value = core::number_text(first);
         core::sql::Connection& c = core::db();
-        if (!c.run("UPDATE prefs SET value = ? WHERE userid = ? AND pref = ?", {value, "0", "!fst!"}))
+        if (!c.run("UPDATE prefs SET value = ? WHERE userid = ? AND pref = ?", {value, "0", core::keys::fst}))
             return false;
         if (c.changes() == 0 &&
-            !c.run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {"0", "!fst!", value}))
+            !c.run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {"0", core::keys::fst, value}))
             return false;
         core::mark_user_data_changed();
         return true;
@@ -544,7 +548,7 @@ std::string backup_text(const std::string& write_time, PrivateData mode, std::st
     out += write_time;
     out += "</bdate>\n\n<data>\n";
     scan("SELECT id, userid, day, kind, value FROM data ORDER BY id", [&](sqlite3_stmt* st) {
-        if (leave_out && column(st, 3) == "!no!")
+        if (leave_out && column(st, 3) == core::keys::no)
             return;
         id_field(out, st);
         field(out, "userid", column(st, 1));
@@ -580,7 +584,7 @@ std::string backup_text(const std::string& write_time, PrivateData mode, std::st
         field(out, "pref", column(st, 2));
         // The installation id would join this file to the device's other
         // requests: the anonymous form carries the one its caller made.
-        const bool replace_id = leave_out && !installation_id.empty() && column(st, 2) == "!rnd_id!";
+        const bool replace_id = leave_out && !installation_id.empty() && column(st, 2) == core::keys::rnd_id;
         field(out, "value", replace_id ? installation_id : column(st, 3));
         out += '\n';
     });
@@ -609,7 +613,7 @@ BackupModule& wzbackup() {
 }
 
 void install() {
-    core::backup_hooks().wzbackup = &wzbackup();
+    core::set_backup_file_module(&wzbackup());
 }
 
 void set_restore_observer(std::function<void(std::size_t rows)> observer) {
@@ -626,7 +630,7 @@ void BackupModule::reset() {
 platform::FileResult BackupModule::create_dbxml(std::string_view mode, std::string_view installation_id) {
     const std::string time = utc_time_text();
     core::backup_globals().lastcreate_dbxml = time;
-    core::db_insertpref(0, "!lbafile!", time);
+    core::bookkeeping(core::db_insertpref(0, core::keys::lbafile, time));
     const std::string text = backup_text(
         time, mode == "noprivatedata" ? PrivateData::leave_out : PrivateData::keep, installation_id);
     const platform::FileResult written = platform::write_file(backup_file, platform::Folder::Documents, text);
@@ -681,9 +685,8 @@ bool BackupModule::create_newdb(const core::DevicePrefs& set_after) {
         return false;
     }
     core::sql::Connection& c = core::db();
-    if (!c.is_open())
-        core::newdb("0", "yes");
-    if (!c.is_open() || !c.exec("BEGIN IMMEDIATE")) {
+    const bool opened = c.is_open() || core::newdb("0", "yes");
+    if (!opened || !c.is_open() || !c.exec("BEGIN IMMEDIATE")) {
         core::core_log("Backup restore: the database cannot be changed: " + c.error());
         return false;
     }

@@ -13,6 +13,7 @@
 #include "backup/backup.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/value.h"
 #include "platform/device/files.h"
@@ -177,9 +178,10 @@ void BackupModule::create_newdb_fromandroid() {
             std::string value = text.size() > 17 ? text.substr(17) : std::string();
             if (value.size() > k_max_text_field) {
                 value.resize(utf8_length_within(value, k_max_text_field));
-                m_cut.push_back(kind == "!no!" ? "the note of " + day : "the entry " + kind + " of " + day);
+                m_cut.push_back(kind == core::keys::no ? "the note of " + day
+                                                       : "the entry " + kind + " of " + day);
             }
-            if (kind == "!ba!") {
+            if (kind == core::keys::ba) {
                 const auto celsius = core::to_number(value);
                 if (!celsius)
                     continue; // a temperature that is no number cannot be converted
@@ -191,29 +193,29 @@ void BackupModule::create_newdb_fromandroid() {
         } else if (name == "fahrenheit") {
             if (const auto n = number_of(child, "1")) {
                 const char* unit = *n == "1" ? "0" : "1";
-                pref("!te!", unit);
-                pref("!we!", unit);
+                pref(core::keys::te, unit);
+                pref(core::keys::we, unit);
             }
         } else if (name == "polength") {
             if (const auto n = number_of(child, "5"))
-                pref("!pl!", *n);
+                pref(core::keys::pl, *n);
         } else if (name == "polauto") {
             seen_polauto = true;
             if (const auto n = number_of(child, "0"))
-                pref("!pa!", *n);
+                pref(core::keys::pa, *n);
         } else if (name == "startweek") {
             if (const auto n = number_of(child, "1", -1))
-                pref("!ws!", *n);
+                pref(core::keys::ws, *n);
         } else if (name == "cyclefixed") {
             if (const auto n = number_of(child, "1"))
-                pref("!ca!", *n);
+                pref(core::keys::ca, *n);
         } else if (name == "cyclelength") {
             if (const auto n = number_of(child, "28"))
-                pref("!cl!", *n);
+                pref(core::keys::cl, *n);
         }
     }
     if (ok && !seen_polauto)
-        pref("!pa!", "0");
+        pref(core::keys::pa, "0");
     if (ok && c.exec("COMMIT")) {
         for (const std::string& what : m_cut)
             core::core_log("Older backup import: " + what + " was longer than " +
@@ -251,7 +253,7 @@ bool BackupModule::create_newtheme(std::string_view text) {
     const std::string& user = core::prefs().actuserid;
     bool ok = true;
     for (std::size_t i = 0; i < values.size() && ok; ++i)
-        ok = core::db_insertpref(user, "!ic" + std::to_string(i) + "!", values[i]);
+        ok = core::db_insertpref(user, core::keys::ic(i), values[i]);
     if (ok && c.exec("COMMIT")) {
         for (std::size_t i = 0; i < values.size(); ++i)
             *globals[i] = values[i];

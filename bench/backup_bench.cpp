@@ -13,6 +13,7 @@
 #include "support/diary_generator.h"
 
 #include "support/goals.h"
+#include "support/require.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -46,9 +47,9 @@ class Diary {
         platform::set_folders(platform::folders().resource, m_folder.string(), (m_folder / "tmp").string());
         core::store() = core::Store{};
         core::prefs() = core::Prefs{};
-        core::newdb("0");
+        benchsupport::require(core::newdb("0"), "newdb");
         core::prefs().actuserid = core::db_getactualuserid();
-        core::setbasicprefs();
+        benchsupport::require(core::setbasicprefs(), "setbasicprefs");
         benchsupport::DiaryOptions options;
         options.years = 20;
         stats = benchsupport::write_diary(options);

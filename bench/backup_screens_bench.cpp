@@ -16,7 +16,9 @@
 #include "backup/screens/screens.h"
 #include "core/backup_transport.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/prefs.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/value.h"
 #include "core/xml.h"
@@ -32,6 +34,8 @@
 #include "root/root.h"
 #include "support/backup_server.h"
 #include "support/diary_generator.h"
+#include "support/host_stubs.h"
+#include "support/require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,21 +79,23 @@ class App {
         network::set_server_base_url(server->base_url());
         root::install();
         root::install_services();
-        core::newdb("0");
+        benchsupport::require(core::newdb("0"), "newdb");
         core::prefs().actuserid = core::db_getactualuserid();
-        core::setbasicprefs();
+        benchsupport::require(core::setbasicprefs(), "setbasicprefs");
         benchsupport::DiaryOptions options;
         options.years = 20;
         stats = benchsupport::write_diary(options);
-        core::db_insertpref(0, "!tm_bu!", "1");
-        core::db_insertpref(0, "!lb!", static_cast<long long>(k_start));
+        benchsupport::require(core::db_insertpref(0, core::keys::tm_bu, "1"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(0, core::keys::lb, static_cast<long long>(k_start)),
+                              "db_insertpref");
         set_interface_language("en-US");
         l10n::setlg_en();
         l10n::setlocallanguage();
-        backup::screens::hooks().termsPopupBackupCommunity_show = {};
-        app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword"});
+        // The consent pop-up stays out: the stub refuses the consent.
+        testsupport::backup_screens_host().install();
+        app::register_placeholders({core::scenes::pelun, core::scenes::prefs, core::scenes::getpassword});
         app::load_director();
-        app::director().changeScene("pelun");
+        app::director().changeScene(core::scenes::pelun);
         advance(500);
     }
     ~App() {
@@ -121,10 +127,10 @@ class App {
     backup::screens::BackupPelunScene* open_screen() {
         while (app::director().changing())
             advance(16);
-        app::director().changeScene("pelun-backup-pelun");
+        app::director().changeScene(core::scenes::backup_pelun);
         advance(600);
-        auto* s =
-            dynamic_cast<backup::screens::BackupPelunScene*>(app::director().module("pelun-backup-pelun"));
+        auto* s = dynamic_cast<backup::screens::BackupPelunScene*>(
+            app::director().module(core::scenes::backup_pelun));
         if (s) {
             s->email_field()->setText(k_email);
             s->id_field()->setText(k_id);
@@ -201,7 +207,7 @@ void BM_RestoreThroughTheScreen(benchmark::State& state) {
         s->restore_pressed();
         bool done = a.pump_until([] { return !native::alerts().empty(); });
         native::answerAlert(2);
-        done = done && a.pump_until([] { return app::director().getCurrScene() == "pelun"; });
+        done = done && a.pump_until([] { return app::director().getCurrScene() == core::scenes::pelun; });
         state.SetIterationTime(seconds_since(start));
         if (!done) {
             state.SkipWithError("the restore did not end at the calendar");

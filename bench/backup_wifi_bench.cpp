@@ -10,6 +10,7 @@
 #include "backup/screens/backup_wifi.h"
 #include "core/db.h"
 #include "core/prefs.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
@@ -46,9 +47,10 @@ class WifiWorld : public benchsupport::DiaryWorld {
         store_device_setting(backup::screens::k_wifi_address_setting, "127.0.9.2");
         store_device_setting(backup::screens::k_wifi_port_setting, 0);
         app::load_director();
-        app::director().changeScene("pelun-backup-wifi");
+        app::director().changeScene(core::scenes::backup_wifi);
         Runtime::get().advance(600);
-        screen = dynamic_cast<backup::screens::BackupWifiScene*>(app::director().module("pelun-backup-wifi"));
+        screen = dynamic_cast<backup::screens::BackupWifiScene*>(
+            app::director().module(core::scenes::backup_wifi));
     }
     backup::screens::BackupWifiScene* screen = nullptr;
 };

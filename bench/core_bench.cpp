@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "platform/device/files.h"
 #include "support/diary_generator.h"
+#include "support/require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,9 +38,9 @@ class DiaryDatabase {
         platform::set_folders(platform::folders().resource, m_folder.string(), (m_folder / "tmp").string());
         core::store() = core::Store{};
         core::prefs() = core::Prefs{};
-        core::newdb("0");
+        benchsupport::require(core::newdb("0"), "newdb");
         core::prefs().actuserid = core::db_getactualuserid();
-        core::setbasicprefs();
+        benchsupport::require(core::setbasicprefs(), "setbasicprefs");
         benchsupport::DiaryOptions options;
         options.years = years;
         stats = benchsupport::write_diary(options);
@@ -138,7 +139,7 @@ void BM_OpenDatabase(benchmark::State& state) {
     auto& d = diary(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         core::store().db.close();
-        core::newdb("0");
+        benchsupport::require(core::newdb("0"), "newdb");
     }
     state.counters["data_rows"] = static_cast<double>(d.stats.data_rows);
 }

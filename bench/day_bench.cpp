@@ -15,7 +15,9 @@
 #include "calendar/pelun.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/prefs.h"
+#include "core/scenes.h"
 #include "core/value.h"
 #include "l10n/languages.h"
 #include "platform/display/display.h"
@@ -23,6 +25,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/diary_world.h"
 #include "support/goals.h"
+#include "support/require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,14 +43,16 @@ class DayWorld : public benchsupport::DiaryWorld {
   public:
     DayWorld() : DiaryWorld("pelun-daybench-") {
         // A backup made just now: the calendar does not remind of one.
-        core::db_insertpref(0, "!lb!", core::number_text(std::floor(core::now_seconds())));
+        benchsupport::require(
+            core::db_insertpref(0, core::keys::lb, core::number_text(std::floor(core::now_seconds()))),
+            "db_insertpref");
         core::loadbasicprefs();
         l10n::setlg_en();
         app::load_director();
         app::state().showyear = std::stoi(stats.last_day.substr(0, 4));
         app::state().showmonth = std::stoi(stats.last_day.substr(5, 2));
-        app::director().changeScene("pelun");
-        settle_on("pelun");
+        app::director().changeScene(core::scenes::pelun);
+        settle_on(core::scenes::pelun);
         render_screen(frame);
     }
 
@@ -116,11 +121,11 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
 // From the calendar: a tap on the Thursday of the month's third row, until
 // the day screen's first frame is drawn.
 bool open_day(DayWorld& w) {
-    auto* calendar = dynamic_cast<calendar::CalendarScene*>(app::director().module("pelun"));
+    auto* calendar = dynamic_cast<calendar::CalendarScene*>(app::director().module(core::scenes::pelun));
     if (!calendar)
         return false;
     w.tap(384, calendar->row_centre(2));
-    if (!DayWorld::settle_on("pelun-chday"))
+    if (!DayWorld::settle_on(core::scenes::chday))
         return false;
     w.mark_built();
     w.draw();
@@ -139,7 +144,7 @@ bool save_pill(DayWorld& w, bool& set) {
         return false;
     const Bounds b = row->contentBounds();
     w.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
-    if (!DayWorld::settle_on("pelun"))
+    if (!DayWorld::settle_on(core::scenes::pelun))
         return false;
     w.mark_built();
     w.draw();
@@ -148,7 +153,7 @@ bool save_pill(DayWorld& w, bool& set) {
 
 // The calendar on screen shows the pill mark on the chosen day.
 bool calendar_shows_pill() {
-    auto* calendar = dynamic_cast<calendar::CalendarScene*>(app::director().module("pelun"));
+    auto* calendar = dynamic_cast<calendar::CalendarScene*>(app::director().module(core::scenes::pelun));
     const std::vector<calendar::CellInfo>* cells =
         calendar ? calendar->cells_of(calendar->currentValue()) : nullptr;
     if (!cells)

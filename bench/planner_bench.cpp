@@ -6,6 +6,7 @@
  * the cycle-day badge fill the limit of 44, with the come-back notices on top.
  */
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/planner.h"
 #include "core/prefs.h"
 #include "core/state.h"
@@ -15,6 +16,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
 #include "support/diary_generator.h"
+#include "support/require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,9 +42,9 @@ class PlannerDiary {
         platform::set_device(*platform::find_profile("iphone"));
         core::store() = core::Store{};
         core::prefs() = core::Prefs{};
-        core::newdb("0");
+        benchsupport::require(core::newdb("0"), "newdb");
         core::prefs().actuserid = core::db_getactualuserid();
-        core::setbasicprefs();
+        benchsupport::require(core::setbasicprefs(), "setbasicprefs");
         benchsupport::DiaryOptions options;
         options.years = 20;
         stats = benchsupport::write_diary(options);
@@ -52,9 +54,9 @@ class PlannerDiary {
         platform::Runtime::get().reset(std::make_unique<platform::VirtualClock>(now + 86400));
         platform::reset_notifications();
         const std::string u = core::prefs().actuserid;
-        core::db_insertpref(u, "!nf!", "126");
-        core::db_insertpref(u, "!bg!", "4");
-        core::db_insertpref(0, "!setnot!", "1");
+        benchsupport::require(core::db_insertpref(u, core::keys::nf, "126"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(u, core::keys::bg, "4"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(0, core::keys::setnot, "1"), "db_insertpref");
         core::loadbasicprefs();
     }
     ~PlannerDiary() {

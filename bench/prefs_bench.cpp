@@ -10,6 +10,7 @@
 #include "app/director.h"
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/prefs.h"
 #include "core/state.h"
 #include "core/theme.h"
@@ -26,6 +27,7 @@
 #include "settings/prefs.h"
 #include "support/diary_generator.h"
 #include "support/diary_world.h"
+#include "support/require.h"
 #include "ui/tableview.h"
 
 #include <benchmark/benchmark.h>
@@ -49,7 +51,10 @@ class PrefsWorld : public benchsupport::DiaryWorld {
         l10n::setlangarrays();
         app::load_director();
     }
-    void use_theme(const char* theme) { core::db_insertpref(core::prefs().actuserid, "!th!", theme); }
+    void use_theme(const char* theme) {
+        benchsupport::require(core::db_insertpref(core::prefs().actuserid, core::keys::th, theme),
+                              "db_insertpref");
+    }
 };
 
 PrefsWorld& world() {

@@ -12,7 +12,9 @@
 #include "backup/backup.h"
 #include "backup/screens/backup_other_selectfile.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/prefs.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "l10n/languages.h"
 #include "platform/device/files.h"
@@ -25,6 +27,7 @@
 #include "support/floors.h"
 #include "support/goals.h"
 #include "support/memory.h"
+#include "support/require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,8 +47,8 @@ namespace {
 class RestoreWorld : public benchsupport::DiaryWorld {
   public:
     explicit RestoreWorld(int years) : DiaryWorld("pelun-restorebench-", years) {
-        core::db_insertpref(0, "!fs!", "0");
-        core::db_insertpref(0, "!tm_ver!", "1");
+        benchsupport::require(core::db_insertpref(0, core::keys::fs, "0"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(0, core::keys::tm_ver, "1"), "db_insertpref");
         root::install_services();
         core::loadbasicprefs();
         l10n::setlg_en();
@@ -60,7 +63,7 @@ class RestoreWorld : public benchsupport::DiaryWorld {
         remove_file("pelunbackup_email.pel", Folder::Documents);
         floor = std::make_unique<benchsupport::InsertFloor>();
         app::load_director();
-        app::director().changeScene("pelun");
+        app::director().changeScene(core::scenes::pelun);
         settle([] { return false; }, 60);
     }
 
@@ -76,10 +79,10 @@ class RestoreWorld : public benchsupport::DiaryWorld {
 
     // One restore through the screens; its milliseconds, or a negative figure.
     double restore_once() {
-        app::director().changeScene("pelun-backup-other-selectfile");
+        app::director().changeScene(core::scenes::backup_other_selectfile);
         settle([] { return !app::director().changing(); });
         auto* s = dynamic_cast<backup::screens::BackupOtherSelectfileScene*>(
-            app::director().module("pelun-backup-other-selectfile"));
+            app::director().module(core::scenes::backup_other_selectfile));
         int id = 0;
         if (s)
             for (const auto& row : s->rows())
@@ -92,8 +95,9 @@ class RestoreWorld : public benchsupport::DiaryWorld {
         if (native::alerts().empty())
             return -1;
         native::answerAlert(2);
-        const bool home =
-            settle([] { return !app::director().changing() && app::director().getCurrScene() == "pelun"; });
+        const bool home = settle([] {
+            return !app::director().changing() && app::director().getCurrScene() == core::scenes::pelun;
+        });
         render_screen(m_frame);
         benchmark::DoNotOptimize(m_frame.pixels.data());
         const double ms =

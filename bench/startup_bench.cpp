@@ -29,6 +29,7 @@
 #include "app/state.h"
 #include "calendar/pelun.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/prefs.h"
 #include "core/repairs.h"
 #include "core/state.h"
@@ -42,6 +43,7 @@
 #include "support/floors.h"
 #include "support/frame_recipe.h"
 #include "support/goals.h"
+#include "support/require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,9 +92,9 @@ class StartWorld : public benchsupport::DiaryWorld {
         // The first start is long over, the consent is current and the
         // app has run on this diary before (and ended well): the checks of
         // old day keys are done.
-        core::db_insertpref(0, "!fs!", "0");
-        core::db_insertpref(0, "!tm_ver!", "1");
-        core::db_insertpref(0, "!th!", theme);
+        benchsupport::require(core::db_insertpref(0, core::keys::fs, "0"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(0, core::keys::tm_ver, "1"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(0, core::keys::th, theme), "db_insertpref");
         core::note_repaired();
         write_recipe();
         core::store() = core::Store{}; // closes the database

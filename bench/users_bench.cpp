@@ -8,7 +8,9 @@
 #include "app/director.h"
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/prefs.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "l10n/languages.h"
 #include "platform/display/display.h"
@@ -17,6 +19,7 @@
 #include "support/diary_generator.h"
 #include "support/diary_world.h"
 #include "support/goals.h"
+#include "support/require.h"
 #include "users/usermanagement.h"
 
 #include <benchmark/benchmark.h>
@@ -34,20 +37,20 @@ class TwoUserWorld : public benchsupport::DiaryWorld {
     TwoUserWorld() : DiaryWorld("pelun-usersbench-") {
         // The default user keeps the modern theme in English; the second
         // user her own diary in Pelun White in German.
-        core::db_insertpref(0, "!tm_ver!", "1");
-        core::db_insertpref(0, "!fs!", "0");
-        core::db_insertpref(1, "!th!", "50");
-        core::db_insertpref(1, "!la!", "1");
+        benchsupport::require(core::db_insertpref(0, core::keys::tm_ver, "1"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(0, core::keys::fs, "0"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(1, core::keys::th, "50"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(1, core::keys::la, "1"), "db_insertpref");
         second = std::to_string(core::db_insertUser("Zoë"));
         core::prefs().actuserid = second;
-        core::setbasicprefs();
-        core::db_insertpref(second, "!th!", "16");
-        core::db_insertpref(second, "!la!", "2");
+        benchsupport::require(core::setbasicprefs(), "setbasicprefs");
+        benchsupport::require(core::db_insertpref(second, core::keys::th, "16"), "db_insertpref");
+        benchsupport::require(core::db_insertpref(second, core::keys::la, "2"), "db_insertpref");
         benchsupport::DiaryOptions options;
         options.seed = 20240607;
         benchsupport::write_diary(options);
         core::prefs().actuserid = first;
-        core::db_setactualuserid(first);
+        benchsupport::require(core::db_setactualuserid(first), "db_setactualuserid");
         core::loadbasicprefs();
         l10n::setlg_en();
         l10n::setlocallanguage();
@@ -64,7 +67,9 @@ TwoUserWorld& world() {
 
 void settle_changes() {
     Runtime::get().advance(5);
-    for (int i = 0; i < 200 && (app::director().changing() || app::director().getCurrScene() != "pelun"); ++i)
+    for (int i = 0;
+         i < 200 && (app::director().changing() || app::director().getCurrScene() != core::scenes::pelun);
+         ++i)
         Runtime::get().advance(Runtime::frame_ms);
 }
 
@@ -72,11 +77,11 @@ void BM_SwitchUserToFirstCalendarFrame(benchmark::State& state) {
     auto& w = world();
     std::vector<double> times;
     for (auto _ : state) {
-        app::director().changeScene("pelun-usermanagement");
+        app::director().changeScene(core::scenes::usermanagement);
         for (int i = 0; i < 100 && app::director().changing(); ++i)
             Runtime::get().advance(Runtime::frame_ms);
         auto* list =
-            dynamic_cast<users::UserManagementScene*>(app::director().module("pelun-usermanagement"));
+            dynamic_cast<users::UserManagementScene*>(app::director().module(core::scenes::usermanagement));
         int other = 0;
         if (list)
             for (const auto& row : list->rows())
@@ -95,7 +100,7 @@ void BM_SwitchUserToFirstCalendarFrame(benchmark::State& state) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         times.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
-        if (app::director().getCurrScene() != "pelun") {
+        if (app::director().getCurrScene() != core::scenes::pelun) {
             state.SkipWithError("the calendar did not open");
             break;
         }

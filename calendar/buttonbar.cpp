@@ -8,6 +8,8 @@
  * strip, so it stays in place while the pages move.
  */
 #include "calendar/pelun.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 
 #include "calendar/opening.h"
 
@@ -65,8 +67,8 @@ bool gift_button_shown() {
         return false;
     const double now = double(std::time(nullptr));
     const double minutes = core::to_number(freeapps).value_or(0);
-    const double re = core::to_number(core::db_getvaluepref(0, "!re!", "0")).value_or(0);
-    const double ri = core::to_number(core::db_getvaluepref(0, "!ri!", "0")).value_or(0);
+    const double re = core::to_number(core::db_getvaluepref(0, core::keys::re, "0")).value_or(0);
+    const double ri = core::to_number(core::db_getvaluepref(0, core::keys::ri, "0")).value_or(0);
     if (now - re < minutes * 60 || now - ri <= 60)
         return false;
     // The rewards service is reached through the shared handle
@@ -192,20 +194,12 @@ void CalendarScene::draw_buttons(Group& view) {
             app::RunState& st = app::state();
             if (e.phase == TouchPhase::began) {
                 m_press_start = e.time;
-                m_second_press = false;
-                if (m_last_cday != 0)
-                    m_last_press = 0;
-                m_last_cday = 0;
-                if (st.doubleclickneeded == 1) {
-                    if (e.time - m_last_press < 500)
-                        m_second_press = true;
-                    m_last_press = e.time;
-                }
+                m_double_tap.began(0, e.time);
                 return true;
             }
             if (e.phase != TouchPhase::ended)
                 return true;
-            if (st.doubleclickneeded == 1 && !m_second_press)
+            if (!m_double_tap.acts())
                 return true;
             core::audiotap();
             if (std::abs(e.x - e.xStart) >= 20)
@@ -240,7 +234,8 @@ void CalendarScene::draw_buttons(Group& view) {
                 t->name = "community count";
             } else if (current && seen && *seen > *current) {
                 app::state().lastCommCount = count_text(ag.currCommCount);
-                core::db_insertpref(0, "!lastcommcount!", app::state().lastCommCount);
+                core::bookkeeping(
+                    core::db_insertpref(0, core::keys::lastcommcount, app::state().lastCommCount));
             }
         }
     }
@@ -249,23 +244,23 @@ void CalendarScene::draw_buttons(Group& view) {
 void CalendarScene::button_action(const std::string& name) {
     app::Director& director = app::director();
     if (name == "settings")
-        director.changeScene("pelun-prefs");
+        director.changeScene(core::scenes::prefs);
     else if (name == "chart")
-        director.changeScene("pelun-stat-temp");
+        director.changeScene(core::scenes::stat_temp);
     else if (name == "history")
-        director.changeScene("pelun-stat-list");
+        director.changeScene(core::scenes::stat_list);
     else if (name == "partneremail")
-        director.changeScene("pelun-partneremail");
+        director.changeScene(core::scenes::partneremail);
     else if (name == "derir") {
         log_button("calendar_button_press", "notification");
-        director.changeScene("derir-notification");
+        director.changeScene(core::scenes::derir_notification);
     } else if (name == "community") {
         log_button("communitytwitter_button_press", "community");
         const std::string count = count_text(ads::globals().currCommCount);
         app::state().lastCommCount = count;
-        core::db_insertpref(0, "!lastcommcount!", count);
+        core::bookkeeping(core::db_insertpref(0, core::keys::lastcommcount, count));
         ui::open_link(community_site);
-        director.changeScene("pelun");
+        director.changeScene(core::scenes::pelun);
     } else if (name == "question") {
         log_button("calendar_button_press", "question");
         // In the simulator the help button brings up the consent pop-up
@@ -273,10 +268,10 @@ void CalendarScene::button_action(const std::string& name) {
         if (app::state().isSimulator) {
             if (auto& show = opening_popups().termsPopup_show)
                 show();
-            director.changeScene("pelun");
+            director.changeScene(core::scenes::pelun);
             return;
         }
-        director.changeScene("pelun-helpscreen");
+        director.changeScene(core::scenes::helpscreen);
     }
 }
 

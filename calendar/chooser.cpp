@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
+#include "core/value.h"
 #include "l10n/languages.h"
 #include "platform/runtime/runtime.h"
 #include "ui/kit.h"
@@ -304,6 +305,16 @@ ImagePtr createpointer(Group& view, const GroupPtr& layer, double x, double y) {
                 i->removeSelf();
     });
     return img;
+}
+
+void follow_pointer_on(DisplayObject& background, const app::Scene& screen, const GroupPtr& layer) {
+    if (core::to_number(core::prefs().showfollowPointer).value_or(0) != 1)
+        return;
+    background.addTouchListener([&screen, &layer](const TouchEvent& e) {
+        if (screen.view())
+            createpointer(*screen.view(), layer, e.x, e.y);
+        return false;
+    });
 }
 
 } // namespace calendar

@@ -9,6 +9,7 @@
  */
 #pragma once
 
+#include "app/scene.h"
 #include "platform/display/display.h"
 #include "platform/native/picker.h"
 #include "ui/picker.h"
@@ -89,5 +90,11 @@ class MonthChooser {
 // on top of the calendar view, twice its size, shrinking to a hundredth in
 // 400 ms and gone 1000 ms after it was drawn.
 platform::ImagePtr createpointer(platform::Group& view, const platform::GroupPtr& layer, double x, double y);
+
+// The follow pointer: with the setting on, every touch that reaches the
+// calendar's background leaves a pointer (createpointer) in the screen's
+// pointer layer and goes on.
+void follow_pointer_on(platform::DisplayObject& background, const app::Scene& screen,
+                       const platform::GroupPtr& layer);
 
 } // namespace calendar

@@ -14,6 +14,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
 #include "core/moon.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -111,8 +112,10 @@ class MonthDiary {
         auto days =
             db.prepare("SELECT day, kind, value FROM data WHERE userid = ? AND kind IN (?, ?, ?, ?, ?, ?, "
                        "?, ?, ?, ?, ?, ?, ?, ?, ?) AND day >= ? AND day <= ? ORDER BY id");
-        days.bind_all({user, "!sp!", "!ep!", "!pr!", "!pe!", "!tp!", "!bf!", "!we!", "!ba!", "!cm!", "!ov!",
-                       "!pt!", "!ce!", "!sy!", "!no!", "!mo!", first, last});
+        days.bind_all({user, core::keys::sp, core::keys::ep, core::keys::pr, core::keys::pe, core::keys::tp,
+                       core::keys::bf, core::keys::we, core::keys::ba, core::keys::cm, core::keys::ov,
+                       core::keys::pt, core::keys::ce, core::keys::sy, core::keys::no, core::keys::mo, first,
+                       last});
         while (days.step()) {
             std::optional<std::string> value;
             if (!days.column_is_null(2))
@@ -270,11 +273,11 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
     }
     if (cell.rday == 1 && diary.last_end_a_cycle_after(K, S))
         periodShown = 1;
-    if (diary.is_set(K, "!sp!")) {
+    if (diary.is_set(K, core::keys::sp)) {
         cell.real_start = true;
         periodShown = 0;
     }
-    if (diary.is_set(K, "!ep!")) {
+    if (diary.is_set(K, core::keys::ep)) {
         cell.period_end = true;
         periodShown = 1;
     }
@@ -321,7 +324,7 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
     }
 
     // Flow bar.
-    const std::string bf = diary.value(K, "!bf!");
+    const std::string bf = diary.value(K, core::keys::bf);
     if (!bf.empty()) {
         double v = as_number(bf).value_or(0);
         if (v < 0.1)
@@ -330,19 +333,19 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
     }
 
     // The marks of the day's entries, in drawing order.
-    if (diary.is_set(K, "!tp!"))
+    if (diary.is_set(K, core::keys::tp))
         cell.marks.push_back({"pill", "pill.png", "pill.png", "", ""});
     if (diary.has_photo(K))
         cell.marks.push_back({"photo", "photo.png", "photo.png", "", ""});
-    const std::string we = diary.value(K, "!we!");
+    const std::string we = diary.value(K, core::keys::we);
     if (!we.empty())
         cell.marks.push_back({"weight", "", "", core::numbersToLang(weight_text(we, p.weight)), we});
-    const std::string ba = diary.value(K, "!ba!");
+    const std::string ba = diary.value(K, core::keys::ba);
     if (!ba.empty())
         cell.marks.push_back(
             {"temp", "", "", core::numbersToLang(temperature_text(ba, p.temperature, ctx.theme50)), ba});
-    if (diary.is_set(K, "!cm!")) {
-        const std::string cm = diary.value(K, "!cm!");
+    if (diary.is_set(K, core::keys::cm)) {
+        const std::string cm = diary.value(K, core::keys::cm);
         cell.marks.push_back({"mucus", "", "", mucus_letter(cm), cm});
     }
     {
@@ -358,33 +361,33 @@ void describe_day(CellInfo& cell, int year, int month, const std::string& S, con
             cell.marks.push_back({"heart", modern, classic, "", std::to_string(rows->size())});
         }
     }
-    if (diary.is_set(K, "!ov!")) {
-        const std::string v = diary.value(K, "!ov!");
+    if (diary.is_set(K, core::keys::ov)) {
+        const std::string v = diary.value(K, core::keys::ov);
         const std::string classic =
             v.empty() ? "day_ovulation.png" : (v == "1" ? "day_ovulation_hf.png" : "day_ovulation_neg.png");
         cell.marks.push_back({"ovulation", "day_ovulation.png", classic, "", v});
     }
-    if (diary.is_set(K, "!pt!")) {
-        const std::string v = diary.value(K, "!pt!");
+    if (diary.is_set(K, core::keys::pt)) {
+        const std::string v = diary.value(K, core::keys::pt);
         cell.marks.push_back(
             {"ptest", "p_test.png", v == "1" ? "ptest_negative.png" : "ptest_positive.png", "", v});
     }
-    if (diary.is_set(K, "!ce!"))
-        cell.marks.push_back(
-            {"cervix", "cervix_icon.png", "day_cervix_on.png", "", diary.value(K, "!ce!", "0*0*0*0")});
-    if (diary.is_set(K, "!pr!"))
+    if (diary.is_set(K, core::keys::ce))
+        cell.marks.push_back({"cervix", "cervix_icon.png", "day_cervix_on.png", "",
+                              diary.value(K, core::keys::ce, "0*0*0*0")});
+    if (diary.is_set(K, core::keys::pr))
         cell.marks.push_back({"pregstart", "day_babymodewhite.png", "day_babymodered.png", "", ""});
-    if (diary.is_set(K, "!pe!"))
+    if (diary.is_set(K, core::keys::pe))
         cell.marks.push_back({"pregend", "day_babymodewhite.png", "day_babymodegreen.png", "", ""});
-    if (diary.is_set(K, "!sy!"))
+    if (diary.is_set(K, core::keys::sy))
         cell.marks.push_back({"symptoms", "symptoms_icon.png", "symptoms2.png", "", ""});
-    if (diary.is_set(K, "!no!"))
+    if (diary.is_set(K, core::keys::no))
         cell.marks.push_back({"note", "note.png", "note.png", "", ""});
     if (p.showmoon == 1) {
         const std::string phase = core::moonAge(cell.rday, month, year);
         cell.marks.push_back({"moon", phase, phase, "", phase});
     }
-    const std::string mo = diary.value(K, "!mo!");
+    const std::string mo = diary.value(K, core::keys::mo);
     if (!mo.empty()) {
         const std::string img = mood_image(mo);
         cell.marks.push_back({"mood", img, img, "", mo});
@@ -431,13 +434,13 @@ DiaryMarks read_diary_marks() {
     DiaryMarks marks;
     auto st = core::db().prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?, ?, ?) AND "
                                  "day IS NOT NULL ORDER BY day");
-    st.bind_all({core::prefs().actuserid, "!sp!", "!ep!", "!pr!", "!pe!"});
+    st.bind_all({core::prefs().actuserid, core::keys::sp, core::keys::ep, core::keys::pr, core::keys::pe});
     while (st.step()) {
         const std::string kind = st.text(1);
-        (kind == "!sp!"   ? marks.starts
-         : kind == "!ep!" ? marks.ends
-         : kind == "!pr!" ? marks.preg_starts
-                          : marks.preg_ends)
+        (kind == core::keys::sp   ? marks.starts
+         : kind == core::keys::ep ? marks.ends
+         : kind == core::keys::pr ? marks.preg_starts
+                                  : marks.preg_ends)
             .push_back(st.text(0));
     }
     return marks;
@@ -709,7 +712,7 @@ void draw_background(CellDrawing& d) {
 
 // Today's corner: a triangle in the flat look, a frame picture otherwise.
 void draw_today(CellDrawing& d) {
-    if (!d.info.today || app::state().todayframe != "1")
+    if (!d.info.today || !app::state().todayframe)
         return;
     if (d.style.theme50) {
         const double leg = 2 * d.H / 2.23;
@@ -1074,7 +1077,7 @@ void draw_texts(CellDrawing& d) {
             d.cell.isVisible = false;
             return;
         }
-        const Rgba c = (info.today && s.todayframe == "1") ? d.r.todayDateText : theme.dayNumberColour;
+        const Rgba c = (info.today && s.todayframe) ? d.r.todayDateText : theme.dayNumberColour;
         TextPtr t = bold_text(&d.cell, core::numbersToLang(info.rday), size, c);
         t->xScale = t->yScale = 0.85;
         t->x = 0.16 * W;

@@ -10,11 +10,14 @@
 #include "app/state.h"
 #include "calendar/drawing.h"
 #include "community/calendar_news.h"
+#include "community/calendar_newslink.h"
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
 #include "core/prefs.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "core/sqlite.h"
 #include "core/state.h"
@@ -79,7 +82,7 @@ std::string blanks_for_breaks(std::string text) {
 
 // The name of a symptom: the user's own name where one is stored.
 std::string symptom_name(int id) {
-    const std::string key = "!syn" + std::to_string(id) + "!";
+    const std::string key = core::keys::syn(id);
     const std::string& user = core::prefs().actuserid;
     if (core::db_ifsetpref(user, key) == 1)
         return core::db_getvaluepref(user, key, "");
@@ -188,8 +191,8 @@ void log_shown(const std::string& network) {
 DayDetails gather_day_details(const std::string& day, const std::string& l_lastp) {
     DayDetails d;
     d.detailDay = day;
-    d.noteinfo = core::db_getvalue(day, "!no!", "");
-    d.syminfo = core::db_getvalue(day, "!sy!", "");
+    d.noteinfo = core::db_getvalue(day, core::keys::no, "");
+    d.syminfo = core::db_getvalue(day, core::keys::sy, "");
     if (!l_lastp.empty() && l_lastp <= day) {
         d.ovinfo = std::to_string(core::calc_tillnextov(l_lastp, day));
         d.peinfo = std::to_string(core::prefs().cyclelength - core::calc_tillnextpeold(l_lastp, day));
@@ -201,9 +204,10 @@ bool day_has_details(const DayDetails& d) {
     if (!d.noteinfo.empty() || !d.syminfo.empty() || predicted_fertile(d) || predicted_period(d))
         return true;
     const std::string& K = d.detailDay;
-    if (core::db_ifset(K, "!hs!") == 1 || !ring_day(K).empty())
+    if (core::db_ifset(K, core::keys::hs) == 1 || !ring_day(K).empty())
         return true;
-    for (const char* kind : {"!mo!", "!tp!", "!ov!", "!ba!", "!we!", "!cm!", "!ce!"})
+    for (const char* kind : {core::keys::mo, core::keys::tp, core::keys::ov, core::keys::ba, core::keys::we,
+                             core::keys::cm, core::keys::ce})
         if (core::db_ifset(K, kind) == 1)
             return true;
     return core::fileexists(photo_file(K)) || intercourse_of(K).count > 0;
@@ -287,10 +291,10 @@ std::vector<DetailItem> detail_items(const DayDetails& d, bool theme50) {
             items.push_back({"intercourse", ic.all_protected ? lg("lg_intprot") : lg("lg_intimate"),
                              ic.all_protected ? "protected" : ""});
     }
-    if (core::db_ifset(K, "!mo!") == 1) {
+    if (core::db_ifset(K, core::keys::mo) == 1) {
         // Only the editors write the mood, always as a number; anything else
         // shows no mood.
-        if (const auto mood = as_number(core::db_getvalue(K, "!mo!", ""))) {
+        if (const auto mood = as_number(core::db_getvalue(K, core::keys::mo, ""))) {
             if (*mood > 67)
                 items.push_back({"mood", lg("lg_mood_bad"), "bad"});
             else if (*mood > 33)
@@ -299,32 +303,33 @@ std::vector<DetailItem> detail_items(const DayDetails& d, bool theme50) {
                 items.push_back({"mood", lg("lg_mood_great"), "great"});
         }
     }
-    if (core::db_ifset(K, "!ov!") == 1) {
-        const std::string v = core::db_getvalue(K, "!ov!", "");
+    if (core::db_ifset(K, core::keys::ov) == 1) {
+        const std::string v = core::db_getvalue(K, core::keys::ov, "");
         items.push_back({"ovtest",
                          v.empty()  ? lg("lg_ovulation")
                          : v == "1" ? lg("lg_hfertile")
                                     : lg("lg_d_opk_negativ"),
                          v});
     }
-    if (core::db_ifset(K, "!tp!") == 1)
+    if (core::db_ifset(K, core::keys::tp) == 1)
         items.push_back({"pill", lg("lg_tookpill"), ""});
     if (const std::string ring = ring_day(K); !ring.empty())
         items.push_back({"ring", ring == "in" ? lg("lg_nr_nuvaring_in") : lg("lg_nr_nuvaring_out"), ring});
-    if (core::db_ifset(K, "!ba!") == 1)
+    if (core::db_ifset(K, core::keys::ba) == 1)
         items.push_back(
-            {"temp", digits(detail_temperature_text(core::db_getvalue(K, "!ba!", ""), p.temperature)), ""});
-    if (core::db_ifset(K, "!we!") == 1) {
-        const std::string text = detail_weight_text(core::db_getvalue(K, "!we!", ""), p.weight);
+            {"temp", digits(detail_temperature_text(core::db_getvalue(K, core::keys::ba, ""), p.temperature)),
+             ""});
+    if (core::db_ifset(K, core::keys::we) == 1) {
+        const std::string text = detail_weight_text(core::db_getvalue(K, core::keys::we, ""), p.weight);
         items.push_back({"weight", p.weight == "0" || p.weight == "1" ? digits(text) : text, ""});
     }
-    if (core::db_ifset(K, "!cm!") == 1) {
-        const std::string text = mucus_text(core::db_getvalue(K, "!cm!", ""));
+    if (core::db_ifset(K, core::keys::cm) == 1) {
+        const std::string text = mucus_text(core::db_getvalue(K, core::keys::cm, ""));
         if (!theme50 || !text.empty())
             items.push_back({"mucus", cut(text), ""});
     }
-    if (core::db_ifset(K, "!ce!") == 1) {
-        const std::string stored = core::db_getvalue(K, "!ce!", "");
+    if (core::db_ifset(K, core::keys::ce) == 1) {
+        const std::string stored = core::db_getvalue(K, core::keys::ce, "");
         const auto f = core::decodeCommunication(stored, "*");
         items.push_back({"cervix", cut(cervix_text(stored)), f.size() > 2 ? f[2] : ""});
     }
@@ -420,18 +425,19 @@ bool DetailBar::detailBarTap(const TouchEvent& e) {
             if (auto* fa = core::services().firebaseAnalyticsManager)
                 fa->logEvent("infobar_remote_notification", {{"network", "plx_news"}, {"action", "clicked"}});
             app::console("open link: " + link);
-            app::state().peluninfobarlink = link;
             // Links come from the server: only a registered scene, a web page
             // or a store link is followed (the news module decides).
             const community::news::LinkTarget target = community::news::classify_news_link(link);
             std::function<void()> removeall = m_host.removeall;
             // The calendar may have been left within the millisecond; the
             // link then no longer belongs to the screen in view.
-            auto follow = m_alive.guard()([target, removeall] {
+            auto follow = m_alive.guard()([target, removeall, link] {
                 if (removeall)
                     removeall();
-                app::director().changeScene(
-                    target.kind == community::news::LinkKind::scene ? target.target : "pelun-infobarlink");
+                if (target.kind == community::news::LinkKind::scene)
+                    app::director().changeScene(target.target);
+                else
+                    app::director().changeScene(community::open_news_link_page(link));
             });
             Runtime::get().perform_with_delay(1, [target, follow](const Event&) mutable {
                 using community::news::LinkKind;
@@ -878,7 +884,7 @@ ObjectPtr DetailBar::add_close_button(double top) {
         if (e.phase == TouchPhase::ended) {
             // The scene's removal takes this bar and this listener with it:
             // what runs afterwards is copied out first.
-            auto back = guard([](const Event&) { app::director().changeScene("pelun"); });
+            auto back = guard([](const Event&) { app::director().changeScene(core::scenes::pelun); });
             const std::function<void()> remove = removeall;
             if (remove)
                 remove();
@@ -961,7 +967,7 @@ void DetailBar::news_image_arrived(const Event& e) {
 }
 
 void DetailBar::build_survey() {
-    core::db_insertpref(0, "!mas!", "1");
+    core::bookkeeping(core::db_insertpref(0, core::keys::mas, "1"));
     detailBarIsOn = 1;
     log_shown("mas_survey");
     add_alert_background();

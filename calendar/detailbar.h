@@ -15,8 +15,8 @@
  */
 #pragma once
 
-#include "app/guard.h"
 #include "platform/display/display.h"
+#include "platform/runtime/guard.h"
 
 #include <functional>
 #include <memory>
@@ -83,16 +83,16 @@ struct DetailBarHost {
     double font_resize = 1;
     bool theme50 = false;
     // Takes the info bar's own touch handler (the legend) off and back on.
-    std::function<void()> detach_info_touch;
-    std::function<void()> attach_info_touch;
+    std::function<void()> detach_info_touch{};
+    std::function<void()> attach_info_touch{};
     // The scene's removeall, before a scene change that the bar starts, and
     // the scene's guard for the change that follows.
-    std::function<void()> removeall;
-    app::Guard guard;
+    std::function<void()> removeall{};
+    platform::Guard guard;
     // The news of this build (filled by the news answer).
-    std::function<std::string()> news_text;
-    std::function<void(const std::string&)> set_news_text;
-    std::function<std::string()> news_link;
+    std::function<std::string()> news_text{};
+    std::function<void(const std::string&)> set_news_text{};
+    std::function<std::string()> news_link{};
 };
 
 class DetailBar {
@@ -140,9 +140,9 @@ class DetailBar {
     std::vector<DetailItem> m_items;
     // Late answers (the news image) go through this guard; every bar gets
     // a new one.
-    app::Liveness m_shown;
+    platform::Liveness m_shown;
     // Timers of a tap go through this one, which lives as long as the object.
-    app::Liveness m_alive;
+    platform::Liveness m_alive;
 };
 
 } // namespace calendar

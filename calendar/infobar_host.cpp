@@ -11,7 +11,7 @@ namespace calendar {
 using namespace platform;
 
 std::unique_ptr<DetailBar> new_info_detail_bar(Group& view, const InfoBarPlace& place, InfoBarHost host) {
-    DetailBarHost bar_host;
+    DetailBarHost bar_host{.guard = std::move(host.guard)};
     bar_host.view = &view;
     bar_host.top = place.top;
     bar_host.height = place.height;
@@ -30,7 +30,6 @@ std::unique_ptr<DetailBar> new_info_detail_bar(Group& view, const InfoBarPlace& 
             bar_touch = bar->addTouchListener(legend);
     };
     bar_host.removeall = std::move(host.removeall);
-    bar_host.guard = std::move(host.guard);
     const std::shared_ptr<community::news::NewsTarget>& news = host.news;
     bar_host.news_text = [&news] { return news ? news->infobarnews_text : std::string(); };
     bar_host.set_news_text = [&news](const std::string& text) {

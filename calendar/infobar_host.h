@@ -7,10 +7,10 @@
  */
 #pragma once
 
-#include "app/guard.h"
 #include "calendar/detailbar.h"
 #include "community/calendar_news.h"
 #include "platform/display/display.h"
+#include "platform/runtime/guard.h"
 
 #include <functional>
 #include <memory>
@@ -36,7 +36,7 @@ struct InfoBarHost {
     // The info bar's own touch handler, the legend.
     platform::TouchListener legend_touch;
     std::function<void()> removeall;
-    app::Guard guard;
+    platform::Guard guard;
 };
 
 // The detail bar drawn into view over the info bar.

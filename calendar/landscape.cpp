@@ -16,7 +16,9 @@
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/prefs.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -169,27 +171,27 @@ class YearDiary {
         // depend on the nearest marks around them, wherever they lie.
         auto st =
             db.prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?, ?, ?) ORDER BY day");
-        st.bind_all({user, "!sp!", "!ep!", "!pr!", "!pe!"});
+        st.bind_all({user, core::keys::sp, core::keys::ep, core::keys::pr, core::keys::pe});
         while (st.step()) {
             const std::string day = st.text(0), kind = st.text(1);
-            if (kind == "!sp!" || kind == "!ep!")
-                m_period.push_back({day, kind == "!sp!" ? 0 : 1});
-            else if (kind == "!pr!")
+            if (kind == core::keys::sp || kind == core::keys::ep)
+                m_period.push_back({day, kind == core::keys::sp ? 0 : 1});
+            else if (kind == core::keys::pr)
                 m_preg_start.push_back(day);
             else
                 m_preg_end.push_back(day);
-            if (kind == "!sp!" && day >= first && day <= last)
+            if (kind == core::keys::sp && day >= first && day <= last)
                 m_facts[day].start = true;
-            if (kind == "!ep!" && day >= first && day <= last)
+            if (kind == core::keys::ep && day >= first && day <= last)
                 m_facts[day].end = true;
         }
         std::sort(m_period.begin(), m_period.end(), mark_before);
         auto flags = db.prepare("SELECT day, kind, value FROM data WHERE userid = ? AND kind IN (?, ?) AND "
                                 "day >= ? AND day <= ?");
-        flags.bind_all({user, "!hs!", "!ov!", first, last});
+        flags.bind_all({user, core::keys::hs, core::keys::ov, first, last});
         while (flags.step()) {
             DayFacts& f = m_facts[flags.text(0)];
-            if (flags.text(1) == "!hs!")
+            if (flags.text(1) == core::keys::hs)
                 f.old_intercourse = true;
             else
                 f.ovulation = flags.text(2);
@@ -242,10 +244,10 @@ class YearDiary {
 YearMark year_mark(const std::string& key, const YearContext& c) {
     DayFacts f;
     f.pregnant = core::db_ifpregnant(key) == 1;
-    f.start = core::db_ifset(key, "!sp!") == 1;
-    f.end = core::db_ifset(key, "!ep!") == 1;
-    f.old_intercourse = core::db_ifset(key, "!hs!") == 1;
-    f.ovulation = core::db_getvalue(key, "!ov!");
+    f.start = core::db_ifset(key, core::keys::sp) == 1;
+    f.end = core::db_ifset(key, core::keys::ep) == 1;
+    f.old_intercourse = core::db_ifset(key, core::keys::hs) == 1;
+    f.ovulation = core::db_getvalue(key, core::keys::ov);
     f.in_period = core::db_istodayinperiod(key) == "1";
     f.intercourse = core::db_count_multisex(key) > 0;
     return decide(key, c, f);
@@ -311,7 +313,7 @@ void LandscapeScene::build(Group& view, const Json&) {
     m_text_factor = long_px / short_px / 1.5;
 
     // 1. The banner stays hidden while the overview shows.
-    app::call(app::services().hideAds);
+    app::shell_host().hideAds();
     // 2. Turn the view.
     turn_view(view);
 
@@ -346,7 +348,7 @@ void LandscapeScene::build(Group& view, const Json&) {
     m_touch_listener =
         Display::stage().addTouchListener([this](const TouchEvent& e) { return screen_touch(e); });
     m_orientation_listener = Runtime::get().add_listener(
-        "orientation", guarded([this](const Event& e) {
+        "orientation", while_alive([this](const Event& e) {
             auto& st = app::state();
             if (st.orientationTimer) {
                 Runtime::get().cancel_timer(*st.orientationTimer);
@@ -354,7 +356,7 @@ void LandscapeScene::build(Group& view, const Json&) {
             }
             const std::string type = e.text("type");
             if (type == "portrait" || type == "portraitUpsideDown") {
-                auto back = guarded([this] {
+                auto back = while_alive([this] {
                     // A turn back in the frame in which this screen opens
                     // waits for the end of the change that brings it in,
                     // which would drop it; it counts when the device still
@@ -363,9 +365,9 @@ void LandscapeScene::build(Group& view, const Json&) {
                         if (is_landscape(platform::device().orientation) || !this->view())
                             return;
                         // resumeAds: the banner shows again on the way back.
-                        app::call(app::services().showBannerAd);
+                        app::shell_host().showBannerAd();
                         removeall();
-                        app::director().changeScene("pelun");
+                        app::director().changeScene(core::scenes::pelun);
                     });
                 });
                 st.orientationTimer = Runtime::get().perform_with_delay(1, [back](const Event&) mutable {
@@ -619,10 +621,11 @@ void LandscapeScene::change_year(int by) {
     core::audiotap();
     app::state().showyear_land = m_year + by;
     removeall();
-    Runtime::get().perform_with_delay(
-        1, guarded([](const Event&) {
-            app::director().changeScene({"pelun-landscape", app::SceneEffect::none, app::SceneMark::reload});
-        }));
+    Runtime::get().perform_with_delay(1, while_alive([](const Event&) {
+                                          app::director().changeScene({core::scenes::landscape,
+                                                                       app::SceneEffect::none,
+                                                                       app::SceneMark::reload});
+                                      }));
 }
 
 void LandscapeScene::on_remove(app::RemoveReason) {
@@ -635,7 +638,7 @@ bool LandscapeScene::onKeyEvent(const Event& event) {
         return false;
     const std::string key = event.text("keyName");
     if (key == "menu") {
-        gotoscene("pelun-prefs");
+        gotoscene(core::scenes::prefs);
         return true;
     }
     if (key == "back") {
@@ -654,14 +657,13 @@ void LandscapeScene::leave_app() {
 void LandscapeScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
     } else if (type == "applicationResume") {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name())) {
+        if (app::shell_host().shouldShowPasswordScreen(scene_name())) {
             // Every listener goes, the turns of the device too: from here on
             // the lock screen alone decides which scene follows.
             removeall();
-            app::director().changeScene("pelun-getpassword");
+            app::director().changeScene(core::scenes::getpassword);
         }
     }
 }

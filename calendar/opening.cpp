@@ -15,7 +15,9 @@
 #include "community/calendar_news.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/partner_reminders.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/value.h"
 #include "day/day.h"
@@ -72,7 +74,7 @@ bool in_preview_or_screenshot() {
 
 // The current scene, when it is the calendar; null otherwise.
 bool calendar_is_current() {
-    return app::director_loaded() && app::director().getCurrScene() == "pelun";
+    return app::director_loaded() && app::director().getCurrScene() == core::scenes::pelun;
 }
 
 // Removes the calendar and changes to a scene, as the calendar's own
@@ -127,8 +129,9 @@ bool is_text_zero(const nlohmann::json& value) {
 }
 
 void location_popup(const Later& later) {
-    const double wait = std::min(pref_number("!locint!", 14) * 2, 365.0);
-    core::db_insertpref(0, "!locint!", core::number_text(static_cast<long long>(wait)));
+    const double wait = std::min(pref_number(core::keys::locint, 14) * 2, 365.0);
+    core::bookkeeping(
+        core::db_insertpref(0, core::keys::locint, core::number_text(static_cast<long long>(wait))));
     later(250, [] {
         ads::AdGlobals& g = ads::globals();
         const std::string kind = g.shouldShowLocationPopup.value_or("");
@@ -180,7 +183,7 @@ void location_popup(const Later& later) {
 bool fullscreen_info_due() {
     const app::PlxConfig& c = app::plxconfig();
     if (c.fullscreenInfoURL.empty() || c.fullscreenInfoVersion <= 0 ||
-        pref_number("!fsInfoVer!", 0) >= c.fullscreenInfoVersion)
+        pref_number(core::keys::fsInfoVer, 0) >= c.fullscreenInfoVersion)
         return false;
     // The address comes from the server: only a web page is shown.
     if (!community::news::is_web_page(c.fullscreenInfoURL)) {
@@ -209,7 +212,7 @@ void report_fullscreen(int code) {
 
 void opening_decision(const Later& later) {
     const app::PlxConfig& config = app::plxconfig();
-    if (pref_number("!tm_ver!", 0) < config.t_and_c.version) {
+    if (pref_number(core::keys::tm_ver, 0) < config.t_and_c.version) {
         if (auto& show = opening_popups().termsPopup_show)
             show();
     } else if (!in_preview_or_screenshot()) {
@@ -240,13 +243,13 @@ void do_fullscreenad(const Later& later) {
         double elapsed = now - pref_number(key, 0);
         if (elapsed < 0) {
             const double m = ads::as_number(minutes).value_or(0);
-            core::db_insertpref(0, key, epoch_text(now - m * 60 - 1));
+            core::bookkeeping(core::db_insertpref(0, key, epoch_text(now - m * 60 - 1)));
             elapsed = now - pref_number(key, 0);
         }
         return elapsed;
     };
-    const double since_ri = elapsed_since("!ri!", g.interstitial);
-    const double since_ri2 = elapsed_since("!ri2!", g.interstitial2);
+    const double since_ri = elapsed_since(core::keys::ri, g.interstitial);
+    const double since_ri2 = elapsed_since(core::keys::ri2, g.interstitial2);
     const nlohmann::json interstitial = s.testads ? nlohmann::json(0.3) : g.interstitial;
     const bool started_a_second_ago = now - s.appstarttimestamp >= 1;
     day::Handover& handover = day::handover();
@@ -255,7 +258,8 @@ void do_fullscreenad(const Later& later) {
         crumb("plx DOFSD FSINFO");
         ads::fullscreenInfoAd::showAd();
         s.shownFullscreenInfoThisSession = true;
-        core::db_insertpref(0, "!fsInfoVer!", core::number_text(app::plxconfig().fullscreenInfoVersion));
+        core::bookkeeping(core::db_insertpref(0, core::keys::fsInfoVer,
+                                              core::number_text(app::plxconfig().fullscreenInfoVersion)));
     } else if (!is_text_zero(interstitial) && interstitial_passed(interstitial, since_ri) &&
                started_a_second_ago && !s.shownFullscreenInfoThisSession) {
         report_fullscreen(k_interstitial_due);
@@ -264,8 +268,8 @@ void do_fullscreenad(const Later& later) {
         ads::IronSourceManager& manager = ads::ironSourceManager();
         if (manager.hasLoaded("interstitial")) {
             show_interstitial_at_once();
-            core::db_insertpref(0, "!ri!", epoch_text(now));
-            core::db_insertpref(0, "!natad!", "1");
+            core::bookkeeping(core::db_insertpref(0, core::keys::ri, epoch_text(now)));
+            core::bookkeeping(core::db_insertpref(0, core::keys::natad, "1"));
             report_fullscreen(k_interstitial_shown);
         } else {
             // Nothing is in front now; the manager shows the ad on its own
@@ -285,8 +289,8 @@ void do_fullscreenad(const Later& later) {
             Display::setFocus(nullptr);
             manager.setShowInterstitialOnLoad(false);
             manager.show2();
-            core::db_insertpref(0, "!ri2!", epoch_text(now));
-            core::db_insertpref(0, "!natad!", "1");
+            core::bookkeeping(core::db_insertpref(0, core::keys::ri2, epoch_text(now)));
+            core::bookkeeping(core::db_insertpref(0, core::keys::natad, "1"));
             report_fullscreen(k_interstitial_shown);
         } else {
             manager.setShowInterstitialOnLoadSpecial(true);
@@ -300,17 +304,17 @@ void do_fullscreenad(const Later& later) {
 void showOtherAlerts(const Later& later) {
     crumb("plx SHOWOTHER");
     core::PartnerReminders& derir = core::derirManager();
-    std::string intro_seen = core::db_getvaluepref(0, "!derirIntro!", "0");
+    std::string intro_seen = core::db_getvaluepref(0, core::keys::derirIntro, "0");
     if (derir.getIsLive() && derir.isLoggedIn()) {
         intro_seen = "1";
-        core::db_insertpref(0, "!derirIntro!", "1");
+        core::bookkeeping(core::db_insertpref(0, core::keys::derirIntro, "1"));
     }
 
     ads::AdGlobals& g = ads::globals();
     if (!platform::is_android())
         g.shouldShowLocationPopup.reset();
-    const double shown_at = pref_number("!locdt!", 0);
-    const double interval = ads::text_number(core::db_getvaluepref(0, "!locint!", ""))
+    const double shown_at = pref_number(core::keys::locdt, 0);
+    const double interval = ads::text_number(core::db_getvaluepref(0, core::keys::locint, ""))
                                 .value_or(ads::globals().locationRequestInterval);
     if (shown_at > 0 && core::now_seconds() < shown_at + interval * 86400)
         g.shouldShowLocationPopup.reset();
@@ -323,7 +327,7 @@ void showOtherAlerts(const Later& later) {
         later(2000, [] {
             if (!calendar_is_current())
                 return;
-            core::db_insertpref(0, "!derirIntro!", "1");
+            core::bookkeeping(core::db_insertpref(0, core::keys::derirIntro, "1"));
             if (auto& show = opening_popups().derirIntroductionPopup_show)
                 show([](const std::string& scene) { leave_for(scene); });
         });
@@ -331,22 +335,23 @@ void showOtherAlerts(const Later& later) {
         if (popups.derirHookPopup_show)
             popups.derirHookPopup_show(handover.triggerDerirHook);
         handover.triggerDerirHook.clear();
-    } else if (core::db_getvaluepref(0, "!abwarn!", "0") == "0" &&
-               !core::db_getvaluepref(0, "!pelbem!", "").empty() && core::prefs().autobackup_pelun == 0) {
-        core::db_insertpref(0, "!abwarn!", "1");
+    } else if (core::db_getvaluepref(0, core::keys::abwarn, "0") == "0" &&
+               !core::db_getvaluepref(0, core::keys::pelbem, "").empty() &&
+               core::prefs().autobackup_pelun == 0) {
+        core::bookkeeping(core::db_insertpref(0, core::keys::abwarn, "1"));
         if (popups.tagEngagement)
             popups.tagEngagement("autobackupsync", "attempt");
         using l10n::lg;
         // The calendar's own question: it goes when the calendar is left,
         // so that its answer never leads from another screen (the lock
         // screen above all) to the backup settings.
-        if (auto* calendar = dynamic_cast<app::Scene*>(app::director().module("pelun")))
+        if (auto* calendar = dynamic_cast<app::Scene*>(app::director().module(core::scenes::pelun)))
             calendar->ask(lg("lg_warning"), lg("lg_review_autobackup"),
                           {lg("lg_d_remtookpilli"), lg("lg_pw_no")}, [](const Event& e) {
                               if (e.text("action") == "clicked" && e.number("index") == 1) {
                                   if (auto& tag = opening_popups().tagEngagement)
                                       tag("autobackupsync", "success");
-                                  leave_for("pelun-backup-setsync");
+                                  leave_for(core::scenes::backup_setsync);
                               }
                           });
     } else if (popups.emailPopup_show) {

@@ -7,6 +7,7 @@
 #include "calendar/pelun.h"
 
 #include "calendar/opening.h"
+#include "core/scenes.h"
 
 #include "ads/globals.h"
 #include "app/director.h"
@@ -22,6 +23,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
 #include "core/prefs.h"
 #include "core/services.h"
 #include "core/state.h"
@@ -136,8 +138,7 @@ CalendarTheme calendar_theme(const std::string& id) {
         t.iconColour = c(255, 255, 255, 130);
     } else if (id == "18") {
         auto pref = [](int i) {
-            return core::db_getvaluepref(core::prefs().actuserid, "!ic" + std::to_string(i) + "!",
-                                         core::theme_indi_org(i));
+            return core::db_getvaluepref(core::prefs().actuserid, core::keys::ic(i), core::theme_indi_org(i));
         };
         auto col = [&](int i) {
             auto v = getdeccol(pref(i));
@@ -261,7 +262,7 @@ void CalendarScene::build(Group& view, const Json&) {
                         if (!scene || !scene->view())
                             return;
                         scene->removeall();
-                        app::director().changeScene("pelun-landscape");
+                        app::director().changeScene(core::scenes::landscape);
                     });
                 });
             }
@@ -273,13 +274,14 @@ void CalendarScene::build(Group& view, const Json&) {
     // The news is asked for before the first start ends, so the build that
     // ends it never asks.
     m_news = std::make_shared<community::news::NewsTarget>();
-    m_news->showDetailBar = guarded([this](const std::string& mode) { showDetailBar(mode); });
+    m_news->showDetailBar = while_alive([this](const std::string& mode) { showDetailBar(mode); });
     m_detail_bar_mode.clear();
     community::news::request_infobar_news(m_news);
     // The first start ends with the first calendar build.
-    if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
-        core::db_insertpref(0, "!fs!", "0");
-        s.firststart = "0";
+    if (core::db_getvaluepref(0, core::keys::fs, "1") == "1") {
+        if (!core::db_insertpref(0, core::keys::fs, "0"))
+            core::tell_not_saved();
+        s.firststart = false;
     }
     crumb("plx NEW3");
 
@@ -319,14 +321,8 @@ void CalendarScene::build(Group& view, const Json&) {
         draw_month_arrows(view);
     crumb("plx NEW8");
     draw_info_bar(view);
-    // The follow pointer: every touch that reaches the background leaves a
-    // shrinking pointer and goes on.
-    if (core::to_number(p.showfollowPointer) == 1.0 && m_background)
-        m_background->addTouchListener([this](const TouchEvent& e) {
-            if (this->view())
-                createpointer(*this->view(), m_pointer_layer, e.x, e.y);
-            return false;
-        });
+    if (m_background)
+        follow_pointer_on(*m_background, *this, m_pointer_layer);
     crumb("plx NEW9");
     make_detail_bar(view);
 
@@ -346,7 +342,7 @@ void CalendarScene::build(Group& view, const Json&) {
     draw_buttons(view);
     crumb("plx NEW11");
     opening::opening_decision(
-        guarded([this](double ms, std::function<void()> fn) { after(ms, std::move(fn)); }));
+        while_alive([this](double ms, std::function<void()> fn) { after(ms, std::move(fn)); }));
     s.hasShownPelunScene = true;
     crumb("plx NEW12");
     if (screenshot_mode) {
@@ -356,7 +352,7 @@ void CalendarScene::build(Group& view, const Json&) {
             app::state().dothemescreenshot = "2";
             removeall();
             Runtime::get().perform_with_delay(
-                100, guarded([](const Event&) { app::director().changeScene("pelun-themes"); }));
+                100, while_alive([](const Event&) { app::director().changeScene(core::scenes::themes); }));
         });
     }
     m_preview = !screenshot_mode && s.showpreview != "0";
@@ -373,8 +369,7 @@ void CalendarScene::build(Group& view, const Json&) {
         // A banner held back while the splash, a consent pop-up or a web
         // scene was up is asked for now.
         if (ads::globals().skippedShowBanner)
-            Runtime::get().perform_with_delay(1000,
-                                              [](const Event&) { app::call(app::services().showBannerAd); });
+            Runtime::get().perform_with_delay(1000, [](const Event&) { app::shell_host().showBannerAd(); });
     }
 }
 
@@ -382,7 +377,7 @@ void CalendarScene::build(Group& view, const Json&) {
 // touch anywhere ends it and brings the previous theme back.
 void CalendarScene::start_preview(Group& view) {
     app::RunState& s = app::state();
-    const std::string back_to = s.showpreview == "2" ? "pelun-colorpicker" : "pelun-colorparts";
+    const std::string back_to = s.showpreview == "2" ? core::scenes::colorpicker : core::scenes::colorparts;
     s.showpreview = "0";
     ImagePtr eye = Display::newImage(&view, "graphics/theme0/eye.png", Folder::Resource);
     eye->x = 700;
@@ -407,7 +402,8 @@ void CalendarScene::start_preview(Group& view) {
                 removeall();
                 core::Prefs& p = core::prefs();
                 p.acttheme = app::state().showpreviewoldtheme;
-                core::db_insertpref(p.actuserid, "!th!", p.acttheme);
+                if (!core::db_insertpref(p.actuserid, core::keys::th, p.acttheme))
+                    core::tell_not_saved();
                 core::setglobalcolors(p.acttheme);
                 app::director().changeScene(back_to);
             });
@@ -492,22 +488,7 @@ void CalendarScene::draw_background(Group& view) {
         ad->yScale = 0.9;
         ad->alpha = 0.6;
     }
-    const std::string& id = core::prefs().acttheme;
-    std::string wallpaper;
-    Folder folder = Folder::Resource;
-    if (id == "18" && core::fileexists("Images/dphoto-wallpaper.jpg")) {
-        wallpaper = "Images/dphoto-wallpaper.jpg";
-        folder = Folder::Documents;
-    } else if (id == "19") {
-        wallpaper = m_theme.imageFolder + "/bg_background_sunrise.jpg";
-    }
-    if (!wallpaper.empty()) {
-        ImagePtr w = Display::newImage(&view, wallpaper, folder);
-        w->xScale = m_content_w / std::max(1.0, w->width());
-        w->yScale = Display::metrics().contentHeight / std::max(1.0, w->height());
-        w->x = m_content_w / 2;
-        w->y = Display::metrics().contentHeight / 2;
-    }
+    draw_wallpaper(view, m_theme.imageFolder, m_content_w, Display::metrics().contentHeight);
     crumb("plx NEW6");
     view.insert(m_strip);
     (void)s;
@@ -1031,7 +1012,6 @@ bool CalendarScene::dayCellTouch(const TouchEvent& e) {
         return true;
     const int cday = e.target->tag.value("cday", 0);
     const int rday = e.target->tag.value("rday", 0);
-    app::RunState& s = app::state();
     switch (e.phase) {
     case TouchPhase::began:
         Display::setFocus(e.target, e.id);
@@ -1040,15 +1020,7 @@ bool CalendarScene::dayCellTouch(const TouchEvent& e) {
         m_last_x = e.x;
         m_move_total = 0;
         m_touching = true;
-        m_second_press = false;
-        if (cday != m_last_cday)
-            m_last_press = 0;
-        m_last_cday = cday;
-        if (s.doubleclickneeded == 1) {
-            if (e.time - m_last_press < 500)
-                m_second_press = true;
-            m_last_press = e.time;
-        }
+        m_double_tap.began(cday, e.time);
         return true;
     case TouchPhase::moved:
         if (m_last_x) {
@@ -1070,7 +1042,7 @@ bool CalendarScene::dayCellTouch(const TouchEvent& e) {
     const bool began_here = m_touching && m_began_on == e.target.get();
     m_touching = false;
     m_began_on = nullptr;
-    if (s.doubleclickneeded == 1 && !m_second_press)
+    if (!m_double_tap.acts())
         return true;
     core::audiotap();
     m_last_x.reset();
@@ -1123,9 +1095,9 @@ void CalendarScene::tap_day(const TouchEvent& e, int rday) {
     s.lasttouch_y = e.y;
     if (leave) {
         removeall();
-        Runtime::get().perform_with_delay(1, guarded([](const Event&) {
+        Runtime::get().perform_with_delay(1, while_alive([](const Event&) {
                                               app::console("go to day");
-                                              app::director().changeScene("pelun-chday");
+                                              app::director().changeScene(core::scenes::chday);
                                           }));
     } else {
         // A short press in short-press mode shows the day's details.
@@ -1223,7 +1195,7 @@ bool CalendarScene::onKeyEvent(const Event& event) {
         return true;
     }
     if (key == "menu") {
-        gotoscene("pelun-prefs");
+        gotoscene(core::scenes::prefs);
         return true;
     }
     if (key == "back") {
@@ -1256,7 +1228,7 @@ void exit_app() {
     // A backup that is due starts with the exit work; the app waits a
     // second for it before it ends.
     const bool backup_due = core::checkifbackupneeded();
-    app::call(app::services().dowhenappexit);
+    app::shell_host().dowhenappexit();
     if (backup_due)
         Runtime::get().perform_with_delay(1000, [](const Event&) { Runtime::get().request_exit(); });
     else
@@ -1271,7 +1243,7 @@ void CalendarScene::onSystemEvent(const Event& event) {
         // An interstitial in front suspends the app for a while; an exit
         // ends it, and the exit work would be lost for good.
         if (s.inmobisuspend != 1 || type == "applicationExit")
-            app::call(app::services().dowhenappexit);
+            app::shell_host().dowhenappexit();
     } else if (type == "applicationResume") {
         crumb("plx applicationResume");
         const core::Prefs& p = core::prefs();
@@ -1285,15 +1257,14 @@ void CalendarScene::onSystemEvent(const Event& event) {
         }
         // An upload that the server has not confirmed is not overwritten by
         // the server's older copy: the core's one rule for every screen.
-        if (restore &&
-            core::restore_on_resume(app::services().loadautobackup) == core::ResumeRestore::started) {
+        if (restore && core::restore_on_resume([] { app::shell_host().loadautobackup(); }) ==
+                           core::ResumeRestore::started) {
             crumb("plx applicationResume complete");
             return;
         }
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name())) {
+        if (app::shell_host().shouldShowPasswordScreen(scene_name())) {
             removeall(app::RemoveReason::noclean);
-            gotocalendar("pelun-getpassword");
+            gotocalendar(core::scenes::getpassword);
         }
         crumb("plx applicationResume complete");
     }
@@ -1302,12 +1273,13 @@ void CalendarScene::onSystemEvent(const Event& event) {
 void CalendarScene::selectCalendar() {
     if (!view())
         return;
-    m_chooser.open(*view(), m_chooser_layer, m_theme50, font_resize(), [this] { gotoscene("pelun"); });
+    m_chooser.open(*view(), m_chooser_layer, m_theme50, font_resize(),
+                   [this] { gotoscene(core::scenes::pelun); });
 }
 
 void install() {
-    app::register_scene<CalendarScene>("pelun");
-    app::register_scene<LandscapeScene>("pelun-landscape");
+    app::register_scene<CalendarScene>(core::scenes::pelun);
+    app::register_scene<LandscapeScene>(core::scenes::landscape);
 }
 
 } // namespace calendar

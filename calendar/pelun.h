@@ -12,6 +12,7 @@
 #include "calendar/chooser.h"
 #include "calendar/daycells.h"
 #include "calendar/detailbar.h"
+#include "calendar/drawing.h"
 #include "calendar/infobar.h"
 #include "community/calendar_news.h"
 
@@ -156,12 +157,10 @@ class CalendarScene : public app::Scene {
     double m_press_start = 0;
     std::optional<double> m_last_x;
     double m_move_total = 0;
-    int m_last_cday = 0;
     // The cell the current touch began on; a release elsewhere, or of a
     // touch that began off the cells (a blank cell, the info bar), is no tap.
     const platform::DisplayObject* m_began_on = nullptr;
-    double m_last_press = 0;
-    bool m_second_press = false;
+    DoubleTap m_double_tap;
 
     platform::ListenerId m_frame_listener = 0;
     platform::ListenerId m_orientation_listener = 0;

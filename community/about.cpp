@@ -11,6 +11,8 @@
 #include "community/look.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -50,7 +52,7 @@ double content_bottom() {
 std::string AboutScene::title() const {
     // The base puts the title up before build() runs, so the mode is read
     // here as well. The introduction builds its own bar without a way back.
-    const bool first_start = core::db_getvaluepref(0, "!fs!", "1") == "1";
+    const bool first_start = core::db_getvaluepref(0, core::keys::fs, "1") == "1";
     return first_start ? std::string() : l10n::lg("lg_about_header");
 }
 
@@ -68,8 +70,8 @@ double AboutScene::rest_x(int page) const {
 
 void AboutScene::build(Group& view, const Json&) {
     app::RunState& s = app::state();
-    s.firststart = core::db_getvaluepref(0, "!fs!", "1");
-    m_first_start = s.firststart == "1";
+    s.firststart = core::db_getvaluepref(0, core::keys::fs, "1") == "1";
+    m_first_start = s.firststart;
     m_page = 0;
     m_resistance = 1;
     m_taps3 = m_taps4 = 0;
@@ -269,7 +271,7 @@ void AboutScene::settle() {
     params.time = std::abs(target - m_strip->x) / page_width() * k_settle_ms_per_page;
     params.easing = Easing::outQuad;
     params.to = {{Prop::x, target}};
-    params.onComplete = guarded([this] {
+    params.onComplete = while_alive([this] {
         m_settle.reset();
         if (!m_strip)
             return;
@@ -300,17 +302,18 @@ void AboutScene::update_dots() {
 
 void AboutScene::button_pressed() {
     if (m_first_start) {
-        core::db_insertpref(0, "!fs!", "0");
-        app::state().firststart = "0";
-        gotoscene("pelun");
+        if (!core::db_insertpref(0, core::keys::fs, "0"))
+            core::tell_not_saved();
+        app::state().firststart = false;
+        gotoscene(core::scenes::pelun);
     } else {
-        gotoscene("pelun-homepage");
+        gotoscene(core::scenes::homepage);
     }
 }
 
 void AboutScene::backBtnRelease() {
     if (!m_first_start)
-        gotoscene("pelun-prefs");
+        gotoscene(core::scenes::prefs);
 }
 
 bool AboutScene::onKeyEvent(const Event& event) {
@@ -318,7 +321,7 @@ bool AboutScene::onKeyEvent(const Event& event) {
         return false;
     const std::string key = event.text("keyName");
     if (key == "back" || key == "menu" || (app::state().isSimulator && key == "end")) {
-        gotoscene("pelun-prefs");
+        gotoscene(core::scenes::prefs);
         return true;
     }
     return false;
@@ -328,7 +331,7 @@ void AboutScene::onSystemEvent(const Event& event) {
     if (lock_takes_over(event)) {
         // The slides leave as on every other way out: removed first.
         removeall();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
         return;
     }
     Scene::onSystemEvent(event);
@@ -384,13 +387,13 @@ void AboutScene::fourth_slide_tap() {
             minutes = interval.get<double>();
         else if (interval.is_string())
             minutes = core::to_number(interval.get<std::string>()).value_or(0);
-        const double last = core::to_number(core::db_getvaluepref(0, "!ri!", "0")).value_or(0);
+        const double last = core::to_number(core::db_getvaluepref(0, core::keys::ri, "0")).value_or(0);
         const double wait = std::max(0.0, minutes * 60 - (now - last));
         const std::string country = platform::locale_country().substr(0, 2);
         text->setText("\n\n" + text->text() + "\n\n" + core::number_text(app::state().firststarttime) + "\n" +
                       core::number_text(static_cast<long long>(std::floor(wait))) + "\n" + country);
     } else if (m_taps4 == 13) {
-        for (const char* key : {"!tm_ver!", "!tm_bu!", "!tm_com!"})
+        for (const char* key : {core::keys::tm_ver, core::keys::tm_bu, core::keys::tm_com})
             core::db_insertpref(0, key, "0");
         text->setText(text->text() + "\n\nTC_Res");
     } else if (m_taps4 == 16 && !app::state().isDebug) {
@@ -408,11 +411,10 @@ void AboutScene::test_control_released() {
     sdk::bugsnag().leaveBreadcrumb("plx about test");
     const std::string due =
         core::number_text(static_cast<long long>(std::floor(core::now_seconds() - 30000)));
-    core::db_insertpref(0, "!ri!", due);
-    core::db_insertpref(0, "!ri2!", due);
+    core::db_insertpref(0, core::keys::ri, due);
+    core::db_insertpref(0, core::keys::ri2, due);
     native::setKeyboardFocus(nullptr);
-    if (hooks().emailPopup_hide)
-        hooks().emailPopup_hide();
+    host().emailPopup_hide();
     sdk::NonFatalRecord record;
     record.message = "TEST ERR NF";
     record.code = 35;

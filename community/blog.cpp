@@ -11,8 +11,11 @@
 #include "community/webpage.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/newsletter.h"
 #include "core/passcode.h"
+#include "core/scenes.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -36,9 +39,9 @@ void BlogScene::close_popup() {
 }
 
 void BlogScene::build(Group& view, const Json&) {
-    app::call(app::services().hideAds);
+    app::shell_host().hideAds();
     const std::optional<std::string> prev = app::director().getPrevScene();
-    m_back_to = prev && !prev->empty() ? *prev : "pelun";
+    m_back_to = prev && !prev->empty() ? *prev : core::scenes::pelun;
 
     // The page background, a little darker where its red part is full.
     core::Colour back = core::theme().listpageback;
@@ -135,17 +138,19 @@ void BlogScene::unsubscribe_pressed() {
         native::showAlert(l10n::lg("lg_chat_network2"), l10n::lg("lg_pwr_network"), {l10n::lg("lg_ok")});
         return;
     }
-    const app::Guard shown = guard();
+    const platform::Guard shown = guard();
     core::removeSubscriptionEmail(
         app::state().subscriptionEmail,
         [this, shown] {
             // The server confirmed: the subscription ends whether or not the
             // blog is still shown.
             app::RunState& s = app::state();
-            s.isSubscribed = "0";
+            s.isSubscribed = false;
             s.subscriptionEmail.clear();
-            core::db_insertpref(0, "!issubsc!", "0");
-            core::db_insertpref(0, "!subsc!", "");
+            if (!core::db_insertpref(0, core::keys::issubsc, "0"))
+                core::tell_not_saved();
+            if (!core::db_insertpref(0, core::keys::subsc, ""))
+                core::tell_not_saved();
             if (shown.alive() && view())
                 leave();
         },
@@ -181,7 +186,7 @@ void BlogScene::onSystemEvent(const Event& event) {
     if (lock_takes_over(event)) {
         close_popup();
         removeall();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
         return;
     }
     Scene::onSystemEvent(event);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/native/webview.h"
 
 #include <optional>
@@ -44,7 +45,7 @@ class BlogScene : public app::Scene {
     platform::GroupPtr m_unsubscribe;
     std::weak_ptr<platform::native::WebView> m_popup;
     void close_popup();
-    std::string m_back_to = "pelun";
+    std::string m_back_to = core::scenes::pelun;
 };
 
 } // namespace community

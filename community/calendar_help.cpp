@@ -7,6 +7,7 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "core/dates.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/value.h"
 #include "l10n/languages.h"
@@ -57,12 +58,11 @@ void HelpScreenScene::on_remove(app::RemoveReason) {
 
 void HelpScreenScene::onSystemEvent(const Event& event) {
     if (event.text("type") == "applicationResume") {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name())) {
+        if (app::shell_host().shouldShowPasswordScreen(scene_name())) {
             // The web view lies above every display object, so it must go
             // before the lock screen shows.
             removeall();
-            app::director().changeScene("pelun-getpassword");
+            app::director().changeScene(core::scenes::getpassword);
         }
         return;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/native/webview.h"
 
 #include <string>
@@ -26,9 +27,9 @@ class HelpScreenScene : public app::Scene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun"; }
+    std::string parent_scene() const override { return core::scenes::pelun; }
     // The menu key, too, leads back to the calendar here.
-    std::string menu_scene() const override { return "pelun"; }
+    std::string menu_scene() const override { return core::scenes::pelun; }
     void on_remove(app::RemoveReason reason) override;
 
   private:

@@ -2,6 +2,8 @@
  * The info-bar news and the news link rules (see calendar_news.h).
  */
 #include "community/calendar_news.h"
+#include "community/calendar_newslink.h"
+#include "core/keys.h"
 
 #include "app/director.h"
 #include "app/startup.h"
@@ -12,6 +14,7 @@
 #include "core/shell_link.h"
 #include "core/state.h"
 #include "core/survey.h"
+#include "core/text.h"
 #include "core/value.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -102,10 +105,9 @@ LinkKind follow_news_link(const std::string& link, const std::function<void()>& 
         break;
     case LinkKind::page:
     case LinkKind::store:
-        app::state().peluninfobarlink = link;
         if (leave)
             leave();
-        app::director().changeScene("pelun-infobarlink");
+        app::director().changeScene(open_news_link_page(link));
         break;
     case LinkKind::ignored:
         break;
@@ -116,7 +118,7 @@ LinkKind follow_news_link(const std::string& link, const std::function<void()>& 
 bool infobar_news_due(double now) {
     const double last = core::globals().lastinfobarnewsrequest;
     const bool hour_over = last == 0 || last + 3600 < now;
-    return hour_over && core::db_getvaluepref(0, "!fs!", "1") == "0";
+    return hour_over && core::db_getvaluepref(0, core::keys::fs, "1") == "0";
 }
 
 std::string infobar_news_url(double now, const std::string& uid) {
@@ -132,7 +134,7 @@ bool request_infobar_news(std::weak_ptr<NewsTarget> target) {
     const double now = core::now_seconds();
     if (!infobar_news_due(now))
         return false;
-    std::string uid = core::db_getvaluepref(0, "!rnd_id!", "");
+    std::string uid = core::db_getvaluepref(0, core::keys::rnd_id, "");
     if (uid.empty())
         uid = core::make_installation_id(); // a fresh id, not stored
     core::globals().lastinfobarnewsrequest = now;
@@ -184,7 +186,7 @@ void networkListenerInfoBarNews(const Event& event, const std::weak_ptr<NewsTarg
         const std::vector<std::string> fields = core::decodeCommunication(event.text("response"), "*");
         auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string(); };
         const std::string id = field(0);
-        if (!id.empty() && fields.size() >= 2 && id != core::db_getvaluepref(0, "!libn!", "0")) {
+        if (!id.empty() && fields.size() >= 2 && id != core::db_getvaluepref(0, core::keys::libn, "0")) {
             const std::string text = field(1);
             if (!text.empty()) {
                 const std::string link = field(2);
@@ -210,19 +212,20 @@ void networkListenerInfoBarNews(const Event& event, const std::weak_ptr<NewsTarg
                                               return false;
                                           });
                     }
-                    core::db_insertpref(0, key, "1");
+                    if (!core::db_insertpref(0, key, "1"))
+                        core::tell_not_saved();
                 } else if (target && target->showDetailBar) {
                     target->showDetailBar("news");
                     shown = true;
                 }
             }
-            core::db_insertpref(0, "!libn!", id);
+            core::bookkeeping(core::db_insertpref(0, core::keys::libn, id));
         }
     }
     if (shown || !target || !target->showDetailBar)
         return;
     std::shared_ptr<core::MASResponse> mas = core::getMASResponse();
-    const bool asked = core::db_getvaluepref(0, "!mas!", "0") != "0" && !app::state().isSimulator;
+    const bool asked = core::db_getvaluepref(0, core::keys::mas, "0") != "0" && !app::state().isSimulator;
     if (!asked && mas && mas->state == "success" && mas->link && !mas->link->empty())
         target->showDetailBar("MAS");
 }

@@ -59,7 +59,7 @@ LinkTarget classify_news_link(const std::string& link);
 // step): a scene link removes the calendar (leave) and opens that scene; a
 // "browser:" link goes to the system browser and the calendar stays; a web
 // page or store link is handed to the news link page `pelun-infobarlink`
-// through `peluninfobarlink`. An ignored link changes nothing. Returns the
+// in the change's params. An ignored link changes nothing. Returns the
 // kind that was followed.
 LinkKind follow_news_link(const std::string& link, const std::function<void()>& leave);
 

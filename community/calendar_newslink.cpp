@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "community/calendar_help.h"
 #include "community/calendar_news.h"
+#include "core/scenes.h"
 #include "l10n/languages.h"
 #include "platform/device/profile.h"
 #include "platform/native/native.h"
@@ -22,9 +23,18 @@ std::string InfoBarLinkScene::title() const {
     return l10n::lg("lg_p_notification");
 }
 
+app::SceneChange open_news_link_page(const std::string& link) {
+    return app::SceneChange{.scene = core::scenes::infobarlink, .params = Json{{"link", link}}};
+}
+
+void InfoBarLinkScene::prepare(const Json& params) {
+    const auto handed = params.find("link");
+    if (handed != params.end() && handed->is_string())
+        m_link = handed->get<std::string>();
+}
+
 void InfoBarLinkScene::build(Group&, const Json&) {
-    app::call(app::services().hideAds);
-    m_link = app::state().peluninfobarlink;
+    app::shell_host().hideAds();
 
     const news::LinkTarget target = news::classify_news_link(m_link);
     if (target.kind == news::LinkKind::store) {
@@ -74,12 +84,12 @@ void InfoBarLinkScene::back_to_calendar_soon() {
             return;
         }
         remove_listeners();
-        app::director().changeScene("pelun");
+        app::director().changeScene(core::scenes::pelun);
     });
 }
 
 void InfoBarLinkScene::on_remove(app::RemoveReason) {
-    app::call(app::services().close_web_popups);
+    app::shell_host().close_web_popups();
     if (m_web) {
         m_web->stop();
         m_web->removeSelf();
@@ -93,10 +103,9 @@ void InfoBarLinkScene::on_remove(app::RemoveReason) {
 
 void InfoBarLinkScene::onSystemEvent(const Event& event) {
     if (event.text("type") == "applicationResume") {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name())) {
+        if (app::shell_host().shouldShowPasswordScreen(scene_name())) {
             removeall();
-            app::director().changeScene("pelun-getpassword");
+            app::director().changeScene(core::scenes::getpassword);
         }
         return;
     }

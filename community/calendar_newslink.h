@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 
@@ -16,6 +17,10 @@
 
 namespace community {
 
+// The change that opens the news link page on that link; the page reads it
+// from the change's params.
+app::SceneChange open_news_link_page(const std::string& link);
+
 class InfoBarLinkScene : public app::Scene {
   public:
     platform::native::WebViewPtr web_view() const { return m_web; }
@@ -23,10 +28,13 @@ class InfoBarLinkScene : public app::Scene {
     void onSystemEvent(const platform::Event& event) override;
 
   protected:
+    // Takes the link from the change's params; a rebuild of the same page
+    // (a rotation), which passes none, keeps it.
+    void prepare(const platform::Json& params) override;
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::pelun; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     void on_remove(app::RemoveReason reason) override;
 
   private:
@@ -37,7 +45,7 @@ class InfoBarLinkScene : public app::Scene {
     platform::native::WebViewPtr m_web;
     platform::network::RequestId m_check = 0;
     // Guards the connectivity answer: renewed when the page is removed.
-    app::Liveness m_shown;
+    platform::Liveness m_shown;
 };
 
 } // namespace community

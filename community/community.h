@@ -4,7 +4,8 @@
  * news link page), the community sign-in and community screens, the web
  * page scenes, the subscriber blog, the partner e-mail and the about slides
  * under their scene names. The account client is `loginManager`
- * (loginmanager.h); the hooks to other subsystems are in hooks.h.
+ * (loginmanager.h); the host through which they reach other subsystems is
+ * in hooks.h.
  */
 #pragma once
 

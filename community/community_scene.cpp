@@ -12,8 +12,10 @@
 #include "community/look.h"
 #include "community/settings.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/newsletter.h"
 #include "core/passcode.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -88,7 +90,7 @@ std::string CommunityScene::title() const {
 }
 
 std::string CommunityScene::parent_scene() const {
-    return m_back_target.value_or("pelun");
+    return m_back_target.value_or(core::scenes::pelun);
 }
 
 double CommunityScene::page_top() const {
@@ -105,13 +107,13 @@ double CommunityScene::page_height() const {
 }
 
 void CommunityScene::build(Group& view, const Json&) {
-    app::call(app::services().hideAds);
+    app::shell_host().hideAds();
     // A change to this same scene builds it again in the same module.
     remove_web_view();
     close_popup();
     if (!m_back_target) {
         const std::optional<std::string> prev = app::director().getPrevScene();
-        m_back_target = prev && *prev == "pelun-prefs" ? "pelun-prefs" : "pelun";
+        m_back_target = prev && *prev == core::scenes::prefs ? core::scenes::prefs : core::scenes::pelun;
     }
     m_page.clear();
     m_tabs.clear();
@@ -147,7 +149,7 @@ void CommunityScene::build_info_page(Group& view) {
         ->name = "subscription label";
 
     const app::RunState& s = app::state();
-    const bool on = s.isSubscribed == "1" && !s.subscriptionEmail.empty();
+    const bool on = s.isSubscribed && !s.subscriptionEmail.empty();
     const bool modern = ui::is_theme50();
     const std::string folder = modern ? "graphics/theme50/" : "graphics/theme0/";
     m_switch = Display::newImage(&info, folder + "switch_off.png", Folder::Resource);
@@ -299,14 +301,14 @@ void CommunityScene::choose_page(const std::string& name, bool first) {
         app::RunState& s = app::state();
         if (!s.isSimulator) {
             s.lastReadSubscVersion = s.currentSubscVersion;
-            core::db_insertpref(0, "!lastsubver!", s.lastReadSubscVersion);
+            core::bookkeeping(core::db_insertpref(0, core::keys::lastsubver, s.lastReadSubscVersion));
         }
         m_info->isVisible = false;
         close_popup();
         remove_web_view();
         m_web = native::newWebView(0, page_top(), width, page_height());
         m_web->name = "empowerment page";
-        m_web->addUrlRequestListener(guarded([this](const Event& e) {
+        m_web->addUrlRequestListener(while_alive([this](const Event& e) {
             if (e.data.contains("errorCode") && e.number("errorCode") != -999)
                 native::showAlert("Error!", e.text("errorMessage"), {"OK"});
             // The page's own close link leaves the community as the back
@@ -346,7 +348,7 @@ void CommunityScene::chat_answer(bool signed_in) {
     }
     native::WebPopupOptions options;
     auto popup = std::make_shared<std::weak_ptr<native::WebView>>();
-    options.urlRequest = guarded([this, popup](const Event& e) {
+    options.urlRequest = while_alive([this, popup](const Event& e) {
         const std::string url = e.text("url");
         const bool has_code = e.data.contains("errorCode");
         const bool silent = has_code && e.number("errorCode") == -999;
@@ -370,7 +372,7 @@ void CommunityScene::chat_failed() {
         loginManager::clearTokenAndID();
         loginManager::setChatCallback({});
         removeall();
-        app::change_scene_soon("pelun-login");
+        app::change_scene_soon(core::scenes::login);
     });
 }
 
@@ -420,10 +422,12 @@ void CommunityScene::switch_pressed() {
             email,
             [email, shown] {
                 app::RunState& s = app::state();
-                s.isSubscribed = "1";
-                core::db_insertpref(0, "!issubsc!", "1");
+                s.isSubscribed = true;
+                if (!core::db_insertpref(0, core::keys::issubsc, "1"))
+                    core::tell_not_saved();
                 s.subscriptionEmail = email;
-                core::db_insertpref(0, "!subsc!", email);
+                if (!core::db_insertpref(0, core::keys::subsc, email))
+                    core::tell_not_saved();
                 shown(true);
             },
             [] { subscription_alert(); });
@@ -432,10 +436,12 @@ void CommunityScene::switch_pressed() {
             app::state().subscriptionEmail,
             [shown] {
                 app::RunState& s = app::state();
-                s.isSubscribed = "0";
-                core::db_insertpref(0, "!issubsc!", "0");
+                s.isSubscribed = false;
+                if (!core::db_insertpref(0, core::keys::issubsc, "0"))
+                    core::tell_not_saved();
                 s.subscriptionEmail.clear();
-                core::db_insertpref(0, "!subsc!", "");
+                if (!core::db_insertpref(0, core::keys::subsc, ""))
+                    core::tell_not_saved();
                 shown(false);
             },
             [] { subscription_alert(); });
@@ -455,7 +461,7 @@ void CommunityScene::logout_pressed() {
     }
     close_popup();
     removeall();
-    app::change_scene_soon("pelun-login");
+    app::change_scene_soon(core::scenes::login);
 }
 
 void CommunityScene::leave_for(const std::string& scene) {
@@ -488,12 +494,12 @@ bool CommunityScene::onKeyEvent(const Event& event) {
 void CommunityScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
     } else if (lock_takes_over(event)) {
         // Nothing of this screen stays above or behind the lock.
         loginManager::setChatCallback({});
         removeall();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
     }
 }
 

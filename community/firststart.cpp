@@ -6,6 +6,7 @@
 #include "app/director.h"
 #include "app/state.h"
 #include "community/title_plate.h"
+#include "core/scenes.h"
 #include "l10n/languages.h"
 #include "ui/kit.h"
 
@@ -58,7 +59,7 @@ void FirstStartScene::build(Group& view, const Json&) {
 
 void FirstStartScene::confirm() {
     removeall();
-    app::director().changeScene("pelun");
+    app::director().changeScene(core::scenes::pelun);
 }
 
 } // namespace community

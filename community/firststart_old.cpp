@@ -3,6 +3,10 @@
  */
 #include "community/firststart_old.h"
 
+#include "community/hooks.h"
+#include "core/keys.h"
+#include "core/scenes.h"
+
 #include "app/director.h"
 #include "app/state.h"
 #include "core/backup_transport.h"
@@ -10,6 +14,7 @@
 #include "core/prefs.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -27,11 +32,6 @@ constexpr double k_panel_w = 650;
 constexpr double k_panel_h = 740;
 
 } // namespace
-
-OnboardingHooks& onboarding_hooks() {
-    static OnboardingHooks hooks;
-    return hooks;
-}
 
 bool valid_backup_email(std::string_view text) {
     // Letters, digits and ".%+-" around an at sign, then a dot and a two to
@@ -129,7 +129,7 @@ void FirstStartOldScene::firstStartInfo() {
 
 void FirstStartOldScene::info_ok() {
     after(10, [this] {
-        if (app::state().showfirststartextendedintro == "1")
+        if (app::state().showfirststartextendedintro)
             wannahavebackup();
         else
             selectStartTheme();
@@ -176,12 +176,12 @@ void FirstStartOldScene::setautobackup() {
     m_email->fontSize = 48;
     m_email->inputType = native::InputType::email;
     m_email->maxLength = ui::k_address_length;
-    m_email->setText(core::db_getvaluepref(0, "!pelbem!", ""));
+    m_email->setText(core::db_getvaluepref(0, core::keys::pelbem, ""));
     add_label(l10n::lg("lg_backupid"), -50);
     m_id = native::newTextField(left, m_panel->y - 20, field_w, 70);
     m_id->fontSize = 48;
     m_id->maxLength = ui::k_backup_id_length;
-    std::string id = core::db_getvaluepref(0, "!pelbid!", "");
+    std::string id = core::db_getvaluepref(0, core::keys::pelbid, "");
     if (id.empty())
         id = core::make_installation_id();
     m_id->setText(id);
@@ -201,7 +201,8 @@ bool FirstStartOldScene::checkfielddata() {
     const std::string email = m_email ? m_email->text() : std::string();
     if (valid_backup_email(email)) {
         native::setKeyboardFocus(nullptr);
-        core::db_insertpref(0, "!pelbem!", email);
+        if (!core::db_insertpref(0, core::keys::pelbem, email))
+            core::tell_not_saved();
     } else {
         native::showAlert(l10n::lg("lg_pwr_notvalid"), l10n::lg("lg_pw_tryagain"), {l10n::lg("lg_ok")});
         ok = false;
@@ -209,7 +210,8 @@ bool FirstStartOldScene::checkfielddata() {
     const std::string id = m_id ? m_id->text() : std::string();
     if (valid_backup_id(id)) {
         native::setKeyboardFocus(nullptr);
-        core::db_insertpref(0, "!pelbid!", id);
+        if (!core::db_insertpref(0, core::keys::pelbid, id))
+            core::tell_not_saved();
     } else {
         native::showAlert(l10n::lg("lg_pwr_bidshort"), l10n::lg("lg_pw_tryagain"), {l10n::lg("lg_ok")});
         ok = false;
@@ -252,10 +254,7 @@ void FirstStartOldScene::backup_restore() {
                 return true;
             });
         }
-        if (onboarding_hooks().silent_forceload_restore)
-            onboarding_hooks().silent_forceload_restore();
-        else
-            core::core_log("first start: no backup module for the restore");
+        host().silent_forceload_restore();
     });
 }
 
@@ -263,9 +262,11 @@ void FirstStartOldScene::selectStartTheme() {
     m_step = Step::theme;
     auto& prefs = core::prefs();
     if (core::globals().derirUIAvailable) {
-        core::db_insertpref(prefs.actuserid, "!sNTA!", "1");
+        if (!core::db_insertpref(prefs.actuserid, core::keys::sNTA, "1"))
+            core::tell_not_saved();
         prefs.acttheme = "50";
-        core::db_insertpref(prefs.actuserid, "!th!", "50");
+        if (!core::db_insertpref(prefs.actuserid, core::keys::th, "50"))
+            core::tell_not_saved();
         leave_for_calendar();
         return;
     }
@@ -301,7 +302,8 @@ void FirstStartOldScene::selectThemeGo(const std::string& theme) {
     if (auto* analytics = core::services().googleAnalytics)
         analytics->logEvent(
             {{"category", "Theme"}, {"label", "InitialTheme"}, {"action", theme}, {"value", theme}});
-    core::db_insertpref(prefs.actuserid, "!th!", theme);
+    if (!core::db_insertpref(prefs.actuserid, core::keys::th, theme))
+        core::tell_not_saved();
     leave_for_calendar();
 }
 
@@ -309,7 +311,7 @@ void FirstStartOldScene::leave_for_calendar() {
     m_step = Step::left;
     after(10, [this] {
         removeall();
-        app::director().changeScene("pelun");
+        app::director().changeScene(core::scenes::pelun);
     });
 }
 

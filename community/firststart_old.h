@@ -18,15 +18,6 @@
 
 namespace community {
 
-// The restore that the older flow starts: a silent download of the newest
-// backup that installs a found backup without asking
-// (`downloadfilepelun("forceload")` with `withoutalertswz` 1). The backup
-// module installs it; while it is empty the restore is only logged.
-struct OnboardingHooks {
-    std::function<void()> silent_forceload_restore;
-};
-OnboardingHooks& onboarding_hooks();
-
 // The field tests of the flow.
 bool valid_backup_email(std::string_view text);
 bool valid_backup_id(std::string_view text);

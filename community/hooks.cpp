@@ -1,28 +1,24 @@
 /*
- * The hooks of the community screens (see hooks.h).
+ * The host of the community screens (see hooks.h).
  */
 #include "community/hooks.h"
 
+#include <stdexcept>
+
 namespace community {
 
-CommunityHooks& hooks() {
-    static CommunityHooks h;
-    return h;
+namespace {
+CommunityHost* g_host = nullptr;
 }
 
-void ask_consent(const std::string& kind, std::function<void(bool)> callback, bool manage_ui) {
-    if (hooks().termsPopupBackupCommunity_show) {
-        hooks().termsPopupBackupCommunity_show(kind, std::move(callback), manage_ui);
-        return;
-    }
-    // Without the consent pop-up no one can agree: the answer is no.
-    if (callback)
-        callback(false);
+void set_host(CommunityHost* host) {
+    g_host = host;
 }
 
-void tag_engagement(const std::string& feature, const std::string& action) {
-    if (hooks().tagEngagement)
-        hooks().tagEngagement(feature, action);
+CommunityHost& host() {
+    if (!g_host)
+        throw std::logic_error("community: no host installed");
+    return *g_host;
 }
 
 } // namespace community

@@ -1,10 +1,9 @@
 /*
  * What the community screens ask of subsystems that are built elsewhere:
  * the consent pop-up for the community and the server backup, the partner
- * reminder service's engagement report and the e-mail sign-up pop-up. The
- * composition root fills them; an empty hook gives the answer of a service
- * that is not there (no consent is given, nothing is reported, nothing is
- * open).
+ * reminder service's engagement report, the e-mail sign-up pop-up and the
+ * older first-start flow's restore. The composition root implements the
+ * host and installs it at start; tests install a stub.
  */
 #pragma once
 
@@ -13,23 +12,28 @@
 
 namespace community {
 
-struct CommunityHooks {
+class CommunityHost {
+  public:
+    virtual ~CommunityHost() = default;
     // `termsPopupBackupCommunity.show(kind, callback, none, manage_ui)` for
     // the kind "community" or "backup": the callback hears whether the user
     // agreed. manage_ui false leaves the touch blocker, the pop-up flag and
     // the banner to the caller.
-    std::function<void(const std::string& kind, std::function<void(bool accepted)> callback, bool manage_ui)>
-        termsPopupBackupCommunity_show;
+    virtual void termsPopupBackupCommunity_show(const std::string& kind,
+                                                std::function<void(bool accepted)> callback,
+                                                bool manage_ui) = 0;
     // `derirManager.tagEngagement(feature, action)`.
-    std::function<void(const std::string& feature, const std::string& action)> tagEngagement;
+    virtual void tagEngagement(const std::string& feature, const std::string& action) = 0;
     // `emailPopup.hide()`.
-    std::function<void()> emailPopup_hide;
+    virtual void emailPopup_hide() = 0;
+    // The restore that the older first-start flow starts: a silent download
+    // of the newest backup that installs a found backup without asking
+    // (`downloadfilepelun("forceload")` with `withoutalertswz` 1).
+    virtual void silent_forceload_restore() = 0;
 };
 
-CommunityHooks& hooks();
-
-// The hooks through their empty answers.
-void ask_consent(const std::string& kind, std::function<void(bool)> callback, bool manage_ui);
-void tag_engagement(const std::string& feature, const std::string& action);
+void set_host(CommunityHost* host);
+// The installed host; throws std::logic_error("community: no host installed") when none is.
+CommunityHost& host();
 
 } // namespace community

@@ -2,6 +2,7 @@
  * Registers the screens of this folder under their scene names.
  */
 #include "community/community.h"
+#include "core/scenes.h"
 
 #include "app/director.h"
 #include "community/about.h"
@@ -23,24 +24,24 @@ void install() {
     // The settings are read once at start, so their salts are known to the
     // logger's redaction before anything could write them.
     settings();
-    app::register_scene<WelcomeScene>("pelun-welcome");
-    app::register_scene<FirstStartScene>("pelun-firststart");
-    app::register_scene<FirstStartOldScene>("pelun-firststart_old");
-    app::register_scene<HelpScreenScene>("pelun-helpscreen");
-    app::register_scene<InfoBarLinkScene>("pelun-infobarlink");
-    app::register_scene<LoginScene>("pelun-login");
-    app::register_scene<CommunityScene>("pelun-community");
-    app::register_scene<FaqScene>("pelun-faq");
-    app::register_scene<FeedbackScene>("pelun-feedback");
-    app::register_scene<FacebookScene>("pelun-facebook");
-    app::register_scene<HomepageScene>("pelun-homepage");
-    app::register_scene<NutritionScene>("pelun-nutrition");
-    app::register_scene<CommunitySiteScene>("pelun-twitter");
-    app::register_scene<BlogScene>("pelun-blog");
-    app::register_scene<PartnerEmailScene>("pelun-partneremail");
-    app::register_module("pelun-partneremail copy",
+    app::register_scene<WelcomeScene>(core::scenes::welcome);
+    app::register_scene<FirstStartScene>(core::scenes::firststart);
+    app::register_scene<FirstStartOldScene>(core::scenes::firststart_old);
+    app::register_scene<HelpScreenScene>(core::scenes::helpscreen);
+    app::register_scene<InfoBarLinkScene>(core::scenes::infobarlink);
+    app::register_scene<LoginScene>(core::scenes::login);
+    app::register_scene<CommunityScene>(core::scenes::community);
+    app::register_scene<FaqScene>(core::scenes::faq);
+    app::register_scene<FeedbackScene>(core::scenes::feedback);
+    app::register_scene<FacebookScene>(core::scenes::facebook);
+    app::register_scene<HomepageScene>(core::scenes::homepage);
+    app::register_scene<NutritionScene>(core::scenes::nutrition);
+    app::register_scene<CommunitySiteScene>(core::scenes::twitter);
+    app::register_scene<BlogScene>(core::scenes::blog);
+    app::register_scene<PartnerEmailScene>(core::scenes::partneremail);
+    app::register_module(core::scenes::partneremail_copy,
                          [] { return std::make_unique<PartnerEmailScene>(PartnerMailVariant::older); });
-    app::register_scene<AboutScene>("pelun-about");
+    app::register_scene<AboutScene>(core::scenes::about);
 }
 
 } // namespace community

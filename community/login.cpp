@@ -11,8 +11,10 @@
 #include "community/loginmanager.h"
 #include "community/look.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/newsletter.h"
 #include "core/passcode.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -42,7 +44,7 @@ bool has_digit_and_letter(std::string_view text) {
 }
 
 bool passcode_set() {
-    return !core::db_getvaluepref(0, "!pw!", "").empty();
+    return !core::db_getvaluepref(0, core::keys::pw, "").empty();
 }
 
 // Without a connection nothing is sent (the test answers yes in this build).
@@ -63,9 +65,11 @@ void subscribe_after_registration(const std::string& email) {
     core::uploadSubscriptionEmail(email, [email] {
         app::RunState& st = app::state();
         st.subscriptionEmail = email;
-        core::db_insertpref(0, "!subsc!", email);
-        st.isSubscribed = "1";
-        core::db_insertpref(0, "!issubsc!", "1");
+        if (!core::db_insertpref(0, core::keys::subsc, email))
+            core::tell_not_saved();
+        st.isSubscribed = true;
+        if (!core::db_insertpref(0, core::keys::issubsc, "1"))
+            core::tell_not_saved();
     });
 }
 
@@ -104,7 +108,7 @@ native::TextFieldPtr LoginScene::add_field(const std::string& placeholder, bool 
 void LoginScene::build(Group& view, const Json&) {
     // A change to this same scene builds it again in the same module.
     remove_fields();
-    tag_engagement("community", "attempt");
+    host().tagEngagement("community", "attempt");
     m_mode = Mode::sign_in;
     const double factor = text_factor();
     m_field_h = (app::state().whatdevice == "iPad" ? 48 : 44) * factor * 1.5;
@@ -271,7 +275,7 @@ void LoginScene::sign_in() {
     params.password = password;
     params.onComplete = [](const loginManager::Completion& answer) {
         if (!answer.isError)
-            tag_engagement("community", "success");
+            host().tagEngagement("community", "success");
     };
     loginManager::request("login", params);
 }
@@ -292,20 +296,21 @@ void LoginScene::register_account() {
         return refuse("lg_pw_let_num");
 
     if (app::state().isSimulator)
-        core::db_insertpref(0, "!tm_com!", "0"); // the simulator always asks
-    if (core::db_getvaluepref(0, "!tm_com!", "0") == "1") {
+        if (!core::db_insertpref(0, core::keys::tm_com, "0"))
+            core::tell_not_saved(); // the simulator always asks
+    if (core::db_getvaluepref(0, core::keys::tm_com, "0") == "1") {
         send_registration();
         return;
     }
     // The native fields would draw over the consent pop-up.
     show_fields(false);
     native::setKeyboardFocus(nullptr);
-    ask_consent("community", guarded([this](bool accepted) {
-                    show_fields(true);
-                    if (accepted)
-                        send_registration();
-                }),
-                true);
+    host().termsPopupBackupCommunity_show("community", while_alive([this](bool accepted) {
+                                              show_fields(true);
+                                              if (accepted)
+                                                  send_registration();
+                                          }),
+                                          true);
 }
 
 void LoginScene::send_registration() {
@@ -323,10 +328,10 @@ void LoginScene::send_registration() {
     params.nickname = nickname;
     // The account client shows the registration pop-up before this runs,
     // so the pop-up stays on top of the calendar.
-    params.onComplete = guarded([this, e](const loginManager::Completion& answer) {
+    params.onComplete = while_alive([this, e](const loginManager::Completion& answer) {
         if (answer.isError)
             return;
-        tag_engagement("community", "success");
+        host().tagEngagement("community", "success");
         if (answer.command == "register")
             subscribe_after_registration(e);
         leave_to_calendar();
@@ -337,7 +342,7 @@ void LoginScene::send_registration() {
 void LoginScene::leave_to_calendar() {
     removeall();
     ads::reloadBanner();
-    app::change_scene_soon("pelun");
+    app::change_scene_soon(core::scenes::pelun);
 }
 
 void LoginScene::backBtnRelease() {
@@ -358,14 +363,14 @@ bool LoginScene::onKeyEvent(const Event& event) {
 void LoginScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         if (passcode_set())
             removeall(app::RemoveReason::comefromsuspend);
     } else if (type == "applicationResume" && passcode_set()) {
         if (view())
             removeall();
         remove_listeners();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
     }
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/native/textfield.h"
 
 #include <string>
@@ -55,7 +56,7 @@ class LoginScene : public app::Scene {
     std::string title() const override;
     std::string title_icon() const override { return "graphics/theme50/communitybutton_only.png"; }
     double title_icon_width() const override { return 2.5; }
-    std::string parent_scene() const override { return "pelun"; }
+    std::string parent_scene() const override { return core::scenes::pelun; }
     void on_remove(app::RemoveReason reason) override;
     // A rotation keeps the screen and what was typed.
     bool rebuilds_on_resize() const override { return false; }

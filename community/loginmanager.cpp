@@ -11,6 +11,9 @@
 #include "community/settings.h"
 #include "core/base64.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
+#include "core/text.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
 #include "platform/net/http.h"
@@ -27,17 +30,17 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* k_email_key = "!dbem!";
-constexpr const char* k_password_key = "!dbpw!";
-constexpr const char* k_id_key = "!dbid!";
-constexpr const char* k_token_key = "!dbtok!";
-constexpr const char* k_nick_key = "!dbnn!";
+constexpr const char* k_email_key = core::keys::dbem;
+constexpr const char* k_password_key = core::keys::dbpw;
+constexpr const char* k_id_key = core::keys::dbid;
+constexpr const char* k_token_key = core::keys::dbtok;
+constexpr const char* k_nick_key = core::keys::dbnn;
 
 using u128 = unsigned __int128;
 
 struct OwnedCallback {
     SignInCallback fn;
-    std::optional<app::Guard> owner;
+    std::optional<platform::Guard> owner;
     // The callback in force: none once its owner is gone.
     SignInCallback live() const { return owner && !owner->alive() ? SignInCallback() : fn; }
 };
@@ -63,17 +66,20 @@ std::optional<std::string> read_encoded(const char* key) {
 }
 
 void write_encoded(const char* key, const std::string& value) {
-    core::db_insertpref(0, key, core::base64_encode(value));
+    if (!core::db_insertpref(0, key, core::base64_encode(value)))
+        core::tell_not_saved();
 }
 
 // A secret in its protected form, or nothing when it cannot be protected:
 // it is then not stored at all rather than stored readable.
 void write_secret(const char* key, const std::string& value) {
     app::add_log_secret(value);
-    if (std::optional<std::string> form = protect_secret(key, value))
-        core::db_insertpref(0, key, *form);
-    else
+    if (std::optional<std::string> form = protect_secret(key, value)) {
+        if (!core::db_insertpref(0, key, *form))
+            core::tell_not_saved();
+    } else {
         app::console(std::string("community: ") + key + " could not be protected and is not stored");
+    }
 }
 
 std::string read_secret(const char* key) {
@@ -194,12 +200,15 @@ void setNickName(const std::string& nickname) {
 
 void clearCredentials() {
     for (const char* key : {k_email_key, k_password_key, k_id_key, k_token_key})
-        core::db_deletepref(0, key);
+        if (!core::db_deletepref(0, key))
+            core::tell_not_saved();
 }
 
 void clearTokenAndID() {
-    core::db_deletepref(0, k_id_key);
-    core::db_deletepref(0, k_token_key);
+    if (!core::db_deletepref(0, k_id_key))
+        core::tell_not_saved();
+    if (!core::db_deletepref(0, k_token_key))
+        core::tell_not_saved();
 }
 
 bool isSignedIn() {
@@ -214,7 +223,8 @@ void request(const std::string& command, const RequestParams& params) {
     if (params.onComplete)
         client().completions[command] = params.onComplete;
     if (command == "login")
-        core::db_deletepref(0, k_token_key);
+        if (!core::db_deletepref(0, k_token_key))
+            core::tell_not_saved();
     network::RequestParams http;
     http.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept-Language", "en-US"}};
     http.body = form_body(command, params);
@@ -232,11 +242,11 @@ std::string getChatURL() {
     return s.server + k_chat_path + "?mail=" + form_encode(e) + "&token=" + c;
 }
 
-void setChatCallback(SignInCallback callback, std::optional<app::Guard> owner) {
+void setChatCallback(SignInCallback callback, std::optional<platform::Guard> owner) {
     client().chat = OwnedCallback{std::move(callback), std::move(owner)};
 }
 
-void setLoginCallback(SignInCallback callback, std::optional<app::Guard> owner) {
+void setLoginCallback(SignInCallback callback, std::optional<platform::Guard> owner) {
     client().login = OwnedCallback{std::move(callback), std::move(owner)};
 }
 
@@ -292,7 +302,7 @@ void networkListener(const Event& event) {
                 chat(true);
             } else {
                 native::setActivityIndicator(native::Indicator::off);
-                app::director().changeScene("pelun-community");
+                app::director().changeScene(core::scenes::community);
             }
         }
     }

@@ -28,8 +28,8 @@
  */
 #pragma once
 
-#include "app/guard.h"
 #include "platform/runtime/event.h"
+#include "platform/runtime/guard.h"
 
 #include <functional>
 #include <optional>
@@ -84,8 +84,8 @@ void request(const std::string& command, const RequestParams& params);
 std::string getChatURL();
 // A callback with an owner's guard counts only while its owner lives, so a
 // screen that went without clearing its callback cannot hold on to answers.
-void setChatCallback(SignInCallback callback, std::optional<app::Guard> owner = std::nullopt);
-void setLoginCallback(SignInCallback callback, std::optional<app::Guard> owner = std::nullopt);
+void setChatCallback(SignInCallback callback, std::optional<platform::Guard> owner = std::nullopt);
+void setLoginCallback(SignInCallback callback, std::optional<platform::Guard> owner = std::nullopt);
 // Opens the password-reset page in the system browser.
 void requestPassword();
 

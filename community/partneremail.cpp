@@ -8,6 +8,8 @@
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -132,9 +134,9 @@ std::string partner_mail_body(PartnerMailVariant variant) {
     std::string history;
     for (int back = 0; back < 3; ++back) {
         const std::string day = core::add_days(today, -back);
-        const std::optional<std::string> sy = core::db_getvalue(day, "!sy!");
+        const std::optional<std::string> sy = core::db_getvalue(day, core::keys::sy);
         const std::string symptoms = sy ? symptom_list(*sy) : std::string();
-        const std::string mood = mood_text(core::db_getvalue(day, "!mo!"));
+        const std::string mood = mood_text(core::db_getvalue(day, core::keys::mo));
         if (mood.empty() && symptoms.empty())
             continue;
         history += partner_mail_date(day) + mood;
@@ -205,7 +207,7 @@ void PartnerEmailScene::back_to_calendar_soon(double ms) {
             return;
         }
         remove_listeners();
-        app::director().changeScene("pelun");
+        app::director().changeScene(core::scenes::pelun);
     });
 }
 

@@ -10,6 +10,7 @@
 #include "community/look.h"
 #include "core/backup_transport.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/newsletter.h"
 #include "core/prefs.h"
 #include "core/state.h"
@@ -43,7 +44,7 @@ PopupState& popup() {
 }
 
 void take_offer() {
-    tag_engagement("autobackup", "success");
+    host().tagEngagement("autobackup", "success");
     saveBackupSettings();
     hide();
 }
@@ -51,8 +52,9 @@ void take_offer() {
 void consent_pressed() {
     core::audiotap();
     if (app::state().isSimulator)
-        core::db_insertpref(0, "!tm_bu!", "0"); // the simulator always asks
-    if (core::db_getvaluepref(0, "!tm_bu!", "0") == "1") {
+        if (!core::db_insertpref(0, core::keys::tm_bu, "0"))
+            core::tell_not_saved(); // the simulator always asks
+    if (core::db_getvaluepref(0, core::keys::tm_bu, "0") == "1") {
         take_offer();
         return;
     }
@@ -62,7 +64,7 @@ void consent_pressed() {
     if (popup().group)
         popup().group->isVisible = false;
     const unsigned generation = popup().generation;
-    ask_consent(
+    host().termsPopupBackupCommunity_show(
         "backup",
         [generation](bool accepted) {
             if (!popup().group || popup().generation != generation)
@@ -143,7 +145,7 @@ GroupPtr show() {
     add_text(panel, l10n::lg("lg_check_email"), -h * 0.42, w * 0.9)->name = "check e-mail";
     add_text(panel, l10n::lg("lg_autobackupFromSub"), h * 0.02, w * 0.9)->name = "backup offer";
 
-    tag_engagement("autobackup", "attempt");
+    host().tagEngagement("autobackup", "attempt");
 
     ButtonLook look;
     look.width = w * 0.4;
@@ -206,21 +208,27 @@ void saveBackupSettings() {
     const std::string e = loginManager::getUserEmail();
     if (e.empty())
         return;
-    const bool mail_id = core::db_getvaluepref(0, "!pelbem!", "") != e;
-    core::db_insertpref(0, "!pelbem!", e);
+    const bool mail_id = core::db_getvaluepref(0, core::keys::pelbem, "") != e;
+    if (!core::db_insertpref(0, core::keys::pelbem, e))
+        core::tell_not_saved();
     core::Prefs& m = core::prefs();
     m.autobackup_pelun = 1;
-    core::db_insertpref(0, "!aub_m!", "1");
+    if (!core::db_insertpref(0, core::keys::aub_m, "1"))
+        core::tell_not_saved();
     m.autobackup_dropbox = 0;
-    core::db_insertpref(0, "!aub_d!", "0");
-    const std::string sync = core::db_getvaluepref(0, "!aus!", "0");
+    if (!core::db_insertpref(0, core::keys::aub_d, "0"))
+        core::tell_not_saved();
+    const std::string sync = core::db_getvaluepref(0, core::keys::aus, "0");
     m.autosync = sync == "1" ? 1 : 0;
-    core::db_insertpref(0, "!aus!", sync);
-    core::db_insertpref(0, "!badays!", core::db_getvaluepref(0, "!badays!", "5"));
-    std::string id = core::db_getvaluepref(0, "!pelbid!", "");
+    if (!core::db_insertpref(0, core::keys::aus, sync))
+        core::tell_not_saved();
+    if (!core::db_insertpref(0, core::keys::badays, core::db_getvaluepref(0, core::keys::badays, "5")))
+        core::tell_not_saved();
+    std::string id = core::db_getvaluepref(0, core::keys::pelbid, "");
     if (id.empty())
         id = core::make_installation_id();
-    core::db_insertpref(0, "!pelbid!", id);
+    if (!core::db_insertpref(0, core::keys::pelbid, id))
+        core::tell_not_saved();
     core::doautobackup();
     if (mail_id)
         core::sendAutoBackupID(e, id, [] {});

@@ -12,7 +12,7 @@ namespace community {
 
 void reset_for_tests() {
     loginManager::reset();
-    hooks() = CommunityHooks{};
+    set_host(nullptr);
     forget_memory_key();
     reload_settings();
 }

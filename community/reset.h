@@ -7,8 +7,8 @@
 
 namespace community {
 
-// Forgets the account's callbacks and the key kept in memory, empties the
-// community's hooks and reads its settings afresh when next asked.
+// Forgets the account's callbacks and the key kept in memory, removes the
+// installed host and reads its settings afresh when next asked.
 void reset_for_tests();
 
 } // namespace community

@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "community/calendar_help.h"
 #include "community/look.h"
+#include "core/scenes.h"
 #include "core/value.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -117,7 +118,7 @@ void WebPageScene::build(Group& view, const Json&) {
     close_web_area();
     m_failure_panel.reset();
     if (hides_banner())
-        app::call(app::services().hideAds);
+        app::shell_host().hideAds();
     if (dark_page() && !ui::is_theme50()) {
         // Right above the base's page background, under the title bar.
         const DisplayMetrics& m = Display::metrics();
@@ -133,7 +134,7 @@ void WebPageScene::build(Group& view, const Json&) {
         // The pop-up's own listener hears a link it does not follow; the
         // failures of the page itself come from the request below.
         native::WebPopupOptions options;
-        options.urlRequest = guarded([this](const Event& e) {
+        options.urlRequest = while_alive([this](const Event& e) {
             if (const auto why = failure_of(e); why == Failure::link_refused)
                 page_failed(*why);
             return true;
@@ -141,7 +142,7 @@ void WebPageScene::build(Group& view, const Json&) {
         m_popup = native::showWebPopup(0, top, m.contentWidth, m.contentHeight - 90, m_address, options);
         // The pop-up tells nothing of a failed load; this request does: no
         // network, or an answer with an error status that leaves it blank.
-        network::request(m_address, "GET", guarded([this](const Event& e) {
+        network::request(m_address, "GET", while_alive([this](const Event& e) {
                              if (e.text("phase") != "ended" && !e.data.contains("isError"))
                                  return;
                              auto it = e.data.find("isError");
@@ -154,7 +155,7 @@ void WebPageScene::build(Group& view, const Json&) {
         const double height = app::state().whatplatform == "Android" ? 884 : 934;
         m_view = native::newWebView(0, 90, 768, height);
         m_view->name = scene_name() + " page";
-        m_view->addUrlRequestListener(guarded([this](const Event& e) {
+        m_view->addUrlRequestListener(while_alive([this](const Event& e) {
             if (const auto why = failure_of(e))
                 page_failed(*why);
             return true;
@@ -245,7 +246,7 @@ void WebPageScene::onSystemEvent(const Event& event) {
         // The web area lies above every display object; it goes before the
         // lock screen shows.
         removeall();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
         return;
     }
     Scene::onSystemEvent(event);

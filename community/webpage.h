@@ -18,6 +18,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/native/webview.h"
 
 #include <optional>
@@ -56,7 +57,7 @@ class WebPageScene : public app::Scene {
     virtual bool dark_page() const { return false; }
     // A web back button and a home button at the bar's right end.
     virtual bool has_web_buttons() const { return false; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
 
     void build(platform::Group& view, const platform::Json& params) override;
     void on_remove(app::RemoveReason reason) override;
@@ -87,7 +88,7 @@ class FaqScene : public WebPageScene {
     std::string title() const override;
     std::string title_icon() const override;
     std::string page_address() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
 };
 
 class FeedbackScene : public WebPageScene {
@@ -95,7 +96,7 @@ class FeedbackScene : public WebPageScene {
     std::string title() const override;
     std::string title_icon() const override;
     std::string page_address() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
 };
 
 class FacebookScene : public WebPageScene {
@@ -104,14 +105,14 @@ class FacebookScene : public WebPageScene {
     std::string title_icon() const override;
     bool title_icon_tinted() const override { return false; }
     std::string page_address() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
 };
 
 class HomepageScene : public WebPageScene {
   protected:
     std::string title() const override;
     std::string page_address() const override;
-    std::string parent_scene() const override { return "pelun-about"; }
+    std::string parent_scene() const override { return core::scenes::about; }
     bool dark_page() const override { return true; }
 };
 
@@ -120,8 +121,8 @@ class NutritionScene : public WebPageScene {
     std::string title() const override;
     std::string page_address() const override;
     Area area() const override { return Area::view; }
-    std::string parent_scene() const override { return "pelun"; }
-    std::string menu_scene() const override { return "pelun"; }
+    std::string parent_scene() const override { return core::scenes::pelun; }
+    std::string menu_scene() const override { return core::scenes::pelun; }
     std::string back_image() const override { return "graphics/theme0/backButton_back.png"; }
     bool hides_banner() const override { return true; }
     bool dark_page() const override { return true; }
@@ -136,8 +137,8 @@ class CommunitySiteScene : public WebPageScene {
     std::string title() const override { return "Community"; }
     std::string page_address() const override { return start_page(); }
     Area area() const override { return Area::view; }
-    std::string parent_scene() const override { return "pelun"; }
-    std::string menu_scene() const override { return "pelun"; }
+    std::string parent_scene() const override { return core::scenes::pelun; }
+    std::string menu_scene() const override { return core::scenes::pelun; }
     std::string back_image() const override { return "graphics/theme0/backButton_back.png"; }
     bool hides_banner() const override { return true; }
     bool dark_page() const override { return true; }

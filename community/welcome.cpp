@@ -6,6 +6,7 @@
 #include "app/director.h"
 #include "app/state.h"
 #include "community/title_plate.h"
+#include "core/scenes.h"
 #include "l10n/languages.h"
 #include "ui/kit.h"
 
@@ -89,19 +90,18 @@ void WelcomeScene::build(Group& view, const Json&) {
 void WelcomeScene::choose_restore() {
     // The backup screen starts with an empty backup-id field instead of
     // proposing a new id: the user types the id of the backup to restore.
-    app::state().doNotGenerateBackupID = true;
-    leave_for("pelun-backup-pelun");
+    leave_for(app::SceneChange{.scene = core::scenes::backup_pelun, .params = Json{{"emptyBackupId", true}}});
 }
 
 void WelcomeScene::choose_new_user() {
-    leave_for("pelun-firststart");
+    leave_for(app::SceneChange{core::scenes::firststart});
 }
 
-void WelcomeScene::leave_for(const std::string& scene) {
+void WelcomeScene::leave_for(const app::SceneChange& change) {
     // The scene manager drops this module when the next screen comes in,
     // so nothing of this screen may be used after the change is asked for.
     removeall();
-    app::director().changeScene(scene);
+    app::director().changeScene(change);
 }
 
 } // namespace community

@@ -34,7 +34,7 @@ class WelcomeScene : public app::Scene {
 
   private:
     // Leaves at once for the named screen.
-    void leave_for(const std::string& scene);
+    void leave_for(const app::SceneChange& change);
 
     platform::GroupPtr m_restore;
     platform::GroupPtr m_new_user;

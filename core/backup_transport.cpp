@@ -9,9 +9,11 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
 #include "core/planner.h"
 #include "core/prefs.h"
 #include "core/repairs.h"
+#include "core/scenes.h"
 #include "core/shell_link.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -25,6 +27,7 @@
 #include <openssl/evp.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace core {
@@ -75,7 +78,7 @@ std::string device_pref(const char* key, const char* fallback = "") {
 std::string autobackup_alert_text() {
     if (prefs().autobackup_pelun == 1)
         return lgformat(lg("lg_autobackup2"), "Pelun");
-    if (backup_hooks().canUseDropbox)
+    if (backup_host().canUseDropbox())
         return lgformat(lg("lg_autobackup2"), "Dropbox");
     return {};
 }
@@ -107,9 +110,9 @@ void remove_cloud_picture() {
 // 50 ms later: the lock screen when a passcode is set, else the calendar.
 void scene_after_restore() {
     platform::Runtime::get().perform_with_delay(50, [](const platform::Event&) {
-        const std::string scene = device_pref("!pw!").empty() ? "pelun" : "pelun-getpassword";
-        if (const auto& go = backup_hooks().gotoScene)
-            go(scene);
+        const std::string scene =
+            device_pref(core::keys::pw).empty() ? core::scenes::pelun : core::scenes::getpassword;
+        backup_host().gotoScene(scene);
     });
 }
 
@@ -185,7 +188,8 @@ void remove_uploaded_file() {
 // unconfirmed ("!abs!" "1") and the diary marked as changed, so that the next
 // suspend tries again and no automatic restore replaces it meanwhile.
 void upload_not_sent() {
-    db_insertpref(0, "!abs!", "1");
+    if (!db_insertpref(0, core::keys::abs, "1"))
+        core::tell_not_saved();
     change_flag() = 1;
 }
 
@@ -196,15 +200,32 @@ BackupGlobals& backup_globals() {
     return g;
 }
 
-BackupHooks& backup_hooks() {
-    static BackupHooks h;
-    return h;
+namespace {
+BackupHost* g_host = nullptr;
+BackupFileModule* g_file_module = nullptr;
+} // namespace
+
+void set_backup_host(BackupHost* host) {
+    g_host = host;
+}
+
+BackupHost& backup_host() {
+    if (!g_host)
+        throw std::logic_error("backup transport: no host installed");
+    return *g_host;
+}
+
+void set_backup_file_module(BackupFileModule* module) {
+    g_file_module = module;
+}
+
+BackupFileModule* backup_file_module() {
+    return g_file_module;
 }
 
 void set_firststarttime(const nlohmann::json& value) {
     backup_globals().firststarttime = value;
-    if (const auto& tell = backup_hooks().firststarttime_changed)
-        tell(value);
+    backup_host().firststarttime_changed(value);
 }
 
 void reset_backup_transport() {
@@ -223,15 +244,15 @@ std::string upload_path(UploadPath which) {
 }
 
 bool checkifbackupneeded() {
-    const double last_backup = number_or(device_pref("!lb!", "0"), 0.0);
+    const double last_backup = number_or(device_pref(core::keys::lb, "0"), 0.0);
     Prefs& p = prefs();
-    p.autobackup_dropbox = number_or(device_pref("!aub_d!", "0"), 0);
-    p.autobackup_pelun = number_or(device_pref("!aub_m!", "0"), 0);
-    p.autosync = number_or(device_pref("!aus!", "0"), 0);
-    const double interval = number_or(device_pref("!badays!", "5"), 5.0);
+    p.autobackup_dropbox = number_or(device_pref(core::keys::aub_d, "0"), 0);
+    p.autobackup_pelun = number_or(device_pref(core::keys::aub_m, "0"), 0);
+    p.autosync = number_or(device_pref(core::keys::aus, "0"), 0);
+    const double interval = number_or(device_pref(core::keys::badays, "5"), 5.0);
 
     const bool enabled =
-        p.autobackup_pelun == 1 || (p.autobackup_dropbox == 1 && backup_hooks().canUseDropbox);
+        p.autobackup_pelun == 1 || (p.autobackup_dropbox == 1 && backup_host().canUseDropbox());
     if (!enabled)
         return false;
     const bool changed = change_flag() == 1;
@@ -247,13 +268,14 @@ void dowhenappexit(std::string_view eventType) {
         state().quitting = true;
     if (checkifbackupneeded()) {
         change_flag() = 0;
-        db_insertpref(0, "!abs!", "1");
+        if (!db_insertpref(0, core::keys::abs, "1"))
+            core::tell_not_saved();
         doautobackup();
     }
-    if (backup_hooks().osxapp == 1)
+    if (backup_globals().osxapp == 1)
         return;
-    const double last_planning = number_or(device_pref("!ln!", "0"), 0.0);
-    if (last_planning + 86400 < now_seconds() || number_or(device_pref("!ac!", "0"), 0) == 1) {
+    const double last_planning = number_or(device_pref(core::keys::ln, "0"), 0.0);
+    if (last_planning + 86400 < now_seconds() || number_or(device_pref(core::keys::ac, "0"), 0) == 1) {
         savelastnotification();
         setNotifications();
         saveanychange("0");
@@ -263,8 +285,8 @@ void dowhenappexit(std::string_view eventType) {
 void doautobackup() {
     const std::string alert_text = autobackup_alert_text();
     if (prefs().autobackup_pelun == 1) {
-        if (!device_pref("!pelbem!").empty() && !device_pref("!pelbid!").empty()) {
-            BackupFileModule* module = backup_hooks().wzbackup;
+        if (!device_pref(core::keys::pelbem).empty() && !device_pref(core::keys::pelbid).empty()) {
+            BackupFileModule* module = backup_file_module();
             const platform::FileResult written =
                 module ? module->create_dbxml("") : platform::FileResult::failure("no backup module");
             if (!written) {
@@ -280,7 +302,8 @@ void doautobackup() {
             if (fileexists(backup_file)) {
                 backup_globals().withoutalertswz = 1;
                 indicator(platform::native::Indicator::on);
-                db_insertpref(0, "!laulm!", "");
+                if (!db_insertpref(0, core::keys::laulm, ""))
+                    core::tell_not_saved();
                 uploadPelunBackup(backup_file, upload_path(UploadPath::backup));
             }
         } else {
@@ -292,10 +315,10 @@ void doautobackup() {
     }
     // The Dropbox variant, through its client while the client is loaded
     // and connected; otherwise the user is told that it is unavailable.
-    const BackupHooks& hooks = backup_hooks();
-    if (hooks.canUseDropbox && hooks.dropbox_autoupload) {
-        if (hooks.dropbox_connected && hooks.dropbox_connected())
-            hooks.dropbox_autoupload();
+    BackupHost& host = backup_host();
+    if (host.canUseDropbox()) {
+        if (host.dropbox_connected())
+            host.dropbox_autoupload();
         return;
     }
     if (!state().quitting)
@@ -319,18 +342,18 @@ void uploadPelunBackup(const std::string& fileName, const std::string& path,
     }
 
     const Prefs& p = prefs();
-    const int default_cycle = number_or(db_getvaluepref(p.actuserid, "!cl!", "28"), 28);
+    const int default_cycle = number_or(db_getvaluepref(p.actuserid, core::keys::cl, "28"), 28);
     platform::network::RequestParams params;
     params.headers = {
         {"Content-Type", "multipart/text"},
-        {"UIDID", installation_id ? *installation_id : device_pref("!rnd_id!")},
-        {"eMail", device_pref("!pelbem!")},
-        {"BackupId", device_pref("!pelbid!")},
+        {"UIDID", installation_id ? *installation_id : device_pref(core::keys::rnd_id)},
+        {"eMail", device_pref(core::keys::pelbem)},
+        {"BackupId", device_pref(core::keys::pelbid)},
         {"BackupTime", backup_globals().lastcreate_dbxml},
         {"savgcyclel",
          number_text(static_cast<long long>(calc_avgcyclelength(db_latestendpregnancy(), default_cycle)))},
-        {"savgluteall", db_getvaluepref(p.actuserid, "!ll!", "4")},
-        {"savgperl", db_getvaluepref(p.actuserid, "!pl!", "5")},
+        {"savgluteall", db_getvaluepref(p.actuserid, core::keys::ll, "4")},
+        {"savgperl", db_getvaluepref(p.actuserid, core::keys::pl, "5")},
         {"spregnant", db_countpregs() > 0 ? "1" : "0"},
         {"stheme", p.acttheme},
         {"cambridge", number_text(static_cast<long long>(globals().gocambridge))},
@@ -380,9 +403,11 @@ void networkListenerPelunBackup(const platform::Event& event) {
     const std::string response = event.text("response");
     const UploadAnswer answer = split_upload_answer(response);
     if (answer.found) {
-        db_insertpref(0, "!laulm!", answer.marker);
+        if (!db_insertpref(0, core::keys::laulm, answer.marker))
+            core::tell_not_saved();
         savelastbackup();
-        db_insertpref(0, "!abs!", "2");
+        if (!db_insertpref(0, core::keys::abs, "2"))
+            core::tell_not_saved();
         change_flag() = 0;
     }
     const bool ok = response.find("OK!") != std::string::npos;
@@ -408,9 +433,9 @@ void downloadfilepelun(std::string_view mode) {
     platform::network::RequestParams params;
     params.headers = {
         {"BTime", number_text(static_cast<long long>(std::floor(now_seconds())))},
-        {"eMail", device_pref("!pelbem!")},
-        {"BackupTime", mode == "forceload" ? std::string() : device_pref("!laulm!")},
-        {"BackupId", device_pref("!pelbid!")},
+        {"eMail", device_pref(core::keys::pelbem)},
+        {"BackupTime", mode == "forceload" ? std::string() : device_pref(core::keys::laulm)},
+        {"BackupId", device_pref(core::keys::pelbid)},
     };
     params.response_file = platform::network::FileRef{imported_file, platform::Folder::Documents};
     params.progress = platform::network::Progress::download;
@@ -432,7 +457,7 @@ void dbnetworkListenerPelunDownload(const platform::Event& event) {
     if (!has_ended(event))
         return;
     change_flag() = 0;
-    BackupFileModule* module = backup_hooks().wzbackup;
+    BackupFileModule* module = backup_file_module();
     std::string text;
     if (module && module->check_imported() == 1) {
         if (g.withoutalertswz == 1)
@@ -485,20 +510,21 @@ void onCompletePelunDownload(int index) {
             remove_backupfiles();
             if (replaced) {
                 if (g.setsync == 1) {
-                    db_insertpref(0, "!aub_m!", "1");
-                    db_insertpref(0, "!aus!", "1");
+                    if (!db_insertpref(0, core::keys::aub_m, "1"))
+                        core::tell_not_saved();
+                    if (!db_insertpref(0, core::keys::aus, "1"))
+                        core::tell_not_saved();
                     g.setsync = 0;
                 }
                 if (g.firststarttime.is_string() && g.firststarttime.get<std::string>() == "0") {
                     const double first = std::floor(now_seconds()) - 5000000;
                     set_firststarttime(first);
-                    db_insertpref(0, "!fst!", first);
+                    core::bookkeeping(db_insertpref(0, core::keys::fst, first));
                 }
                 savelastbackup();
                 savelastnotification();
                 saveanychange("1");
-                if (const auto& language = backup_hooks().setlocallanguage)
-                    language();
+                backup_host().setlocallanguage();
                 resettempvars();
                 // A restore the user started ends with a word that it worked;
                 // the automatic one stays silent.
@@ -523,7 +549,7 @@ void onCompletePelunDownload(int index) {
 }
 
 void tell_cut_texts() {
-    BackupFileModule* module = backup_hooks().wzbackup;
+    BackupFileModule* module = backup_file_module();
     const std::vector<std::string> cut = module ? module->cut_by_last_restore() : std::vector<std::string>{};
     if (cut.empty() || state().quitting)
         return;
@@ -537,10 +563,10 @@ void tell_cut_texts() {
 }
 
 bool install_checked_backup(RestoreOrigin origin) {
-    BackupFileModule* module = backup_hooks().wzbackup;
+    BackupFileModule* module = backup_file_module();
     if (!module)
         return false;
-    DevicePrefs set_after = {{"!abs!", "2"}};
+    DevicePrefs set_after = {{core::keys::abs, "2"}};
     if (origin == RestoreOrigin::automatic)
         for (const char* key : k_device_lock_keys)
             set_after.emplace_back(key, db_getvaluepref(0, key));
@@ -554,7 +580,6 @@ void loadautobackup(std::string_view mode) {
     BackupGlobals& g = backup_globals();
     remove_cloud_picture();
     g.loadbackupimg = platform::Display::newImage(nullptr, cloud_picture, platform::Folder::Resource, 0, 0);
-    const std::string alert_text = autobackup_alert_text();
     if (prefs().autobackup_pelun == 1) {
         g.withoutalertswz = 1;
         globals().autoloadnetworkerror = 0;
@@ -566,15 +591,14 @@ void loadautobackup(std::string_view mode) {
     // The Dropbox variant, through its client while it is loaded; without
     // it there is nothing to load. The user is told, as the automatic backup
     // tells, and never left on the cloud picture.
-    if (backup_hooks().canUseDropbox && backup_hooks().dropbox_autorestore) {
-        backup_hooks().dropbox_autorestore(mode);
+    if (backup_host().canUseDropbox()) {
+        backup_host().dropbox_autorestore(mode);
         return;
     }
     indicator(platform::native::Indicator::off);
     remove_cloud_picture();
     if (!state().quitting)
-        alert(lg("lg_autobackup"), backup_hooks().canUseDropbox ? alert_text : lg("lg_dropbox_disabled"),
-              {lg("lg_ok")});
+        alert(lg("lg_autobackup"), lg("lg_dropbox_disabled"), {lg("lg_ok")});
     platform::Runtime::get().perform_with_delay(1, [](const platform::Event&) {
         change_flag() = 0;
         scene_after_restore();
@@ -583,14 +607,14 @@ void loadautobackup(std::string_view mode) {
 
 bool autorestore_due(UploadStateCheck check) {
     const Prefs& p = prefs();
-    const bool dropbox = p.autobackup_dropbox == 1 && backup_hooks().canUseDropbox;
+    const bool dropbox = p.autobackup_dropbox == 1 && backup_host().canUseDropbox();
     if ((p.autobackup_pelun != 1 && !dropbox) || p.autosync != 1)
         return false;
-    return check == UploadStateCheck::ignore || device_pref("!abs!", "0") != "1";
+    return check == UploadStateCheck::ignore || device_pref(core::keys::abs, "0") != "1";
 }
 
 double autorestore_delay_ms() {
-    const char* last_upload = prefs().autobackup_pelun == 1 ? "!laulm!" : "!lauld!";
+    const char* last_upload = prefs().autobackup_pelun == 1 ? core::keys::laulm : core::keys::lauld;
     return platform::is_android() && device_pref(last_upload, "").empty() ? 500 : 0;
 }
 

@@ -9,8 +9,8 @@
  * start and on resume. The file itself is written, tested and installed by
  * the backup module (global handle `wzbackup`), which lives above the core
  * library and installs itself here through `BackupFileModule`; the scene
- * manager and the language module are reached through the hooks of
- * `BackupHooks`, the language texts and the app version through the core's
+ * manager, the language module and the Dropbox client are reached through
+ * the host `BackupHost`, the language texts and the app version through the core's
  * link to the app shell (shell_link.h), all filled at start.
  *
  * Every request goes to `platform::network::server_base_url()` followed by
@@ -19,6 +19,7 @@
  */
 #pragma once
 
+#include "core/keys.h"
 #include "platform/device/files.h"
 #include "platform/display/display.h"
 #include "platform/runtime/event.h"
@@ -75,42 +76,53 @@ struct BackupGlobals {
     std::string lastcreate_dbxml;
     // The first-start time: the text "0" until it is known, then a number.
     nlohmann::json firststarttime = "0";
+    // 1 in the desktop build: no reminder planning at suspend.
+    int osxapp = 0;
 };
 
 BackupGlobals& backup_globals();
 
 enum class UploadPath { backup, sharestat };
 
-// Services of the layers above the core library.
-struct BackupHooks {
-    // The backup module; without it no file is written or installed.
-    BackupFileModule* wzbackup = nullptr;
+// What the transport asks of the layers above the core library; the
+// composition root implements it and installs it at start, tests install a
+// stub.
+class BackupHost {
+  public:
+    virtual ~BackupHost() = default;
     // Changes to the scene of that name (the scene manager's gotoScene).
-    std::function<void(const std::string& scene)> gotoScene;
+    virtual void gotoScene(const std::string& scene) = 0;
     // Loads the active user's language again (after a restore).
-    std::function<void()> setlocallanguage;
+    virtual void setlocallanguage() = 0;
     // Told each new value of `firststarttime`, for the app shell's own copy.
-    std::function<void(const nlohmann::json& value)> firststarttime_changed;
-    // The desktop build (no reminder planning at suspend).
-    int osxapp = 0;
-    // The Dropbox variant of the automatic backup; off in this build.
-    bool canUseDropbox = false;
-    // The Dropbox client's side of it, while the client is loaded: whether
-    // it holds a connection, its automatic upload, and its automatic restore
-    // (mode "setsync" when the user switched sync on), which ends in the next
-    // scene itself.
-    std::function<bool()> dropbox_connected;
-    std::function<void()> dropbox_autoupload;
-    std::function<void(std::string_view mode)> dropbox_autorestore;
+    virtual void firststarttime_changed(const nlohmann::json& value) = 0;
+    // Whether the automatic backup may use Dropbox: the build switch, and
+    // the client loaded. Off in this build.
+    virtual bool canUseDropbox() = 0;
+    // The Dropbox client's side of it, asked only while canUseDropbox():
+    // whether it holds a connection, its automatic upload, and its automatic
+    // restore (mode "setsync" when the user switched sync on), which ends in
+    // the next scene itself.
+    virtual bool dropbox_connected() = 0;
+    virtual void dropbox_autoupload() = 0;
+    virtual void dropbox_autorestore(std::string_view mode) = 0;
 };
 
-BackupHooks& backup_hooks();
+void set_backup_host(BackupHost* host);
+// The installed host; throws std::logic_error("backup transport: no host installed") when none is.
+BackupHost& backup_host();
 
-// Sets `firststarttime` and tells the app shell through its hook.
+// The backup module, which installs itself here; without it no file is
+// written or installed (each such step fails with "no backup module").
+void set_backup_file_module(BackupFileModule* module);
+BackupFileModule* backup_file_module();
+
+// Sets `firststarttime` and tells the app shell through the host.
 void set_firststarttime(const nlohmann::json& value);
 
 // Puts the transport back to its state when the library loads: quitting
-// and upload-error flags cleared, globals at their defaults. The hooks stay.
+// and upload-error flags cleared, globals at their defaults. The host and
+// the backup module stay.
 void reset_backup_transport();
 
 // True once the exit work ran with "applicationExit" (no alerts any more).
@@ -165,7 +177,7 @@ ResumeRestore restore_on_resume(std::function<void()> restore);
 enum class RestoreOrigin { automatic, asked };
 
 // The device-wide preferences that make up this device's lock.
-inline constexpr const char* k_device_lock_keys[] = {"!pw!", "!empw!", "!tchID!"};
+inline constexpr const char* k_device_lock_keys[] = {core::keys::pw, core::keys::empw, core::keys::tchID};
 
 // The one way a checked backup replaces the diary, for every channel (the
 // app's server, a file on the device or from a mail, the Wi-Fi page,

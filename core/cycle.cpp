@@ -5,6 +5,7 @@
 
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 
 #include <cmath>
@@ -57,24 +58,24 @@ std::optional<std::string> nearest_of_kind(const char* kind, std::string_view da
 // The nearest period start or end on or before a day; on the same day the
 // end ("!ep!") counts, as it sorts first.
 std::optional<Mark> period_mark_on_or_before(std::string_view day) {
-    const auto start = nearest_of_kind("!sp!", day, true);
-    const auto end = nearest_of_kind("!ep!", day, true);
+    const auto start = nearest_of_kind(core::keys::sp, day, true);
+    const auto end = nearest_of_kind(core::keys::ep, day, true);
     if (end && (!start || *end >= *start))
-        return Mark{*end, "!ep!"};
+        return Mark{*end, core::keys::ep};
     if (start)
-        return Mark{*start, "!sp!"};
+        return Mark{*start, core::keys::sp};
     return std::nullopt;
 }
 
 // The nearest period start or end on or after a day; on the same day the
 // start counts.
 std::optional<Mark> period_mark_on_or_after(std::string_view day) {
-    const auto start = nearest_of_kind("!sp!", day, false);
-    const auto end = nearest_of_kind("!ep!", day, false);
+    const auto start = nearest_of_kind(core::keys::sp, day, false);
+    const auto end = nearest_of_kind(core::keys::ep, day, false);
     if (start && (!end || *start <= *end))
-        return Mark{*start, "!sp!"};
+        return Mark{*start, core::keys::sp};
     if (end)
-        return Mark{*end, "!ep!"};
+        return Mark{*end, core::keys::ep};
     return std::nullopt;
 }
 
@@ -130,7 +131,7 @@ int luteal_days() {
 
 std::string db_getlastperiod(std::string_view day, int noOvulationRule) {
     const std::string E = db_latestendpregnancy("");
-    std::string S = latest_of_kind("!sp!", day);
+    std::string S = latest_of_kind(core::keys::sp, day);
     if (!E.empty() && !S.empty() && S <= E && (day.empty() || E <= day))
         S.clear();
     if (noOvulationRule != 1 && globals().calcnpfrommanovulation == "1") {
@@ -153,54 +154,56 @@ std::string db_getlastperiod(std::string_view day, int noOvulationRule) {
 std::string db_getlastmanov() {
     return db()
         .scalar("SELECT day FROM data WHERE userid = ? AND kind = ? AND value = ? ORDER BY day DESC LIMIT 1",
-                {user(), "!ov!", ""})
+                {user(), core::keys::ov, ""})
         .value_or("");
 }
 
 std::string db_istodayinperiod(std::string_view day) {
     auto before = period_mark_on_or_before(day);
-    if (!before || before->kind != "!sp!")
+    if (!before || before->kind != core::keys::sp)
         return "0";
     auto after = period_mark_on_or_after(day);
-    return after && after->kind == "!ep!" ? "1" : "0";
+    return after && after->kind == core::keys::ep ? "1" : "0";
 }
 
 std::string db_islastfromtodayendperiod(std::string_view day, std::string_view periodStart) {
     auto before = period_mark_on_or_before(day);
-    if (before && before->kind == "!ep!" &&
+    if (before && before->kind == core::keys::ep &&
         day_difference(periodStart, before->day) >= effective_cyclelength())
         return "1";
     return "0";
 }
 
 int db_ifpregnant(std::string_view day) {
-    const std::string start = latest_of_kind("!pr!", day);
+    const std::string start = latest_of_kind(core::keys::pr, day);
     if (start.empty())
         return 0;
     bool ended =
         db().scalar("SELECT 1 FROM data WHERE userid = ? AND kind = ? AND day > ? AND day <= ? LIMIT 1",
-                    {user(), "!pe!", start, day})
+                    {user(), core::keys::pe, start, day})
             .has_value();
     return ended ? 0 : 1;
 }
 
 std::string db_getlastpregnancy() {
-    return latest_of_kind("!pr!", "");
+    return latest_of_kind(core::keys::pr, "");
 }
 
 std::string db_latestendpregnancy(std::string_view day) {
-    return latest_of_kind("!pe!", day);
+    return latest_of_kind(core::keys::pe, day);
 }
 
 int db_countpregs() {
-    return db().scalar("SELECT 1 FROM data WHERE userid = ? AND kind = ? LIMIT 1", {user(), "!pr!"}) ? 1 : 0;
+    return db().scalar("SELECT 1 FROM data WHERE userid = ? AND kind = ? LIMIT 1", {user(), core::keys::pr})
+               ? 1
+               : 0;
 }
 
 int calc_avgcyclelength(std::string_view afterDay, int fallback) {
     const std::string after = afterDay.empty() ? std::string(earliest_day) : std::string(afterDay);
     auto st =
         db().prepare("SELECT day FROM data WHERE userid = ? AND kind = ? AND day > ? ORDER BY day DESC");
-    st.bind_all({user(), "!sp!", after});
+    st.bind_all({user(), core::keys::sp, after});
     long long sum = 0;
     long long count = 0;
     long long newer_ts = 0;
@@ -228,14 +231,14 @@ int calc_avgperiodlength(std::string_view afterDay, int fallback) {
     // one-day period counts one day.
     auto st = db().prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?) AND day > ? "
                            "ORDER BY day DESC, kind ASC");
-    st.bind_all({user(), "!sp!", "!ep!", after});
+    st.bind_all({user(), core::keys::sp, core::keys::ep, after});
     long long sum = 0;
     long long count = 0;
     bool has_pending_end = false;
     long long pending_end = 0;
     while (st.step()) {
         const long long ts = day_to_dayts(st.text(0));
-        if (st.text(1) == "!ep!") {
+        if (st.text(1) == core::keys::ep) {
             pending_end = ts;
             has_pending_end = true;
         } else if (has_pending_end) {

@@ -5,6 +5,7 @@
 #include "core/db.h"
 
 #include "core/dates.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "platform/device/files.h"
 
@@ -170,8 +171,9 @@ bool create_tables(const sql::Connection& c, bool defaults) {
     step(c.exec(create_data_index));
     step(c.exec(create_prefs));
     step(c.exec(create_prefs_index));
-    if (defaults && !c.scalar("SELECT 1 FROM prefs WHERE userid = ? AND pref = ? LIMIT 1", {"0", "!au!"}))
-        step(c.run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {"0", "!au!", "1"}));
+    if (defaults &&
+        !c.scalar("SELECT 1 FROM prefs WHERE userid = ? AND pref = ? LIMIT 1", {"0", core::keys::au}))
+        step(c.run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {"0", core::keys::au, "1"}));
     step(c.exec(create_users));
     if (defaults && !c.scalar("SELECT 1 FROM users WHERE id >= 1 LIMIT 1"))
         step(c.run("INSERT INTO users (username, other) VALUES (?, ?)", {"Default User", ""}));
@@ -303,13 +305,14 @@ std::string db_getusername(const TextValue& userId) {
 
 std::string db_getactualuserid() {
     return db()
-        .scalar("SELECT value FROM prefs WHERE userid = ? AND pref = ? ORDER BY id LIMIT 1", {"0", "!au!"})
+        .scalar("SELECT value FROM prefs WHERE userid = ? AND pref = ? ORDER BY id LIMIT 1",
+                {"0", core::keys::au})
         .value_or("");
 }
 
 bool db_setactualuserid(const TextValue& userId) {
     const bool ok =
-        db().run("UPDATE prefs SET value = ? WHERE userid = ? AND pref = ?", {userId, "0", "!au!"});
+        db().run("UPDATE prefs SET value = ? WHERE userid = ? AND pref = ?", {userId, "0", core::keys::au});
     mark_user_data_changed();
     return ok;
 }
@@ -384,19 +387,19 @@ std::string db_getoldestdate(const TextValue& fallback) {
 }
 
 std::string db_templowhigh(const TextValue& which) {
-    return lowhigh("!ba!", which);
+    return lowhigh(core::keys::ba, which);
 }
 
 std::string db_weightlowhigh(const TextValue& which) {
-    return lowhigh("!we!", which);
+    return lowhigh(core::keys::we, which);
 }
 
 std::string db_templatest(const TextValue& day) {
-    return latest_before("!ba!", day);
+    return latest_before(core::keys::ba, day);
 }
 
 std::string db_weightlatest(const TextValue& day) {
-    return latest_before("!we!", day);
+    return latest_before(core::keys::we, day);
 }
 
 bool db_insert_multisex(const TextValue& day, const TextValue& comment, const TextValue& isProtected,
@@ -457,7 +460,7 @@ bool db_insertpref(const TextValue& userId, const TextValue& key, const TextValu
     else
         ok = c.run("INSERT INTO prefs (userid, pref, value) VALUES (?, ?, ?)", {userId, key, value});
     // The ad timers are not user data: the backup need not run for them.
-    if (key.str() != "!ri!" && key.str() != "!re!")
+    if (key.str() != core::keys::ri && key.str() != core::keys::re)
         mark_user_data_changed();
     return ok;
 }
@@ -465,7 +468,7 @@ bool db_insertpref(const TextValue& userId, const TextValue& key, const TextValu
 bool db_deletepref(const TextValue& userId, const TextValue& key) {
     const bool ok = db().run("DELETE FROM prefs WHERE userid = ? AND pref = ?", {userId, key});
     // The history list's temporary filter is not user data.
-    if (key.str() != "!li!")
+    if (key.str() != core::keys::li)
         mark_user_data_changed();
     return ok;
 }

@@ -78,27 +78,27 @@ std::optional<DamagedDatabase> take_damaged_database_notice();
 // so the diary is never left without a database: when the old file cannot
 // be replaced (a read-only folder, a file the system protects), it stays as
 // it was and open, and the call returns false.
-bool newdb(std::string_view deleteFirst = "0", std::string_view noDefaults = "");
+[[nodiscard]] bool newdb(std::string_view deleteFirst = "0", std::string_view noDefaults = "");
 // Deletes every day entry of every user.
-bool cleandb();
+[[nodiscard]] bool cleandb();
 
 // Users.
 std::string db_getusername(const TextValue& userId);
 std::string db_getactualuserid();
-bool db_setactualuserid(const TextValue& userId);
+[[nodiscard]] bool db_setactualuserid(const TextValue& userId);
 // The id of the new user; 0 when it could not be stored.
-long long db_insertUser(const std::string& name);
+[[nodiscard]] long long db_insertUser(const std::string& name);
 long long db_existsUsername(const std::string& name);
-bool db_renameUser(const TextValue& userId, const std::string& name);
-bool db_deleteUser(const TextValue& userId);
+[[nodiscard]] bool db_renameUser(const TextValue& userId, const std::string& name);
+[[nodiscard]] bool db_deleteUser(const TextValue& userId);
 
 // Day entries of the active user.
 int db_ifset(const TextValue& day, const TextValue& kind);
 int db_ifdaydata(const TextValue& day);
 std::optional<std::string> db_getvalue(const TextValue& day, const TextValue& kind);
 std::string db_getvalue(const TextValue& day, const TextValue& kind, const TextValue& fallback);
-bool db_insert(const TextValue& day, const TextValue& kind, const TextValue& value);
-bool db_delete(const TextValue& day, const TextValue& kind);
+[[nodiscard]] bool db_insert(const TextValue& day, const TextValue& kind, const TextValue& value);
+[[nodiscard]] bool db_delete(const TextValue& day, const TextValue& kind);
 std::string db_getoldestdate(const TextValue& fallback);
 std::string db_templowhigh(const TextValue& which);
 std::string db_weightlowhigh(const TextValue& which);
@@ -107,20 +107,29 @@ std::string db_weightlatest(const TextValue& day);
 
 // Intercourse entries. isUpdate 1: the row with that id gets the values (its
 // day too unless day is ""); otherwise a new row of the active user.
-bool db_insert_multisex(const TextValue& day, const TextValue& comment, const TextValue& isProtected,
-                        const TextValue& orgasm, const TextValue& length, const TextValue& other,
-                        int isUpdate = 0, const TextValue& id = 0);
-bool db_deletemultisex(const TextValue& day, const TextValue& id);
+[[nodiscard]] bool db_insert_multisex(const TextValue& day, const TextValue& comment,
+                                      const TextValue& isProtected, const TextValue& orgasm,
+                                      const TextValue& length, const TextValue& other, int isUpdate = 0,
+                                      const TextValue& id = 0);
+[[nodiscard]] bool db_deletemultisex(const TextValue& day, const TextValue& id);
 long long db_count_multisex(const TextValue& day);
 
 // Preferences: userId 0 (or "0") for device-wide values, else a user id.
 int db_ifsetpref(const TextValue& userId, const TextValue& key);
 std::string db_getvaluepref(const TextValue& userId, const TextValue& key, const TextValue& fallback);
 std::optional<std::string> db_getvaluepref(const TextValue& userId, const TextValue& key);
-bool db_insertpref(const TextValue& userId, const TextValue& key, const TextValue& value);
-bool db_deletepref(const TextValue& userId, const TextValue& key);
+[[nodiscard]] bool db_insertpref(const TextValue& userId, const TextValue& key, const TextValue& value);
+[[nodiscard]] bool db_deletepref(const TextValue& userId, const TextValue& key);
 
 // Sets the change flag (every counted write does).
 void mark_user_data_changed();
+
+// Takes the answer of a write whose value only records when something was
+// last shown, asked, counted or changed (an ad, a pop-up, a notice, the
+// backup's change flag): a refused write lets it come again sooner, and
+// nothing the user entered or chose is lost, so the user is not told.
+inline void bookkeeping(bool stored) {
+    (void)stored;
+}
 
 } // namespace core

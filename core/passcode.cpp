@@ -5,6 +5,7 @@
 
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/shell_link.h"
 #include "platform/device/profile.h"
 
@@ -37,7 +38,7 @@ bool shouldShowPasswordScreen(const std::string&) {
 }
 
 bool shouldShowPasswordScreen(std::optional<double> suspendTime, bool isSimulator) {
-    if (db_getvaluepref(0, "!pw!", "").empty())
+    if (db_getvaluepref(0, core::keys::pw, "").empty())
         return false;
     if (!suspendTime)
         return true;

@@ -8,6 +8,7 @@
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/partner_reminders.h"
 #include "core/prefs.h"
 #include "core/shell_link.h"
@@ -100,7 +101,7 @@ class PlannerRun {
         m_minute = read_int(fresh.NfMinute, 0);
         m_ring_on = fresh.nuvaring == "1";
         m_ring_start = fresh.nuvaringdate;
-        m_comeback = db_getvaluepref(0, "!setnot!", "0") == "1";
+        m_comeback = db_getvaluepref(0, core::keys::setnot, "0") == "1";
     }
 
     std::vector<PlannedNotification> run() {

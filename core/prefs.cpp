@@ -6,9 +6,11 @@
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/services.h"
 #include "core/shell_link.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/theme.h"
 
 #include <openssl/rand.h>
@@ -30,14 +32,14 @@ struct HideKey {
 };
 
 const HideKey hide_keys[] = {
-    {"!hps!", &Prefs::hide_periodstart, true},  {"!hpe!", &Prefs::hide_periodend, true},
-    {"!hin!", &Prefs::hide_intimate, true},     {"!hpt!", &Prefs::hide_pregtest, false},
-    {"!hno!", &Prefs::hide_note, true},         {"!htp!", &Prefs::hide_tookpill, true},
-    {"!hte!", &Prefs::hide_temperature, false}, {"!hwe!", &Prefs::hide_weight, true},
-    {"!hmo!", &Prefs::hide_mood, true},         {"!hsy!", &Prefs::hide_symptoms, true},
-    {"!hbf!", &Prefs::hide_bloodflow, true},    {"!hov!", &Prefs::hide_manovulation, true},
-    {"!hcm!", &Prefs::hide_cervical, true},     {"!hpm!", &Prefs::hide_pregmode, true},
-    {"!hph!", &Prefs::hide_photo, true},        {"!hce!", &Prefs::hide_cervix, true},
+    {core::keys::hps, &Prefs::hide_periodstart, true},  {core::keys::hpe, &Prefs::hide_periodend, true},
+    {core::keys::hin, &Prefs::hide_intimate, true},     {core::keys::hpt, &Prefs::hide_pregtest, false},
+    {core::keys::hno, &Prefs::hide_note, true},         {core::keys::htp, &Prefs::hide_tookpill, true},
+    {core::keys::hte, &Prefs::hide_temperature, false}, {core::keys::hwe, &Prefs::hide_weight, true},
+    {core::keys::hmo, &Prefs::hide_mood, true},         {core::keys::hsy, &Prefs::hide_symptoms, true},
+    {core::keys::hbf, &Prefs::hide_bloodflow, true},    {core::keys::hov, &Prefs::hide_manovulation, true},
+    {core::keys::hcm, &Prefs::hide_cervical, true},     {core::keys::hpm, &Prefs::hide_pregmode, true},
+    {core::keys::hph, &Prefs::hide_photo, true},        {core::keys::hce, &Prefs::hide_cervix, true},
 };
 
 // A stored number; a text that is not a number gives the reader's default.
@@ -109,74 +111,80 @@ int cyclelength_setting(const std::string& text) {
     return v < 1 ? 1 : v;
 }
 
-void setbasicprefs() {
+bool setbasicprefs() {
+    // Every default is tried, and the answer says whether all were stored.
+    bool stored = true;
+    const auto put = [&stored](const TextValue& userId, const TextValue& key, const TextValue& value) {
+        stored = db_insertpref(userId, key, value) && stored;
+    };
     auto& p = prefs();
     auto& g = globals();
     const std::string& u = p.actuserid;
     const std::string now = now_text();
     const std::string today = day_key_of(now_seconds());
 
-    db_insertpref(0, "!rnd_id!", make_installation_id());
+    put(0, keys::rnd_id, make_installation_id());
 
-    db_insertpref(u, "!we!", "0");
-    db_insertpref(u, "!te!", "0");
+    put(u, keys::we, "0");
+    put(u, keys::te, "0");
     if (g.derirUIAvailable) {
-        db_insertpref(u, "!th!", g.derirThemeID);
+        put(u, keys::th, g.derirThemeID);
         p.acttheme = g.derirThemeID;
     } else {
-        db_insertpref(u, "!th!", "19");
+        put(u, keys::th, "19");
     }
-    db_insertpref(u, "!ws!", "1");
-    db_insertpref(u, "!ll!", "4");
-    db_insertpref(u, "!so!", "0");
-    db_insertpref(u, "!pl!", "5");
-    db_insertpref(u, "!pa!", "1");
-    db_insertpref(u, "!cl!", "28");
-    db_insertpref(u, "!ca!", "1");
-    db_insertpref(u, "!nft!", "7:0");
-    db_insertpref(u, "!nfd!", "5");
-    db_insertpref(u, "!bg!", "1");
-    db_insertpref(u, "!nf!", "");
-    db_insertpref(u, "!lu!", "0");
-    db_insertpref(u, "!hp!", "0");
-    db_insertpref(u, "!ho!", "0");
-    db_insertpref(u, "!ts!", "0");
-    db_insertpref(u, "!sd!", "0");
-    db_insertpref(u, "!sg!", "0");
+    put(u, keys::ws, "1");
+    put(u, keys::ll, "4");
+    put(u, keys::so, "0");
+    put(u, keys::pl, "5");
+    put(u, keys::pa, "1");
+    put(u, keys::cl, "28");
+    put(u, keys::ca, "1");
+    put(u, keys::nft, "7:0");
+    put(u, keys::nfd, "5");
+    put(u, keys::bg, "1");
+    put(u, keys::nf, "");
+    put(u, keys::lu, "0");
+    put(u, keys::hp, "0");
+    put(u, keys::ho, "0");
+    put(u, keys::ts, "0");
+    put(u, keys::sd, "0");
+    put(u, keys::sg, "0");
     // Without a language row the device language is followed.
-    db_deletepref(u, "!la!");
+    stored = db_deletepref(u, core::keys::la) && stored;
 
-    db_insertpref(0, "!ln!", now);
-    db_insertpref(0, "!lb!", now);
-    db_insertpref(0, "!ac!", "0");
-    db_insertpref(0, "!ri!", now);
-    db_insertpref(0, "!re!", now);
-    db_insertpref(0, "!laulm!", "");
-    db_insertpref(0, "!lauld!", "");
-    db_insertpref(0, "!lbafile!", "");
-    db_insertpref(0, "!libn!", "");
-    db_insertpref(0, "!aub_m!", "0");
-    db_insertpref(0, "!aub_d!", "0");
-    db_insertpref(0, "!aus!", "0");
-    db_insertpref(0, "!badays!", "5");
+    put(0, keys::ln, now);
+    put(0, keys::lb, now);
+    put(0, keys::ac, "0");
+    put(0, keys::ri, now);
+    put(0, keys::re, now);
+    put(0, keys::laulm, "");
+    put(0, keys::lauld, "");
+    put(0, keys::lbafile, "");
+    put(0, keys::libn, "");
+    put(0, keys::aub_m, "0");
+    put(0, keys::aub_d, "0");
+    put(0, keys::aus, "0");
+    put(0, keys::badays, "5");
 
-    db_insertpref(u, "!nro!", "0");
-    db_insertpref(u, "!nrd!", today);
-    db_insertpref(u, "!sfp!", "0");
-    db_insertpref(u, "!spb!", "0");
-    db_insertpref(u, "!prs!", "0");
-    db_insertpref(u, "!aea!", "0");
-    db_insertpref(u, "!sep!", "0");
-    db_insertpref(u, "!smp!", "0");
-    db_insertpref(u, "!nrout!", "21");
-    db_insertpref(u, "!nrin!", "7");
+    put(u, keys::nro, "0");
+    put(u, keys::nrd, today);
+    put(u, keys::sfp, "0");
+    put(u, keys::spb, "0");
+    put(u, keys::prs, "0");
+    put(u, keys::aea, "0");
+    put(u, keys::sep, "0");
+    put(u, keys::smp, "0");
+    put(u, keys::nrout, "21");
+    put(u, keys::nrin, "7");
     for (const auto& h : hide_keys)
         if (h.written_at_first_start)
-            db_insertpref(u, h.key, "0");
+            put(u, h.key, "0");
     for (int i = 1; i <= 10; ++i)
-        db_insertpref(u, "!ic" + std::to_string(i) + "!", theme_indi_org(i));
+        put(u, keys::ic(i), theme_indi_org(i));
 
     g.lastinfobarnewsrequest = 0;
+    return stored;
 }
 
 void loadbasicprefs() {
@@ -193,74 +201,74 @@ void loadbasicprefs() {
         p.tdmonth = lt.tm_mon + 1;
         p.tdday = lt.tm_mday;
     }
-    g.dummywert = 0;
 
     auto text = [&](const char* key, const char* fallback) { return db_getvaluepref(u, key, fallback); };
     auto number = [&](const char* key, int fallback) { return number_or(text(key, ""), fallback); };
 
-    p.weight = text("!we!", "0");
-    p.temperature = text("!te!", "0");
-    p.acttheme = text("!th!", "19");
-    p.startwkday = text("!ws!", "1");
-    p.luteallength = text("!ll!", "4");
-    p.showoldpredicts = text("!so!", "0");
+    p.weight = text(core::keys::we, "0");
+    p.temperature = text(core::keys::te, "0");
+    p.acttheme = text(core::keys::th, "19");
+    p.startwkday = text(core::keys::ws, "1");
+    p.luteallength = text(core::keys::ll, "4");
+    p.showoldpredicts = text(core::keys::so, "0");
     // Without a stored choice (a first start deletes it until the next
     // start, a new user has none) the language is the one the language
     // choice takes then: the device's, English for a language the app does
     // not know. So the mirrored layout, the digits and the date forms agree
     // with the texts in force, and a new user never inherits the language of
     // the user before.
-    p.actlanguage = db_ifsetpref(u, "!la!") != 0 ? text("!la!", "1") : shell_device_language();
-    p.actnotification = text("!nf!", "");
-    p.actbadge = text("!bg!", "1");
-    p.notificationSound = text("!notsnd!", "1");
-    p.NfDays = number("!nfd!", 5);
+    p.actlanguage =
+        db_ifsetpref(u, core::keys::la) != 0 ? text(core::keys::la, "1") : shell_device_language();
+    p.actnotification = text(core::keys::nf, "");
+    p.actbadge = text(core::keys::bg, "1");
+    p.notificationSound = text(core::keys::notsnd, "1");
+    p.NfDays = number(core::keys::nfd, 5);
     // The ovulation reminders have a stepper of their own; until the user
     // sets it, the period's number serves both, so that what the reminder
     // screen shows for ovulation is what the planner uses.
-    p.NfOvuDays = number("!nfod!", p.NfDays);
-    split_reminder_time(text("!nft!", "7:0"), p.NfHour, p.NfMinute);
+    p.NfOvuDays = number(core::keys::nfod, p.NfDays);
+    split_reminder_time(text(core::keys::nft, "7:0"), p.NfHour, p.NfMinute);
     // A damaged reminder time falls back to the default 7:00.
     if (p.NfHour.empty())
         p.NfHour = "7";
     if (p.NfMinute.empty())
         p.NfMinute = "0";
 
-    p.hideperiod = text("!hp!", "0");
-    p.hideovulation = text("!ho!", "0");
-    p.tapsound = text("!ts!", "0");
-    p.showcycledays = text("!sd!", "0");
-    p.showgender = text("!sg!", "0");
-    p.showfollowPointer = text("!sfp!", "0");
-    p.shortpressButton = text("!spb!", "0");
-    p.protectedsex = text("!prs!", "0");
-    p.android_exityn = text("!aea!", "0");
-    p.showemailpartnercal = number("!sep!", 0);
-    p.showmoon = number("!smp!", 0);
+    p.hideperiod = text(core::keys::hp, "0");
+    p.hideovulation = text(core::keys::ho, "0");
+    p.tapsound = text(core::keys::ts, "0");
+    p.showcycledays = text(core::keys::sd, "0");
+    p.showgender = text(core::keys::sg, "0");
+    p.showfollowPointer = text(core::keys::sfp, "0");
+    p.shortpressButton = text(core::keys::spb, "0");
+    p.protectedsex = text(core::keys::prs, "0");
+    p.android_exityn = text(core::keys::aea, "0");
+    p.showemailpartnercal = number(core::keys::sep, 0);
+    p.showmoon = number(core::keys::smp, 0);
     g.autoloadnetworkerror = 0;
     g.gocambridge = 0;
 
-    p.nuvaring = text("!nro!", "0");
-    p.nuvaringdate = db_getvaluepref(u, "!nrd!", today_key());
-    p.nuvaring_out = number("!nrout!", 21);
-    p.nuvaring_in = number("!nrin!", 7);
+    p.nuvaring = text(core::keys::nro, "0");
+    p.nuvaringdate = db_getvaluepref(u, core::keys::nrd, today_key());
+    p.nuvaring_out = number(core::keys::nrout, 21);
+    p.nuvaring_in = number(core::keys::nrin, 7);
     for (const auto& h : hide_keys)
         p.*(h.mirror) = number(h.key, 0);
 
-    p.autobackup_pelun = number_or(db_getvaluepref(0, "!aub_m!", "0"), 0);
-    p.autobackup_dropbox = number_or(db_getvaluepref(0, "!aub_d!", "0"), 0);
-    p.autosync = number_or(db_getvaluepref(0, "!aus!", "0"), 0);
+    p.autobackup_pelun = number_or(db_getvaluepref(0, core::keys::aub_m, "0"), 0);
+    p.autobackup_dropbox = number_or(db_getvaluepref(0, core::keys::aub_d, "0"), 0);
+    p.autosync = number_or(db_getvaluepref(0, core::keys::aus, "0"), 0);
 
     // The period length: the setting, or the average of the recorded periods.
-    p.periodlength = number("!pl!", 5);
-    if (text("!pa!", "1") == "1")
+    p.periodlength = number(core::keys::pl, 5);
+    if (text(core::keys::pa, "1") == "1")
         p.periodlength = calc_avgperiodlength("", p.periodlength);
 
     // The cycle length: the setting, or the average since the latest
     // pregnancy end. Both are kept at one day or more, since every prediction
     // takes a remainder by it.
-    p.cyclelength = cyclelength_setting(text("!cl!", "28"));
-    if (text("!ca!", "1") == "1")
+    p.cyclelength = cyclelength_setting(text(core::keys::cl, "28"));
+    if (text(core::keys::ca, "1") == "1")
         p.cyclelength = calc_avgcyclelength(db_latestendpregnancy(""), p.cyclelength);
     if (p.cyclelength < 1)
         p.cyclelength = 1;
@@ -275,7 +283,8 @@ void loadbasicprefs() {
 }
 
 void resettempvars() {
-    db_deletepref(prefs().actuserid, "!li!");
+    if (!db_deletepref(prefs().actuserid, core::keys::li))
+        tell_not_saved();
     globals().historytimerange_start = 0;
     globals().historytimerange_end = 0;
 }

@@ -15,7 +15,8 @@
 
 namespace core {
 
-void setbasicprefs();
+// False when the database refused one of the first-start values.
+[[nodiscard]] bool setbasicprefs();
 void loadbasicprefs();
 void resettempvars();
 

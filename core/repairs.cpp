@@ -4,6 +4,7 @@
 #include "core/repairs.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "platform/device/files.h"
 
@@ -77,17 +78,26 @@ void db_convertSingleToMultiSex() {
     std::vector<std::pair<std::string, std::string>> flags;
     {
         auto st = db().prepare("SELECT day, value FROM data WHERE userid = ? AND kind = ? ORDER BY id");
-        st.bind_all({u, "!hs!"});
+        st.bind_all({u, core::keys::hs});
         while (st.step())
             flags.emplace_back(st.text(0), st.text(1));
     }
     // Nothing to convert: no write (the look-up follows an index).
     if (flags.empty())
         return;
+    std::vector<std::string> converted;
     for (const auto& [day, value] : flags)
-        db_insert_multisex(day, "", value == "p" ? "1" : "0", 0, 0, 0, 0, 0);
+        if (db_insert_multisex(day, "", value == "p" ? "1" : "0", 0, 0, 0, 0, 0))
+            converted.push_back(day);
     // Deleting the converted flags is not a change of user data of its own.
-    db().run("DELETE FROM data WHERE userid = ? AND kind = ?", {u, "!hs!"});
+    // A flag whose entry the database refused stays, so that the next start
+    // converts it and nothing the user recorded is lost.
+    if (converted.size() == flags.size()) {
+        db().run("DELETE FROM data WHERE userid = ? AND kind = ?", {u, core::keys::hs});
+        return;
+    }
+    for (const std::string& day : converted)
+        db().run("DELETE FROM data WHERE userid = ? AND day = ? AND kind = ?", {u, day, core::keys::hs});
 }
 
 void db_removeInvalidDates() {

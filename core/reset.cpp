@@ -20,7 +20,8 @@ void reset_for_tests() {
     services() = Services{};
     shell_link() = ShellLink{};
     reset_backup_transport();
-    backup_hooks() = BackupHooks{};
+    set_backup_host(nullptr);
+    set_backup_file_module(nullptr);
 }
 
 } // namespace core

@@ -5,8 +5,10 @@
 #include "core/shell_link.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/value.h"
 #include "platform/device/profile.h"
+#include "platform/version.h"
 
 namespace core {
 
@@ -42,7 +44,7 @@ std::string shell_appversion() {
     const auto& hook = shell_link().appversion;
     if (hook)
         return hook();
-    return platform::is_android() ? platform::app_version() : std::string("3.312");
+    return platform::is_android() ? platform::app_version() : std::string(platform::application_version);
 }
 
 bool shell_use_mas() {
@@ -62,7 +64,7 @@ bool data_processing_consent() {
     const std::optional<double> current = hook ? hook() : std::nullopt;
     if (!current)
         return false;
-    const std::optional<double> accepted = to_number(db_getvaluepref(0, "!tm_ver!", "0"));
+    const std::optional<double> accepted = to_number(db_getvaluepref(0, core::keys::tm_ver, "0"));
     return accepted && *accepted > 0 && *accepted >= *current;
 }
 

@@ -97,9 +97,7 @@ struct CoreGlobals {
     // The start-up sets it to "1", so the rule is always in force.
     std::string calcnpfrommanovulation = "1";
 
-    // The hand-over value between screens, and two flags that
-    // `loadbasicprefs` resets on its way.
-    nlohmann::json dummywert = 0;
+    // Two flags that `loadbasicprefs` resets on its way.
     int autoloadnetworkerror = 0;
     int gocambridge = 0;
 

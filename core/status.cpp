@@ -5,6 +5,7 @@
 
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/services.h"
 #include "core/shell_link.h"
 #include "core/state.h"
@@ -29,7 +30,7 @@ void recordNotifications() {
     AnalyticsClient* ga = services().googleAnalytics;
     if (!ga)
         return;
-    const std::string kinds = db_getvaluepref(prefs().actuserid, "!nf!", "0");
+    const std::string kinds = db_getvaluepref(prefs().actuserid, core::keys::nf, "0");
     nlohmann::json event{
         {"category", "Notifications"},
         {"action", "notifications"},

@@ -6,6 +6,7 @@
 
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/prefs.h"
 #include "core/shell_link.h"
 #include "core/state.h"
@@ -108,7 +109,7 @@ std::pair<long long, long long> count_window(const std::string& user, const std:
                                              const std::string& to) {
     auto st = db().prepare("SELECT COUNT(*), COALESCE(SUM(CASE WHEN kind = ? THEN 1 ELSE 0 END), 0) "
                            "FROM data WHERE userid = ? AND day >= ? AND day <= ?");
-    st.bind_all({"!ba!", user, from, to});
+    st.bind_all({core::keys::ba, user, from, to});
     if (!st.step())
         return {0, 0};
     return {st.integer(0), st.integer(1)};
@@ -143,12 +144,12 @@ void clearMASResponse() {
 nlohmann::json build_mas_record(std::optional<double> latitude, std::optional<double> longitude) {
     const std::string user = prefs().actuserid;
     nlohmann::json record;
-    record["r"] = db_getvaluepref(0, "!rnd_id!").value_or(make_installation_id());
+    record["r"] = db_getvaluepref(0, core::keys::rnd_id).value_or(make_installation_id());
     record["g"] = nlohmann::json::array({latitude.value_or(0), longitude.value_or(0)});
 
     nlohmann::json starts = nlohmann::json::array();
     auto st = db().prepare("SELECT day FROM data WHERE userid = ? AND kind = ? ORDER BY day DESC LIMIT 4");
-    st.bind_all({user, "!sp!"});
+    st.bind_all({user, core::keys::sp});
     while (st.step())
         starts.push_back(st.text(0));
     record["p"] = starts;
@@ -166,7 +167,7 @@ nlohmann::json build_mas_record(std::optional<double> latitude, std::optional<do
     record["t"] = t;
     record["u"] = u;
 
-    if (auto first = db_getvaluepref(0, "!fst!"))
+    if (auto first = db_getvaluepref(0, core::keys::fst))
         record["f"] = *first;
     else
         record["f"] = static_cast<long long>(std::floor(now_seconds()));
@@ -240,15 +241,16 @@ std::string query_escape(const std::string& text) {
 }
 
 void handle_mas_answer(const std::string& answer) {
-    db_deletepref(0, "!masdef!");
+    core::bookkeeping(db_deletepref(0, core::keys::masdef));
     const std::string lower = platform::ascii_lower(answer);
     MASResponse& state = *response_in_force();
     if (lower.find("defer") != std::string::npos) {
-        db_insertpref(0, "!masdef!", static_cast<long long>(std::floor(now_seconds())));
+        core::bookkeeping(
+            db_insertpref(0, core::keys::masdef, static_cast<long long>(std::floor(now_seconds()))));
         state.state = "defer";
         state.link.reset();
     } else if (lower.find("no") != std::string::npos) {
-        db_insertpref(0, "!mas!", "1");
+        core::bookkeeping(db_insertpref(0, core::keys::mas, "1"));
         state.state = "reject";
         state.link.reset();
     } else if (lower.find("http") != std::string::npos) {
@@ -264,9 +266,9 @@ void handle_mas_answer(const std::string& answer) {
 }
 
 void generateMASData(std::optional<double> latitude, std::optional<double> longitude) {
-    if (db_getvaluepref(0, "!mas!", "0") == "1")
+    if (db_getvaluepref(0, core::keys::mas, "0") == "1")
         return;
-    if (auto deferred = to_number(db_getvaluepref(0, "!masdef!", "0")))
+    if (auto deferred = to_number(db_getvaluepref(0, core::keys::masdef, "0")))
         if (*deferred > 0 && now_seconds() - *deferred < k_survey_defer_seconds)
             return;
     if (!shell_use_mas())

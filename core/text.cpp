@@ -5,10 +5,12 @@
 
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/plural.h"
 #include "core/shell_link.h"
 #include "core/state.h"
 #include "platform/device/files.h"
+#include "platform/native/native.h"
 #include "platform/percent.h"
 
 #include <algorithm>
@@ -144,19 +146,19 @@ void audiotap() {
 }
 
 void savelastused() {
-    db_insertpref(0, "!lu!", now_text());
+    bookkeeping(db_insertpref(0, core::keys::lu, now_text()));
 }
 
 void savelastnotification() {
-    db_insertpref(0, "!ln!", now_text());
+    bookkeeping(db_insertpref(0, core::keys::ln, now_text()));
 }
 
 void savelastbackup() {
-    db_insertpref(0, "!lb!", now_text());
+    bookkeeping(db_insertpref(0, core::keys::lb, now_text()));
 }
 
 void saveanychange(const TextValue& flag) {
-    db_insertpref(0, "!ac!", flag);
+    bookkeeping(db_insertpref(0, core::keys::ac, flag));
 }
 
 void renamefile(const std::string& oldName, const std::string& newName) {
@@ -203,6 +205,22 @@ std::string fault_text(platform::FileFault fault) {
     default:
         return lg("lg_try_again_later");
     }
+}
+
+void tell_not_saved() {
+    // The user reads what happened and why in her language; the database's
+    // own words, in English, go to the log. One alert is enough while it
+    // waits to be answered, however many writes of a step were refused.
+    static platform::native::AlertId queued = 0;
+    for (const platform::native::AlertInfo& alert : platform::native::alerts())
+        if (queued != 0 && alert.id == queued)
+            return;
+    core_log("An entry could not be saved (SQLite code " + std::to_string(db().last_write_failure_code()) +
+             "): " + db().error());
+    const std::string ok = lg("lg_ok");
+    queued =
+        platform::native::showAlert("Pelun", lg("lg_notwritten_entry") + "\n" + fault_text(db_write_fault()),
+                                    {ok.empty() ? "OK" : ok}, {});
 }
 
 std::string unescape(std::string_view text) {
@@ -277,7 +295,6 @@ std::vector<std::pair<std::string, nlohmann::json>> core_named_globals() {
         {"autosync", p.autosync},
         {"anychangebeforeautobackup", store().anychangebeforeautobackup},
         {"calcnpfrommanovulation", g.calcnpfrommanovulation},
-        {"dummywert", g.dummywert},
         {"lastinfobarnewsrequest", g.lastinfobarnewsrequest},
         {"historytimerange_start", g.historytimerange_start},
         {"historytimerange_end", g.historytimerange_end},

@@ -57,6 +57,13 @@ bool fileexists2(const std::string& name);
 // try again later); the technical detail belongs in the log only.
 std::string fault_text(platform::FileFault fault);
 
+// Tells the user that what she entered or chose was not stored: the database
+// refused the write (a full disk, a diary that may only be read). The alert
+// names what went wrong, as the transfer alerts do; the caller keeps what was
+// entered on screen, so nothing seems saved that is not. While that alert
+// waits to be answered, a further refusal adds no second one.
+void tell_not_saved();
+
 // Form decoding: "+" becomes a space, then "%" and two hex digits the byte.
 std::string unescape(std::string_view text);
 // unescape of the value of the first parameter called name, nothing when none.

@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -56,15 +57,15 @@ void BflowScene::show() {
 
 void BflowScene::updatewert(const std::string& value) {
     if (value.empty()) {
-        tell_if_not_stored(core::db_delete(fordate(), "!bf!"));
+        tell_if_not_stored(core::db_delete(fordate(), core::keys::bf));
         return;
     }
-    tell_if_not_stored(core::db_insert(fordate(), "!bf!", value));
+    tell_if_not_stored(core::db_insert(fordate(), core::keys::bf, value));
     show();
 }
 
 void BflowScene::build_editor(Group& view) {
-    m_value = std::floor(core::to_number(core::db_getvalue(fordate(), "!bf!", "50")).value_or(50));
+    m_value = std::floor(core::to_number(core::db_getvalue(fordate(), core::keys::bf, "50")).value_or(50));
     m_moved = false;
     const bool modern = ui::is_theme50();
     const double cx = ui::min_vis_x() + ui::visible_width() / 2;
@@ -150,7 +151,7 @@ void BflowScene::slider_released(double position) {
 }
 
 void BflowScene::trashBtnRelease() {
-    delete_entry("!bf!");
+    delete_entry(core::keys::bf);
 }
 
 void BflowScene::on_remove(app::RemoveReason) {

@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -49,7 +50,7 @@ std::string CervixScene::title_icon() const {
 }
 
 void CervixScene::build_editor(Group& view) {
-    const std::string stored = core::db_getvalue(fordate(), "!ce!", "0*0*0*0");
+    const std::string stored = core::db_getvalue(fordate(), core::keys::ce, "0*0*0*0");
     std::vector<std::string> fields;
     std::string field;
     for (char ch : stored + "*") {
@@ -148,8 +149,8 @@ bool CervixScene::segiall() {
     const std::string text = std::to_string(m_sel[0]) + "*" + std::to_string(m_sel[1]) + "*" +
                              std::to_string(m_sel[2]) + "*" + std::to_string(m_sel[3]);
     if (text == "0*0*0*0")
-        return core::db_delete(fordate(), "!ce!");
-    return core::db_insert(fordate(), "!ce!", text);
+        return core::db_delete(fordate(), core::keys::ce);
+    return core::db_insert(fordate(), core::keys::ce, text);
 }
 
 void CervixScene::backBtnRelease() {

@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -114,28 +115,35 @@ void ChangeSymptomNameScene::build_editor(Group& view) {
     });
 }
 
-void ChangeSymptomNameScene::store_name(const std::string& name) {
+bool ChangeSymptomNameScene::store_name(const std::string& name) {
     const int id = handover().symptdummyid;
     if (id < 1)
-        return;
+        return true;
     const std::string& user = core::prefs().actuserid;
-    const std::string key = "!syn" + std::to_string(id) + "!";
+    const std::string key = core::keys::syn(id);
     auto& names = l10n::option_lists().mySymptoms;
     if (name.empty()) {
-        core::db_deletepref(user, key);
+        if (!core::db_deletepref(user, key))
+            return false;
         l10n::setlg_auto();
         l10n::apply_own_symptom_names(user);
-        return;
+        return true;
     }
+    if (!core::db_insertpref(user, key, name))
+        return false;
     names[id] = name;
-    core::db_insertpref(user, key, name);
+    return true;
 }
 
 void ChangeSymptomNameScene::confirm() {
     if (!m_field)
         return;
     const std::string name = m_field->text();
-    store_name(name);
+    // A name the database refuses stays in the field.
+    if (!store_name(name)) {
+        tell_not_saved();
+        return;
+    }
     leave();
 }
 
@@ -160,7 +168,7 @@ void ChangeSymptomNameScene::onSystemEvent(const Event& event) {
         // a wish to drop the own name.
         const std::string typed = m_field->text();
         if (!typed.empty() && typed != handover().symptdummywert)
-            store_name(typed);
+            tell_if_not_stored(store_name(typed));
         close_field();
     }
     EditorScene::onSystemEvent(event);

@@ -4,6 +4,7 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "day/editor_frame.h"
 #include "platform/native/textfield.h"
 
@@ -25,13 +26,14 @@ class ChangeSymptomNameScene : public EditorScene {
     std::string title() const override { return "Change Symptom"; }
     std::string title_icon() const override;
     double title_icon_width() const override { return 0.45; }
-    std::string parent_scene() const override { return "pelun-symptoms"; }
+    std::string parent_scene() const override { return core::scenes::symptoms; }
     bool has_trash() const override { return false; }
     bool rebuilds_on_resize() const override { return false; }
     void on_remove(app::RemoveReason reason) override;
 
   private:
-    void store_name(const std::string& name);
+    // False when the database refused the name.
+    bool store_name(const std::string& name);
     void close_field();
     platform::native::TextFieldPtr m_field;
 };

@@ -11,11 +11,14 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
 #include "core/value.h"
 #include "day/day.h"
+#include "day/multisex_edit.h"
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "platform/native/native.h"
@@ -245,17 +248,15 @@ void ChDayScene::add_value_row(int task, const std::string& title, bool rec, con
              lg(category), 60, 60, tint(rec));
 }
 
-const ChDayScene::FlagRow ChDayScene::k_periodstart{task_periodstart,    "!sp!",
-                                                    "lg_d_stperiod",     "lg_d_remstperiod",
-                                                    "lg_d_remstperiodi", "startperiod_off.png",
-                                                    "startperiod.png",   "startperiod.png",
-                                                    "lg_basic"};
+const ChDayScene::FlagRow ChDayScene::k_periodstart{
+    task_periodstart,      core::keys::sp,    "lg_d_stperiod",   "lg_d_remstperiod", "lg_d_remstperiodi",
+    "startperiod_off.png", "startperiod.png", "startperiod.png", "lg_basic"};
 const ChDayScene::FlagRow ChDayScene::k_periodend{
-    task_periodend,      "!ep!",          "lg_d_endperiod",  "lg_d_remendperiod", "lg_d_remendperiodi",
+    task_periodend,      core::keys::ep,  "lg_d_endperiod",  "lg_d_remendperiod", "lg_d_remendperiodi",
     "endperiod_off.png", "endperiod.png", "startperiod.png", "lg_basic"};
-const ChDayScene::FlagRow ChDayScene::k_pill{
-    task_pill,      "!tp!",     "lg_d_tookpill", "lg_d_remtookpill", "lg_d_remtookpilli",
-    "pill_off.png", "pill.png", "pill.png",      "lg_protection"};
+const ChDayScene::FlagRow ChDayScene::k_pill{task_pill,          core::keys::tp,      "lg_d_tookpill",
+                                             "lg_d_remtookpill", "lg_d_remtookpilli", "pill_off.png",
+                                             "pill.png",         "pill.png",          "lg_protection"};
 
 void ChDayScene::add_flag_rows() {
     const core::Prefs& p = core::prefs();
@@ -268,8 +269,8 @@ void ChDayScene::add_flag_rows() {
 }
 
 void ChDayScene::add_note_row() {
-    const bool rec = recorded("!no!");
-    std::string note = stored("!no!");
+    const bool rec = recorded(core::keys::no);
+    std::string note = stored(core::keys::no);
     if (m_future) {
         // The future day's note keeps its line breaks, and its row carries task 1.
         add_value_row(task_periodstart, lg("lg_d_note"), rec, note, "note_off.png", "note.png", "note.png",
@@ -282,8 +283,8 @@ void ChDayScene::add_note_row() {
 }
 
 void ChDayScene::add_mood_row(const std::string& subtitle) {
-    const bool rec = recorded("!mo!");
-    const double v = core::to_number(stored("!mo!")).value_or(0);
+    const bool rec = recorded(core::keys::mo);
+    const double v = core::to_number(stored(core::keys::mo)).value_or(0);
     const std::string face = v > 67 ? "mood_red.png" : v > 33 ? "mood_yellow.png" : "mood_green.png";
     const std::string result = v > 67 ? "negativeResult" : v > 33 ? "neutralResult" : "positiveResult";
     add_data(task_mood, lg("lg_mood"), rec ? subtitle : "--",
@@ -293,8 +294,8 @@ void ChDayScene::add_mood_row(const std::string& subtitle) {
 }
 
 void ChDayScene::add_ovulation_row() {
-    const bool rec = recorded("!ov!");
-    const std::string v = stored("!ov!");
+    const bool rec = recorded(core::keys::ov);
+    const std::string v = stored(core::keys::ov);
     std::string subtitle = "--", image = "day_ovulation_off.png", col = "listItemOff";
     if (rec) {
         subtitle = lg(v.empty() ? "lg_ovulation" : v == "1" ? "lg_hfertile" : "lg_d_opk_negativ");
@@ -309,7 +310,7 @@ void ChDayScene::add_ovulation_row() {
 bool ChDayScene::add_pregnancy_row(PregnancyText form) {
     const std::string& d = m_day;
     const bool within = core::db_ifpregnant(d) == 1;
-    const bool end = recorded("!pe!"), start = recorded("!pr!");
+    const bool end = recorded(core::keys::pe), start = recorded(core::keys::pr);
     std::string title, subtitle = "---";
     auto day_text = [&] {
         if (form == PregnancyText::due_date)
@@ -345,8 +346,8 @@ bool ChDayScene::add_pregnancy_row(PregnancyText form) {
 }
 
 void ChDayScene::add_mucus_row() {
-    const bool rec = recorded("!cm!");
-    const std::string v = stored("!cm!");
+    const bool rec = recorded(core::keys::cm);
+    const std::string v = stored(core::keys::cm);
     static const char* const k_mucus[] = {"lg_dry", "lg_sticky", "lg_creamy", "lg_watery", "lg_eggwhite"};
     const int n = int_of(v);
     const std::string subtitle =
@@ -356,8 +357,8 @@ void ChDayScene::add_mucus_row() {
 }
 
 void ChDayScene::add_symptoms_row() {
-    const bool rec = recorded("!sy!");
-    add_value_row(task_symptoms, lg("lg_sympt"), rec, rec ? symptoms_subtitle(stored("!sy!")) : "",
+    const bool rec = recorded(core::keys::sy);
+    add_value_row(task_symptoms, lg("lg_sympt"), rec, rec ? symptoms_subtitle(stored(core::keys::sy)) : "",
                   "list_pref_symptoms.png", "list_pref_symptoms_on.png", "symptoms_icon.png", "lg_measure");
 }
 
@@ -368,7 +369,7 @@ void ChDayScene::add_photo_row() {
 }
 
 void ChDayScene::add_pregweek_row() {
-    if (app::state().showpregweekinfo != "1" || core::db_ifpregnant(m_day) != 1)
+    if (!app::state().showpregweekinfo || core::db_ifpregnant(m_day) != 1)
         return;
     const auto pd = core::calc_pregday(core::db_getlastpregnancy(), m_day);
     const int w = core::calc_pregweek(pd).value_or(1);
@@ -380,19 +381,21 @@ void ChDayScene::add_pregweek_row() {
 bool ChDayScene::add_value_rows(const ValueTexts& texts, PregnancyText form) {
     const core::Prefs& p = core::prefs();
     if (p.hide_temperature != 1)
-        add_value_row(task_temperature, lg("lg_tempfull"), recorded("!ba!"),
-                      texts.temperature(stored("!ba!"), p.temperature), "temp_off.png", "temp.png",
+        add_value_row(task_temperature, lg("lg_tempfull"), recorded(core::keys::ba),
+                      texts.temperature(stored(core::keys::ba), p.temperature), "temp_off.png", "temp.png",
                       "temp.png", "lg_measure");
     if (p.hide_weight != 1)
-        add_value_row(task_weight, lg("lg_weight"), recorded("!we!"), texts.weight(stored("!we!"), p.weight),
-                      "weight_off.png", "weight.png", "weight.png", "lg_measure");
+        add_value_row(task_weight, lg("lg_weight"), recorded(core::keys::we),
+                      texts.weight(stored(core::keys::we), p.weight), "weight_off.png", "weight.png",
+                      "weight.png", "lg_measure");
     if (p.hide_note != 1)
         add_note_row();
     if (p.hide_mood != 1)
-        add_mood_row(texts.mood(stored("!mo!")));
+        add_mood_row(texts.mood(stored(core::keys::mo)));
     if (p.hide_bloodflow != 1)
-        add_value_row(task_bloodflow, lg("lg_bloodflow"), recorded("!bf!"), texts.bloodflow(stored("!bf!")),
-                      "bloodflow_off.png", "bloodflow.png", "bloodflow.png", "lg_extra");
+        add_value_row(task_bloodflow, lg("lg_bloodflow"), recorded(core::keys::bf),
+                      texts.bloodflow(stored(core::keys::bf)), "bloodflow_off.png", "bloodflow.png",
+                      "bloodflow.png", "lg_extra");
     if (p.hide_manovulation != 1)
         add_ovulation_row();
     bool pregnant_order = false;
@@ -419,8 +422,8 @@ void ChDayScene::read_rows() {
 
     add_flag_rows();
     if (p.hide_pregtest != 1) {
-        const bool rec = recorded("!pt!");
-        const std::string v = rec ? stored("!pt!") : "";
+        const bool rec = recorded(core::keys::pt);
+        const std::string v = rec ? stored(core::keys::pt) : "";
         add_data(task_pregtest, lg(rec ? "lg_pregtest_remove" : "lg_pregtest"),
                  rec ? lg(v == "1" ? "lg_pregtest_negative" : "lg_pregtest_positive") : "--",
                  modern ? image_path("p_test.png") : image_path("ptest_none.png"), 0, lg("lg_protection"), 60,
@@ -473,8 +476,8 @@ void ChDayScene::read_rows() {
     if (p.hide_photo != 1)
         add_photo_row();
     if (p.hide_cervix != 1) {
-        const bool rec = recorded("!ce!");
-        add_value_row(task_cervix, lg("lg_cv_name"), rec, rec ? cervix_subtitle(stored("!ce!")) : "",
+        const bool rec = recorded(core::keys::ce);
+        add_value_row(task_cervix, lg("lg_cv_name"), rec, rec ? cervix_subtitle(stored(core::keys::ce)) : "",
                       "day_cervix_off.png", "day_cervix_on.png", "cervix_icon.png", "lg_extra");
     }
     add_pregweek_row();
@@ -820,13 +823,10 @@ ObjectPtr ChDayScene::build_row(const Json& row) {
 // ---- Actions ----------------------------------------------------------------
 
 bool ChDayScene::listButtonRelease(const TouchEvent& event) {
-    if (!event.target)
+    const std::optional<int> id = ui::tableView::released_row_id(event);
+    if (!id)
         return false;
-    const Json& tag = event.target->tag;
-    auto it = tag.find("id");
-    if (it == tag.end() || !it->is_number())
-        return false;
-    choose_row(it->get<int>());
+    choose_row(*id);
     return true;
 }
 
@@ -859,7 +859,7 @@ void ChDayScene::toggle_flag(const std::string& kind, const std::string& other, 
         return;
     if (writes_change)
         core::saveanychange("1");
-    gotocalendar("pelun");
+    gotocalendar(core::scenes::pelun);
 }
 
 bool ChDayScene::stored_or_told(bool stored) {
@@ -875,27 +875,27 @@ bool ChDayScene::stored_or_told(bool stored) {
 void ChDayScene::act(const Row& row) {
     if (m_future) {
         if (row.idtask == task_periodstart)
-            gotocalendar("pelun-note");
+            gotocalendar(core::scenes::note);
         else if (row.idtask == task_pregweek)
-            gotocalendar("pelun-showpregweek");
+            gotocalendar(core::scenes::showpregweek);
         return;
     }
     switch (row.idtask) {
     case task_periodstart:
         handover().specialAdShow = true;
-        toggle_flag("!sp!", "!ep!", true, '1');
+        toggle_flag(core::keys::sp, core::keys::ep, true, '1');
         return;
     case task_periodend:
         handover().specialAdShow = true;
-        toggle_flag("!ep!", "!sp!", false, '1');
+        toggle_flag(core::keys::ep, core::keys::sp, false, '1');
         return;
     case task_pill:
-        toggle_flag("!tp!", "", false, '6');
+        toggle_flag(core::keys::tp, "", false, '6');
         return;
     case task_pregtest:
-        if (core::db_ifset(m_day, "!pt!") == 1) {
-            if (stored_or_told(core::db_delete(m_day, "!pt!")))
-                gotocalendar("pelun");
+        if (core::db_ifset(m_day, core::keys::pt) == 1) {
+            if (stored_or_told(core::db_delete(m_day, core::keys::pt)))
+                gotocalendar(core::scenes::pelun);
         } else {
             ask(lg("lg_pregtest"), "", {lg("lg_pregtest_negative"), lg("lg_pregtest_positive")},
                 [this](const Event& e) { onCompleteProtPT(e); });
@@ -912,7 +912,7 @@ void ChDayScene::act(const Row& row) {
         const auto n = core::db().scalar("SELECT COUNT(*) FROM multisex WHERE userid = ? AND day = ?",
                                          {core::prefs().actuserid, m_day});
         if (n && *n != "0") {
-            gotocalendar("pelun-multisex");
+            gotocalendar(core::scenes::multisex);
             return;
         }
         const long long before = core::db_count_multisex(m_day);
@@ -921,45 +921,40 @@ void ChDayScene::act(const Row& row) {
         const long long created = core::db_count_multisex(m_day);
         // Only an insert that took place hands an entry to the editor; a
         // failed one leaves the editor nothing it could delete.
-        if (created == 0 || created == before) {
-            core::globals().dummywert = 0;
-            handover().new_multisex = 0;
-        } else {
-            core::globals().dummywert = created;
-            handover().new_multisex = 1;
-        }
-        gotocalendar("pelun-multisex-edit");
+        const bool made = created != 0 && created != before;
+        handover().new_multisex = made ? 1 : 0;
+        gotocalendar(open_multisex_edit(made ? created : 0));
         return;
     }
     case task_temperature:
-        gotocalendar("pelun-temp");
+        gotocalendar(core::scenes::temp);
         return;
     case task_weight:
-        gotocalendar("pelun-weight");
+        gotocalendar(core::scenes::weight);
         return;
     case task_note:
-        gotocalendar("pelun-note");
+        gotocalendar(core::scenes::note);
         return;
     case task_mood:
-        gotocalendar("pelun-mood");
+        gotocalendar(core::scenes::mood);
         return;
     case task_bloodflow:
-        gotocalendar("pelun-bflow");
+        gotocalendar(core::scenes::bflow);
         return;
     case task_mucus:
-        gotocalendar("pelun-mucus");
+        gotocalendar(core::scenes::mucus);
         return;
     case task_symptoms:
-        gotocalendar("pelun-symptoms");
+        gotocalendar(core::scenes::symptoms);
         return;
     case task_pregweek:
-        gotocalendar("pelun-showpregweek");
+        gotocalendar(core::scenes::showpregweek);
         return;
     case task_photo:
-        gotocalendar("pelun-photo");
+        gotocalendar(core::scenes::photo);
         return;
     case task_cervix:
-        gotocalendar("pelun-cervix");
+        gotocalendar(core::scenes::cervix);
         return;
     default:
         return;
@@ -972,14 +967,14 @@ void ChDayScene::onCompleteProtPT(const Event& event) {
     const int index = event.data.value("index", 0);
     if (index != 1 && index != 2)
         return;
-    if (stored_or_told(core::db_insert(m_day, "!pt!", index == 1 ? "1" : "2")))
-        gotocalendar("pelun");
+    if (stored_or_told(core::db_insert(m_day, core::keys::pt, index == 1 ? "1" : "2")))
+        gotocalendar(core::scenes::pelun);
 }
 
 void ChDayScene::ask_ovulation(bool writes_change) {
-    if (core::db_ifset(m_day, "!ov!") == 1) {
-        if (stored_or_told(core::db_delete(m_day, "!ov!")))
-            gotocalendar("pelun");
+    if (core::db_ifset(m_day, core::keys::ov) == 1) {
+        if (stored_or_told(core::db_delete(m_day, core::keys::ov)))
+            gotocalendar(core::scenes::pelun);
         return;
     }
     ask(lg("lg_d_setovman"), "", {lg("lg_hfertile"), lg("lg_ovulation"), lg("lg_d_opk_negativ")},
@@ -988,19 +983,19 @@ void ChDayScene::ask_ovulation(bool writes_change) {
 
 void ChDayScene::toggle_pregnancy(bool writes_change) {
     bool stored = true;
-    if (core::db_ifset(m_day, "!pe!") == 1)
-        stored = core::db_delete(m_day, "!pe!");
-    else if (core::db_ifset(m_day, "!pr!") == 1)
-        stored = core::db_delete(m_day, "!pr!");
+    if (core::db_ifset(m_day, core::keys::pe) == 1)
+        stored = core::db_delete(m_day, core::keys::pe);
+    else if (core::db_ifset(m_day, core::keys::pr) == 1)
+        stored = core::db_delete(m_day, core::keys::pr);
     else if (core::db_ifpregnant(m_day) == 1)
-        stored = core::db_insert(m_day, "!pe!", "");
+        stored = core::db_insert(m_day, core::keys::pe, "");
     else
-        stored = core::db_insert(m_day, "!pr!", "");
+        stored = core::db_insert(m_day, core::keys::pr, "");
     if (!stored_or_told(stored))
         return;
     if (writes_change)
         core::saveanychange("1");
-    gotocalendar("pelun");
+    gotocalendar(core::scenes::pelun);
 }
 
 void ChDayScene::onCompleteProtO(const Event& event, bool writes_change) {
@@ -1010,25 +1005,25 @@ void ChDayScene::onCompleteProtO(const Event& event, bool writes_change) {
     static const char* const k_values[] = {"1", "", "2"};
     if (index < 1 || index > 3)
         return;
-    if (!stored_or_told(core::db_insert(m_day, "!ov!", k_values[index - 1])))
+    if (!stored_or_told(core::db_insert(m_day, core::keys::ov, k_values[index - 1])))
         return;
     if (writes_change)
         core::saveanychange("1");
-    gotocalendar("pelun");
+    gotocalendar(core::scenes::pelun);
 }
 
-void ChDayScene::gotocalendar(const std::string& scene) {
+void ChDayScene::gotocalendar(app::SceneChange change) {
     core::audiotap();
     remove_listeners();
-    checkforbackup(scene);
+    checkforbackup(change.scene);
     removeall();
-    app::change_scene_soon(scene);
+    app::change_scene_soon(std::move(change));
 }
 
 void ChDayScene::checkforbackup(const std::string& scene) {
-    if (scene != "pelun")
+    if (scene != core::scenes::pelun)
         return;
-    const double last = core::to_number(core::db_getvaluepref(0, "!lb!", "0")).value_or(0);
+    const double last = core::to_number(core::db_getvaluepref(0, core::keys::lb, "0")).value_or(0);
     if (last + 5184000 < core::now_seconds()) {
         core::savelastbackup();
         native::showAlert(lg("lg_rembackup"), lg("lg_rembackup2"), {lg("lg_ok")});
@@ -1037,10 +1032,11 @@ void ChDayScene::checkforbackup(const std::string& scene) {
 
 void ChDayScene::backBtnRelease() {
     core::audiotap();
-    checkforbackup("pelun");
+    checkforbackup(core::scenes::pelun);
     const bool modern = look().modern;
     removeall(app::RemoveReason::nocleanskip);
-    app::change_scene_soon({"pelun", modern ? app::SceneEffect::none : app::SceneEffect::moveFromLeft});
+    app::change_scene_soon(
+        {core::scenes::pelun, modern ? app::SceneEffect::none : app::SceneEffect::moveFromLeft});
 }
 
 void ChDayScene::showanotherday(Direction direction) {
@@ -1053,9 +1049,9 @@ void ChDayScene::showanotherday(Direction direction) {
     s.showmonth = tm.tm_mon + 1;
     s.choosedday = tm.tm_mday;
     core::audiotap();
-    checkforbackup("pelun");
+    checkforbackup(core::scenes::pelun);
     removeall(app::RemoveReason::nocleanskip);
-    app::change_scene_soon({"pelun-chday", app::SceneEffect::none, app::SceneMark::reload});
+    app::change_scene_soon({core::scenes::chday, app::SceneEffect::none, app::SceneMark::reload});
 }
 
 void ChDayScene::trashBtnRelease() {
@@ -1065,8 +1061,9 @@ void ChDayScene::trashBtnRelease() {
 }
 
 std::vector<std::string> ChDayScene::deleted_kinds() const {
-    return {"!sp!", "!ep!", "!tp!", "!hs!", "!ba!", "!we!", "!no!", "!mo!",
-            "!bf!", "!ov!", "!pr!", "!pe!", "!cm!", "!sy!", "!ce!", "!pt!"};
+    return {core::keys::sp, core::keys::ep, core::keys::tp, core::keys::hs, core::keys::ba, core::keys::we,
+            core::keys::no, core::keys::mo, core::keys::bf, core::keys::ov, core::keys::pr, core::keys::pe,
+            core::keys::cm, core::keys::sy, core::keys::ce, core::keys::pt};
 }
 
 void ChDayScene::onComplete(const Event& event) {
@@ -1081,16 +1078,15 @@ void ChDayScene::onComplete(const Event& event) {
     if (!stored_or_told(stored))
         return;
     removeall();
-    app::change_scene_soon("pelun");
+    app::change_scene_soon(core::scenes::pelun);
 }
 
 void ChDayScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
-    auto& services = app::services();
     if (type == "applicationSuspend") {
         if (app::state().admobad_loading == 0)
             native::setActivityIndicator(native::Indicator::on);
-        app::call(services.dowhenappexit);
+        app::shell_host().dowhenappexit();
         return;
     }
     if (type != "applicationResume")
@@ -1098,12 +1094,12 @@ void ChDayScene::onSystemEvent(const Event& event) {
     removeall(app::RemoveReason::nocleanskip);
     // The restore leads on to the next scene; it does not run while the
     // entry just recorded may not have reached the server.
-    if (core::restore_on_resume(services.loadautobackup) == core::ResumeRestore::started)
+    if (core::restore_on_resume([] { app::shell_host().loadautobackup(); }) == core::ResumeRestore::started)
         return;
     native::setActivityIndicator(native::Indicator::off);
-    const bool lock = services.shouldShowPasswordScreen && services.shouldShowPasswordScreen(scene_name());
+    const bool lock = app::shell_host().shouldShowPasswordScreen(scene_name());
     core::audiotap();
-    app::change_scene_soon(lock ? "pelun-getpassword" : "pelun-chday");
+    app::change_scene_soon(lock ? core::scenes::getpassword : core::scenes::chday);
 }
 
 void ChDayScene::on_remove(app::RemoveReason) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "ui/tableview.h"
 
 #include <optional>
@@ -87,7 +88,8 @@ class ChDayScene : public app::Scene {
     void trashBtnRelease();
     void showanotherday(Direction direction);
     // The screen's way out to any scene, with the backup reminder for the calendar.
-    virtual void gotocalendar(const std::string& scene);
+    void gotocalendar(const std::string& scene) { gotocalendar(app::SceneChange{scene}); }
+    virtual void gotocalendar(app::SceneChange change);
     // The backup reminder: only for the calendar, once in 60 days.
     void checkforbackup(const std::string& scene);
 
@@ -108,7 +110,7 @@ class ChDayScene : public app::Scene {
 
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun"; }
+    std::string parent_scene() const override { return core::scenes::pelun; }
     void on_remove(app::RemoveReason reason) override;
 
     void add_data(int task, std::string title, std::string subtitle, std::string image, int more,

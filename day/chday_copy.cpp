@@ -9,6 +9,8 @@
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -74,8 +76,8 @@ void ChDayCopyScene::read_rows() {
         if (p.hide_intimate != 1) {
             // The single intercourse flag of the older diary: "p" protected,
             // "u" unprotected.
-            const bool rec = recorded("!hs!");
-            const std::string v = stored("!hs!");
+            const bool rec = recorded(core::keys::hs);
+            const std::string v = stored(core::keys::hs);
             std::string subtitle = "--", image = "sex_off.png";
             if (rec && p.protectedsex != "1") {
                 subtitle = lg("lg_d_remtookpilli");
@@ -138,10 +140,10 @@ void ChDayCopyScene::act(const Row& row) {
     }
     switch (row.idtask) {
     case task_periodstart:
-        toggle_flag("!sp!", "!ep!", true, std::nullopt);
+        toggle_flag(core::keys::sp, core::keys::ep, true, std::nullopt);
         return;
     case task_periodend:
-        toggle_flag("!ep!", "!sp!", false, std::nullopt);
+        toggle_flag(core::keys::ep, core::keys::sp, false, std::nullopt);
         return;
     case task_ovulation:
         ask_ovulation(false);
@@ -150,15 +152,21 @@ void ChDayCopyScene::act(const Row& row) {
         toggle_pregnancy(false);
         return;
     case task_intimate:
-        if (recorded("!hs!")) {
-            core::db_delete(m_day, "!hs!");
-            gotocalendar("pelun");
+        if (recorded(core::keys::hs)) {
+            if (!core::db_delete(m_day, core::keys::hs)) {
+                tell_not_saved();
+                return;
+            }
+            gotocalendar(core::scenes::pelun);
         } else if (core::prefs().protectedsex == "1") {
             ask(lg("lg_d_withprot"), "", {lg("lg_d_protected"), lg("lg_d_unprotected")},
                 [this](const Event& e) { onCompleteProt(e); });
         } else {
-            core::db_insert(m_day, "!hs!", "u");
-            gotocalendar("pelun");
+            if (!core::db_insert(m_day, core::keys::hs, "u")) {
+                tell_not_saved();
+                return;
+            }
+            gotocalendar(core::scenes::pelun);
         }
         return;
     default:
@@ -172,24 +180,28 @@ void ChDayCopyScene::onCompleteProt(const Event& event) {
     const int index = event.data.value("index", 0);
     if (index != 1 && index != 2)
         return;
-    core::db_insert(m_day, "!hs!", index == 1 ? "p" : "u");
-    gotocalendar("pelun");
+    if (!core::db_insert(m_day, core::keys::hs, index == 1 ? "p" : "u")) {
+        tell_not_saved();
+        return;
+    }
+    gotocalendar(core::scenes::pelun);
 }
 
 std::vector<std::string> ChDayCopyScene::deleted_kinds() const {
-    return {"!sp!", "!ep!", "!tp!", "!hs!", "!ba!", "!we!", "!no!",
-            "!mo!", "!bf!", "!ov!", "!pr!", "!pe!", "!cm!", "!sy!"};
+    return {core::keys::sp, core::keys::ep, core::keys::tp, core::keys::hs, core::keys::ba,
+            core::keys::we, core::keys::no, core::keys::mo, core::keys::bf, core::keys::ov,
+            core::keys::pr, core::keys::pe, core::keys::cm, core::keys::sy};
 }
 
-void ChDayCopyScene::gotocalendar(const std::string& scene) {
-    checkforbackup(scene);
+void ChDayCopyScene::gotocalendar(app::SceneChange change) {
+    checkforbackup(change.scene);
     removeall();
-    app::change_scene_soon(scene);
+    app::change_scene_soon(std::move(change));
 }
 
 void ChDayCopyScene::backBtnRelease() {
     core::audiotap();
-    gotocalendar("pelun");
+    gotocalendar(core::scenes::pelun);
 }
 
 void ChDayCopyScene::onSystemEvent(const Event& event) {

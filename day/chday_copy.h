@@ -16,7 +16,8 @@ namespace day {
 
 class ChDayCopyScene : public ChDayScene {
   public:
-    void gotocalendar(const std::string& scene) override;
+    using ChDayScene::gotocalendar;
+    void gotocalendar(app::SceneChange change) override;
     void backBtnRelease() override;
     void onSystemEvent(const platform::Event& event) override;
 

@@ -5,6 +5,7 @@
 
 #include "app/director.h"
 #include "core/db.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "day/chday.h"
@@ -39,22 +40,22 @@ void tell_not_saved() {
 }
 
 void install() {
-    app::register_scene<ChDayScene>("pelun-chday");
-    app::register_scene<ChDayCopyScene>("pelun-chday copy");
-    app::register_scene<BflowScene>("pelun-bflow");
-    app::register_scene<MoodScene>("pelun-mood");
-    app::register_scene<NoteScene>("pelun-note");
-    app::register_scene<MucusScene>("pelun-mucus");
-    app::register_scene<CervixScene>("pelun-cervix");
-    app::register_scene<SymptomsScene>("pelun-symptoms");
-    app::register_scene<TempScene>("pelun-temp");
-    app::register_scene<TempPwScene>("pelun-temp-pw");
-    app::register_scene<ShowPregWeekScene>("pelun-showpregweek");
-    app::register_scene<WeightScene>("pelun-weight");
-    app::register_scene<MultisexEditScene>("pelun-multisex-edit");
-    app::register_scene<MultisexScene>("pelun-multisex");
-    app::register_scene<ChangeSymptomNameScene>("pelun-changesymptomname");
-    app::register_scene<PhotoScene>("pelun-photo");
+    app::register_scene<ChDayScene>(core::scenes::chday);
+    app::register_scene<ChDayCopyScene>(core::scenes::chday_copy);
+    app::register_scene<BflowScene>(core::scenes::bflow);
+    app::register_scene<MoodScene>(core::scenes::mood);
+    app::register_scene<NoteScene>(core::scenes::note);
+    app::register_scene<MucusScene>(core::scenes::mucus);
+    app::register_scene<CervixScene>(core::scenes::cervix);
+    app::register_scene<SymptomsScene>(core::scenes::symptoms);
+    app::register_scene<TempScene>(core::scenes::temp);
+    app::register_scene<TempPwScene>(core::scenes::temp_pw);
+    app::register_scene<ShowPregWeekScene>(core::scenes::showpregweek);
+    app::register_scene<WeightScene>(core::scenes::weight);
+    app::register_scene<MultisexEditScene>(core::scenes::multisex_edit);
+    app::register_scene<MultisexScene>(core::scenes::multisex);
+    app::register_scene<ChangeSymptomNameScene>(core::scenes::changesymptomname);
+    app::register_scene<PhotoScene>(core::scenes::photo);
 }
 
 } // namespace day

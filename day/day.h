@@ -19,7 +19,8 @@ struct Handover {
     // "period" or "pill" after such an entry while the matching reminder is
     // off; the calendar's follow-up pop-ups read and clear it.
     std::string triggerDerirHook;
-    // 1 while the intercourse entry named by `dummywert` was just created empty.
+    // 1 while the entry that the intercourse editor was opened on was just
+    // created empty.
     int new_multisex = 0;
     // When the day list's position was last kept (seconds since the epoch);
     // nothing until the first row tap.

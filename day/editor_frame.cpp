@@ -79,8 +79,12 @@ void EditorScene::leave() {
 }
 
 void EditorScene::leave_to(const std::string& scene) {
+    leave_to(app::SceneChange{scene});
+}
+
+void EditorScene::leave_to(app::SceneChange change) {
     removeall();
-    app::change_scene_soon(scene);
+    app::change_scene_soon(std::move(change));
 }
 
 void EditorScene::delete_entry(const std::string& kind) {
@@ -124,6 +128,26 @@ TextPtr value_label(Group& view, double x, double y, double size, Rgba colour) {
     t->y = y;
     t->name = "value";
     return t;
+}
+
+ui::tableView::ListPtr editor_list(Group& view, std::vector<Json> data, ui::tableView::RowHandler on_release,
+                                   ui::tableView::RowCallback build_row) {
+    const std::string folder = ui::is_theme50() ? ui::theme50_folder() : std::string("graphics/theme0/");
+    ui::tableView::ListOptions options;
+    options.data = std::move(data);
+    options.defaultImage = folder + "listItemBg.png";
+    options.over = folder + "listItemBg_over.png";
+    options.onRelease = std::move(on_release);
+    options.top = 100;
+    options.bottom = 100;
+    options.preventCategoryHeaders = true;
+    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
+    options.useDefaultCells = true;
+    options.callback = std::move(build_row);
+    ui::tableView::ListPtr list = ui::tableView::newList(std::move(options));
+    if (list && list->group())
+        view.insert(2, list->group());
+    return list;
 }
 
 std::string label_or(const char* key, const char* fallback) {

@@ -9,10 +9,13 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/display/display.h"
+#include "ui/tableview.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace day {
 
@@ -29,11 +32,13 @@ class EditorScene : public app::Scene {
     void build(platform::Group& view, const platform::Json& params) final;
     // The editor's own content.
     virtual void build_editor(platform::Group& view) = 0;
-    std::string parent_scene() const override { return "pelun-chday"; }
+    std::string parent_scene() const override { return core::scenes::chday; }
     // Removes the editor and changes to the back target after 1 ms.
     void leave();
     // Removes the editor and changes to the named scene after 1 ms.
     void leave_to(const std::string& scene);
+    // The same with a change that hands the next screen its values.
+    void leave_to(app::SceneChange change);
     // The trash control: deletes this day's entry of that kind and goes back.
     void delete_entry(const std::string& kind);
     // For the editors that store every change at once: tells the user when
@@ -50,6 +55,13 @@ class EditorScene : public app::Scene {
 platform::ShapePtr touch_area(platform::Group& view, std::function<bool(const platform::TouchEvent&)> fn);
 // The text object of an editor's value, bold, at a place and size.
 platform::TextPtr value_label(platform::Group& view, double x, double y, double size, platform::Rgba colour);
+// The list of the editors that offer their entries as rows (mucus, symptoms,
+// intercourse): the theme's row pictures, 100 clear of the title bar and of
+// the bottom, no category headers, the list colour behind the rows, each row
+// drawn by `build_row`. It lies just above the background and the title bar.
+ui::tableView::ListPtr editor_list(platform::Group& view, std::vector<platform::Json> data,
+                                   ui::tableView::RowHandler on_release,
+                                   ui::tableView::RowCallback build_row);
 // The language text of a key, or the fallback while the key has no text.
 std::string label_or(const char* key, const char* fallback);
 

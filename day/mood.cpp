@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -87,15 +88,15 @@ void MoodScene::show() {
 
 void MoodScene::updatewert(const std::string& value) {
     if (value.empty()) {
-        tell_if_not_stored(core::db_delete(fordate(), "!mo!"));
+        tell_if_not_stored(core::db_delete(fordate(), core::keys::mo));
         return;
     }
     show();
-    tell_if_not_stored(core::db_insert(fordate(), "!mo!", value));
+    tell_if_not_stored(core::db_insert(fordate(), core::keys::mo, value));
 }
 
 void MoodScene::build_editor(Group& view) {
-    const double stored = core::to_number(core::db_getvalue(fordate(), "!mo!", "50")).value_or(50);
+    const double stored = core::to_number(core::db_getvalue(fordate(), core::keys::mo, "50")).value_or(50);
     m_value = std::clamp(static_cast<double>(core::round_half_up(stored)), 0.0, 100.0);
     const bool modern = ui::is_theme50();
     ImagePtr hint = Display::newImage(&view, "graphics/theme0/rowup.png", Folder::Resource);
@@ -187,7 +188,7 @@ void MoodScene::slider_released(double position) {
 }
 
 void MoodScene::trashBtnRelease() {
-    delete_entry("!mo!");
+    delete_entry(core::keys::mo);
 }
 
 void MoodScene::on_remove(app::RemoveReason) {

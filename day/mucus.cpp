@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -38,27 +39,17 @@ std::string MucusScene::title_icon() const {
 }
 
 void MucusScene::build_editor(Group& view) {
-    m_marked = static_cast<int>(core::to_number(core::db_getvalue(fordate(), "!cm!", "0")).value_or(0));
+    m_marked =
+        static_cast<int>(core::to_number(core::db_getvalue(fordate(), core::keys::cm, "0")).value_or(0));
     m_data.clear();
     for (int k = 1; k <= 5; ++k)
         m_data.push_back({l10n::option_entry(l10n::option_lists().myMucus, k), k});
-    const bool modern = ui::is_theme50();
-    const std::string folder = modern ? ui::theme50_folder() : std::string("graphics/theme0/");
-    ui::tableView::ListOptions options;
+    std::vector<Json> data;
     for (const Row& r : m_data)
-        options.data.push_back({{"title", r.title}, {"id", r.id}});
-    options.defaultImage = folder + "listItemBg.png";
-    options.over = folder + "listItemBg_over.png";
-    options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
-    options.top = 100;
-    options.bottom = 100;
-    options.preventCategoryHeaders = true;
-    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
-    options.useDefaultCells = true;
-    options.callback = [this](const Json& row) { return build_row(row); };
-    m_list = ui::tableView::newList(std::move(options));
-    if (m_list && m_list->group())
-        view.insert(2, m_list->group());
+        data.push_back({{"title", r.title}, {"id", r.id}});
+    m_list = editor_list(
+        view, std::move(data), [this](const TouchEvent& e) { return listButtonRelease(e); },
+        [this](const Json& row) { return build_row(row); });
 }
 
 ObjectPtr MucusScene::build_row(const Json& row) {
@@ -105,7 +96,7 @@ void MucusScene::choose_row(int id) {
     if (id < 1 || id > 5)
         return;
     core::audiotap();
-    if (!core::db_insert(fordate(), "!cm!", id)) {
+    if (!core::db_insert(fordate(), core::keys::cm, id)) {
         tell_not_saved();
         return;
     }
@@ -114,7 +105,11 @@ void MucusScene::choose_row(int id) {
 
 void MucusScene::trashBtnRelease() {
     core::audiotap();
-    core::db_delete(fordate(), "!cm!");
+    // A delete the database refuses keeps the entry and the screen.
+    if (!core::db_delete(fordate(), core::keys::cm)) {
+        tell_not_saved();
+        return;
+    }
     leave();
 }
 

@@ -7,12 +7,14 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
 #include "core/value.h"
 #include "day/chday.h"
 #include "day/day.h"
+#include "day/multisex_edit.h"
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "platform/native/native.h"
@@ -69,22 +71,12 @@ void MultisexScene::build_editor(Group& view) {
             row.image = prot == "0" ? "graphics/theme0/sex.png" : "graphics/theme0/sex_prot.png";
         m_data.push_back(std::move(row));
     }
-    const std::string folder = modern ? ui::theme50_folder() : std::string("graphics/theme0/");
-    ui::tableView::ListOptions options;
+    std::vector<Json> data;
     for (std::size_t i = 0; i < m_data.size(); ++i)
-        options.data.push_back({{"id", static_cast<int>(i) + 1}});
-    options.defaultImage = folder + "listItemBg.png";
-    options.over = folder + "listItemBg_over.png";
-    options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
-    options.top = 100;
-    options.bottom = 100;
-    options.preventCategoryHeaders = true;
-    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
-    options.useDefaultCells = true;
-    options.callback = [this](const Json& row) { return build_row(row); };
-    m_list = ui::tableView::newList(std::move(options));
-    if (m_list && m_list->group())
-        view.insert(2, m_list->group());
+        data.push_back({{"id", static_cast<int>(i) + 1}});
+    m_list = editor_list(
+        view, std::move(data), [this](const TouchEvent& e) { return listButtonRelease(e); },
+        [this](const Json& row) { return build_row(row); });
 
     const Rgba lc = ui::rgba(core::theme().listcattext);
     if (!modern && !m_data.empty()) {
@@ -188,17 +180,21 @@ void MultisexScene::choose_row(int position) {
         return;
     const Row row = m_data[static_cast<std::size_t>(position - 1)];
     if (m_mode != Mode::del) {
-        core::globals().dummywert = core::to_number(row.id).value_or(0);
-        leave_to("pelun-multisex-edit");
+        leave_to(open_multisex_edit(static_cast<long long>(core::to_number(row.id).value_or(0))));
         return;
     }
     ask(lg("lg_um_delete") + " '" + row.title + "'", lg("lg_um_delete2"), {lg("lg_cancel"), lg("lg_confirm")},
         [this, id = row.id](const Event& e) {
             if (e.text("action") == "clicked" && e.data.value("index", 0) == 2) {
-                core::db_deletemultisex(fordate(), id);
+                // A delete the database refuses keeps the entry in the list.
+                if (!core::db_deletemultisex(fordate(), id)) {
+                    m_mode = Mode::choose;
+                    tell_not_saved();
+                    return;
+                }
                 core::saveanychange("1");
                 removeall();
-                app::director().changeScene("pelun-multisex");
+                app::director().changeScene(core::scenes::multisex);
             } else {
                 m_mode = Mode::choose;
             }
@@ -207,18 +203,15 @@ void MultisexScene::choose_row(int position) {
 
 void MultisexScene::add_entry() {
     const long long before = core::db_count_multisex(fordate());
-    core::db_insert_multisex(fordate(), "", "0", "0", "0", "0");
+    const bool stored = core::db_insert_multisex(fordate(), "", "0", "0", "0", "0");
     const long long created = core::db_count_multisex(fordate());
     // An insert that did not take place hands the editor no entry, so its
-    // back control cannot delete an older one.
-    if (created == 0 || created == before) {
-        core::globals().dummywert = 0;
-        handover().new_multisex = 0;
-    } else {
-        core::globals().dummywert = created;
-        handover().new_multisex = 1;
-    }
-    leave_to("pelun-multisex-edit");
+    // back control cannot delete an older one, and the user is told.
+    const bool made = stored && created != 0 && created != before;
+    handover().new_multisex = made ? 1 : 0;
+    if (!stored)
+        tell_not_saved();
+    leave_to(open_multisex_edit(made ? created : 0));
 }
 
 void MultisexScene::on_remove(app::RemoveReason) {

@@ -5,6 +5,7 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "day/editor_frame.h"
 #include "ui/tableview.h"
 
@@ -38,7 +39,7 @@ class MultisexScene : public EditorScene {
     std::string title() const override;
     std::string title_icon() const override;
     double title_icon_width() const override { return 1.13; }
-    std::string menu_scene() const override { return "pelun-chday"; }
+    std::string menu_scene() const override { return core::scenes::chday; }
     bool has_trash() const override { return false; }
     void on_remove(app::RemoveReason reason) override;
 

@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -46,11 +47,20 @@ std::string MultisexEditScene::title_icon() const {
     return ui::theme50_folder() + "action_heart.png";
 }
 
+app::SceneChange open_multisex_edit(long long id) {
+    return app::SceneChange{.scene = core::scenes::multisex_edit, .params = Json{{"id", id}}};
+}
+
+void MultisexEditScene::prepare(const Json& params) {
+    const auto handed = params.find("id");
+    if (handed == params.end())
+        return;
+    m_id = handed->is_number() ? core::number_text(handed->get<double>())
+                               : (handed->is_string() ? handed->get<std::string>() : std::string("0"));
+}
+
 void MultisexEditScene::build_editor(Group& view) {
     m_view = &view;
-    const Json& handed = core::globals().dummywert;
-    m_id = handed.is_number() ? core::number_text(handed.get<double>())
-                              : (handed.is_string() ? handed.get<std::string>() : std::string("0"));
     std::string comment;
     m_protected = m_orgasm = "0";
     const auto rows = core::db().query(
@@ -167,7 +177,7 @@ void MultisexEditScene::toggle_orgasm() {
 void MultisexEditScene::leave_to_target() {
     const std::string day = fordate();
     removeall();
-    app::change_scene_soon(core::db_count_multisex(day) > 0 ? "pelun-multisex" : "pelun");
+    app::change_scene_soon(core::db_count_multisex(day) > 0 ? core::scenes::multisex : core::scenes::pelun);
 }
 
 void MultisexEditScene::save() {
@@ -182,14 +192,22 @@ void MultisexEditScene::save() {
 
 void MultisexEditScene::backBtnRelease() {
     if (handover().new_multisex == 1) {
-        core::db_deletemultisex(fordate(), m_id);
-        core::saveanychange("1");
+        // The new entry was never filled in. When the database refuses to
+        // take it back, it stays in the list, and the user is told.
+        if (core::db_deletemultisex(fordate(), m_id))
+            core::saveanychange("1");
+        else
+            tell_not_saved();
     }
     leave_to_target();
 }
 
 void MultisexEditScene::trashBtnRelease() {
-    core::db_deletemultisex(fordate(), m_id);
+    // A delete the database refuses keeps the entry and the editor.
+    if (!core::db_deletemultisex(fordate(), m_id)) {
+        tell_not_saved();
+        return;
+    }
     core::saveanychange("1");
     leave_to_target();
 }
@@ -204,7 +222,7 @@ bool MultisexEditScene::onKeyEvent(const Event& event) {
     }
     if (key == "menu") {
         removeall();
-        app::change_scene_soon("pelun-prefs");
+        app::change_scene_soon(core::scenes::prefs);
         return true;
     }
     return false;

@@ -11,6 +11,10 @@
 
 namespace day {
 
+// The change that opens the editor on the intercourse entry with that id
+// (0: none); the editor reads the id from the change's params.
+app::SceneChange open_multisex_edit(long long id);
+
 // One intercourse entry: a comment and the protected and orgasm switches,
 // written only by the save button. Going back drops an entry that was made
 // empty for this visit.
@@ -19,6 +23,8 @@ class MultisexEditScene : public EditorScene {
     const std::string& protected_value() const { return m_protected; }
     const std::string& orgasm_value() const { return m_orgasm; }
     const platform::native::TextFieldPtr& field() const { return m_field; }
+    // The id of the entry being edited ("0" for none).
+    const std::string& entry_id() const { return m_id; }
     void toggle_protected();
     void toggle_orgasm();
     void save();
@@ -27,6 +33,9 @@ class MultisexEditScene : public EditorScene {
     bool onKeyEvent(const platform::Event& event) override;
 
   protected:
+    // Takes the entry's id from the change that opens the editor; a rebuild
+    // of the same editor, which passes none, keeps it.
+    void prepare(const platform::Json& params) override;
     void build_editor(platform::Group& view) override;
     std::string title() const override;
     std::string title_icon() const override;
@@ -40,7 +49,7 @@ class MultisexEditScene : public EditorScene {
     void leave_to_target();
     void paint_switches();
 
-    std::string m_id;
+    std::string m_id = "0";
     std::string m_protected = "0", m_orgasm = "0";
     platform::native::TextFieldPtr m_field;
     platform::ImagePtr m_switch_protected, m_switch_orgasm;

@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -38,8 +39,8 @@ std::string NoteScene::title_icon() const {
 
 bool NoteScene::updatewert(const std::string& text) {
     if (text.empty())
-        return core::db_delete(fordate(), "!no!");
-    return core::db_insert(fordate(), "!no!", text);
+        return core::db_delete(fordate(), core::keys::no);
+    return core::db_insert(fordate(), core::keys::no, text);
 }
 
 void NoteScene::build_editor(Group& view) {
@@ -55,7 +56,7 @@ void NoteScene::build_editor(Group& view) {
     const double height = Display::metrics().contentHeight - top - app::state().bannerHeight - 300;
     m_box = native::newTextBox(left, top, ui::visible_width() - 60, std::max(200.0, height));
     m_box->fontSize = 48;
-    m_box->setText(core::db_getvalue(fordate(), "!no!", ""));
+    m_box->setText(core::db_getvalue(fordate(), core::keys::no, ""));
     m_box->name = "note";
     native::setKeyboardFocus(m_box);
 }

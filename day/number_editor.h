@@ -12,6 +12,7 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "day/editor_frame.h"
 #include "platform/native/textfield.h"
 #include "ui/joystick.h"
@@ -112,7 +113,7 @@ class NumberEditor : public EditorScene {
     // Between open_entry and the entry's end: the field's end is handled
     // once, however many ends it reports (submitted, then focus lost).
     bool m_entry_open = false;
-    std::string m_back = "pelun-chday";
+    std::string m_back = core::scenes::chday;
     platform::TextPtr m_text;
     platform::native::TextFieldPtr m_field;
     platform::TextPtr m_unit_label;

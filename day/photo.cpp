@@ -7,6 +7,8 @@
 #include "app/state.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/text.h"
 #include "core/theme.h"
 #include "day/storagepermissionchecker.h"
@@ -173,7 +175,7 @@ void PhotoScene::choose_library() {
         return;
     }
     // The answer counts only for the build that asked, while it stands.
-    storagePermissionChecker::showPhotoPopup(guarded([this, build = builds()] {
+    storagePermissionChecker::showPhotoPopup(while_alive([this, build = builds()] {
         if (view() && builds() == build)
             open_library();
     }));
@@ -202,7 +204,7 @@ void PhotoScene::take_photo() {
 void PhotoScene::open_picker(PhotoSource source) {
     app::state().photosuspend = 1;
     const int picker = ++m_pickers;
-    const bool opened = show_photo_picker(source, guarded([this, picker](const Event& e) {
+    const bool opened = show_photo_picker(source, while_alive([this, picker](const Event& e) {
                                               if (m_pending == picker)
                                                   photo_arrived(e);
                                               return true;
@@ -239,7 +241,7 @@ void PhotoScene::photo_arrived(const Event& event) {
     }
     removeall();
     Runtime::get().perform_with_delay(
-        100, guarded([](const Event&) { app::director().changeScene("pelun-photo"); }));
+        100, while_alive([](const Event&) { app::director().changeScene(core::scenes::photo); }));
 }
 
 bool PhotoScene::save_photo(const std::string& picked, double w, double h) {
@@ -281,22 +283,21 @@ void PhotoScene::trashBtnRelease() {
     core::audiotap();
     remove_file(photo_file(), Folder::Documents);
     removeall();
-    app::change_scene_soon("pelun-photo");
+    app::change_scene_soon(core::scenes::photo);
 }
 
 void PhotoScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
         m_away = true;
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         return;
     }
     if (type != "applicationResume")
         return;
     m_away = false;
-    const auto& rule = app::services().shouldShowPasswordScreen;
-    const bool lock = rule && rule(scene_name());
-    const bool passcode = !core::db_getvaluepref(0, "!pw!", "").empty();
+    const bool lock = app::shell_host().shouldShowPasswordScreen(scene_name());
+    const bool passcode = !core::db_getvaluepref(0, core::keys::pw, "").empty();
     ResumeStep step = resume_step(lock, passcode, app::state().photosuspend);
     if (step == ResumeStep::keep && m_saved_while_away)
         step = ResumeStep::rebuild;
@@ -307,10 +308,10 @@ void PhotoScene::onSystemEvent(const Event& event) {
         // A photo that the picker hands back behind the lock is not taken.
         m_pending = 0;
         remove_listeners();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
     } else if (step == ResumeStep::rebuild) {
         removeall();
-        app::change_scene_soon("pelun-photo");
+        app::change_scene_soon(core::scenes::photo);
     }
 }
 

@@ -38,7 +38,7 @@ void ShowPregWeekScene::build_editor(Group& view) {
     native::showWebPopup(0, 90, 768, 934, m_url);
     // The pop-up shows whatever the platform shows for a page it cannot
     // load; this request only tells the user that the connection is missing.
-    network::request(m_url, "GET", guarded([](const Event& answer) {
+    network::request(m_url, "GET", while_alive([](const Event& answer) {
                          auto it = answer.data.find("isError");
                          if (it != answer.data.end() && it->is_boolean() && it->get<bool>())
                              native::showAlert(lg("lg_chat_network"), lg("lg_chat_network2"), {lg("lg_ok")});

@@ -7,6 +7,8 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -100,27 +102,17 @@ void SymptomsScene::build_editor(Group& view) {
     m_mode = Mode::choose;
     const auto& names = l10n::option_lists().mySymptoms;
     const int count = names.empty() ? 0 : names.rbegin()->first;
-    m_levels = symptoms_levels(core::db_getvalue(fordate(), "!sy!", ""), count);
+    m_levels = symptoms_levels(core::db_getvalue(fordate(), core::keys::sy, ""), count);
     const bool modern = ui::is_theme50();
-    const std::string folder = modern ? ui::theme50_folder() : std::string("graphics/theme0/");
-    ui::tableView::ListOptions options;
+    std::vector<Json> data;
     for (int id = 1; id <= count; ++id)
-        options.data.push_back({{"title", l10n::option_entry(names, id)},
-                                {"id", id},
-                                {"idtask", id},
-                                {"value", m_levels[static_cast<std::size_t>(id - 1)]}});
-    options.defaultImage = folder + "listItemBg.png";
-    options.over = folder + "listItemBg_over.png";
-    options.onRelease = [this](const TouchEvent& e) { return listButtonRelease(e); };
-    options.top = 100;
-    options.bottom = 100;
-    options.preventCategoryHeaders = true;
-    options.backgroundColor = ui::rgba(core::theme().listbackcolor);
-    options.useDefaultCells = true;
-    options.callback = [this](const Json& row) { return build_row(row); };
-    m_list = ui::tableView::newList(std::move(options));
-    if (m_list && m_list->group())
-        view.insert(2, m_list->group());
+        data.push_back({{"title", l10n::option_entry(names, id)},
+                        {"id", id},
+                        {"idtask", id},
+                        {"value", m_levels[static_cast<std::size_t>(id - 1)]}});
+    m_list = editor_list(
+        view, std::move(data), [this](const TouchEvent& e) { return listButtonRelease(e); },
+        [this](const Json& row) { return build_row(row); });
 
     // The label above the column of rename icons: the first word of the text.
     std::string label = lg("lg_um_rendel");
@@ -206,10 +198,10 @@ ObjectPtr SymptomsScene::build_row(const Json& row) {
     // A long name (German "Brust-Selbstuntersuchung") ends before the rename
     // icon, made smaller where it would reach it.
     const double icon_left = (modern ? w * 0.9 - 51.2 / 2 : 720 - 40) - 10;
-    const double room = (app::state().renamesymptoms == "1" ? icon_left : cw - 10) - x;
+    const double room = (app::state().renamesymptoms ? icon_left : cw - 10) - x;
     if (room > 0 && t->width() > room)
         t->xScale = t->yScale = room / t->width();
-    if (app::state().renamesymptoms == "1") {
+    if (app::state().renamesymptoms) {
         ImagePtr icon =
             modern ? Display::newImageRect(group.get(), ui::theme50_folder() + "edit_icon.png",
                                            Folder::Resource, 51.2, 50.8)
@@ -286,22 +278,26 @@ void SymptomsScene::choose_row(int id) {
         removeall();
         handover().symptdummywert = l10n::option_entry(l10n::option_lists().mySymptoms, id);
         handover().symptdummyid = id;
-        app::director().changeScene("pelun-changesymptomname");
+        app::director().changeScene(core::scenes::changesymptomname);
         return;
     }
     int& level = m_levels[static_cast<std::size_t>(id - 1)];
     level = (level + 1) % 4;
     changeimg(id, level);
     const std::string text = symptoms_text(m_levels);
-    bool stored = core::db_insert(fordate(), "!sy!", text);
+    bool stored = core::db_insert(fordate(), core::keys::sy, text);
     if (text.empty())
-        stored = core::db_delete(fordate(), "!sy!") && stored;
+        stored = core::db_delete(fordate(), core::keys::sy) && stored;
     tell_if_not_stored(stored);
 }
 
 void SymptomsScene::trashBtnRelease() {
     core::audiotap();
-    core::db_delete(fordate(), "!sy!");
+    // A delete the database refuses keeps the entry and the screen.
+    if (!core::db_delete(fordate(), core::keys::sy)) {
+        tell_not_saved();
+        return;
+    }
     leave();
 }
 

@@ -5,6 +5,8 @@
 
 #include "app/director.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -58,15 +60,16 @@ TempScene::Scale TempScene::scale() const {
     s.unit_label = unit_text();
     s.range_suffix = " " + unit_text();
     s.field_name = "temperature entry";
-    s.kind = "!ba!";
+    s.kind = core::keys::ba;
     return s;
 }
 
 std::string TempScene::start_value() {
     const auto previous = app::director().getPrevScene();
-    set_back(previous && *previous == "pelun-stat-temp" ? "pelun-stat-temp" : "pelun-chday");
+    set_back(previous && *previous == core::scenes::stat_temp ? core::scenes::stat_temp
+                                                              : core::scenes::chday);
     m_celsius = core::prefs().temperature != "0";
-    const std::string stored = core::db_getvalue(fordate(), "!ba!", core::db_templatest(fordate()));
+    const std::string stored = core::db_getvalue(fordate(), core::keys::ba, core::db_templatest(fordate()));
     const double f = core::to_number(stored).value_or(99.5);
     return held_of(m_celsius ? f_to_c(f) : round2(f));
 }
@@ -85,7 +88,7 @@ std::string TempScene::normalised(const std::string& held) const {
 
 bool TempScene::store(const std::string& held) {
     const double value = core::to_number(held).value_or(0);
-    return core::db_insert(fordate(), "!ba!", m_celsius ? add_zeros(c_to_f(value), 2) : held);
+    return core::db_insert(fordate(), core::keys::ba, m_celsius ? add_zeros(c_to_f(value), 2) : held);
 }
 
 } // namespace day

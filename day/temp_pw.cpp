@@ -5,9 +5,11 @@
 
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/value.h"
+#include "day/day.h"
 #include "day/fixedbar.h"
 #include "l10n/languages.h"
 
@@ -61,7 +63,7 @@ void TempPwScene::build_editor(Group& view) {
 
     // The day's reading, else the start reading of the temperature editor.
     const TempWheels start =
-        temp_wheels_of(core::db_getvalue(fordate(), "!ba!", core::db_templatest(fordate())));
+        temp_wheels_of(core::db_getvalue(fordate(), core::keys::ba, core::db_templatest(fordate())));
     native::PickerOptions wheel;
     wheel.top = 260;
     wheel.width = 220;
@@ -120,14 +122,17 @@ std::string TempPwScene::wheels_value() const {
 void TempPwScene::backBtnRelease() {
     core::audiotap();
     const std::string value = wheels_value();
+    // A value the database refuses keeps the wheels and the screen.
+    if (!value.empty() && !core::db_insert(fordate(), core::keys::ba, value)) {
+        tell_not_saved();
+        return;
+    }
     if (m_degrees)
         m_degrees->removeSelf();
     if (m_hundredths)
         m_hundredths->removeSelf();
     m_degrees.reset();
     m_hundredths.reset();
-    if (!value.empty())
-        core::db_insert(fordate(), "!ba!", value);
     leave();
 }
 

@@ -5,6 +5,8 @@
 
 #include "app/director.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -70,17 +72,18 @@ WeightScene::Scale WeightScene::scale() const {
     s.less_fallback = "Lower";
     s.unit_label = m_unit == Unit::kilograms ? " kg" : m_unit == Unit::pounds ? " lb" : " st";
     s.field_name = "weight entry";
-    s.kind = "!we!";
+    s.kind = core::keys::we;
     return s;
 }
 
 std::string WeightScene::start_value() {
     const auto previous = app::director().getPrevScene();
-    set_back(previous && *previous == "pelun-stat-weight" ? "pelun-stat-weight" : "pelun-chday");
+    set_back(previous && *previous == core::scenes::stat_weight ? core::scenes::stat_weight
+                                                                : core::scenes::chday);
     const std::string& setting = core::prefs().weight;
     m_unit = setting == "0" ? Unit::pounds : setting == "1" ? Unit::kilograms : Unit::stone;
-    std::string stored = core::db_getvalue(fordate(), "!we!", "");
-    if (core::db_ifset(fordate(), "!we!") != 1) {
+    std::string stored = core::db_getvalue(fordate(), core::keys::we, "");
+    if (core::db_ifset(fordate(), core::keys::we) != 1) {
         stored = core::db_weightlatest(fordate());
         if (stored.empty() || core::to_number(stored).value_or(1) == 0)
             stored = "166.00";
@@ -128,11 +131,11 @@ std::string WeightScene::held_from_typed(const std::string& text, double value) 
 
 bool WeightScene::store(const std::string& held) {
     if (held.empty())
-        return core::db_delete(fordate(), "!we!");
+        return core::db_delete(fordate(), core::keys::we);
     if (m_unit == Unit::kilograms)
-        return core::db_insert(fordate(), "!we!",
+        return core::db_insert(fordate(), core::keys::we,
                                add_zeros(core::to_number(held).value_or(0) / 0.45359237, 1));
-    return core::db_insert(fordate(), "!we!", held);
+    return core::db_insert(fordate(), core::keys::we, held);
 }
 
 } // namespace day

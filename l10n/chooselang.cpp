@@ -7,6 +7,8 @@
 
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -114,13 +116,10 @@ ObjectPtr ChooseLangScene::build_row(const Json& row) {
 }
 
 bool ChooseLangScene::listButtonRelease(const TouchEvent& event) {
-    if (!event.target)
+    const std::optional<int> id = ui::tableView::released_row_id(event);
+    if (!id)
         return false;
-    const Json& tag = event.target->tag;
-    auto it = tag.find("id");
-    if (it == tag.end() || !it->is_number())
-        return false;
-    choose_row(it->get<int>());
+    choose_row(*id);
     return true;
 }
 
@@ -131,16 +130,17 @@ void ChooseLangScene::choose_row(int id) {
     core::audiotap();
     const int number = row->idtask;
     if (number == k_help_row) {
-        gotocalendar("pelun-translate");
+        gotocalendar(core::scenes::translate);
         return;
     }
     // The chosen language is stored and loaded even when it is the one in
     // force, so the change is always reported and the texts are fresh.
     auto& prefs = core::prefs();
     prefs.actlanguage = std::to_string(number);
-    core::db_insertpref(prefs.actuserid, "!la!", number);
+    if (!core::db_insertpref(prefs.actuserid, core::keys::la, number))
+        core::tell_not_saved();
     setlg_auto(LanguageLoad::changed);
-    gotocalendar("pelun-prefs");
+    gotocalendar(core::scenes::prefs);
 }
 
 void ChooseLangScene::on_remove(app::RemoveReason) {

@@ -4,7 +4,7 @@
 #include "l10n/l10n.h"
 
 #include "app/director.h"
-#include "app/services.h"
+#include "core/scenes.h"
 #include "core/shell_link.h"
 #include "core/state.h"
 #include "l10n/chooselang.h"
@@ -45,13 +45,8 @@ void install() {
         };
     }
 
-    auto& services = app::services();
-    services.create_option_lists = [] { option_lists() = OptionLists{}; };
-    services.setlg_en = [] { setlg_en(); };
-    services.setlocallanguage = [] { setlocallanguage(); };
-
-    app::register_scene<ChooseLangScene>("pelun-chooselang");
-    app::register_scene<TranslateScene>("pelun-translate");
+    app::register_scene<ChooseLangScene>(core::scenes::chooselang);
+    app::register_scene<TranslateScene>(core::scenes::translate);
 }
 
 } // namespace l10n

@@ -5,8 +5,10 @@
 #include "l10n/languages.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "core/value.h"
 #include "l10n/language_list.h"
@@ -215,10 +217,12 @@ void setlg_auto(LanguageLoad load) {
     int n = actlanguage_number();
     if (find_language(n)) {
         prefs.actlanguage = std::to_string(n);
-        core::db_insertpref(prefs.actuserid, "!la!", prefs.actlanguage);
+        if (!core::db_insertpref(prefs.actuserid, core::keys::la, prefs.actlanguage))
+            core::tell_not_saved();
         apply_language_table(n);
     } else {
-        core::db_insertpref(prefs.actuserid, "!la!", "1");
+        if (!core::db_insertpref(prefs.actuserid, core::keys::la, "1"))
+            core::tell_not_saved();
         prefs.actlanguage = "1";
         setlg_en();
         n = 1;
@@ -247,11 +251,11 @@ int device_language_number(std::string_view language_tag, std::string_view count
 void setlocallanguage() {
     auto& prefs = core::prefs();
     core::setglobalcolors(prefs.acttheme);
-    if (core::db_ifsetpref(prefs.actuserid, "!la!") == 0) {
+    if (core::db_ifsetpref(prefs.actuserid, core::keys::la) == 0) {
         prefs.actlanguage = std::to_string(
             device_language_number(platform::interface_language(), platform::locale_country()));
     } else {
-        prefs.actlanguage = core::db_getvaluepref(prefs.actuserid, "!la!", "1");
+        prefs.actlanguage = core::db_getvaluepref(prefs.actuserid, core::keys::la, "1");
     }
     core::core_log("language: " + prefs.actlanguage);
     setlg_auto(LanguageLoad::current);

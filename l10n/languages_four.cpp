@@ -6,7 +6,9 @@
 #include "l10n/languages_four.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "l10n/tables_data.h"
@@ -62,7 +64,8 @@ void setlg_auto() {
     auto& prefs = core::prefs();
     int n = actlanguage_number();
     if (n >= 1 && n <= 4) {
-        core::db_insertpref(prefs.actuserid, "!la!", n);
+        if (!core::db_insertpref(prefs.actuserid, core::keys::la, n))
+            core::tell_not_saved();
         apply(n);
     }
     setlangarrays();
@@ -70,13 +73,13 @@ void setlg_auto() {
 
 void setlocallanguage() {
     auto& prefs = core::prefs();
-    if (core::db_ifsetpref(prefs.actuserid, "!la!") == 0) {
+    if (core::db_ifsetpref(prefs.actuserid, core::keys::la) == 0) {
         core::core_log("no lang found");
         std::string code = platform::locale_language().substr(0, 2);
         core::core_log("DEVICE SAYS LANG IS: " + code);
         prefs.actlanguage = code == "de" ? "2" : code == "ar" ? "3" : code == "ro" ? "4" : "1";
     } else {
-        prefs.actlanguage = core::db_getvaluepref(prefs.actuserid, "!la!", "1");
+        prefs.actlanguage = core::db_getvaluepref(prefs.actuserid, core::keys::la, "1");
     }
     setlg_auto();
 }

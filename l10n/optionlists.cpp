@@ -7,6 +7,7 @@
 #include "l10n/optionlists.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "l10n/languages.h"
 
 #include <array>
@@ -110,7 +111,7 @@ void apply_own_symptom_names(const std::string& user) {
     OptionList& names = option_lists().mySymptoms;
     const int count = names.empty() ? 0 : names.rbegin()->first;
     for (int n = 1; n <= count; ++n) {
-        const std::string key = "!syn" + std::to_string(n) + "!";
+        const std::string key = core::keys::syn(n);
         if (core::db_ifsetpref(user, key) == 1)
             names[n] = core::db_getvaluepref(user, key, "");
     }

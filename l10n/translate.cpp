@@ -71,7 +71,7 @@ void TranslateScene::build(Group& view, const Json&) {
 
     // The page shows whatever the platform shows for a page it cannot load;
     // this request only tells the user that the connection is missing.
-    network::request(m_url, "GET", guarded([](const Event& answer) {
+    network::request(m_url, "GET", while_alive([](const Event& answer) {
                          auto it = answer.data.find("isError");
                          if (it != answer.data.end() && it->is_boolean() && it->get<bool>())
                              native::showAlert(lg("lg_chat_network"), lg("lg_chat_network2"), {lg("lg_ok")});
@@ -85,8 +85,7 @@ void TranslateScene::on_remove(app::RemoveReason) {
 void TranslateScene::onSystemEvent(const Event& event) {
     // Neither the page nor a key of this screen may act over the lock screen.
     if (event.text("type") == "applicationResume") {
-        const auto& rule = app::services().shouldShowPasswordScreen;
-        if (rule && rule(scene_name()))
+        if (app::shell_host().shouldShowPasswordScreen(scene_name()))
             native::cancelWebPopup();
     }
     app::Scene::onSystemEvent(event);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 
 #include <string>
 
@@ -23,8 +24,8 @@ class TranslateScene : public app::Scene {
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     std::string title_icon() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     void on_remove(app::RemoveReason reason) override;
     // The page keeps its place and size when the screen changes size.
     bool rebuilds_on_resize() const override { return false; }

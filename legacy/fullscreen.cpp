@@ -17,8 +17,11 @@
 #include "calendar/opening.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/value.h"
 #include "l10n/languages.h"
 #include "platform/display/display.h"
@@ -42,7 +45,7 @@ std::string epoch_text(double t) {
 }
 
 void stamp(double now) {
-    core::db_insertpref(0, "!ri!", epoch_text(now));
+    core::bookkeeping(core::db_insertpref(0, core::keys::ri, epoch_text(now)));
 }
 
 // The interval in minutes; test-ads mode makes it 0.3 minutes.
@@ -92,12 +95,12 @@ bool interstitial_due(double now) {
     const double minutes = interval_minutes();
     if (interval_is_zero() && !app::state().testads)
         return false;
-    const double elapsed = now - pref_number("!ri!", 0);
+    const double elapsed = now - pref_number(core::keys::ri, 0);
     return minutes * 60 < elapsed && now - app::state().appstarttimestamp > 0;
 }
 
 void do_fullscreenad_v1(const LeaveFor& leave_for) {
-    if (current_scene() != "pelunv1")
+    if (current_scene() != core::scenes::pelunv1)
         return;
     app::RunState& s = app::state();
     const double now = core::now_seconds();
@@ -150,11 +153,11 @@ void do_fullscreenad_v1(const LeaveFor& leave_for) {
         report_fullscreenad(2, Variant::first);
         nothing_shown();
     } else if (code == "7") {
-        page("pelun-fullscreenad", 150, 3);
+        page(core::scenes::fullscreenad, 150, 3);
     } else if (code == "8") {
-        page("pelun-applovin-full", 300, 4);
+        page(core::scenes::applovin_full, 300, 4);
     } else if (code == "9") {
-        page("pelun-adphp-full", 300, 5);
+        page(core::scenes::adphp_full, 300, 5);
     } else if (code == "10" || code == "11" || code == "12" || code == "14" || code == "15") {
         static const std::map<std::string, int> reports{
             {"10", 6}, {"11", 6}, {"12", 7}, {"14", 9}, {"15", 10}};
@@ -191,9 +194,10 @@ void showThemeNotice() {
     if (!core::globals().derirUIAvailable)
         return;
     const std::string user = core::prefs().actuserid;
-    if (core::db_getvaluepref(user, "!sNTA!", "0") != "0")
+    if (core::db_getvaluepref(user, core::keys::sNTA, "0") != "0")
         return;
-    core::db_insertpref(user, "!sNTA!", "1");
+    if (!core::db_insertpref(user, core::keys::sNTA, "1"))
+        core::tell_not_saved();
     std::string message = l10n::lg("lg_derir_theme_alert");
     if (message.empty() || message == "lg_derir_theme_alert")
         message = "Welcome to the new Pelun X theme. If you prefer your old theme you can change back in "
@@ -203,24 +207,26 @@ void showThemeNotice() {
 }
 
 void do_fullscreenad_v2(const LeaveFor& leave_for) {
-    if (current_scene() != "pelun")
+    if (current_scene() != core::scenes::pelun)
         return;
     app::RunState& s = app::state();
     ads::AdGlobals& g = ads::globals();
     const double now = core::now_seconds();
-    if (s.isDebug && now - pref_number("!ri!", 0) < 0)
-        core::db_insertpref(0, "!ri!", epoch_text(now - interval_minutes() * 60 - 1));
-    const double elapsed = now - pref_number("!ri!", 0);
+    if (s.isDebug && now - pref_number(core::keys::ri, 0) < 0)
+        core::bookkeeping(
+            core::db_insertpref(0, core::keys::ri, epoch_text(now - interval_minutes() * 60 - 1)));
+    const double elapsed = now - pref_number(core::keys::ri, 0);
     auto stamp2 = [&] {
         stamp(now);
-        core::db_insertpref(0, "!natad!", "1");
+        core::bookkeeping(core::db_insertpref(0, core::keys::natad, "1"));
     };
     if (!interstitial_due(now)) {
         const double minutes = interval_minutes();
         const double low = minutes * 60 * g.premBannerMin / 100, high = minutes * 60 * g.premBannerMax / 100;
-        if (minutes > 0 && g.premBannerMin > 0 && g.premBannerMax > 0 && pref_number("!natad!", 1) > 0 &&
-            elapsed > low && elapsed < high && ads::vungleManager().hasLoaded("native", 1)) {
-            core::db_insertpref(0, "!natad!", "0");
+        if (minutes > 0 && g.premBannerMin > 0 && g.premBannerMax > 0 &&
+            pref_number(core::keys::natad, 1) > 0 && elapsed > low && elapsed < high &&
+            ads::vungleManager().hasLoaded("native", 1)) {
+            core::bookkeeping(core::db_insertpref(0, core::keys::natad, "0"));
             ads::vungleManager().showNative();
         } else {
             showThemeNotice();
@@ -277,7 +283,8 @@ void do_fullscreenad_v2(const LeaveFor& leave_for) {
         stamp2();
         report_fullscreenad(code == "7" ? 3 : 5, Variant::second);
         if (leave_for)
-            leave_for(code == "7" ? "pelun-fullscreenad" : "pelun-adphp-full", code == "7" ? 150 : 300);
+            leave_for(code == "7" ? core::scenes::fullscreenad : core::scenes::adphp_full,
+                      code == "7" ? 150 : 300);
     } else if (code == "13") {
         stamp2();
         ads::EngineAdsManager& engine = ads::engineAdsManager();
@@ -314,7 +321,7 @@ bool gift_available(Variant variant) {
     if (ads::globals().freeapps == "0")
         return false;
     const double now = core::now_seconds();
-    if (now - pref_number("!re!", 0) < minutes * 60 || now - pref_number("!ri!", 0) <= 60)
+    if (now - pref_number(core::keys::re, 0) < minutes * 60 || now - pref_number(core::keys::ri, 0) <= 60)
         return false;
     return reward_ready();
 }

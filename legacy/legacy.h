@@ -5,24 +5,25 @@
  */
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace legacy {
 
-struct LegacyHooks {
+// What the two calendars ask of the layer above them; the composition root
+// implements it and installs it at start, tests install a stub.
+class LegacyHost {
+  public:
+    virtual ~LegacyHost() = default;
     // `loginManager.getUserID()`: the signed-in community user id, "" when
     // nobody is signed in (the community button then opens the sign-in).
-    std::function<std::string()> getUserID;
+    virtual std::string getUserID() = 0;
     // `statlistsearchdoit` of the history list: the calendars set it to 0
     // when they are built, so the list does not rerun its note search.
-    std::function<void(int)> set_statlistsearchdoit;
-    // `androidpemail` of the partner e-mail screen: 1 when it is opened
-    // from a calendar on Android.
-    std::function<void(int)> set_androidpemail;
+    virtual void set_statlistsearchdoit(int value) = 0;
 };
-
-LegacyHooks& hooks();
+void set_host(LegacyHost* host);
+// The installed host; throws std::logic_error("legacy: no host installed") when none is.
+LegacyHost& host();
 
 // Registers the two scenes.
 void install();

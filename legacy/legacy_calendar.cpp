@@ -4,6 +4,8 @@
 #include "legacy/legacy_calendar.h"
 
 #include "calendar/opening.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "legacy/legacy.h"
 
 #include "ads/globals.h"
@@ -63,7 +65,7 @@ bool request_legacy_news(std::weak_ptr<community::news::NewsTarget> target) {
     const double now = core::now_seconds();
     if (!community::news::infobar_news_due(now))
         return false;
-    std::string uid = core::db_getvaluepref(0, "!rnd_id!", "");
+    std::string uid = core::db_getvaluepref(0, core::keys::rnd_id, "");
     if (uid.empty())
         uid = core::make_installation_id(); // a fresh id, not stored
     core::globals().lastinfobarnewsrequest = now;
@@ -94,8 +96,7 @@ void LegacyCalendar::begin_build() {
     m_chooser = calendar::MonthChooser{};
     m_preview = false;
 
-    if (hooks().set_statlistsearchdoit)
-        hooks().set_statlistsearchdoit(0);
+    host().set_statlistsearchdoit(0);
     p.actuserid = core::db_getactualuserid();
     l10n::apply_own_symptom_names(p.actuserid);
     native::setActivityIndicator(native::Indicator::off);
@@ -110,46 +111,47 @@ void LegacyCalendar::begin_build() {
     // Landscape opens the year overview (not on Android, whose calendars
     // stay upright).
     if (!platform::is_android()) {
-        m_orientation_listener =
-            Runtime::get().add_listener("orientation", guarded([this](const Event& e) {
-                                            auto& st = app::state();
-                                            if (st.orientationTimer) {
-                                                Runtime::get().cancel_timer(*st.orientationTimer);
-                                                st.orientationTimer.reset();
-                                            }
-                                            const std::string type = e.text("type");
-                                            if (type == "landscapeLeft" || type == "landscapeRight") {
-                                                st.showyear_land = st.showyear;
-                                                st.orientationTimer = Runtime::get().perform_with_delay(
-                                                    1, guarded([this](const Event&) {
-                                                        app::state().orientationTimer.reset();
-                                                        // A turn in the frame in which this calendar
-                                                        // opens would be dropped by the change that
-                                                        // brings it in: it waits for that change's end.
-                                                        when_no_change_runs([this] {
-                                                            if (!view())
-                                                                return;
-                                                            removeall();
-                                                            app::director().changeScene("pelun-landscape");
-                                                        });
-                                                    }));
-                                            }
-                                            return false;
-                                        }));
+        m_orientation_listener = Runtime::get().add_listener(
+            "orientation", while_alive([this](const Event& e) {
+                auto& st = app::state();
+                if (st.orientationTimer) {
+                    Runtime::get().cancel_timer(*st.orientationTimer);
+                    st.orientationTimer.reset();
+                }
+                const std::string type = e.text("type");
+                if (type == "landscapeLeft" || type == "landscapeRight") {
+                    st.showyear_land = st.showyear;
+                    st.orientationTimer = Runtime::get().perform_with_delay(
+                        1, while_alive([this](const Event&) {
+                            app::state().orientationTimer.reset();
+                            // A turn in the frame in which this calendar
+                            // opens would be dropped by the change that
+                            // brings it in: it waits for that change's end.
+                            when_no_change_runs([this] {
+                                if (!view())
+                                    return;
+                                removeall();
+                                app::director().changeScene(core::scenes::landscape);
+                            });
+                        }));
+                }
+                return false;
+            }));
     }
 
     // The news is asked for before the first start ends, so the build that
     // ends it never asks.
     m_news = std::make_shared<community::news::NewsTarget>();
-    m_news->showDetailBar = guarded([this](const std::string& mode) {
+    m_news->showDetailBar = while_alive([this](const std::string& mode) {
         // The survey invitation belongs to the live calendar.
         if (mode == "news")
             showDetailBar(mode);
     });
     request_legacy_news(m_news);
-    if (core::db_getvaluepref(0, "!fs!", "1") == "1") {
-        core::db_insertpref(0, "!fs!", "0");
-        s.firststart = "0";
+    if (core::db_getvaluepref(0, core::keys::fs, "1") == "1") {
+        if (!core::db_insertpref(0, core::keys::fs, "0"))
+            core::tell_not_saved();
+        s.firststart = false;
     }
 
     m_context = {};
@@ -190,22 +192,7 @@ void LegacyCalendar::draw_background(Group& view) {
     }
     if (m_variant == Variant::second)
         banner_strip();
-    const std::string& id = core::prefs().acttheme;
-    std::string wallpaper;
-    Folder folder = Folder::Resource;
-    if (id == "18" && core::fileexists("Images/dphoto-wallpaper.jpg")) {
-        wallpaper = "Images/dphoto-wallpaper.jpg";
-        folder = Folder::Documents;
-    } else if (id == "19") {
-        wallpaper = t.imageFolder + "/bg_background_sunrise.jpg";
-    }
-    if (!wallpaper.empty()) {
-        ImagePtr w = Display::newImage(&view, wallpaper, folder);
-        w->xScale = m_content_w / std::max(1.0, w->width());
-        w->yScale = h / std::max(1.0, w->height());
-        w->x = m_content_w / 2;
-        w->y = h / 2;
-    }
+    calendar::draw_wallpaper(view, t.imageFolder, m_content_w, h);
 }
 
 void LegacyCalendar::draw_info_bar(Group& view, double top) {
@@ -500,9 +487,9 @@ void LegacyCalendar::tap_day(const TouchEvent& e, int rday, double press_ms) {
     s.lasttouch_x = e.x;
     s.lasttouch_y = e.y;
     // A plain guarded timer: removeall has cancelled the screen's own ones.
-    Runtime::get().perform_with_delay(1, guarded([this, leave](const Event&) {
+    Runtime::get().perform_with_delay(1, while_alive([this, leave](const Event&) {
                                           if (leave)
-                                              app::director().changeScene("pelun-chday");
+                                              app::director().changeScene(core::scenes::chday);
                                           else
                                               show_day_details();
                                       }));
@@ -533,7 +520,8 @@ void LegacyCalendar::change_month(int step, double delay_ms) {
         s.showmonth = 12;
         --s.showyear;
     }
-    Runtime::get().perform_with_delay(delay_ms, [](const Event&) { app::director().changeScene("pelun"); });
+    Runtime::get().perform_with_delay(delay_ms,
+                                      [](const Event&) { app::director().changeScene(core::scenes::pelun); });
 }
 
 void LegacyCalendar::leave_for(const std::string& scene) {
@@ -544,7 +532,8 @@ void LegacyCalendar::leave_for(const std::string& scene) {
 void LegacyCalendar::selectCalendar() {
     if (!view())
         return;
-    m_chooser.open(*view(), m_chooser_layer, false, font_resize(), [this] { leave_for("pelun"); });
+    m_chooser.open(*view(), m_chooser_layer, false, font_resize(),
+                   [this] { leave_for(core::scenes::pelun); });
 }
 
 void LegacyCalendar::finish_build(Group& view) {
@@ -562,12 +551,13 @@ void LegacyCalendar::finish_build(Group& view) {
             app::state().dothemescreenshot = "2";
             removeall();
             Runtime::get().perform_with_delay(
-                100, [](const Event&) { app::director().changeScene("pelun-themes"); });
+                100, [](const Event&) { app::director().changeScene(core::scenes::themes); });
         });
     } else if (s.showpreview != "0") {
         m_preview = true;
         on_preview_started();
-        const std::string back_to = s.showpreview == "2" ? "pelun-colorpicker" : "pelun-colorparts";
+        const std::string back_to =
+            s.showpreview == "2" ? core::scenes::colorpicker : core::scenes::colorparts;
         s.showpreview = "0";
         ImagePtr eye = Display::newImage(&view, "graphics/theme0/eye.png", Folder::Resource);
         eye->x = 700;
@@ -582,14 +572,16 @@ void LegacyCalendar::finish_build(Group& view) {
             if ((e.phase == TouchPhase::ended || e.phase == TouchPhase::cancelled) && !*ended) {
                 *ended = true;
                 Display::setFocus(nullptr);
-                Runtime::get().perform_with_delay(10, guarded([this, back_to](const Event&) {
-                                                      removeall();
-                                                      core::Prefs& p = core::prefs();
-                                                      p.acttheme = app::state().showpreviewoldtheme;
-                                                      core::db_insertpref(p.actuserid, "!th!", p.acttheme);
-                                                      core::setglobalcolors(p.acttheme);
-                                                      app::director().changeScene(back_to);
-                                                  }));
+                Runtime::get().perform_with_delay(
+                    10, while_alive([this, back_to](const Event&) {
+                        removeall();
+                        core::Prefs& p = core::prefs();
+                        p.acttheme = app::state().showpreviewoldtheme;
+                        if (!core::db_insertpref(p.actuserid, core::keys::th, p.acttheme))
+                            core::tell_not_saved();
+                        core::setglobalcolors(p.acttheme);
+                        app::director().changeScene(back_to);
+                    }));
             }
             return true;
         });
@@ -605,13 +597,13 @@ bool LegacyCalendar::onKeyEvent(const Event& event) {
         return false;
     const std::string key = event.text("keyName");
     if (key == "menu") {
-        leave_for("pelun-prefs");
+        leave_for(core::scenes::prefs);
         return true;
     }
     const app::RunState& s = app::state();
     if (m_variant == Variant::second && key == "i" && s.isSimulator && s.isDebug) {
         if (auto& show = calendar::opening_popups().derirIntroductionPopup_show)
-            show(guarded([this](const std::string& scene) { leave_for(scene); }));
+            show(while_alive([this](const std::string& scene) { leave_for(scene); }));
         return true;
     }
     if (key == "back" || (s.isSimulator && key == "end")) {
@@ -635,7 +627,7 @@ void LegacyCalendar::onSystemEvent(const Event& event) {
     } else if (type == "applicationSuspend" || type == "applicationExit") {
         // An interstitial in front suspends the app for a while only.
         if (s.inmobisuspend != 1)
-            app::call(app::services().dowhenappexit);
+            app::shell_host().dowhenappexit();
     } else if (type == "applicationResume") {
         const core::Prefs& p = core::prefs();
         const bool restore =
@@ -651,23 +643,24 @@ void LegacyCalendar::onSystemEvent(const Event& event) {
             core::backup_globals().errorjumppelun = 0;
             // An upload the server has not confirmed is not overwritten by
             // the server's older copy; the screen then moves on below.
-            if (core::restore_on_resume(app::services().loadautobackup) == core::ResumeRestore::started)
+            if (core::restore_on_resume([] { app::shell_host().loadautobackup(); }) ==
+                core::ResumeRestore::started)
                 return;
         }
         // Every resume that does not follow an ad locks when a passcode is set.
-        const bool locked = !core::db_getvaluepref(0, "!pw!", "").empty();
-        app::change_scene_soon(locked ? "pelun-getpassword" : "pelun");
+        const bool locked = !core::db_getvaluepref(0, core::keys::pw, "").empty();
+        app::change_scene_soon(locked ? core::scenes::getpassword : core::scenes::pelun);
     }
 }
 
 void LegacyCalendar::onResize(const Event&) {
     // The live calendar is built for the new size, not this screen.
-    Runtime::get().perform_with_delay(50, guarded([this](const Event&) {
+    Runtime::get().perform_with_delay(50, while_alive([this](const Event&) {
                                           when_no_change_runs([this] {
                                               if (!view())
                                                   return;
                                               removeall(app::RemoveReason::nocleanskip);
-                                              app::director().changeScene("pelun");
+                                              app::director().changeScene(core::scenes::pelun);
                                           });
                                       }));
 }

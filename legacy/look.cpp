@@ -6,6 +6,7 @@
 
 #include "calendar/pelun.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/theme.h"
 #include "core/value.h"
@@ -33,8 +34,7 @@ double alpha_of(const std::string& hex) {
 
 void individual_theme(LegacyLook& look) {
     auto pref = [](int i) {
-        return core::db_getvaluepref(core::prefs().actuserid, "!ic" + std::to_string(i) + "!",
-                                     core::theme_indi_org(i));
+        return core::db_getvaluepref(core::prefs().actuserid, core::keys::ic(i), core::theme_indi_org(i));
     };
     calendar::CalendarTheme& t = look.theme;
     t.imageFolder = t.iconFolder = "graphics/theme999";

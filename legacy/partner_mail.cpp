@@ -7,6 +7,7 @@
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/value.h"
 #include "l10n/languages.h"
@@ -101,8 +102,8 @@ std::string partner_mail_body() {
     std::string history;
     for (int back = 0; back <= 2; ++back) {
         const std::string key = core::add_days(today, -back);
-        const std::string mood = core::db_getvalue(key, "!mo!", "");
-        const std::string sy = core::db_getvalue(key, "!sy!", "");
+        const std::string mood = core::db_getvalue(key, core::keys::mo, "");
+        const std::string sy = core::db_getvalue(key, core::keys::sy, "");
         const std::string symptoms = sy.empty() ? std::string() : symptom_list(sy);
         if (mood.empty() && sy.empty())
             continue;

@@ -12,6 +12,8 @@
 #include "calendar/drawing.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -51,12 +53,8 @@ void PelunV1Scene::build(Group& view, const Json&) {
     draw_grid(view);
     draw_buttons(view);
     make_detail_bar(view);
-    if (core::to_number(core::prefs().showfollowPointer).value_or(0) == 1 && m_background)
-        m_background->addTouchListener([this](const TouchEvent& e) {
-            if (this->view())
-                calendar::createpointer(*this->view(), m_pointer_layer, e.x, e.y);
-            return false;
-        });
+    if (m_background)
+        calendar::follow_pointer_on(*m_background, *this, m_pointer_layer);
     finish_build(view);
 }
 
@@ -225,26 +223,17 @@ bool PelunV1Scene::cell_touch(const TouchEvent& e) {
         return true;
     const int cday = e.target->tag.value("cday", 0);
     const int rday = e.target->tag.value("rday", 0);
-    const app::RunState& s = app::state();
     if (e.phase == TouchPhase::began) {
         Display::setFocus(e.target, e.id);
         m_began_time = e.time;
         m_began_x = e.x;
-        m_second_tap = false;
-        if (cday != m_last_cday)
-            m_last_began = 0;
-        m_last_cday = cday;
-        if (s.doubleclickneeded == 1) {
-            if (e.time - m_last_began < 500)
-                m_second_tap = true;
-            m_last_began = e.time;
-        }
+        m_double_tap.began(cday, e.time);
         return true;
     }
     if (e.phase == TouchPhase::moved)
         return true;
     Display::setFocus(nullptr, e.id);
-    if (e.phase != TouchPhase::ended || (s.doubleclickneeded == 1 && !m_second_tap))
+    if (e.phase != TouchPhase::ended || !m_double_tap.acts())
         return true;
     core::audiotap();
     const double dx = e.x - m_began_x;
@@ -270,30 +259,30 @@ void PelunV1Scene::button_tapped(const std::string& button) {
         app::RunState& s = app::state();
         auto go = [](const std::string& scene) { app::director().changeScene(scene); };
         if (button == "settings") {
-            go("pelun-prefs");
+            go(core::scenes::prefs);
         } else if (button == "charts") {
-            go("pelun-stat-temp");
+            go(core::scenes::stat_temp);
         } else if (button == "history") {
-            go("pelun-stat-list");
+            go(core::scenes::stat_list);
         } else if (button == "partneremail") {
-            if (platform::is_android() && hooks().set_androidpemail)
-                hooks().set_androidpemail(1);
-            go("pelun-partneremail");
+            go(core::scenes::partneremail);
         } else if (button == "news") {
             if (!s.subscriptionEmail.empty()) {
-                go("pelun-blog");
+                go(core::scenes::blog);
             } else {
-                core::db_insertpref(
-                    0, "!subday!",
-                    core::number_text(static_cast<long long>(core::now_seconds() + 90 * 86400.0)));
-                go("pelun-subscribe");
+                if (!core::db_insertpref(
+                        0, core::keys::subday,
+                        core::number_text(static_cast<long long>(core::now_seconds() + 90 * 86400.0))))
+                    core::tell_not_saved();
+                go(core::scenes::subscribe);
             }
         } else if (button == "gift") {
-            core::db_insertpref(0, "!re!", core::number_text(static_cast<long long>(core::now_seconds())));
+            core::bookkeeping(core::db_insertpref(
+                0, core::keys::re, core::number_text(static_cast<long long>(core::now_seconds()))));
             ads::KiipManager& kiip = ads::kiipManager();
             if (kiip.isActive() && kiip.isLoaded("giftButton"))
                 kiip.showPoptart("giftButton");
-            go("pelun");
+            go(core::scenes::pelun);
         }
     });
 }
@@ -301,16 +290,16 @@ void PelunV1Scene::button_tapped(const std::string& button) {
 void PelunV1Scene::start_fullscreen() {
     app::RunState& s = app::state();
     const fullscreen::LeaveFor leave = [this](const std::string& scene, double ms) {
-        Runtime::get().perform_with_delay(ms, guarded([this, scene](const Event&) {
-                                              fullscreen::open_when_idle(scene,
-                                                                         guarded([this] { removeall(); }));
+        Runtime::get().perform_with_delay(ms, while_alive([this, scene](const Event&) {
+                                              fullscreen::open_when_idle(
+                                                  scene, while_alive([this] { removeall(); }));
                                           }));
     };
     if (s.hasShownPelunScene)
         fullscreen::do_fullscreenad_v1(leave);
     else
         Runtime::get().perform_with_delay(
-            2500, guarded([leave](const Event&) { fullscreen::do_fullscreenad_v1(leave); }));
+            2500, while_alive([leave](const Event&) { fullscreen::do_fullscreenad_v1(leave); }));
     if (s.isDebug && ++s.debugFullScreenCount >= 2)
         fullscreen::do_fullscreenad_v1(leave);
 }

@@ -11,6 +11,7 @@
  */
 #pragma once
 
+#include "calendar/drawing.h"
 #include "legacy/legacy_calendar.h"
 
 #include <map>
@@ -49,9 +50,7 @@ class PelunV1Scene : public LegacyCalendar {
 
     // Touch state shared by all cells.
     double m_began_time = 0, m_began_x = 0;
-    int m_last_cday = 0;
-    double m_last_began = 0;
-    bool m_second_tap = false;
+    calendar::DoubleTap m_double_tap;
 };
 
 } // namespace legacy

@@ -15,7 +15,9 @@
 #include "calendar/opening.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/partner_reminders.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -70,12 +72,8 @@ void PelunV2Scene::build(Group& view, const Json&) {
         drawMonthHeader(view, p);
     draw_month_arrows(view);
     draw_info_bar(view, 785 + m_info_offset);
-    if (core::to_number(core::prefs().showfollowPointer).value_or(0) == 1 && m_background)
-        m_background->addTouchListener([this](const TouchEvent& e) {
-            if (this->view())
-                calendar::createpointer(*this->view(), m_pointer_layer, e.x, e.y);
-            return false;
-        });
+    if (m_background)
+        calendar::follow_pointer_on(*m_background, *this, m_pointer_layer);
     make_detail_bar(view);
     for (int p = 1; p <= 3; ++p)
         drawDayButtons(p);
@@ -367,7 +365,7 @@ void PelunV2Scene::draw_bottom_buttons(Group& view) {
                 app::RunState& st = app::state();
                 st.lastReadSubscVersion =
                     core::number_text(static_cast<long long>(st.isDebug ? current - 1 : current));
-                core::db_insertpref(0, "!lastsubver!", st.lastReadSubscVersion);
+                core::bookkeeping(core::db_insertpref(0, core::keys::lastsubver, st.lastReadSubscVersion));
             }
         }
     }
@@ -379,18 +377,10 @@ bool PelunV2Scene::onBottomButtonTouch(const TouchEvent& e, const std::string& n
         m_press_start = e.time;
         m_start_x = e.x;
         m_start_y = e.y;
-        m_second_tap = false;
-        if (m_last_cday != -1)
-            m_last_tap = 0;
-        m_last_cday = -1;
-        if (s.doubleclickneeded == 1) {
-            if (e.time - m_last_tap < 500)
-                m_second_tap = true;
-            m_last_tap = e.time;
-        }
+        m_double_tap.began(-1, e.time);
         return true;
     }
-    if (e.phase != TouchPhase::ended || (s.doubleclickneeded == 1 && !m_second_tap))
+    if (e.phase != TouchPhase::ended || !m_double_tap.acts())
         return true;
     core::audiotap();
     if (std::abs(e.x - m_start_x) >= 20)
@@ -402,27 +392,26 @@ bool PelunV2Scene::onBottomButtonTouch(const TouchEvent& e, const std::string& n
         removeall();
     auto go = [](const std::string& scene) { app::change_scene_soon(scene); };
     if (name == "settings") {
-        go("pelun-prefs");
+        go(core::scenes::prefs);
     } else if (name == "chart") {
-        go("pelun-stat-temp");
+        go(core::scenes::stat_temp);
     } else if (name == "history") {
-        go("pelun-stat-list");
+        go(core::scenes::stat_list);
     } else if (name == "partneremail") {
-        if (platform::is_android() && hooks().set_androidpemail)
-            hooks().set_androidpemail(1);
-        go("pelun-partneremail");
+        go(core::scenes::partneremail);
     } else if (name == "community") {
         if (s.isSimulator) {
             if (auto& show = calendar::opening_popups().emailPopup_show)
                 show();
         } else {
-            const std::string user = hooks().getUserID ? hooks().getUserID() : std::string();
-            go(user.empty() ? "pelun-login" : "pelun-community");
+            const std::string user = host().getUserID();
+            go(user.empty() ? core::scenes::login : core::scenes::community);
         }
     } else if (name == "derir") {
-        go("derir-notification");
+        go(core::scenes::derir_notification);
     } else if (name == "gift") {
-        core::db_insertpref(0, "!re!", core::number_text(static_cast<long long>(core::now_seconds())));
+        core::bookkeeping(core::db_insertpref(
+            0, core::keys::re, core::number_text(static_cast<long long>(core::now_seconds()))));
         ads::KiipManager& kiip = ads::kiipManager();
         if (kiip.isActive() && kiip.isLoaded("giftButton")) {
             kiip.showPoptart("giftButton");
@@ -441,7 +430,6 @@ bool PelunV2Scene::onDayCellTouch(const TouchEvent& e) {
         return true;
     const int cday = e.target->tag.value("cday", 0);
     const int rday = e.target->tag.value("rday", 0);
-    const app::RunState& s = app::state();
     Runtime& rt = Runtime::get();
     switch (e.phase) {
     case TouchPhase::began:
@@ -454,15 +442,7 @@ bool PelunV2Scene::onDayCellTouch(const TouchEvent& e) {
         if (m_transition)
             rt.cancel_transition(m_transition);
         m_transition = 0;
-        m_second_tap = false;
-        if (cday != m_last_cday)
-            m_last_tap = 0;
-        m_last_cday = cday;
-        if (s.doubleclickneeded == 1) {
-            if (e.time - m_last_tap < 500)
-                m_second_tap = true;
-            m_last_tap = e.time;
-        }
+        m_double_tap.began(cday, e.time);
         return true;
     case TouchPhase::moved:
         if (m_last_x) {
@@ -483,7 +463,7 @@ bool PelunV2Scene::onDayCellTouch(const TouchEvent& e) {
         break;
     }
     Display::setFocus(nullptr, e.id);
-    if (s.doubleclickneeded == 1 && !m_second_tap)
+    if (!m_double_tap.acts())
         return true;
     core::audiotap();
     m_last_x.reset();
@@ -510,7 +490,7 @@ void PelunV2Scene::processCalendarTransition() {
     TransitionParams params;
     params.time = 250 * std::abs(target - x) / half;
     params.to = {{Prop::x, target}};
-    params.onComplete = guarded([this, step] {
+    params.onComplete = while_alive([this, step] {
         m_transition = 0;
         if (step != 0)
             change_month(step, 0);
@@ -520,7 +500,7 @@ void PelunV2Scene::processCalendarTransition() {
 
 void PelunV2Scene::start_fullscreen() {
     app::RunState& s = app::state();
-    const std::string intro = core::db_getvaluepref(0, "!derirIntro!", "0");
+    const std::string intro = core::db_getvaluepref(0, core::keys::derirIntro, "0");
     const bool live = core::derirManager().getIsLive();
     day::Handover& handover = day::handover();
     // The dispatcher acts only once the live calendar is in front, so its
@@ -544,9 +524,9 @@ void PelunV2Scene::start_fullscreen() {
     }
     if (intro == "0" && live) {
         Runtime::get().perform_with_delay(2000, [](const Event&) {
-            if (app::director().getCurrScene() != "pelun")
+            if (app::director().getCurrScene() != core::scenes::pelun)
                 return;
-            core::db_insertpref(0, "!derirIntro!", "1");
+            core::bookkeeping(core::db_insertpref(0, core::keys::derirIntro, "1"));
             if (auto& show = calendar::opening_popups().derirIntroductionPopup_show)
                 show([](const std::string& scene) {
                     if (auto* front = dynamic_cast<app::Scene*>(app::director().current_module()))

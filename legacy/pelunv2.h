@@ -12,6 +12,7 @@
  */
 #pragma once
 
+#include "calendar/drawing.h"
 #include "legacy/legacy_calendar.h"
 
 #include <map>
@@ -71,9 +72,7 @@ class PelunV2Scene : public LegacyCalendar {
     double m_press_start = 0, m_start_x = 0, m_start_y = 0;
     std::optional<double> m_last_x;
     double m_drag = 0;
-    int m_last_cday = 0;
-    double m_last_tap = 0;
-    bool m_second_tap = false;
+    calendar::DoubleTap m_double_tap;
     platform::TransitionId m_transition = 0;
 };
 

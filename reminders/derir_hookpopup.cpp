@@ -5,6 +5,8 @@
 
 #include "app/scene.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -50,18 +52,19 @@ void accept() {
     core::audiotap();
     hide();
     const std::string& type = offer().type;
-    std::string kinds = core::db_getvaluepref(core::prefs().actuserid, "!nf!", "0");
+    std::string kinds = core::db_getvaluepref(core::prefs().actuserid, core::keys::nf, "0");
     if (const char digit = kind_digit(type); digit && kinds.find(digit) == std::string::npos)
         kinds += digit;
-    core::db_insertpref(core::prefs().actuserid, "!nf!", kinds);
+    if (!core::db_insertpref(core::prefs().actuserid, core::keys::nf, kinds))
+        core::tell_not_saved();
     core::prefs().actnotification = kinds;
     send("EVENT_NAME_REMINDER_HOOK_ACCEPTED", 8);
     // The calendar beneath leaves as scenes leave; the reminder settings
     // plan the reminders anew when they open.
     if (auto* scene = dynamic_cast<app::Scene*>(app::director().current_module()))
-        scene->gotoscene("derir-notification");
+        scene->gotoscene(core::scenes::derir_notification);
     else
-        app::change_scene_soon("derir-notification");
+        app::change_scene_soon(core::scenes::derir_notification);
 }
 
 void decline() {
@@ -74,7 +77,8 @@ void flip() {
     core::audiotap();
     Offer& o = offer();
     o.ask_again = !o.ask_again;
-    core::db_insertpref(0, ask_again_key(o.type), o.ask_again ? "1" : "0");
+    if (!core::db_insertpref(0, ask_again_key(o.type), o.ask_again ? "1" : "0"))
+        core::tell_not_saved();
     if (o.switch_image && o.frame.group()) {
         const double x = o.switch_image->x, y = o.switch_image->y;
         const double w = o.switch_image->width(), h = o.switch_image->height();

@@ -6,6 +6,8 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -85,7 +87,7 @@ void DerirIntroductionScene::build(Group& view, const Json&) {
 
     const double bh = 80;
     GroupPtr button = add_wide_button(view, lg("lg_enable_int_remind"), cx, y + bh / 2, w * 0.8, bh, 28,
-                                      guarded([this] { enable(); }), "sign-up enable");
+                                      while_alive([this] { enable(); }), "sign-up enable");
     const std::string symbol = white_list_theme() ? "graphics/theme0/derir_symbol_black_small.png"
                                                   : "graphics/theme0/derir_symbol_white_small.png";
     ImagePtr mark = Display::newImageRect(button.get(), symbol, Folder::Resource, 40, 40 * us);
@@ -105,7 +107,7 @@ void DerirIntroductionScene::build(Group& view, const Json&) {
     link->name = "sign-up terms";
     ShapePtr underline = Display::newRect(&view, link->x, y + link->height() + 1, link->width(), 2);
     underline->setFillColor(colour.r, colour.g, colour.b, colour.a);
-    on_release(*link, guarded([this] { open_terms(); }));
+    on_release(*link, while_alive([this] { open_terms(); }));
 }
 
 void DerirIntroductionScene::enable() {
@@ -119,11 +121,11 @@ void DerirIntroductionScene::enable() {
     }
     send("EVENT_NAME_ENABLE_INTELLIGENT_REMINDERS_BUTTON_CLICKED_INTRO", 10);
     // The number goes to the partner service only; the app keeps no copy of it.
-    derirManager().authenticate(number, guarded([this](bool ok) {
+    derirManager().authenticate(number, while_alive([this](bool ok) {
                                     if (!ok || !view())
                                         return;
                                     removeall();
-                                    app::director().changeScene("derir-notification");
+                                    app::director().changeScene(core::scenes::derir_notification);
                                 }));
 }
 
@@ -134,7 +136,7 @@ void DerirIntroductionScene::open_terms() {
 }
 
 void DerirIntroductionScene::backBtnRelease() {
-    gotoscene("pelun");
+    gotoscene(core::scenes::pelun);
 }
 
 bool DerirIntroductionScene::onKeyEvent(const Event& event) {
@@ -143,7 +145,7 @@ bool DerirIntroductionScene::onKeyEvent(const Event& event) {
     const std::string key = event.text("keyName");
     // The menu key means nothing here.
     if (key == "back" || (app::state().isSimulator && key == "end")) {
-        gotoscene("pelun");
+        gotoscene(core::scenes::pelun);
         return true;
     }
     return false;
@@ -151,9 +153,9 @@ bool DerirIntroductionScene::onKeyEvent(const Event& event) {
 
 void DerirIntroductionScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
-    const bool passcode = !core::db_getvaluepref(0, "!pw!", "").empty();
+    const bool passcode = !core::db_getvaluepref(0, core::keys::pw, "").empty();
     if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         if (passcode)
             removeall(app::RemoveReason::comefromsuspend);
         return;
@@ -162,11 +164,11 @@ void DerirIntroductionScene::onSystemEvent(const Event& event) {
         return;
     remove_listeners();
     if (lock_takes_over(event)) {
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
         return;
     }
     // Built anew, with an empty field.
-    app::director().changeScene("derir-introduction");
+    app::director().changeScene(core::scenes::derir_introduction);
 }
 
 void DerirIntroductionScene::on_remove(app::RemoveReason) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/native/textfield.h"
 
 namespace reminders {
@@ -27,7 +28,7 @@ class DerirIntroductionScene : public app::Scene {
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     std::string title_icon() const override;
-    std::string parent_scene() const override { return "pelun"; }
+    std::string parent_scene() const override { return core::scenes::pelun; }
     bool rebuilds_on_resize() const override { return false; }
     void on_remove(app::RemoveReason reason) override;
 

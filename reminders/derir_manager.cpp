@@ -7,8 +7,10 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/value.h"
 #include "platform/device/files.h"
 #include "platform/device/profile.h"
@@ -190,7 +192,8 @@ void DerirManager::on_connection_event(const json& event) {
         if (!(m_live || m_silent))
             return;
         // The service forgets a user who has not accepted the current terms.
-        const double accepted = core::to_number(core::db_getvaluepref(0, "!tm_ver!", "0")).value_or(0);
+        const double accepted =
+            core::to_number(core::db_getvaluepref(0, core::keys::tm_ver, "0")).value_or(0);
         const double current = app::plxconfig().t_and_c.version;
         if (accepted < current) {
             logout();
@@ -227,7 +230,8 @@ void DerirManager::on_connection_event(const json& event) {
         } else if (interaction == "clickedOK") {
             log_event("EVENT_NAME_REMINDER_DONE_FROM_NOTIFICATION" + type, 16);
             if (type == k_pill && !active_user().empty())
-                core::db_insert(core::day_key_of(core::now_seconds()), "!tp!", "");
+                if (!core::db_insert(core::day_key_of(core::now_seconds()), core::keys::tp, ""))
+                    core::tell_not_saved();
         }
     }
 }
@@ -247,7 +251,7 @@ void DerirManager::authenticate(std::optional<std::string> phoneNumber, SignInCa
             callback(true);
         return;
     }
-    if (core::db_getvaluepref(active_user(), "!neurafail!", "0") == "1" && m_platform == "android") {
+    if (core::db_getvaluepref(active_user(), core::keys::neurafail, "0") == "1" && m_platform == "android") {
         if (callback)
             callback(false);
         return;
@@ -262,7 +266,7 @@ void DerirManager::authenticate(std::optional<std::string> phoneNumber, SignInCa
             request, m_liveness.guard()([this](const json& result) { on_sign_in_result(result); }));
         return;
     }
-    core::db_insertpref(active_user(), "!neurafail!", "1");
+    core::bookkeeping(core::db_insertpref(active_user(), core::keys::neurafail, "1"));
     if (callback)
         callback(false);
 }
@@ -297,7 +301,7 @@ void DerirManager::on_sign_in_result(const json& event) {
             pending(true);
         return;
     }
-    core::db_insertpref(active_user(), "!neurafail!", "1");
+    core::bookkeeping(core::db_insertpref(active_user(), core::keys::neurafail, "1"));
     if (pending)
         pending(false);
 }
@@ -379,11 +383,13 @@ void DerirManager::setReminder(const std::string& type_in,
     core::Prefs& p = core::prefs();
     if (p.NfDays > 7) {
         p.NfDays = 7;
-        core::db_insertpref(active_user(), "!nfd!", "7");
+        if (!core::db_insertpref(active_user(), core::keys::nfd, "7"))
+            core::tell_not_saved();
     }
     if (p.NfOvuDays > 7) {
         p.NfOvuDays = 7;
-        core::db_insertpref(active_user(), "!nfod!", "7");
+        if (!core::db_insertpref(active_user(), core::keys::nfod, "7"))
+            core::tell_not_saved();
     }
     int n = type == k_period ? p.NfDays : (p.NfOvuDays > 0 ? p.NfOvuDays : p.NfDays);
     const int d = params ? params->daysUntilEvent : 0;

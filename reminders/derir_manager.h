@@ -20,8 +20,8 @@
  */
 #pragma once
 
-#include "app/guard.h"
 #include "core/partner_reminders.h"
+#include "platform/runtime/guard.h"
 
 #include <nlohmann/json.hpp>
 
@@ -115,7 +115,7 @@ class DerirManager final : public core::PartnerReminders {
     SignInCallback m_pending;
     std::optional<std::string> m_simulator_user;
     std::vector<std::pair<std::string, std::string>> m_queue;
-    app::Liveness m_liveness;
+    platform::Liveness m_liveness;
 };
 
 // The layer of the app run, made at its first use. The app installs it as

@@ -9,7 +9,9 @@
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/planner.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -137,9 +139,9 @@ std::string DerirNotificationScene::title_icon() const {
 std::string DerirNotificationScene::leave_target() const {
     const auto prev = app::director().getPrevScene();
     if (!prev || prev->empty())
-        return "pelun-prefs";
-    if (*prev == "derir-introduction")
-        return "pelun";
+        return core::scenes::prefs;
+    if (*prev == core::scenes::derir_introduction)
+        return core::scenes::pelun;
     return *prev;
 }
 
@@ -148,16 +150,18 @@ void DerirNotificationScene::build(Group& view, const Json&) {
     // now on, the pregnancy of today, and days-before values within 1 to 7.
     m_live = derirManager().getIsLive();
     core::setNotifications();
-    core::db_insertpref(0, "!setnot!", "1");
+    core::bookkeeping(core::db_insertpref(0, core::keys::setnot, "1"));
     core::Prefs& p = core::prefs();
     m_pregnant = core::db_ifpregnant(core::date_to_string(p.tdyear, p.tdmonth, p.tdday)) == 1;
     if (p.NfDays > 7) {
         p.NfDays = 7;
-        core::db_insertpref(user(), "!nfd!", "7");
+        if (!core::db_insertpref(user(), core::keys::nfd, "7"))
+            core::tell_not_saved();
     }
     if (p.NfOvuDays > 7) {
         p.NfOvuDays = 7;
-        core::db_insertpref(user(), "!nfod!", "7");
+        if (!core::db_insertpref(user(), core::keys::nfod, "7"))
+            core::tell_not_saved();
     }
     // The simulator counts as a phone with a badge.
     m_android = is_android() && !is_simulator();
@@ -176,7 +180,8 @@ void DerirNotificationScene::build(Group& view, const Json&) {
     o.width = ui::visible_width();
     o.height = ui::min_vis_y() + ui::visible_height() - k_list_top;
     o.hideBackground = true;
-    o.onRowRender = guarded([this](Group& row, const native::TableRowInfo& info) { render_row(row, info); });
+    o.onRowRender =
+        while_alive([this](Group& row, const native::TableRowInfo& info) { render_row(row, info); });
     m_table = native::newTableView(nullptr, o);
     // Below the title bar, which covers the rows scrolled up under it.
     view.insert(2, m_table);
@@ -236,13 +241,13 @@ void DerirNotificationScene::render_switch_row(Group& row, const std::string& id
     // A long title leaves room for the switch.
     if (t->width() > w - 200 && t->width() > 0)
         t->xScale = t->yScale = (w - 200) / t->width();
-    const std::string kinds = core::db_getvaluepref(user(), "!nf!", "0");
+    const std::string kinds = core::db_getvaluepref(user(), core::keys::nf, "0");
     const bool on = kinds.find(digit) != std::string::npos;
     ImagePtr sw = add_switch(row, switch_image(on), on, 100, 64 * us);
     sw->x = rtl ? 80 : w - 80;
     sw->y = y;
     sw->name = id + " switch";
-    on_release(*sw, guarded([this, id] { toggle(id); }));
+    on_release(*sw, while_alive([this, id] { toggle(id); }));
     m_switches[id] = sw;
 }
 
@@ -260,7 +265,7 @@ void DerirNotificationScene::render_stepper(Group& row, const std::string& id, d
         b->y = y;
         if (modern_look())
             ui::fill_with(*b, ui::derir().listArrows);
-        on_release(*b, guarded([this, id, by] { step(id, by); }));
+        on_release(*b, while_alive([this, id, by] { step(id, by); }));
         return b;
     };
     ObjectPtr minus = button("reminder_control_minus.png", cx - 150, -1);
@@ -291,7 +296,7 @@ void DerirNotificationScene::render_pill(Group& row) {
     area->isVisible = false;
     area->isHitTestable = true;
     area->name = "reminder time";
-    on_release(*area, guarded([this] { open_time_picker(); }));
+    on_release(*area, while_alive([this] { open_time_picker(); }));
 }
 
 void DerirNotificationScene::render_badge(Group& row) {
@@ -349,7 +354,8 @@ void DerirNotificationScene::render_header(Group& row, double h) {
     if (derir.isLoggedIn() && !is_simulator()) {
         text(row, lg("lg_int_remind"), 160, 50, 34, true)->name = "header title";
         add_text(row, lg("lg_derir_new_remind"), 160, 80, w - 190, 24, m_colour)->name = "header text";
-        wide(lg("lg_disable_int_remind"), guarded([this] { turn_off(); }), "disable intelligent reminders");
+        wide(lg("lg_disable_int_remind"), while_alive([this] { turn_off(); }),
+             "disable intelligent reminders");
         return;
     }
     if (derir.getListViewShrunk()) {
@@ -358,13 +364,13 @@ void DerirNotificationScene::render_header(Group& row, double h) {
         sw->x = w - 80;
         sw->y = h / 2;
         sw->name = "header switch";
-        on_release(*sw, guarded([this] { shrink_header(false); }));
+        on_release(*sw, while_alive([this] { shrink_header(false); }));
         return;
     }
-    add_close_button(row, w - 45, 40, guarded([this] { shrink_header(true); }));
+    add_close_button(row, w - 45, 40, while_alive([this] { shrink_header(true); }));
     text(row, lg("lg_int_remind"), 160, 50, 34, true)->name = "header title";
     add_text(row, lg("lg_derir_new_remind"), 160, 80, w - 230, 24, m_colour)->name = "header text";
-    wide(lg("lg_derir_enable_now"), guarded([this] { enable_now(); }), "enable now");
+    wide(lg("lg_derir_enable_now"), while_alive([this] { enable_now(); }), "enable now");
 }
 
 void DerirNotificationScene::draw_switch(const std::string& row) {
@@ -372,14 +378,14 @@ void DerirNotificationScene::draw_switch(const std::string& row) {
     auto group = m_rows.find(row);
     if (it == m_switches.end() || !it->second || group == m_rows.end() || !group->second)
         return;
-    const std::string kinds = core::db_getvaluepref(user(), "!nf!", "0");
+    const std::string kinds = core::db_getvaluepref(user(), core::keys::nf, "0");
     ImagePtr old = it->second;
     const bool on = kinds.find(digit_of(row)) != std::string::npos;
     ImagePtr sw = add_switch(*group->second, switch_image(on), on, old->width(), old->height());
     sw->x = old->x;
     sw->y = old->y;
     sw->name = old->name;
-    on_release(*sw, guarded([this, row] { toggle(row); }));
+    on_release(*sw, while_alive([this, row] { toggle(row); }));
     old->removeSelf();
     it->second = sw;
 }
@@ -397,10 +403,11 @@ void DerirNotificationScene::draw_time() {
 void DerirNotificationScene::draw_badge() {
     if (!m_badge_label)
         return;
-    const std::string stored = core::db_getvaluepref(user(), "!bg!", "1");
+    const std::string stored = core::db_getvaluepref(user(), core::keys::bg, "1");
     const BadgeLabel label = badge_label_for(stored, m_pregnant);
     if (label.reset) {
-        core::db_insertpref(user(), "!bg!", "0");
+        if (!core::db_insertpref(user(), core::keys::bg, "0"))
+            core::tell_not_saved();
         core::prefs().actbadge = "0";
     }
     m_badge_label->setText(core::numbersToLang(badge_entry(label.entry)));
@@ -420,7 +427,7 @@ void DerirNotificationScene::draw_badge() {
     area->isVisible = false;
     area->isHitTestable = true;
     area->name = "badge area";
-    on_release(*area, guarded([this] { open_badge_picker(); }));
+    on_release(*area, while_alive([this] { open_badge_picker(); }));
 }
 
 void DerirNotificationScene::draw_stepper(const std::string& row) {
@@ -438,11 +445,12 @@ void DerirNotificationScene::toggle(const std::string& row) {
     if (!digit)
         return;
     core::audiotap();
-    const std::string before = core::db_getvaluepref(user(), "!nf!", "0");
+    const std::string before = core::db_getvaluepref(user(), core::keys::nf, "0");
     const std::string after = toggle_kind(before, digit);
     const bool on = after.find(digit) != std::string::npos;
     core::saveanychange("1");
-    core::db_insertpref(user(), "!nf!", after);
+    if (!core::db_insertpref(user(), core::keys::nf, after))
+        core::tell_not_saved();
     core::prefs().actnotification = after;
     if (const std::string type = partner_type(row); !type.empty()) {
         if (on)
@@ -458,19 +466,20 @@ void DerirNotificationScene::step(const std::string& row, int by) {
     core::Prefs& p = core::prefs();
     int& value = row == "period" ? p.NfDays : p.NfOvuDays;
     value = std::clamp(value + by, 1, 7);
-    core::db_insertpref(user(), row == "period" ? "!nfd!" : "!nfod!", value);
+    if (!core::db_insertpref(user(), row == "period" ? core::keys::nfd : core::keys::nfod, value))
+        core::tell_not_saved();
     core::saveanychange("1");
     draw_stepper(row);
 }
 
 void DerirNotificationScene::open_time_picker() {
     core::audiotap();
-    derirTimePickerPopup::show(guarded([this] { draw_time(); }));
+    derirTimePickerPopup::show(while_alive([this] { draw_time(); }));
 }
 
 void DerirNotificationScene::open_badge_picker() {
     core::audiotap();
-    derirBadgePickerPopup::show(m_pregnant ? 1 : 0, guarded([this] { draw_badge(); }));
+    derirBadgePickerPopup::show(m_pregnant ? 1 : 0, while_alive([this] { draw_badge(); }));
 }
 
 void DerirNotificationScene::shrink_header(bool shrunk) {
@@ -487,7 +496,7 @@ void DerirNotificationScene::enable_now() {
                       {"label", "EVENT_NAME_ENABLE_INTELLIGENT_REMINDERS_BUTTON_CLICKED_REMINDER_SCREEN"},
                       {"value", 0},
                       {"customDimension10", true}});
-    derirManager().authenticate(std::nullopt, guarded([this](bool ok) {
+    derirManager().authenticate(std::nullopt, while_alive([this](bool ok) {
                                     if (ok && view())
                                         rebuild();
                                 }));
@@ -500,7 +509,7 @@ void DerirNotificationScene::turn_off() {
             if (e.text("action") != "clicked" || e.number("index") != 2)
                 return;
             native::setActivityIndicator(native::Indicator::on);
-            derirManager().logout(guarded([this](bool) {
+            derirManager().logout(while_alive([this](bool) {
                 if (view())
                     rebuild();
             }));
@@ -552,14 +561,14 @@ bool DerirNotificationScene::onKeyEvent(const Event& event) {
 void DerirNotificationScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         return;
     }
     if (lock_takes_over(event)) {
         derirTimePickerPopup::hide();
         derirBadgePickerPopup::hide();
         remove_listeners();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
     }
 }
 

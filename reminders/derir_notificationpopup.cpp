@@ -7,6 +7,8 @@
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -57,13 +59,14 @@ void confirm() {
     derirManager().clearNotification(type);
     if (type == k_pill) {
         if (!core::prefs().actuserid.empty())
-            core::db_insert(core::day_key_of(core::now_seconds()), "!tp!", "");
+            if (!core::db_insert(core::day_key_of(core::now_seconds()), core::keys::tp, ""))
+                core::tell_not_saved();
         // The scene under the dialog can be any scene; it leaves as scenes
         // do (listeners and view removed), then the calendar shows.
         if (auto* scene = dynamic_cast<app::Scene*>(app::director().current_module()))
-            scene->gotoscene("pelun");
+            scene->gotoscene(core::scenes::pelun);
         else
-            app::change_scene_soon("pelun");
+            app::change_scene_soon(core::scenes::pelun);
     }
     hide();
 }

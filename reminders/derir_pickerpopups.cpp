@@ -6,6 +6,7 @@
 
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -210,7 +211,8 @@ void ok() {
     pr.NfMinute = mm;
     if (hh + ":" + mm != old)
         core::saveanychange("1");
-    core::db_insertpref(pr.actuserid, "!nft!", hh + ":" + mm);
+    if (!core::db_insertpref(pr.actuserid, core::keys::nft, hh + ":" + mm))
+        core::tell_not_saved();
     std::function<void()> callback = p.callback;
     hide();
     if (callback)
@@ -256,7 +258,7 @@ void show(int isPregnant, std::function<void()> callback) {
     std::vector<std::string> labels;
     for (int n : badge_pregnant() ? std::vector<int>{1, 5, 6} : std::vector<int>{1, 2, 3, 4})
         labels.push_back(core::numbersToLang(l10n::option_entry(badges, n)));
-    const std::string stored = core::db_getvaluepref(core::prefs().actuserid, "!bg!", "1");
+    const std::string stored = core::db_getvaluepref(core::prefs().actuserid, core::keys::bg, "1");
     build_wheels(p, box, {labels}, {start_entry(stored, badge_pregnant())}, {1.0});
 }
 
@@ -286,7 +288,8 @@ void ok() {
     if (badge_pregnant() == 1 && i > 1)
         i += 3;
     core::prefs().actbadge = std::to_string(i);
-    core::db_insertpref(core::prefs().actuserid, "!bg!", std::to_string(i));
+    if (!core::db_insertpref(core::prefs().actuserid, core::keys::bg, std::to_string(i)))
+        core::tell_not_saved();
     std::function<void()> callback = p.callback;
     hide();
     if (callback)

@@ -4,6 +4,7 @@
  */
 #include "reminders/derir_valueintroductionpopup.h"
 
+#include "core/scenes.h"
 #include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
@@ -82,7 +83,7 @@ GroupPtr show(ContinueCallback callback) {
                                           ContinueCallback cb = intro().callback;
                                           hide();
                                           if (cb)
-                                              cb("derir-introduction");
+                                              cb(core::scenes::derir_introduction);
                                       }),
                                       "introduction continue");
     // The partner symbol beside the label.

@@ -4,6 +4,8 @@
  * are offered, and a tap makes a kind the stored one.
  */
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "l10n/languages.h"
@@ -20,7 +22,7 @@ std::string NotificationBadgeScene::bar_title() const {
 }
 
 void NotificationBadgeScene::build_content(Group& view) {
-    const std::string stored = core::db_getvaluepref(core::prefs().actuserid, "!bg!", "1");
+    const std::string stored = core::db_getvaluepref(core::prefs().actuserid, core::keys::bg, "1");
     const l10n::OptionList& names = l10n::option_lists().myBadges;
     std::vector<Row> rows;
     auto add = [&](int digit) {
@@ -36,15 +38,16 @@ void NotificationBadgeScene::build_content(Group& view) {
     add(1);
     for (int digit : pregnant() ? std::vector<int>{5, 6} : std::vector<int>{2, 3, 4})
         add(digit);
-    build_list(view, rows, true, guarded([this](int digit) { tap_badge(digit); }));
+    build_list(view, rows, true, while_alive([this](int digit) { tap_badge(digit); }));
 }
 
 void NotificationBadgeScene::tap_badge(int digit) {
     core::audiotap();
     core::saveanychange("1");
     core::prefs().actbadge = std::to_string(digit);
-    core::db_insertpref(core::prefs().actuserid, "!bg!", std::to_string(digit));
-    leave_for("pelun-notification-badge");
+    if (!core::db_insertpref(core::prefs().actuserid, core::keys::bg, std::to_string(digit)))
+        core::tell_not_saved();
+    leave_for(core::scenes::notification_badge);
 }
 
 } // namespace reminders

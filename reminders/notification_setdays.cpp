@@ -6,6 +6,7 @@
  */
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -64,7 +65,8 @@ void NotificationSetDaysScene::on_back_button() {
     if (k != p.NfDays)
         core::saveanychange("1");
     p.NfDays = k;
-    core::db_insertpref(p.actuserid, "!nfd!", k);
+    if (!core::db_insertpref(p.actuserid, core::keys::nfd, k))
+        core::tell_not_saved();
 }
 
 } // namespace reminders

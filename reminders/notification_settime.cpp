@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -85,7 +86,8 @@ void NotificationSetTimeScene::on_back_button() {
     // Leading zeros count: "7:0" and a chosen 07:00 differ.
     if (old != hh + ":" + mm)
         core::saveanychange("1");
-    core::db_insertpref(p.actuserid, "!nft!", hh + ":" + mm);
+    if (!core::db_insertpref(p.actuserid, core::keys::nft, hh + ":" + mm))
+        core::tell_not_saved();
 }
 
 } // namespace reminders

@@ -6,6 +6,8 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -35,7 +37,7 @@ void NotificationTypeScene::build_content(Group& view) {
     const core::Prefs& p = core::prefs();
     const bool preg = pregnant();
     const bool ring = core::to_number(p.nuvaring).value_or(0) == 1;
-    const std::string kinds = core::db_getvaluepref(p.actuserid, "!nf!", "0");
+    const std::string kinds = core::db_getvaluepref(p.actuserid, core::keys::nf, "0");
     const l10n::OptionList& names = l10n::option_lists().myNotifications;
     std::vector<Row> rows;
     auto add = [&](int digit) {
@@ -57,7 +59,7 @@ void NotificationTypeScene::build_content(Group& view) {
     add(6);
     // The page covers the list below its rows (100 units each, from 90).
     const double cover_top = 90 + 100.0 * static_cast<double>(rows.size()) + 10;
-    build_list(view, rows, false, guarded([this](int digit) { tap_kind(digit); }),
+    build_list(view, rows, false, while_alive([this](int digit) { tap_kind(digit); }),
                ui::min_vis_y() + ui::visible_height() - cover_top);
 
     // The page background over the lower part of the list, for the buttons.
@@ -76,7 +78,7 @@ void NotificationTypeScene::build_content(Group& view) {
         img->x = left + w / 2;
         img->y = y;
         img->name = name;
-        on_release(*img, guarded([this, scene] { open(scene); }));
+        on_release(*img, while_alive([this, scene] { open(scene); }));
         TextOptions o;
         o.text = label;
         o.fontSize = 28;
@@ -91,7 +93,7 @@ void NotificationTypeScene::build_content(Group& view) {
     double y = cover_top + 55;
     if (app::state().whatplatform != "Android") {
         button(core::lgformat(lg("lg_not_iconbadge"), badge_name(p.actbadge, preg)), y,
-               "pelun-notification-badge", "badge button");
+               core::scenes::notification_badge, "badge button");
         y += 90;
     }
     TextPtr info =
@@ -99,18 +101,18 @@ void NotificationTypeScene::build_content(Group& view) {
     info->name = "info";
     y = info->y + info->height() / 2 + 60;
     button(core::numbersToLang(core::lgformat(lg("lg_not_startdays"), p.NfDays)), y,
-           "pelun-notification-setdays", "days button");
+           core::scenes::notification_setdays, "days button");
     y += 90;
     button(core::numbersToLang(
                core::lgformat(lg("lg_not_starttime"), p.NfHour,
                               core::makeprezero(static_cast<int>(core::to_number(p.NfMinute).value_or(0))))),
-           y, "pelun-notification-settime", "time button");
+           y, core::scenes::notification_settime, "time button");
 }
 
 void NotificationTypeScene::tap_kind(int digit) {
     core::audiotap();
     const std::string& u = core::prefs().actuserid;
-    const std::string kinds = core::db_getvaluepref(u, "!nf!", "0");
+    const std::string kinds = core::db_getvaluepref(u, core::keys::nf, "0");
     const char d = static_cast<char>('0' + digit);
     std::string after;
     if (kinds.find(d) == std::string::npos) {
@@ -121,10 +123,11 @@ void NotificationTypeScene::tap_kind(int digit) {
                 after += c;
     }
     core::saveanychange("1");
-    core::db_insertpref(u, "!nf!", after);
+    if (!core::db_insertpref(u, core::keys::nf, after))
+        core::tell_not_saved();
     core::prefs().actnotification = after;
     // The screen again, so that the icons show the new state.
-    leave_for("pelun-notification-type");
+    leave_for(core::scenes::notification_type);
 }
 
 void NotificationTypeScene::open(const std::string& scene) {

@@ -7,6 +7,8 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -120,10 +122,10 @@ std::vector<std::vector<std::string>> NuvaringScene::columns() const {
 void NuvaringScene::build(Group& view, const Json&) {
     core::Prefs& p = core::prefs();
     const std::string today = today_from_clock();
-    const std::string date = core::db_getvaluepref(user(), "!nrd!", today);
-    const std::string on = core::db_getvaluepref(user(), "!nro!", "0");
-    const long long nrout = number_of(core::db_getvaluepref(user(), "!nrout!", "21"), 21);
-    const long long nrin = number_of(core::db_getvaluepref(user(), "!nrin!", "7"), 7);
+    const std::string date = core::db_getvaluepref(user(), core::keys::nrd, today);
+    const std::string on = core::db_getvaluepref(user(), core::keys::nro, "0");
+    const long long nrout = number_of(core::db_getvaluepref(user(), core::keys::nrout, "21"), 21);
+    const long long nrin = number_of(core::db_getvaluepref(user(), core::keys::nrin, "7"), 7);
     p.nuvaringdate = date;
     p.nuvaring = on;
     m_on = on != "0";
@@ -238,7 +240,7 @@ void NuvaringScene::draw_switch() {
     m_switch->x = m_switch_x;
     m_switch->y = m_switch_y;
     m_switch->name = m_on ? "ring switch on" : "ring switch off";
-    on_release(*m_switch, guarded([this] {
+    on_release(*m_switch, while_alive([this] {
         if (view())
             toggle();
     }));
@@ -250,23 +252,27 @@ void NuvaringScene::toggle() {
     if (!m_on) {
         m_on = true;
         p.nuvaring = "1";
-        core::db_insertpref(user(), "!nro!", "1");
+        if (!core::db_insertpref(user(), core::keys::nro, "1"))
+            core::tell_not_saved();
         // Without a stored insertion day every preference load would take
         // the day of that load as the origin, and the ring days would move
         // each day; today is stored as the origin at this moment.
-        if (!core::db_getvaluepref(user(), "!nrd!")) {
+        if (!core::db_getvaluepref(user(), core::keys::nrd)) {
             p.nuvaringdate = today_from_clock();
-            core::db_insertpref(user(), "!nrd!", p.nuvaringdate);
+            if (!core::db_insertpref(user(), core::keys::nrd, p.nuvaringdate))
+                core::tell_not_saved();
         }
     } else {
         m_on = false;
         p.nuvaring = "0";
-        core::db_insertpref(user(), "!nro!", "0");
+        if (!core::db_insertpref(user(), core::keys::nro, "0"))
+            core::tell_not_saved();
         std::string kinds;
-        for (char ch : core::db_getvaluepref(user(), "!nf!", "0"))
+        for (char ch : core::db_getvaluepref(user(), core::keys::nf, "0"))
             if (ch != '3')
                 kinds += ch;
-        core::db_insertpref(user(), "!nf!", kinds);
+        if (!core::db_insertpref(user(), core::keys::nf, kinds))
+            core::tell_not_saved();
         p.actnotification = kinds;
     }
     core::saveanychange("1");
@@ -320,11 +326,14 @@ void NuvaringScene::backBtnRelease() {
     // 3. The mirror of the day and the three keys.
     core::Prefs& p = core::prefs();
     p.nuvaringdate = core::date_to_string(year, month, day);
-    core::db_insertpref(user(), "!nrd!", p.nuvaringdate);
-    core::db_insertpref(user(), "!nrout!", in_days + 365 * in_years);
-    core::db_insertpref(user(), "!nrin!", free_days);
+    if (!core::db_insertpref(user(), core::keys::nrd, p.nuvaringdate))
+        core::tell_not_saved();
+    if (!core::db_insertpref(user(), core::keys::nrout, in_days + 365 * in_years))
+        core::tell_not_saved();
+    if (!core::db_insertpref(user(), core::keys::nrin, free_days))
+        core::tell_not_saved();
     // 4. Back to the settings hub, which reloads the mirrors.
-    gotoscene("pelun-prefs");
+    gotoscene(core::scenes::prefs);
 }
 
 bool NuvaringScene::onKeyEvent(const Event& event) {
@@ -333,7 +342,7 @@ bool NuvaringScene::onKeyEvent(const Event& event) {
     const std::string key = event.text("keyName");
     if (key == "menu" || key == "back" || (app::state().isSimulator && key == "end")) {
         // The keys store nothing of the wheels.
-        gotoscene("pelun-prefs");
+        gotoscene(core::scenes::prefs);
         return true;
     }
     return false;
@@ -342,12 +351,12 @@ bool NuvaringScene::onKeyEvent(const Event& event) {
 void NuvaringScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         return;
     }
     if (lock_takes_over(event)) {
         remove_listeners();
-        app::director().changeScene("pelun-getpassword");
+        app::director().changeScene(core::scenes::getpassword);
     }
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/native/picker.h"
 #include "ui/picker.h"
 
@@ -54,7 +55,7 @@ class NuvaringScene : public app::Scene {
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     std::string title_icon() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
     bool rebuilds_on_resize() const override { return false; }
 
   private:

@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "core/cycle.h"
 #include "core/dates.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
@@ -38,43 +39,19 @@ void OlderReminderScene::build(Group& view, const Json&) {
     build_content(view);
 
     // The classic bar in every theme, drawn over the list.
-    const core::ThemeColours& th = core::theme();
-    ui::ButtonOptions bar;
-    bar.parent = &view;
-    bar.defaultFile = th.listnavbarimg;
-    bar.onRelease = guarded([this](const TouchEvent&) {
-        bar_tapped();
-        return true;
-    });
-    GroupPtr b = ui::newImageButton(bar);
-    b->x = 384;
-    b->y = ui::kit().movenavbarfromtop;
-    b->xScale = b->yScale = 2.5;
-    b->name = "title bar";
-    TextOptions o;
-    o.text = bar_title();
-    o.font = app::state().systemFontBold;
-    o.fontSize = ui::navbar::title_size();
-    TextPtr title = Display::newText(&view, o);
-    ui::fill_with(*title, th.listpagetoptxt);
-    title->x = 384;
-    title->y = ui::kit().movenavbarfromtop;
-    title->name = "title";
+    const ui::navbar::ClassicBar bar = ui::navbar::create_classic(
+        view, bar_title(), app::state().systemFontBold, while_alive([this](const TouchEvent&) {
+            bar_tapped();
+            return true;
+        }),
+        while_alive([this](const TouchEvent&) {
+            backBtnRelease();
+            return true;
+        }));
     // A long title keeps clear of the back button.
     const double room = ui::visible_width() - 260;
-    if (title->width() > room && title->width() > 0)
-        title->xScale = title->yScale = room / title->width();
-    ui::ButtonOptions back;
-    back.parent = &view;
-    back.defaultFile = th.listbackbtn;
-    back.onRelease = guarded([this](const TouchEvent&) {
-        backBtnRelease();
-        return true;
-    });
-    GroupPtr arrow = ui::newImageButton(back);
-    arrow->x = ui::min_vis_x() + 60;
-    arrow->y = ui::kit().movenavbarfromtop;
-    arrow->name = "back";
+    if (bar.title->width() > room && bar.title->width() > 0)
+        bar.title->xScale = bar.title->yScale = room / bar.title->width();
 }
 
 void OlderReminderScene::bar_tapped() {
@@ -106,7 +83,7 @@ bool OlderReminderScene::onKeyEvent(const Event& event) {
     if (!menu && !back)
         return false;
     // The keys store nothing of a wheel.
-    const std::string target = menu ? std::string("pelun-prefs") : parent_scene();
+    const std::string target = menu ? std::string(core::scenes::prefs) : parent_scene();
     removeall();
     if (keys_at_once())
         app::director().changeScene(target);
@@ -141,7 +118,7 @@ void OlderReminderScene::build_list(Group& view, const std::vector<Row>& rows, b
     options.useDefaultCells = true;
     options.backgroundColor = ui::rgba(core::theme().listbackcolor);
     std::vector<Row> copy = rows;
-    const app::Guard guard = this->guard();
+    const platform::Guard guard = this->guard();
     options.onRelease = [guard, copy, on_tap](const TouchEvent& e) {
         const std::optional<int> row = ui::tableView::released_row_id(e);
         if (!guard.alive() || !row)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/native/picker.h"
 #include "ui/tableview.h"
 
@@ -74,7 +75,7 @@ class NotificationTypeScene : public OlderReminderScene {
   protected:
     void build_content(platform::Group& view) override;
     std::string bar_title() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
     bool keys_at_once() const override { return true; }
 };
 
@@ -86,7 +87,7 @@ class NotificationBadgeScene : public OlderReminderScene {
   protected:
     void build_content(platform::Group& view) override;
     std::string bar_title() const override;
-    std::string parent_scene() const override { return "pelun-notification-type"; }
+    std::string parent_scene() const override { return core::scenes::notification_type; }
 };
 
 // The days-before screen `pelun-notification-setdays`.
@@ -98,7 +99,7 @@ class NotificationSetDaysScene : public OlderReminderScene {
   protected:
     void build_content(platform::Group& view) override;
     std::string bar_title() const override;
-    std::string parent_scene() const override { return "pelun-notification-type"; }
+    std::string parent_scene() const override { return core::scenes::notification_type; }
     void bar_tapped() override {}
     void on_back_button() override;
 
@@ -117,7 +118,7 @@ class NotificationSetTimeScene : public OlderReminderScene {
   protected:
     void build_content(platform::Group& view) override;
     std::string bar_title() const override;
-    std::string parent_scene() const override { return "pelun-notification-type"; }
+    std::string parent_scene() const override { return core::scenes::notification_type; }
     void bar_tapped() override {}
     void on_back_button() override;
 

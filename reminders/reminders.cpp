@@ -4,6 +4,7 @@
 #include "reminders/reminders.h"
 
 #include "app/director.h"
+#include "core/scenes.h"
 #include "reminders/derir_hookpopup.h"
 #include "reminders/derir_introduction.h"
 #include "reminders/derir_manager.h"
@@ -17,13 +18,13 @@
 namespace reminders {
 
 void install() {
-    app::register_scene<DerirNotificationScene>("derir-notification");
-    app::register_scene<NuvaringScene>("pelun-nuvaring");
-    app::register_scene<NotificationTypeScene>("pelun-notification-type");
-    app::register_scene<NotificationBadgeScene>("pelun-notification-badge");
-    app::register_scene<NotificationSetDaysScene>("pelun-notification-setdays");
-    app::register_scene<NotificationSetTimeScene>("pelun-notification-settime");
-    app::register_scene<DerirIntroductionScene>("derir-introduction");
+    app::register_scene<DerirNotificationScene>(core::scenes::derir_notification);
+    app::register_scene<NuvaringScene>(core::scenes::nuvaring);
+    app::register_scene<NotificationTypeScene>(core::scenes::notification_type);
+    app::register_scene<NotificationBadgeScene>(core::scenes::notification_badge);
+    app::register_scene<NotificationSetDaysScene>(core::scenes::notification_setdays);
+    app::register_scene<NotificationSetTimeScene>(core::scenes::notification_settime);
+    app::register_scene<DerirIntroductionScene>(core::scenes::derir_introduction);
     install_derirManager();
 }
 

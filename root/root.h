@@ -8,6 +8,10 @@
  */
 #pragma once
 
+namespace ads {
+class AdHost;
+}
+
 namespace root {
 
 // Registers every subsystem's scenes (each subsystem's install()) and the
@@ -15,9 +19,22 @@ namespace root {
 // scene on screen and the requests made.
 void install();
 
-// Fills the shell's service table, the core library's link to the shell and
-// the hooks between the subsystems with the modules of this build.
+// Installs the shell's host and fills the core library's link to the shell
+// and the hooks between the subsystems with the modules of this build.
 void install_services();
+
+// Installs the hosts that the subsystems above the app shell call (the
+// users', the older calendars', the community's and the backup screens')
+// and the core library's backup transport, as install_services does.
+void install_subsystem_hosts();
+
+// The ad code's host of this build (tests that check the ad code against
+// the app's own wiring hand their stub's unset calls to it).
+ads::AdHost& ad_host();
+
+// Whether the core library's automatic backup and restore go through the
+// Dropbox client; the start-up's Dropbox step sets it (off until then).
+void use_dropbox_for_backup(bool on);
 
 // Takes the app down at the end of the program, before main returns: its
 // screens hold web views, text fields, timers and shaped texts whose state

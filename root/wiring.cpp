@@ -1,13 +1,15 @@
 /*
  * Puts the modules of the app together: the shell calls the server
  * configuration, the logger, the analytics clients and the later operations
- * of the core library through its service table, and the core library reads
+ * of the core library through its host (Shell below), and the core library reads
  * the shell's globals and the language texts through its own link. Both are
  * filled here, once, before the start-up runs.
  */
 #include "root/root.h"
 
+#include "ads/banner.h"
 #include "ads/globals.h"
+#include "ads/sdk_managers.h"
 #include "ads/shell_link.h"
 #include "app/analytics.h"
 #include "app/config.h"
@@ -18,24 +20,21 @@
 #include "backup/backup.h"
 #include "backup/screens/dropbox_module.h"
 #include "backup/screens/email_popup.h"
-#include "backup/screens/screens.h"
 #include "calendar/opening.h"
-#include "community/firststart_old.h"
-#include "community/hooks.h"
-#include "community/loginmanager.h"
 #include "core/backup_transport.h"
 #include "core/passcode.h"
 #include "core/shell_link.h"
 #include "core/status.h"
 #include "l10n/languages.h"
+#include "l10n/optionlists.h"
 #include "legacy/legacy.h"
+#include "platform/native/webview.h"
+#include "platform/sdk/crash_reporters.h"
 #include "reminders/derir_hookpopup.h"
 #include "reminders/derir_manager.h"
 #include "reminders/derir_valueintroductionpopup.h"
 #include "reminders/reminders.h"
 #include "users/termspopup.h"
-#include "users/termspopup_backupcommunity.h"
-#include "users/users.h"
 
 namespace root {
 
@@ -53,145 +52,127 @@ void route_console_to_log() {
     s.dprnt = s.print;
 }
 
-} // namespace
+// What the server configuration asks of the shell and the consent pop-up.
+class Config final : public ConfigHost {
+  public:
+    bool hasShownPelunScene() override { return state().hasShownPelunScene; }
+    void showTermsPopup() override { users::termsPopup::show(); }
+    void breadcrumb(const std::string& text) override { platform::sdk::bugsnag().leaveBreadcrumb(text); }
+};
 
-// A new subsystem fills the hooks that others call here.
-void install_services() {
-    ShellServices& sv = services();
+// What the shell asks of the modules above it, done by the modules of this
+// build.
+class Shell final : public ShellHost {
+  public:
+    void load_plxconfig() override { app::load_plxconfig(); }
 
-    sv.load_plxconfig = [] {
-        PlxConfigHooks hooks;
-        hooks.hasShownPelunScene = [] { return state().hasShownPelunScene; };
-        hooks.showTermsPopup = [] { users::termsPopup::show(); };
-        load_plxconfig(hooks);
-    };
-
-    sv.startFileLogging = [] {
+    void startFileLogging() override {
         RunState& s = state();
         log_context() = LogContext{s.appversion, s.isDebug ? BuildKind::debug : BuildKind::release};
         if (console_route() != ConsoleRoute::platform_and_files)
             set_console_route(s.isDebug ? ConsoleRoute::platform : ConsoleRoute::silent);
-        startFileLogging();
+        app::startFileLogging();
         route_console_to_log();
-    };
+    }
     // Stopping file logging only hands unhandled errors back to the start-up
     // guard: the console output of a release build keeps going into the log
     // files, as the logger's switch says.
-    sv.stopFileLogging = [] { stopFileLogging(); };
+    void stopFileLogging() override { app::stopFileLogging(); }
 
-    sv.googleAnalytics_new = [](const AnalyticsSetup& setup) {
+    void googleAnalytics_new(const AnalyticsSetup& setup) override {
         GoogleAnalytics& ga = create_googleAnalytics(setup.propertyId, setup.protocolVersion, setup.host,
                                                      setup.appName, setup.appVersion, setup.appId);
         ga.first_start_time = [] { return nlohmann::json(state().firststarttime); };
-    };
-    sv.firebaseAnalyticsManager_init = [] { firebaseAnalyticsManager().init(); };
-    sv.amplitudeManager_init = [] {
+    }
+    void firebaseAnalyticsManager_init() override { firebaseAnalyticsManager().init(); }
+    void amplitudeManager_init() override {
         amplitudeManager().init(state().isDebug ? BuildKind::debug : BuildKind::release);
-    };
-    sv.recordMAU = [] { load_plxAnalyticsManager([] { return core::isFromEU(); }).recordMAU(); };
+    }
+    void recordMAU() override {
+        load_plxAnalyticsManager([] { return core::isFromEU(); }).recordMAU();
+    }
 
-    sv.recordNotifications = [] { core::recordNotifications(); };
-
-    // The ad subsystem fills its part of the table itself; the managers
-    // derive their consent flag from the server configuration's version.
-    ads::install_shell_services();
-    ads::hooks().consent_version = []() -> std::optional<double> { return plxconfig().t_and_c.version; };
-    // The consent pop-ups: the calendar asks for the consent when it is
-    // outdated, and the banner waits while either pop-up shows.
-    calendar::opening_popups().termsPopup_show = [] { users::termsPopup::show(); };
-    ads::hooks().termsPopupVisible = [] { return users::termsPopup::isVisible(); };
-    ads::hooks().termsPopupBackupCommunityVisible = [] {
-        return users::termsPopupBackupCommunity::isVisible();
-    };
-    // The registration asks for the community consent, and its pop-up's offer
-    // of automatic backup for the backup consent, through the same pop-up.
-    community::hooks().termsPopupBackupCommunity_show =
-        [](const std::string& kind, std::function<void(bool)> callback, bool manage_ui) {
-            users::termsPopupBackupCommunity::show(kind, std::move(callback), std::nullopt, manage_ui);
-        };
-    // The information page that the calendar lays over itself.
-    ads::hooks().fullscreenInfoURL = [] { return plxconfig().fullscreenInfoURL; };
-
-    backup::install();
-    core::BackupHooks& bh = core::backup_hooks();
-    bh.gotoScene = [](const std::string& scene) { director().changeScene(scene); };
-    bh.setlocallanguage = [] { l10n::setlocallanguage(); };
-    bh.firststarttime_changed = [](const nlohmann::json& value) {
-        if (value.is_number())
-            state().firststarttime = value.get<double>();
-    };
-    sv.loadautobackup = [] { core::loadautobackup(); };
     // The Dropbox client, only in a build whose switch is on; the automatic
     // backup and restore of the core library then go through it.
-    sv.load_dropbox = [] {
+    bool load_dropbox() override {
         backup::screens::reset_dropbox_globals();
         backup::screens::reload_dropbox_settings();
         const bool on = backup::screens::dropbox_settings().canUseDropbox;
-        core::BackupHooks& hooks = core::backup_hooks();
-        hooks.canUseDropbox = on;
+        use_dropbox_for_backup(on);
         if (!on) {
             backup::screens::unload_dropbox();
             return false;
         }
         backup::screens::load_dropbox();
-        hooks.dropbox_connected = [] { return backup::screens::DropboxModule::connected(); };
-        hooks.dropbox_autoupload = [] { backup::screens::dropbox_autoupload(); };
-        hooks.dropbox_autorestore = [](std::string_view mode) {
-            backup::screens::dropbox_autorestore(std::string(mode));
-        };
         return true;
-    };
-    // The older first-start flow restores the newest server backup silently.
-    community::onboarding_hooks().silent_forceload_restore = [] {
-        core::backup_globals().withoutalertswz = 1;
-        core::downloadfilepelun("forceload");
-    };
-    sv.dowhenappexit = [] { core::dowhenappexit(); };
+    }
+
+    // The ad subsystem's managers, configuration, request and banner.
+    void load_ironSourceManager() override { ads::load_ironSourceManager(); }
+    void load_adManager() override {}
+    void init_ad_sdk_managers() override { ads::init_ad_sdk_managers(); }
+    void load_ad_configuration() override { ads::load_ad_configuration(); }
+    void apply_ad_globals() override { ads::apply_ad_globals(); }
+    void install_ad_listeners() override {}
+    void checkadnetwork(bool fromResume) override { ads::checkadnetwork_with_run_state(fromResume); }
+    void hideAds() override { ads::hideAds(); }
+    void showBannerAd() override { ads::showBannerAd(); }
+    void vungleManager_newSession() override { ads::vungleManager().newSession(); }
+    std::optional<double> splashTime() override { return ads::splashTime(); }
+    platform::Json premiumInterstitialNetwork() override { return ads::premiumInterstitialNetwork(); }
+
+    // The partner reminder layer: a fresh one for each run of the start-up.
+    void load_derirManager() override {
+        reminders::reset_popups();
+        reminders::reset_derirManager();
+        reminders::install_derirManager();
+        reminders::derirManager().start();
+    }
+
+    // The core library's passcode rule, on the shell's suspend time and
+    // simulator switch.
+    bool shouldShowPasswordScreen(const std::string&) override {
+        const RunState& run = state();
+        return core::shouldShowPasswordScreen(run.suspendTime, run.isSimulator);
+    }
+    void loadautobackup() override { core::loadautobackup(); }
+    void dowhenappexit() override { core::dowhenappexit(); }
+    void recordNotifications() override { core::recordNotifications(); }
+
+    void create_option_lists() override { l10n::option_lists() = l10n::OptionLists{}; }
+    void setlg_en() override { l10n::setlg_en(); }
+    void setlocallanguage() override { l10n::setlocallanguage(); }
+
+    void close_web_popups() override { platform::native::cancelWebPopup(); }
+};
+
+} // namespace
+
+// A new subsystem fills the hooks that others call here.
+void install_services() {
+    static Shell shell;
+    set_shell_host(&shell);
+    static Config config;
+    set_config_host(&config);
+    install_subsystem_hosts();
+
+    // The full-screen ad scenes.
+    ads::install_shell_services();
+    // The consent pop-up: the calendar asks for the consent when it is
+    // outdated.
+    calendar::opening_popups().termsPopup_show = [] { users::termsPopup::show(); };
+
+    backup::install();
     // The calendar's last start-up offer is the e-mail sign-up; the pop-up
     // decides itself whether it is due.
     calendar::opening_popups().emailPopup_show = [] {
         backup::screens::emailPopup::show(backup::screens::emailPopup::Force::no);
     };
-    // The backup screens ask for the consent to the server backup through
-    // the consent pop-up, and leave the back key to it while it shows.
-    backup::screens::ScreenHooks& backup_screens = backup::screens::hooks();
-    backup_screens.termsPopupBackupCommunity_show =
-        [](const std::string& kind, std::function<void(bool)> answer,
-           std::optional<backup::screens::ConsentPanel> rect, bool manage_ui) {
-            std::optional<users::termsPopupBackupCommunity::PanelRect> panel;
-            if (rect)
-                panel = users::termsPopupBackupCommunity::PanelRect{rect->x, rect->w, rect->h};
-            users::termsPopupBackupCommunity::show(kind, std::move(answer), panel, manage_ui);
-        };
-    backup_screens.termsPopupBackupCommunity_isVisible = [] {
-        return users::termsPopupBackupCommunity::isVisible();
-    };
-    // The community account's address, for the backup screens and the
-    // privacy requests; the about slides close the e-mail pop-up.
-    backup_screens.getUserEmail = [] { return community::loginManager::getUserEmail(); };
-    users::hooks().getUserEmail = [] { return community::loginManager::getUserEmail(); };
-    community::hooks().emailPopup_hide = [] { backup::screens::emailPopup::hide(); };
-    // What the community and backup screens tell the partner reminder layer.
-    auto tag_engagement = [](const std::string& feature, const std::string& action) {
-        reminders::derirManager().tagEngagement(feature, action);
-    };
-    community::hooks().tagEngagement = tag_engagement;
-    backup_screens.tagEngagement = tag_engagement;
-    // The older calendars: the signed-in community user and the history
-    // list's note search flag.
-    legacy::hooks().getUserID = [] { return community::loginManager::getUserID().value_or(""); };
-    legacy::hooks().set_statlistsearchdoit = [](int v) { state().statlistsearchdoit = v; };
 
-    // The partner reminder layer: a fresh one for each run of the start-up,
-    // the core library's planner and the calendar asking it, and the
-    // pop-ups and tags of the calendar's opening chain and the location
-    // pop-up going to it.
-    sv.load_derirManager = [] {
-        reminders::reset_popups();
-        reminders::reset_derirManager();
-        reminders::install_derirManager();
-        reminders::derirManager().start();
-    };
+    // The partner reminder layer (a fresh one for each run of the start-up,
+    // see Shell::load_derirManager): the core library's planner and the
+    // calendar asking it, and the pop-ups and tags of the calendar's opening
+    // chain and the location pop-up going to it.
     calendar::OpeningPopups& popups = calendar::opening_popups();
     popups.derirHookPopup_show = [](const std::string& kind) { reminders::derirHookPopup::show(kind); };
     popups.derirIntroductionPopup_show = [](std::function<void(const std::string&)> leave) {
@@ -200,9 +181,6 @@ void install_services() {
     popups.tagEngagement = [](const std::string& feature, const std::string& action) {
         reminders::derirManager().tagEngagement(feature, action);
     };
-    ads::hooks().canOpenSettings = [] { return reminders::derirManager().canOpenSettings(); };
-    ads::hooks().openSettings = [] { reminders::derirManager().openSettings(); };
-    ads::hooks().tagEngagement = popups.tagEngagement;
 
     core::ShellLink& link = core::shell_link();
     link.language_text = [](std::string_view key) { return l10n::lg(key); };

@@ -5,6 +5,7 @@
  * in the simulator.
  */
 #include "app/state.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "l10n/languages.h"
 #include "settings/switchlist.h"
@@ -35,24 +36,29 @@ std::vector<const char*> AudioPredictionsScene::header_order() const {
 std::vector<SwitchSpec> AudioPredictionsScene::switches() const {
     core::Prefs& p = core::prefs();
     std::vector<SwitchSpec> list = {
-        {"lg_onoff_past", 1, "!so!", "0", false, [&p](const std::string& v) { p.showoldpredicts = v; }},
-        {"lg_onoff_present", 2, "!sd!", "0", false, [&p](const std::string& v) { p.showcycledays = v; }},
-        {"lg_onoff_present", 11, "!smp!", "0", false,
+        {"lg_onoff_past", 1, core::keys::so, "0", false,
+         [&p](const std::string& v) { p.showoldpredicts = v; }},
+        {"lg_onoff_present", 2, core::keys::sd, "0", false,
+         [&p](const std::string& v) { p.showcycledays = v; }},
+        {"lg_onoff_present", 11, core::keys::smp, "0", false,
          [&p](const std::string& v) { p.showmoon = as_number(v); }},
-        {"lg_onoff_future", 3, "!hp!", "0", true, [&p](const std::string& v) { p.hideperiod = v; }},
-        {"lg_onoff_future", 4, "!ho!", "0", true, [&p](const std::string& v) { p.hideovulation = v; }},
-        {"lg_onoff_audio", 5, "!ts!", "0", false, [&p](const std::string& v) { p.tapsound = v; }},
-        {"lg_onoff_audio", 13, "!notsnd!", "1", false,
+        {"lg_onoff_future", 3, core::keys::hp, "0", true, [&p](const std::string& v) { p.hideperiod = v; }},
+        {"lg_onoff_future", 4, core::keys::ho, "0", true,
+         [&p](const std::string& v) { p.hideovulation = v; }},
+        {"lg_onoff_audio", 5, core::keys::ts, "0", false, [&p](const std::string& v) { p.tapsound = v; }},
+        {"lg_onoff_audio", 13, core::keys::notsnd, "1", false,
          [&p](const std::string& v) { p.notificationSound = v; }},
-        {"lg_onoff_cal", 7, "!sfp!", "0", false, [&p](const std::string& v) { p.showfollowPointer = v; }},
-        {"lg_onoff_cal", 8, "!spb!", "0", false, [&p](const std::string& v) { p.shortpressButton = v; }},
-        {"lg_onoff_cal", 10, "!sep!", "0", false,
+        {"lg_onoff_cal", 7, core::keys::sfp, "0", false,
+         [&p](const std::string& v) { p.showfollowPointer = v; }},
+        {"lg_onoff_cal", 8, core::keys::spb, "0", false,
+         [&p](const std::string& v) { p.shortpressButton = v; }},
+        {"lg_onoff_cal", 10, core::keys::sep, "0", false,
          [&p](const std::string& v) { p.showemailpartnercal = as_number(v); }},
     };
     const app::RunState& s = app::state();
     if (s.whatplatform == "Android" || s.environment == "simulator")
-        list.push_back(
-            {"lg_onoff_cal", 12, "!aea!", "0", false, [&p](const std::string& v) { p.android_exityn = v; }});
+        list.push_back({"lg_onoff_cal", 12, core::keys::aea, "0", false,
+                        [&p](const std::string& v) { p.android_exityn = v; }});
     return list;
 }
 

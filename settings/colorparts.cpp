@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -136,14 +137,14 @@ void ColorPartsScene::choose_row(int id, bool on_delete) {
         if (on_delete && core::fileexists(k_wallpaper_file)) {
             remove_file(k_wallpaper_file, Folder::Documents);
             removeall();
-            app::change_scene_soon("pelun-colorparts");
+            app::change_scene_soon(core::scenes::colorparts);
             return;
         }
         choose_wallpaper();
         return;
     }
     theme_screens().colorpart = std::to_string(row->part);
-    leave("pelun-colorpicker");
+    leave(core::scenes::colorpicker);
 }
 
 void ColorPartsScene::choose_wallpaper() {
@@ -153,7 +154,7 @@ void ColorPartsScene::choose_wallpaper() {
         return;
     }
     app::state().photosuspend = 1;
-    if (!show_photo_picker(PhotoSource::library, guarded([this](const Event& e) {
+    if (!show_photo_picker(PhotoSource::library, while_alive([this](const Event& e) {
                                photo_arrived(e);
                                return true;
                            }))) {
@@ -179,7 +180,7 @@ void ColorPartsScene::photo_arrived(const Event& event) {
     std::filesystem::remove(picked, ec);
     app::state().photosuspend = 0;
     removeall();
-    app::change_scene_soon("pelun-colorparts");
+    app::change_scene_soon(core::scenes::colorparts);
 }
 
 bool ColorPartsScene::save_wallpaper(const std::string& picked) {
@@ -221,7 +222,7 @@ void ColorPartsScene::leave(const std::string& scene) {
 
 void ColorPartsScene::backBtnRelease() {
     core::audiotap();
-    leave("pelun-themes");
+    leave(core::scenes::themes);
 }
 
 void ColorPartsScene::on_remove(app::RemoveReason reason) {

@@ -9,6 +9,7 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "settings/themestate.h"
 #include "ui/tableview.h"
 
@@ -19,7 +20,7 @@ namespace settings {
 
 class ColorPartsScene : public ColourScreen {
   public:
-    ColorPartsScene() : ColourScreen("pelun-colorparts") {}
+    ColorPartsScene() : ColourScreen(core::scenes::colorparts) {}
 
     struct Row {
         int part = 0; // 0 the wallpaper, 1 to 10 the colours
@@ -48,8 +49,8 @@ class ColorPartsScene : public ColourScreen {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun-themes"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::themes; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     void title_tapped() override;
     void on_remove(app::RemoveReason reason) override;
 

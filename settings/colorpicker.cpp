@@ -8,6 +8,7 @@
 #include "core/db.h"
 #include "core/services.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "core/value.h"
 #include "l10n/languages.h"
@@ -158,7 +159,8 @@ void ColorPickerScene::alpha_changed(double v) {
 }
 
 void ColorPickerScene::store() {
-    core::db_insertpref(core::prefs().actuserid, key(), written());
+    if (!core::db_insertpref(core::prefs().actuserid, key(), written()))
+        core::tell_not_saved();
 }
 
 void ColorPickerScene::preview() {

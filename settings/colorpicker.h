@@ -9,6 +9,7 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "platform/native/slider.h"
 #include "settings/themestate.h"
 
@@ -18,7 +19,7 @@ namespace settings {
 
 class ColorPickerScene : public ColourScreen {
   public:
-    ColorPickerScene() : ColourScreen("pelun-colorpicker") {}
+    ColorPickerScene() : ColourScreen(core::scenes::colorpicker) {}
 
     struct Working {
         int r = 0, g = 0, b = 0, a = 0;
@@ -45,8 +46,8 @@ class ColorPickerScene : public ColourScreen {
     void prepare(const platform::Json& params) override;
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun-colorparts"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::colorparts; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     void on_remove(app::RemoveReason reason) override;
 
   private:

@@ -5,6 +5,7 @@
  * swipevalue.h).
  */
 #include "core/cycle.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "settings/swipevalue.h"
 
@@ -16,9 +17,9 @@ const LengthMember& cycle_member() {
     static const LengthMember member = [] {
         LengthMember m;
         m.title = "lg_cl_cyclelength";
-        m.key = "!cl!";
+        m.key = core::keys::cl;
         m.fallback = "28";
-        m.auto_key = "!ca!";
+        m.auto_key = core::keys::ca;
         m.min = 15;
         m.max = 99;
         m.icon = "list_pref_cyclelength.png";

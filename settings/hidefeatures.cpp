@@ -5,6 +5,7 @@
  * calendar and the predictions stay as they are. Every opening reminds the
  * user of that in an alert.
  */
+#include "core/keys.h"
 #include "core/state.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -35,22 +36,22 @@ std::vector<SwitchSpec> HideFeaturesScene::switches() const {
         return [&p, member](const std::string& v) { p.*member = v == "1" ? 1 : 0; };
     };
     return {
-        {"lg_basic", 1, "!hps!", "0", false, mirror(&core::Prefs::hide_periodstart)},
-        {"lg_basic", 2, "!hpe!", "0", false, mirror(&core::Prefs::hide_periodend)},
-        {"lg_common", 4, "!hin!", "0", false, mirror(&core::Prefs::hide_intimate)},
-        {"lg_common", 3, "!hno!", "0", false, mirror(&core::Prefs::hide_note)},
-        {"lg_common", 16, "!hph!", "0", false, mirror(&core::Prefs::hide_photo)},
-        {"lg_protection", 5, "!htp!", "0", false, mirror(&core::Prefs::hide_tookpill)},
-        {"lg_protection", 15, "!hpt!", "0", false, mirror(&core::Prefs::hide_pregtest)},
-        {"lg_measure", 7, "!hte!", "0", false, mirror(&core::Prefs::hide_temperature)},
-        {"lg_measure", 8, "!hwe!", "0", false, mirror(&core::Prefs::hide_weight)},
-        {"lg_measure", 9, "!hmo!", "0", false, mirror(&core::Prefs::hide_mood)},
-        {"lg_measure", 12, "!hsy!", "0", false, mirror(&core::Prefs::hide_symptoms)},
-        {"lg_extra", 10, "!hbf!", "0", false, mirror(&core::Prefs::hide_bloodflow)},
-        {"lg_extra", 6, "!hov!", "0", false, mirror(&core::Prefs::hide_manovulation)},
-        {"lg_extra", 11, "!hcm!", "0", false, mirror(&core::Prefs::hide_cervical)},
-        {"lg_extra", 14, "!hce!", "0", false, mirror(&core::Prefs::hide_cervix)},
-        {"lg_pregmode", 13, "!hpm!", "0", false, mirror(&core::Prefs::hide_pregmode)},
+        {"lg_basic", 1, core::keys::hps, "0", false, mirror(&core::Prefs::hide_periodstart)},
+        {"lg_basic", 2, core::keys::hpe, "0", false, mirror(&core::Prefs::hide_periodend)},
+        {"lg_common", 4, core::keys::hin, "0", false, mirror(&core::Prefs::hide_intimate)},
+        {"lg_common", 3, core::keys::hno, "0", false, mirror(&core::Prefs::hide_note)},
+        {"lg_common", 16, core::keys::hph, "0", false, mirror(&core::Prefs::hide_photo)},
+        {"lg_protection", 5, core::keys::htp, "0", false, mirror(&core::Prefs::hide_tookpill)},
+        {"lg_protection", 15, core::keys::hpt, "0", false, mirror(&core::Prefs::hide_pregtest)},
+        {"lg_measure", 7, core::keys::hte, "0", false, mirror(&core::Prefs::hide_temperature)},
+        {"lg_measure", 8, core::keys::hwe, "0", false, mirror(&core::Prefs::hide_weight)},
+        {"lg_measure", 9, core::keys::hmo, "0", false, mirror(&core::Prefs::hide_mood)},
+        {"lg_measure", 12, core::keys::hsy, "0", false, mirror(&core::Prefs::hide_symptoms)},
+        {"lg_extra", 10, core::keys::hbf, "0", false, mirror(&core::Prefs::hide_bloodflow)},
+        {"lg_extra", 6, core::keys::hov, "0", false, mirror(&core::Prefs::hide_manovulation)},
+        {"lg_extra", 11, core::keys::hcm, "0", false, mirror(&core::Prefs::hide_cervical)},
+        {"lg_extra", 14, core::keys::hce, "0", false, mirror(&core::Prefs::hide_cervix)},
+        {"lg_pregmode", 13, core::keys::hpm, "0", false, mirror(&core::Prefs::hide_pregmode)},
     };
 }
 

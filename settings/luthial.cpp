@@ -6,6 +6,7 @@
  * ovulation day to the next period start that the predictions use.
  */
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "l10n/languages.h"
@@ -21,7 +22,7 @@ std::string LuthialScene::title() const {
 
 int LuthialScene::start_value() const {
     // A setting that is no number is half the cycle, as the predictions read it.
-    const std::string stored = core::db_getvaluepref(core::prefs().actuserid, "!ll!", "4");
+    const std::string stored = core::db_getvaluepref(core::prefs().actuserid, core::keys::ll, "4");
     return stored_whole_number(stored, 4) - 1;
 }
 
@@ -34,7 +35,8 @@ std::string LuthialScene::text_of(int value) const {
 void LuthialScene::updatewert(int value) {
     const std::string stored = value == 4 ? std::string("4") : std::to_string(value + 1);
     core::prefs().luteallength = stored;
-    core::db_insertpref(core::prefs().actuserid, "!ll!", stored);
+    if (!core::db_insertpref(core::prefs().actuserid, core::keys::ll, stored))
+        core::tell_not_saved();
     show_text(text_of(value));
     core::saveanychange("1");
 }

@@ -8,6 +8,8 @@
 
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -171,8 +173,10 @@ void MeasuresScene::showpickervalues() {
         core::Prefs& p = core::prefs();
         p.temperature = std::to_string(std::clamp(t, 1, 2) - 1);
         p.weight = std::to_string(std::clamp(w, 1, 3) - 1);
-        core::db_insertpref(p.actuserid, "!te!", p.temperature);
-        core::db_insertpref(p.actuserid, "!we!", p.weight);
+        if (!core::db_insertpref(p.actuserid, core::keys::te, p.temperature))
+            core::tell_not_saved();
+        if (!core::db_insertpref(p.actuserid, core::keys::we, p.weight))
+            core::tell_not_saved();
     }
     remove_wheels();
 }
@@ -195,7 +199,7 @@ void MeasuresScene::remove_wheels() {
 
 void MeasuresScene::backBtnRelease() {
     showpickervalues();
-    gotoscene("pelun-prefs");
+    gotoscene(core::scenes::prefs);
 }
 
 bool MeasuresScene::onKeyEvent(const Event& event) {
@@ -203,7 +207,7 @@ bool MeasuresScene::onKeyEvent(const Event& event) {
     const bool leaves = key == "menu" || key == "back" || (app::state().isSimulator && key == "end");
     if (event.text("phase") == "up" && leaves) {
         showpickervalues();
-        gotoscene("pelun-prefs");
+        gotoscene(core::scenes::prefs);
         return true;
     }
     return app::Scene::onKeyEvent(event);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/display/clip.h"
 #include "platform/native/picker.h"
 #include "ui/picker.h"
@@ -39,8 +40,8 @@ class MeasuresScene : public app::Scene {
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     std::string title_icon() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     void on_remove(app::RemoveReason reason) override;
 
   private:
@@ -63,8 +64,8 @@ class MeasuresCopyScene : public app::Scene {
 
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     bool listens_for_resize() const override { return false; }
     void on_remove(app::RemoveReason reason) override;
 

@@ -6,6 +6,7 @@
  */
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -34,39 +35,15 @@ int frame_of(const std::string& unit) {
 
 void MeasuresCopyScene::build(Group& view, const Json&) {
     const core::ThemeColours& th = core::theme();
-    const double y = ui::kit().movenavbarfromtop;
 
     // The older title bar: the theme's bar picture as an image button, the
     // title on it and the back button at its left end.
-    ui::ButtonOptions bar;
-    bar.parent = &view;
-    bar.defaultFile = th.listnavbarimg;
-    bar.onRelease = [](const TouchEvent&) { return true; };
-    GroupPtr bar_button = ui::newImageButton(bar);
-    bar_button->x = 384;
-    bar_button->y = y;
-    bar_button->xScale = bar_button->yScale = 2.5;
-    bar_button->name = "title bar";
-    TextOptions o;
-    o.text = lg("lg_ms_measures");
-    o.font = app::state().systemFontBold;
-    o.fontSize = ui::navbar::title_size();
-    TextPtr title = Display::newText(&view, o);
-    ui::fill_with(*title, th.listpagetoptxt);
-    title->x = 384;
-    title->y = y;
-    title->name = "title";
-    ui::ButtonOptions back;
-    back.parent = &view;
-    back.defaultFile = th.listbackbtn;
-    back.onRelease = [this](const TouchEvent&) {
-        backBtnRelease();
-        return true;
-    };
-    GroupPtr back_button = ui::newImageButton(back);
-    back_button->x = ui::min_vis_x() + 60;
-    back_button->y = y;
-    back_button->name = "back";
+    ui::navbar::create_classic(
+        view, lg("lg_ms_measures"), app::state().systemFontBold, [](const TouchEvent&) { return true; },
+        [this](const TouchEvent&) {
+            backBtnRelease();
+            return true;
+        });
 
     const Rgba colour = ui::rgba(th.listtextcolor);
     auto row = [&](const std::string& key, double row_y, const std::string& unit, auto on_touch) {
@@ -102,7 +79,8 @@ void MeasuresCopyScene::build(Group& view, const Json&) {
 void MeasuresCopyScene::toggle_temperature() {
     core::Prefs& p = core::prefs();
     p.temperature = p.temperature == "0" ? "1" : "0";
-    core::db_insertpref(p.actuserid, "!te!", p.temperature);
+    if (!core::db_insertpref(p.actuserid, core::keys::te, p.temperature))
+        core::tell_not_saved();
     if (m_temperature)
         m_temperature->stopAtFrame(frame_of(p.temperature));
 }
@@ -111,7 +89,8 @@ void MeasuresCopyScene::toggle_weight() {
     // Only pounds and kilograms: a stored stone becomes pounds.
     core::Prefs& p = core::prefs();
     p.weight = p.weight == "0" ? "1" : "0";
-    core::db_insertpref(p.actuserid, "!we!", p.weight);
+    if (!core::db_insertpref(p.actuserid, core::keys::we, p.weight))
+        core::tell_not_saved();
     if (m_weight)
         m_weight->stopAtFrame(frame_of(p.weight));
 }

@@ -5,6 +5,7 @@
  * swipevalue.h).
  */
 #include "core/cycle.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "settings/swipevalue.h"
 
@@ -16,9 +17,9 @@ const LengthMember& period_member() {
     static const LengthMember member = [] {
         LengthMember m;
         m.title = "lg_pl_periodlength";
-        m.key = "!pl!";
+        m.key = core::keys::pl;
         m.fallback = "5";
-        m.auto_key = "!pa!";
+        m.auto_key = core::keys::pa;
         m.min = 1;
         m.max = 15;
         m.icon = "list_pref_periodlength.png";

@@ -12,8 +12,10 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
 #include "core/partner_reminders.h"
 #include "core/prefs.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -126,12 +128,12 @@ void PrefsScene::read_rows() {
     const std::string& user = p.actuserid;
     const auto& lists = l10n::option_lists();
 
-    const std::string cycle_auto = core::db_getvaluepref(user, "!ca!", "1");
-    const std::string period_auto = core::db_getvaluepref(user, "!pa!", "1");
-    const std::string temperature = core::db_getvaluepref(user, "!te!", "0");
-    const std::string weight = core::db_getvaluepref(user, "!we!", "0");
-    const std::string ring = core::db_getvaluepref(user, "!nro!", "0");
-    const std::string passcode = core::db_getvaluepref(0, "!pw!", "");
+    const std::string cycle_auto = core::db_getvaluepref(user, core::keys::ca, "1");
+    const std::string period_auto = core::db_getvaluepref(user, core::keys::pa, "1");
+    const std::string temperature = core::db_getvaluepref(user, core::keys::te, "0");
+    const std::string weight = core::db_getvaluepref(user, core::keys::we, "0");
+    const std::string ring = core::db_getvaluepref(user, core::keys::nro, "0");
+    const std::string passcode = core::db_getvaluepref(0, core::keys::pw, "");
 
     auto row = [this](std::string category, std::string title, std::string subtitle, std::string image,
                       std::string scene, Page page = Page::none) {
@@ -159,18 +161,18 @@ void PrefsScene::read_rows() {
     m_order = {multiuser, general, comm, lengths, protection, backup, appearance, security, info, legal};
 
     row(multiuser, lg("lg_p_usermanagement"), core::db_getusername(user),
-        icon("list_pref_usermanagement.png"), "pelun-usermanagement");
+        icon("list_pref_usermanagement.png"), core::scenes::usermanagement);
 
     row(general, lg("lg_p_genonoff"), lg("lg_p_genonoff2"),
-        look_image("list_pref_onoff.png", "switch_off_hollow.png"), "pelun-audio-predictions");
+        look_image("list_pref_onoff.png", "switch_off_hollow.png"), core::scenes::audio_predictions);
     row(general, lg("lg_p_language"), l10n::option_entry(lists.myLangs, l10n::actlanguage_number()),
-        icon("list_worldcube.png"), "pelun-chooselang");
+        icon("list_worldcube.png"), core::scenes::chooselang);
     row(general, lg("lg_prefs_showhide"), lg("lg_prefs_showhide2"),
-        look_image("list_pref_onoff.png", "switch_off_hollow.png"), "pelun-hidefeatures");
+        look_image("list_pref_onoff.png", "switch_off_hollow.png"), core::scenes::hidefeatures);
     row(general, lg("lg_optuserdata"), lg("lg_optuserdata2"), icon("list_pref_feedback.png"),
-        "pelun-userdata");
+        core::scenes::userdata);
     if (s.showcssads) {
-        row(general, "test for css", "test for CSS", icon("list_facebook.png"), "pelun");
+        row(general, "test for css", "test for CSS", icon("list_facebook.png"), core::scenes::pelun);
         m_data.back().web_row = true;
         m_data.back().tinted = false;
     }
@@ -180,61 +182,64 @@ void PrefsScene::read_rows() {
         // The subtitle states whether the active user has any reminder kind
         // switched on ("!nf!" holds one digit per kind, "0" or nothing when
         // none is), so that it never says "on" or "off" against the facts.
-        const std::string kinds = core::db_getvaluepref(user, "!nf!", "0");
+        const std::string kinds = core::db_getvaluepref(user, core::keys::nf, "0");
         const bool any_on = kinds.find_first_of("123456789") != std::string::npos;
         row(comm, lg("lg_p_notification"), lg(any_on ? "lg_p_notification3" : "lg_p_notification2"),
             live ? std::string("graphics/theme0/notification_icon_90.png") : icon("list_pref_badge_des.png"),
-            "derir-notification");
+            core::scenes::derir_notification);
         m_data.back().tinted = !live;
     }
 
     row(lengths, lg("lg_p_cyclelengh"), cycle_subtitle(cycle_auto), icon("list_pref_cyclelength.png"),
-        "pelun-cyclelength");
+        core::scenes::cyclelength);
     row(lengths, lg("lg_p_periodlength"), period_subtitle(period_auto), icon("list_pref_periodlength.png"),
-        "pelun-periodlength");
+        core::scenes::periodlength);
     row(lengths, lg("lg_p_luteallength"), luteal_subtitle(), icon("list_pref_lutiallength.png"),
-        "pelun-luthial");
+        core::scenes::luthial);
 
     row(protection, lg("lg_p_nuvaring"), ring_subtitle(ring),
-        look_image("list_nuvaring.png", "nuvaring_in.png"), "pelun-nuvaring");
+        look_image("list_nuvaring.png", "nuvaring_in.png"), core::scenes::nuvaring);
 
     row(backup, lg("lg_p_backuppelun"), lg("lg_p_backuppelun2"), icon("list_pref_backup.png"),
-        "pelun-backup-pelun");
+        core::scenes::backup_pelun);
     row(backup, lg("lg_p_otherbackup"), lg("lg_p_otherbackup2"), icon("list_pref_backup.png"),
-        "pelun-backup-others");
+        core::scenes::backup_others);
 
     row(appearance, lg("lg_p_dayofweek"), core::getdayweek(p.startwkday), icon("list_pref_startdayweek.png"),
-        "pelun-startdayweek");
+        core::scenes::startdayweek);
     row(appearance, lg("lg_p_measures"), units_subtitle(temperature, weight), icon("list_pref_measures.png"),
-        "pelun-measures");
+        core::scenes::measures);
     row(appearance, lg("lg_p_calthemes"), l10n::option_entry(lists.myThemes, theme_number()),
-        icon("list_pref_colors.png"), "pelun-themes");
+        icon("list_pref_colors.png"), core::scenes::themes);
 
     row(security, lg("lg_p_password"), passcode.empty() ? lg("lg_p_nopw") : std::string("*****"),
-        icon("list_pref_password.png"), "pelun-password");
-    row(security, lg("lg_p_reset"), lg("lg_p_reset2"), icon("list_pref_reset.png"), "pelun-reset");
+        icon("list_pref_password.png"), core::scenes::password);
+    row(security, lg("lg_p_reset"), lg("lg_p_reset2"), icon("list_pref_reset.png"), core::scenes::reset);
 
-    row(info, lg("lg_p_about"), lg("lg_p_about2"), icon("list_pref_about.png"), "pelun-about");
-    row(info, lg("lg_p_faq"), lg("lg_p_faq2"), icon("list_pref_feedback.png"), "pelun-faq");
-    row(info, lg("lg_p_feedback"), lg("lg_p_feedback2"), icon("list_pref_feedback.png"), "pelun-feedback");
+    row(info, lg("lg_p_about"), lg("lg_p_about2"), icon("list_pref_about.png"), core::scenes::about);
+    row(info, lg("lg_p_faq"), lg("lg_p_faq2"), icon("list_pref_feedback.png"), core::scenes::faq);
+    row(info, lg("lg_p_feedback"), lg("lg_p_feedback2"), icon("list_pref_feedback.png"),
+        core::scenes::feedback);
     row(info, lg("lg_p_vote"), lg("lg_p_vote2"), icon("list_pref_voteapp.png"), "", Page::rating);
     if (s.showprefuserstat)
-        row(info, lg("lg_p_stats"), lg("lg_p_stats2"), icon("list_shareanonym.png"), "pelun-sharestats");
+        row(info, lg("lg_p_stats"), lg("lg_p_stats2"), icon("list_shareanonym.png"),
+            core::scenes::sharestats);
     if (ads::globals().showcambridgeresearch != "0")
         row(info, lg("lg_sharecambridge"), lg("lg_sharecambridge5"), icon("list_cambridge.png"),
-            "pelun-sharestats-cambridgenew");
+            core::scenes::sharestats_cambridgenew);
     if (s.testads)
-        row(info, "testads", "testads", icon("list_pref_feedback.png"), "pelun-settestadstring");
-    row(info, lg("lg_likefacebook"), lg("lg_likefacebook2"), icon("list_facebook.png"), "pelun-facebook");
+        row(info, "testads", "testads", icon("list_pref_feedback.png"), core::scenes::settestadstring);
+    row(info, lg("lg_likefacebook"), lg("lg_likefacebook2"), icon("list_facebook.png"),
+        core::scenes::facebook);
     // The social network's thumb keeps its own colour.
     m_data.back().tinted = false;
-    row(info, lg("lg_subscribe_title"), "", icon("list_pref_about.png"), "pelun-subscribe");
+    row(info, lg("lg_subscribe_title"), "", icon("list_pref_about.png"), core::scenes::subscribe);
 
     row(legal, lg("lg_privacyPolicy"), lg("lg_privacyPolicy2"), icon("list_pref_about.png"), "",
         Page::privacy);
     row(legal, lg("lg_terms_service"), "", icon("list_pref_about.png"), "", Page::terms);
     row(legal, lg("lg_transparency_doc"), "", icon("list_pref_about.png"), "", Page::transparency);
-    row(legal, lg("lg_privacy_settings"), "", icon("list_pref_about.png"), "pelun-privacy-settings");
+    row(legal, lg("lg_privacy_settings"), "", icon("list_pref_about.png"), core::scenes::privacy_settings);
 }
 
 void PrefsScene::build(Group& view, const Json&) {
@@ -409,7 +414,7 @@ void PrefsScene::backBtnRelease() {
     const bool look50 = modern();
     removeall();
     app::SceneChange change;
-    change.scene = "pelun";
+    change.scene = core::scenes::pelun;
     change.effect = look50 ? app::SceneEffect::none : app::SceneEffect::moveFromLeft;
     app::change_scene_soon(change);
 }
@@ -419,7 +424,7 @@ void PrefsScene::onSystemEvent(const Event& event) {
     if (type == "applicationSuspend") {
         if (app::state().admobad_loading == 0)
             native::setActivityIndicator(native::Indicator::on);
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         return;
     }
     if (type != "applicationResume")
@@ -429,11 +434,12 @@ void PrefsScene::onSystemEvent(const Event& event) {
     removeall();
     // The core library's one rule for every screen: no restore while the last
     // change may not have reached the server.
-    if (core::restore_on_resume(app::services().loadautobackup) == core::ResumeRestore::started)
+    if (core::restore_on_resume([] { app::shell_host().loadautobackup(); }) == core::ResumeRestore::started)
         return;
     native::setActivityIndicator(native::Indicator::off);
-    const auto& rule = app::services().shouldShowPasswordScreen;
-    app::change_scene_soon(rule && rule(scene_name()) ? "pelun-getpassword" : "pelun-prefs");
+    app::change_scene_soon(app::shell_host().shouldShowPasswordScreen(scene_name())
+                               ? core::scenes::getpassword
+                               : core::scenes::prefs);
 }
 
 void PrefsScene::on_remove(app::RemoveReason reason) {

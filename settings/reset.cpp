@@ -7,7 +7,9 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/prefs.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -149,12 +151,13 @@ void ResetScene::reset_preferences() {
     s.showyear = p.tdyear;
     s.showmonth = p.tdmonth;
     s.choosedday = p.tdday;
-    core::setbasicprefs();
-    core::db_insertpref(0, "!fs!", "0");
+    const bool stored = core::setbasicprefs();
+    if (!core::db_insertpref(0, core::keys::fs, "0") || !stored)
+        core::tell_not_saved();
     core::saveanychange("1");
     l10n::setlocallanguage();
     core::resettempvars();
-    gotoscene("pelun-prefs");
+    gotoscene(core::scenes::prefs);
 }
 
 void ResetScene::reset_all_data() {
@@ -165,8 +168,9 @@ void ResetScene::reset_all_data() {
         return;
     }
     core::prefs().actuserid = core::db_getactualuserid();
-    core::setbasicprefs();
-    core::db_insertpref(0, "!fs!", "0");
+    const bool stored = core::setbasicprefs();
+    if (!core::db_insertpref(0, core::keys::fs, "0") || !stored)
+        core::tell_not_saved();
     core::saveanychange("1");
     l10n::setlocallanguage();
     core::resettempvars();
@@ -176,7 +180,7 @@ void ResetScene::reset_all_data() {
 }
 
 void ResetScene::backBtnRelease() {
-    gotoscene(m_all_data_done ? "pelun" : "pelun-prefs");
+    gotoscene(m_all_data_done ? core::scenes::pelun : core::scenes::prefs);
 }
 
 } // namespace settings

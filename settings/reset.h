@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 
 #include <memory>
 #include <string>
@@ -35,8 +36,8 @@ class ResetScene : public app::Scene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
 
   private:
     void reset_preferences();

@@ -5,6 +5,9 @@
 
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
+#include "core/text.h"
 #include "platform/native/native.h"
 #include "ui/button.h"
 #include "ui/kit.h"
@@ -77,7 +80,7 @@ void SetTestAdStringScene::build(Group& view, const Json&) {
 
     text("adstring (0*90*10*2880*0*1*aa*bb)", cx, 160, 28, "label");
     m_field = native::newTextField(cx - 300, 190, 600, 60);
-    m_field->setText(core::db_getvaluepref(0, "!tadstr!", k_default));
+    m_field->setText(core::db_getvaluepref(0, core::keys::tadstr, k_default));
     m_field->fontSize = 28;
     m_field->name = "ad string";
 
@@ -124,12 +127,13 @@ void SetTestAdStringScene::set_pressed() {
     }
     // Whatever is typed, blanks too, is stored; the app shell reads the
     // record with its own checks at the next start.
-    core::db_insertpref(0, "!tadstr!", typed);
-    gotoscene("pelun-prefs");
+    if (!core::db_insertpref(0, core::keys::tadstr, typed))
+        core::tell_not_saved();
+    gotoscene(core::scenes::prefs);
 }
 
 void SetTestAdStringScene::backBtnRelease() {
-    gotoscene("pelun-prefs");
+    gotoscene(core::scenes::prefs);
 }
 
 void SetTestAdStringScene::onSystemEvent(const Event& event) {

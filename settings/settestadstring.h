@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/native/textfield.h"
 
 #include <string>
@@ -27,8 +28,8 @@ class SetTestAdStringScene : public app::Scene {
 
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     bool rebuilds_on_resize() const override { return false; }
     void on_remove(app::RemoveReason reason) override;
 

@@ -4,6 +4,7 @@
 #include "settings/settings.h"
 
 #include "app/director.h"
+#include "core/scenes.h"
 #include "settings/colorparts.h"
 #include "settings/colorpicker.h"
 #include "settings/measures.h"
@@ -18,22 +19,22 @@
 namespace settings {
 
 void install() {
-    app::register_scene<PrefsScene>("pelun-prefs");
-    app::register_scene<AudioPredictionsScene>("pelun-audio-predictions");
-    app::register_scene<HideFeaturesScene>("pelun-hidefeatures");
-    app::register_scene<CycleLengthScene>("pelun-cyclelength");
-    app::register_scene<PeriodLengthScene>("pelun-periodlength");
-    app::register_scene<LuthialScene>("pelun-luthial");
-    app::register_scene<StartDayWeekScene>("pelun-startdayweek");
-    app::register_scene<MeasuresScene>("pelun-measures");
-    app::register_scene<MeasuresCopyScene>("pelun-measures copy");
-    app::register_scene<ResetScene>("pelun-reset");
-    app::register_scene<SetTestAdStringScene>("pelun-settestadstring");
-    app::register_scene<ThemesScene>("pelun-themes");
-    app::register_scene<ThemesUploadScene>("pelun-themes-upload");
-    app::register_scene<ThemesDownloadScene>("pelun-themes-download");
-    app::register_scene<ColorPartsScene>("pelun-colorparts");
-    app::register_scene<ColorPickerScene>("pelun-colorpicker");
+    app::register_scene<PrefsScene>(core::scenes::prefs);
+    app::register_scene<AudioPredictionsScene>(core::scenes::audio_predictions);
+    app::register_scene<HideFeaturesScene>(core::scenes::hidefeatures);
+    app::register_scene<CycleLengthScene>(core::scenes::cyclelength);
+    app::register_scene<PeriodLengthScene>(core::scenes::periodlength);
+    app::register_scene<LuthialScene>(core::scenes::luthial);
+    app::register_scene<StartDayWeekScene>(core::scenes::startdayweek);
+    app::register_scene<MeasuresScene>(core::scenes::measures);
+    app::register_scene<MeasuresCopyScene>(core::scenes::measures_copy);
+    app::register_scene<ResetScene>(core::scenes::reset);
+    app::register_scene<SetTestAdStringScene>(core::scenes::settestadstring);
+    app::register_scene<ThemesScene>(core::scenes::themes);
+    app::register_scene<ThemesUploadScene>(core::scenes::themes_upload);
+    app::register_scene<ThemesDownloadScene>(core::scenes::themes_download);
+    app::register_scene<ColorPartsScene>(core::scenes::colorparts);
+    app::register_scene<ColorPickerScene>(core::scenes::colorpicker);
 }
 
 } // namespace settings

@@ -7,7 +7,9 @@
  */
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "l10n/languages.h"
 #include "settings/swipevalue.h"
 
@@ -18,7 +20,7 @@ std::string StartDayWeekScene::title() const {
 }
 
 int StartDayWeekScene::start_value() const {
-    const std::string stored = core::db_getvaluepref(core::prefs().actuserid, "!ws!", "1");
+    const std::string stored = core::db_getvaluepref(core::prefs().actuserid, core::keys::ws, "1");
     return stored_whole_number(stored, 1);
 }
 
@@ -28,7 +30,8 @@ std::string StartDayWeekScene::text_of(int value) const {
 
 void StartDayWeekScene::updatewert(int value) {
     core::prefs().startwkday = std::to_string(value);
-    core::db_insertpref(core::prefs().actuserid, "!ws!", value);
+    if (!core::db_insertpref(core::prefs().actuserid, core::keys::ws, value))
+        core::tell_not_saved();
     show_text(text_of(value));
 }
 

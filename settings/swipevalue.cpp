@@ -293,7 +293,8 @@ void LengthScene::updatewert(int value) {
     const std::string& user = core::prefs().actuserid;
     if (m_member.set_mirror)
         m_member.set_mirror(value);
-    core::db_insertpref(user, m_member.key, value);
+    if (!core::db_insertpref(user, m_member.key, value))
+        core::tell_not_saved();
     show_text(text_of(value));
     core::saveanychange("1");
     if (m_average && m_member.average)
@@ -302,7 +303,8 @@ void LengthScene::updatewert(int value) {
 
 void LengthScene::switch_released() {
     const std::string& user = core::prefs().actuserid;
-    core::db_insertpref(user, m_member.auto_key, automatic() ? "0" : "1");
+    if (!core::db_insertpref(user, m_member.auto_key, automatic() ? "0" : "1"))
+        core::tell_not_saved();
     core::saveanychange("1");
     // The screen is built anew and shows the switch as it now stands; the
     // way out stores the value first.

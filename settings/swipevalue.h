@@ -19,6 +19,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "ui/joystick.h"
 
 #include <memory>
@@ -61,8 +62,8 @@ class SwipeValueScene : public app::Scene {
 
     void build(platform::Group& view, const platform::Json& params) final;
     std::string title_icon() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     void on_remove(app::RemoveReason reason) override;
 
     // Shows a text in the value text.

@@ -135,7 +135,8 @@ void SwitchListScene::choose_row(int id) {
 
     const bool on = row->state == 1;
     const std::string stored = spec.inverted ? (on ? "0" : "1") : (on ? "1" : "0");
-    core::db_insertpref(core::prefs().actuserid, spec.key, stored);
+    if (!core::db_insertpref(core::prefs().actuserid, spec.key, stored))
+        core::tell_not_saved();
     if (spec.set_mirror)
         spec.set_mirror(stored);
     // After the mirror: switching the tap sound on is heard at once.

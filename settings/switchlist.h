@@ -14,6 +14,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "l10n/optionlists.h"
 #include "ui/tableview.h"
 
@@ -65,8 +66,8 @@ class SwitchListScene : public app::Scene {
     virtual bool sets_mirrors_on_open() const { return false; }
 
     void build(platform::Group& view, const platform::Json& params) override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     void title_tapped() override;
     void on_remove(app::RemoveReason reason) override;
 

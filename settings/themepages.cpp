@@ -10,6 +10,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/fileops.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/value.h"
 #include "l10n/languages.h"
@@ -42,7 +43,7 @@ void ThemePageScene::build(Group&, const Json&) {
     const DisplayMetrics& m = Display::metrics();
     const double top = app::state().iphoneXFix ? 135 : 90;
     native::WebPopupOptions options;
-    options.urlRequest = guarded([this](const Event& e) { return url_request(e); });
+    options.urlRequest = while_alive([this](const Event& e) { return url_request(e); });
     native::showWebPopup(0, top, m.contentWidth, m.contentHeight - 90, m_url, options);
 }
 
@@ -72,7 +73,7 @@ bool ThemePageScene::onKeyEvent(const Event& event) {
     const std::string key = event.text("keyName");
     if (key == "menu" || key == "back" || (app::state().isSimulator && key == "end")) {
         removeall();
-        app::change_scene_soon("pelun-prefs");
+        app::change_scene_soon(core::scenes::prefs);
         return true;
     }
     return false;

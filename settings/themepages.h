@@ -17,6 +17,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "platform/native/webview.h"
 
 #include <string>
@@ -36,8 +37,8 @@ class ThemePageScene : public app::Scene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun-themes"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::themes; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     bool onKeyEvent(const platform::Event& event) override;
     void on_remove(app::RemoveReason reason) override;
     bool rebuilds_on_resize() const override { return false; }

@@ -9,6 +9,8 @@
 #include "app/state.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/services.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -256,25 +258,26 @@ void ThemesScene::choose_row(int id, bool on_edit) {
     app::RunState& s = app::state();
     std::string next;
     if (row->editable && on_edit) {
-        next = "pelun-colorparts";
+        next = core::scenes::colorparts;
     } else {
         switch (row->kind) {
         case RowKind::transparent:
             s.themespart = "1";
-            next = "pelun-themes";
+            next = core::scenes::themes;
             break;
         case RowKind::plain:
             s.themespart = "2";
-            next = "pelun-themes";
+            next = core::scenes::themes;
             break;
         case RowKind::upload:
-            next = "pelun-themes-upload";
+            next = core::scenes::themes_upload;
             break;
         case RowKind::theme:
             core::prefs().acttheme = core::number_text(static_cast<long long>(row->theme));
-            core::db_insertpref(core::prefs().actuserid, "!th!", core::prefs().acttheme);
+            if (!core::db_insertpref(core::prefs().actuserid, core::keys::th, core::prefs().acttheme))
+                core::tell_not_saved();
             s.themespart = "0";
-            next = "pelun";
+            next = core::scenes::pelun;
             break;
         }
     }
@@ -295,10 +298,10 @@ void ThemesScene::backBtnRelease() {
     app::RunState& s = app::state();
     if (s.themespart != "0") {
         s.themespart = "0";
-        leave("pelun-themes");
+        leave(core::scenes::themes);
         return;
     }
-    leave("pelun-prefs");
+    leave(core::scenes::prefs);
 }
 
 void ThemesScene::on_remove(app::RemoveReason) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "core/theme.h"
 #include "ui/tableview.h"
 
@@ -57,8 +58,8 @@ class ThemesScene : public app::Scene {
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     std::string title_icon() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     void title_tapped() override;
     void on_remove(app::RemoveReason reason) override;
 

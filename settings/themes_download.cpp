@@ -7,6 +7,7 @@
  * theme: the user is told, and the calendar comes back as it was.
  */
 #include "app/state.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "platform/native/native.h"
 #include "platform/runtime/runtime.h"
@@ -40,7 +41,7 @@ void ThemesDownloadScene::tagged(const std::string& url) {
     if (!download_theme(id))
         return;
     native::setActivityIndicator(native::Indicator::on);
-    m_watcher = Runtime::get().add_listener("enterFrame", guarded([this](const Event& e) {
+    m_watcher = Runtime::get().add_listener("enterFrame", while_alive([this](const Event& e) {
                                                 watch(e);
                                                 return false;
                                             }));
@@ -57,7 +58,7 @@ void ThemesDownloadScene::watch(const Event&) {
     else
         native::showAlert("Error while Theme Download", "Please try again later", {"OK"});
     removeall();
-    app::director().changeScene("pelun");
+    app::director().changeScene(core::scenes::pelun);
 }
 
 void ThemesDownloadScene::stop_watching() {

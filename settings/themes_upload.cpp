@@ -6,7 +6,10 @@
  */
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
 #include "settings/themepages.h"
@@ -75,10 +78,11 @@ void ThemesUploadScene::tagged(const std::string& url) {
     s.dothemescreenshot = "1";
     t.remembertheme = p.acttheme;
     // The calendar reads the individual theme when it loads the settings.
-    core::db_insertpref(p.actuserid, "!th!", k_individual_theme);
+    if (!core::db_insertpref(p.actuserid, core::keys::th, k_individual_theme))
+        core::tell_not_saved();
     after(10, [this] {
         removeall();
-        app::director().changeScene("pelun");
+        app::director().changeScene(core::scenes::pelun);
     });
 }
 

@@ -8,7 +8,10 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "platform/ascii.h"
 #include "platform/net/http.h"
@@ -31,7 +34,7 @@ ThemeScreens& theme_screens() {
 }
 
 std::string colour_key(const std::string& part) {
-    return "!ic" + part + "!";
+    return core::keys::ic(part);
 }
 
 std::string individual_colour(int part) {
@@ -42,7 +45,7 @@ std::string individual_colour(int part) {
 void ColourScreen::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         return;
     }
     if (type != "applicationResume")
@@ -55,8 +58,8 @@ void ColourScreen::onSystemEvent(const Event& event) {
         return;
     if (lock_takes_over(event)) {
         remove_listeners();
-        app::director().changeScene("pelun-getpassword");
-    } else if (!core::db_getvaluepref(0, "!pw!", "").empty()) {
+        app::director().changeScene(core::scenes::getpassword);
+    } else if (!core::db_getvaluepref(0, core::keys::pw, "").empty()) {
         removeall();
         app::change_scene_soon(m_self);
     }
@@ -65,7 +68,8 @@ void ColourScreen::onSystemEvent(const Event& event) {
 void set_active_theme(const std::string& theme) {
     core::Prefs& p = core::prefs();
     p.acttheme = theme;
-    core::db_insertpref(p.actuserid, "!th!", theme);
+    if (!core::db_insertpref(p.actuserid, core::keys::th, theme))
+        core::tell_not_saved();
     core::setglobalcolors(theme);
 }
 
@@ -75,7 +79,8 @@ void start_theme_preview(app::Scene& screen, const std::string& mode) {
     s.showpreview = mode;
     s.showpreviewoldtheme = core::prefs().acttheme;
     set_active_theme(k_individual_theme);
-    Runtime::get().perform_with_delay(10, [](const Event&) { app::director().changeScene("pelun"); });
+    Runtime::get().perform_with_delay(10,
+                                      [](const Event&) { app::director().changeScene(core::scenes::pelun); });
 }
 
 void add_preview_button(Group& view, std::function<void()> on_touch) {

@@ -5,6 +5,7 @@
 
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "l10n/languages.h"
 #include "platform/device/files.h"
@@ -117,7 +118,8 @@ ThemeUploadAnswer read_theme_upload_answer(std::string_view body) {
 void dothemeupload() {
     native::setActivityIndicator(native::Indicator::on);
     network::RequestParams params;
-    params.headers = {{"Content-Type", "text/html"}, {"eMail", core::db_getvaluepref(0, "!pelbem!", "")}};
+    params.headers = {{"Content-Type", "text/html"},
+                      {"eMail", core::db_getvaluepref(0, core::keys::pelbem, "")}};
     for (int i = 1; i <= 10; ++i)
         params.headers.emplace_back("thcol" + std::to_string(i), individual_colour(i));
     const std::string url = network::server_base_url() + "/themes/_upload_theme.php?" +

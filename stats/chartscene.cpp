@@ -29,13 +29,10 @@ void ChartScene::build(Group& view, const Json&) {
     m_chart = std::make_unique<DayChart>(view, kind(), today);
     m_today_flag = build_extras(view);
 
-    TitleBar bar;
-    bar.text = title_text();
-    bar.icon = title_icon_file();
     // The pictures are 69 by 128 (temperature) and 108 by 128 (weight) pixels.
-    bar.icon_width = kind() == ChartKind::temperature ? 0.54 : 0.84;
-    bar.classic_back = core::theme().listcalbtn;
-    add_title_bar(view, bar);
+    add_title_bar(view,
+                  stat_title_bar(title_text(), title_icon_file(),
+                                 kind() == ChartKind::temperature ? 0.54 : 0.84, core::theme().listcalbtn));
     // The desktop build mails no pictures.
     if (app::state().osxapp != 1)
         add_mail_button(view, [this] { trashBtnRelease(); });

@@ -7,6 +7,7 @@
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -128,7 +129,8 @@ std::vector<GridLine> chart_grid(ChartKind kind, const ChartScale& scale) {
 // ---- The chart ----------------------------------------------------------------
 
 DayChart::DayChart(Group& view, ChartKind kind, const std::string& today)
-    : m_kind(kind), m_entry_kind(kind == ChartKind::temperature ? "!ba!" : "!we!"), m_today(today) {
+    : m_kind(kind), m_entry_kind(kind == ChartKind::temperature ? core::keys::ba : core::keys::we),
+      m_today(today) {
     const bool temperature = kind == ChartKind::temperature;
     m_cat = ui::rgba(core::theme().listcattext);
     // The white looks' category colour is a faint black, made for lines;
@@ -268,7 +270,8 @@ std::map<std::string, DayChart::DayEntries> DayChart::read_block(const std::stri
     core::sql::Statement st = core::db().prepare(
         "SELECT day, value FROM data WHERE userid = ? AND kind = ? AND day >= ? AND day <= ? ORDER BY id");
     for (const char* kind :
-         {"!ba!", "!we!", "!sp!", "!ep!", "!hs!", "!tp!", "!ov!", "!sy!", "!cm!", "!ce!", "!mo!"}) {
+         {core::keys::ba, core::keys::we, core::keys::sp, core::keys::ep, core::keys::hs, core::keys::tp,
+          core::keys::ov, core::keys::sy, core::keys::cm, core::keys::ce, core::keys::mo}) {
         st.reset();
         st.bind_all({user, kind, oldest, newest});
         while (st.step())
@@ -375,9 +378,9 @@ void DayChart::paint_column(int index, const DayEntries& entries, const std::str
         else if (code == "pov")
             band({255, 255, 0, 190}, "ovulation band");
     }
-    if (entries.value("!sp!"))
+    if (entries.value(core::keys::sp))
         band({255, 0, 0, 90}, "period start band");
-    if (entries.value("!ep!"))
+    if (entries.value(core::keys::ep))
         band({255, 0, 0, 40}, "period end band");
 
     add_marks(x, entries);
@@ -423,20 +426,20 @@ void DayChart::add_marks(double x, const DayEntries& e) {
                                      : (multi ? "action_heart_multi.png" : "action_heart.png");
         add_mark(file, x, 718, multi ? 28.8 : 24, multi ? 24 : 21.6);
     }
-    if (const std::string* hs = e.value("!hs!")) {
+    if (const std::string* hs = e.value(core::keys::hs)) {
         const bool prot = core::prefs().protectedsex == "1" && *hs == "p";
         add_mark(prot ? "action_heart_prot.png" : "action_heart.png", x, 718, 24, 21.6);
     }
-    if (e.value("!tp!"))
+    if (e.value(core::keys::tp))
         add_mark("pill.png", x, 739, 19.2, 19.2);
-    if (const std::string* ov = e.value("!ov!"))
+    if (const std::string* ov = e.value(core::keys::ov))
         add_mark(ov->empty()  ? "day_ovulation.png"
                  : *ov == "1" ? "day_ovulation_hf.png"
                               : "day_ovulation_neg.png",
                  x, 677, 19.2, 19.2);
-    if (e.value("!sy!"))
+    if (e.value(core::keys::sy))
         add_mark("symptoms2.png", x, 629, 28.8, 28.8);
-    if (const std::string* cm = e.value("!cm!")) {
+    if (const std::string* cm = e.value(core::keys::cm)) {
         static const char* const k_letters[] = {"D", "S", "C", "W", "E"};
         for (int i = 0; i < 5; ++i)
             if (*cm == std::to_string(i + 1)) {
@@ -453,7 +456,7 @@ void DayChart::add_marks(double x, const DayEntries& e) {
                 t->name = "mark mucus";
             }
     }
-    if (const std::string* ce = e.value("!ce!")) {
+    if (const std::string* ce = e.value(core::keys::ce)) {
         std::vector<std::string> parts = core::decodeCommunication(*ce, "*");
         parts.resize(4);
         const auto position = core::to_number(parts[0]).value_or(0);
@@ -475,7 +478,7 @@ void DayChart::add_marks(double x, const DayEntries& e) {
         else if (position >= 1 && position <= 3)
             img->setFillColor(166, 244, 251);
     }
-    if (const std::string* mo = e.value("!mo!")) {
+    if (const std::string* mo = e.value(core::keys::mo)) {
         const double v = core::to_number(*mo).value_or(0);
         add_mark(v > 67 ? "mood_red.png" : v > 33 ? "mood_yellow.png" : "mood_green.png", x, 698, 16.5, 16.5);
     }

@@ -16,8 +16,8 @@
  */
 #pragma once
 
-#include "app/guard.h"
 #include "platform/display/display.h"
+#include "platform/runtime/guard.h"
 
 #include <map>
 #include <memory>
@@ -146,7 +146,7 @@ class DayChart {
     platform::GroupPtr m_back, m_marks, m_lines, m_dots, m_texts; // of the block being painted
     platform::ShapePtr m_drag_area;
     double m_drag_shift = 0;
-    app::Liveness m_liveness;
+    platform::Liveness m_liveness;
 };
 
 } // namespace stats

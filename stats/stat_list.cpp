@@ -7,6 +7,8 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -75,10 +77,12 @@ struct KindRow {
     int filter;
 };
 constexpr KindRow k_kinds[] = {
-    {"!sp!", Kind::sp, 1},  {"!ep!", Kind::ep, 2},  {"!no!", Kind::no, 3},  {"!hs!", Kind::hs, 4},
-    {"!tp!", Kind::tp, 5},  {"!ov!", Kind::ov, 6},  {"!ba!", Kind::ba, 7},  {"!we!", Kind::we, 8},
-    {"!mo!", Kind::mo, 9},  {"!bf!", Kind::bf, 10}, {"!cm!", Kind::cm, 11}, {"!sy!", Kind::sy, 12},
-    {"!pr!", Kind::pr, 13}, {"!pe!", Kind::pe, 13}, {"!ce!", Kind::ce, 14}, {"!pt!", Kind::pt, 15},
+    {core::keys::sp, Kind::sp, 1},  {core::keys::ep, Kind::ep, 2},  {core::keys::no, Kind::no, 3},
+    {core::keys::hs, Kind::hs, 4},  {core::keys::tp, Kind::tp, 5},  {core::keys::ov, Kind::ov, 6},
+    {core::keys::ba, Kind::ba, 7},  {core::keys::we, Kind::we, 8},  {core::keys::mo, Kind::mo, 9},
+    {core::keys::bf, Kind::bf, 10}, {core::keys::cm, Kind::cm, 11}, {core::keys::sy, Kind::sy, 12},
+    {core::keys::pr, Kind::pr, 13}, {core::keys::pe, Kind::pe, 13}, {core::keys::ce, Kind::ce, 14},
+    {core::keys::pt, Kind::pt, 15},
 };
 
 // The kind of a stored kind text, found with one look at its two letters.
@@ -510,7 +514,7 @@ std::vector<HistoryEntry> read_history(const HistoryQuery& q) {
         if (q.search) {
             // The text is bound as it is: its % and _ act as the wildcards of LIKE.
             sql += " AND kind = ? AND value LIKE '%' || ? || '%'";
-            params.push_back("!no!");
+            params.push_back(core::keys::no);
             params.push_back(*q.search);
         }
         // No order is asked for: the rows are sorted once they are made.
@@ -546,7 +550,7 @@ void StatListScene::build(Group& view, const Json&) {
 
     // 1 to 4: the filter, both queries, and the search used up.
     HistorySettings settings;
-    settings.hidden = hidden_filter_rows(core::db_getvaluepref(p.actuserid, "!li!", ""));
+    settings.hidden = hidden_filter_rows(core::db_getvaluepref(p.actuserid, core::keys::li, ""));
     settings.theme50 = ui::is_theme50();
     settings.weight = p.weight;
     settings.temperature = p.temperature;
@@ -632,9 +636,9 @@ void StatListScene::build(Group& view, const Json&) {
     // The band of the three buttons below the list, at m_band_top.
     add_button_band(
         view,
-        {{lg("lg_filter"), [this] { leave_to("pelun-stat-list-select"); }, "filter"},
-         {lg("lg_hi_timerange"), [this] { leave_to("pelun-stat-list-time"); }, "time range"},
-         {lg("lg_cychistory"), [this] { leave_to("pelun-stat-listcyclelength"); }, "cycle history"}},
+        {{lg("lg_filter"), [this] { leave_to(core::scenes::stat_list_select); }, "filter"},
+         {lg("lg_hi_timerange"), [this] { leave_to(core::scenes::stat_list_time); }, "time range"},
+         {lg("lg_cychistory"), [this] { leave_to(core::scenes::stat_listcyclelength); }, "cycle history"}},
         LinkTurn::upright);
 
     // The search field floats above the list like the phone's own field, so
@@ -645,14 +649,14 @@ void StatListScene::build(Group& view, const Json&) {
     m_field->fontSize = 26;
     m_field->setText(s.statlistsearch);
     m_field->name = "search field";
-    m_field->addUserInputListener(guarded([this](const Event& e) {
+    m_field->addUserInputListener(while_alive([this](const Event& e) {
         if (e.text("phase") == "submitted")
             submit_search(m_field ? m_field->text() : std::string());
         return true;
     }));
     if (m_frame_listener)
         Runtime::get().remove_listener(m_frame_listener);
-    m_frame_listener = Runtime::get().add_listener("enterFrame", guarded([this](const Event&) {
+    m_frame_listener = Runtime::get().add_listener("enterFrame", while_alive([this](const Event&) {
                                                        follow_search_row();
                                                        return false;
                                                    }));
@@ -848,7 +852,7 @@ void StatListScene::listButtonRelease(int id) {
     s.showyear = static_cast<int>(*year);
     s.showmonth = static_cast<int>(*month);
     s.choosedday = static_cast<int>(*dayno);
-    leave_to("pelun-chday");
+    leave_to(core::scenes::chday);
 }
 
 void StatListScene::submit_search(const std::string& text) {

@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -60,7 +61,7 @@ std::string StatListSelectScene::switch_image(int state) const {
 
 void StatListSelectScene::build(Group& view, const Json&) {
     const core::Prefs& p = core::prefs();
-    m_states = filter_states(core::db_getvaluepref(p.actuserid, "!li!", ""));
+    m_states = filter_states(core::db_getvaluepref(p.actuserid, core::keys::li, ""));
     const bool modern = ui::is_theme50();
     const std::string folder = image_folder();
 
@@ -170,10 +171,10 @@ void StatListSelectScene::listButtonRelease(int id) {
 void StatListSelectScene::store() {
     const std::string& user = core::prefs().actuserid;
     const std::string value = filter_value(m_states);
-    if (value.empty())
-        core::db_deletepref(user, "!li!");
-    else
-        core::db_insertpref(user, "!li!", value);
+    const bool stored = value.empty() ? core::db_deletepref(user, core::keys::li)
+                                      : core::db_insertpref(user, core::keys::li, value);
+    if (!stored)
+        core::tell_not_saved();
 }
 
 void StatListSelectScene::trashBtnRelease() {
@@ -182,10 +183,12 @@ void StatListSelectScene::trashBtnRelease() {
     const std::string& user = core::prefs().actuserid;
     if (s.onoffvalue == 1) {
         s.onoffvalue = 0;
-        core::db_deletepref(user, "!li!");
+        if (!core::db_deletepref(user, core::keys::li))
+            core::tell_not_saved();
     } else {
         s.onoffvalue = 1;
-        core::db_insertpref(user, "!li!", filter_value(std::vector<int>(k_rows, 1)));
+        if (!core::db_insertpref(user, core::keys::li, filter_value(std::vector<int>(k_rows, 1))))
+            core::tell_not_saved();
     }
     removeall();
     app::change_scene_soon(scene_name());

@@ -10,6 +10,7 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "stats/statscene.h"
 #include "ui/tableview.h"
 
@@ -38,7 +39,7 @@ class StatListSelectScene : public StatScene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     void on_remove(app::RemoveReason reason) override;
-    std::string parent_scene() const override { return "pelun-stat-list"; }
+    std::string parent_scene() const override { return core::scenes::stat_list; }
 
   private:
     platform::ObjectPtr build_row(const platform::Json& record);

@@ -89,12 +89,9 @@ void StatListTimeScene::build(Group& view, const Json&) {
     m_first_year = std::min(oldest_year, this_year);
     m_last_year = std::max(oldest_year, this_year);
 
-    TitleBar bar;
-    bar.text = lg("lg_hi_hitimerange");
-    bar.icon = "listview.png";
-    bar.icon_width = 1.4; // 179 by 128 pixels
-    bar.classic_back = core::theme().listbackbtn;
-    add_title_bar(view, bar);
+    // The list picture is 179 by 128 pixels.
+    add_title_bar(view,
+                  stat_title_bar(lg("lg_hi_hitimerange"), "listview.png", 1.4, core::theme().listbackbtn));
 
     add_end(view, m_start, 150, lg("lg_hi_startdate"), text_of(g.historytimerange_start));
     add_end(view, m_end, 530, lg("lg_hi_enddate"), text_of(g.historytimerange_end));

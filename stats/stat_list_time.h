@@ -14,6 +14,7 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "platform/native/picker.h"
 #include "stats/statscene.h"
 #include "ui/picker.h"
@@ -46,7 +47,7 @@ class StatListTimeScene : public StatScene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     void on_remove(app::RemoveReason reason) override;
-    std::string parent_scene() const override { return "pelun-stat-list"; }
+    std::string parent_scene() const override { return core::scenes::stat_list; }
     bool rebuilds_on_resize() const override { return false; }
 
   private:

@@ -8,6 +8,8 @@
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -61,14 +63,14 @@ CycleHistory cycle_history(const std::string& today) {
     {
         core::sql::Statement st =
             core::db().prepare("SELECT day FROM data WHERE userid = ? AND kind = ? ORDER BY day DESC");
-        st.bind_all({p.actuserid, "!sp!"});
+        st.bind_all({p.actuserid, core::keys::sp});
         while (st.step())
             starts.push_back(st.text(0));
     }
     if (starts.empty())
         return h;
 
-    const auto entered = core::to_number(core::db_getvaluepref(p.actuserid, "!cl!", "28"));
+    const auto entered = core::to_number(core::db_getvaluepref(p.actuserid, core::keys::cl, "28"));
     const int cycle_setting = entered ? static_cast<int>(std::lround(*entered)) : 28;
     h.average = core::calc_avgcyclelength(core::db_latestendpregnancy(""), cycle_setting);
 
@@ -187,8 +189,8 @@ void StatListCycleLengthScene::build(Group& view, const Json&) {
 
     add_button_band(
         view,
-        {{lg("lg_listhistory"), [this] { leave_to("pelun-stat-list"); }, "history list"},
-         {lg("lg_cychistory"), [this] { leave_to("pelun-stat-listcyclelength"); }, "cycle history"}},
+        {{lg("lg_listhistory"), [this] { leave_to(core::scenes::stat_list); }, "history list"},
+         {lg("lg_cychistory"), [this] { leave_to(core::scenes::stat_listcyclelength); }, "cycle history"}},
         LinkTurn::turned);
 }
 

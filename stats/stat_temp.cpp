@@ -7,6 +7,8 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/value.h"
 #include "l10n/languages.h"
@@ -82,7 +84,7 @@ bool StatTempScene::build_extras(Group& view) {
     std::vector<double> newest_first;
     bool today_has = false;
     for (int i = 0; i < 30; ++i) {
-        const std::string text = core::db_getvalue(core::add_days(today, -i), "!ba!", "");
+        const std::string text = core::db_getvalue(core::add_days(today, -i), core::keys::ba, "");
         const auto f = core::to_number(text);
         if (text.empty() || !f || *f < scale.bottom || *f > scale.top)
             continue;
@@ -93,7 +95,7 @@ bool StatTempScene::build_extras(Group& view) {
     const std::vector<double> oldest_first(newest_first.rbegin(), newest_first.rend());
     const app::RunState& s = app::state();
     const std::string chosen = core::date_to_string(s.showyear, s.showmonth, s.choosedday);
-    m_hint = ovulation_hint(core::db_ifset(chosen, "!pr!") == 1, oldest_first, today_has);
+    m_hint = ovulation_hint(core::db_ifset(chosen, core::keys::pr) == 1, oldest_first, today_has);
     m_hint_text =
         "BETA: " + (m_hint.key.empty() ? std::string() : lg(m_hint.key)) + lg("lg_ovuTempPrediction6");
 
@@ -139,12 +141,12 @@ bool StatTempScene::build_extras(Group& view) {
 }
 
 void StatTempScene::temperature_button() {
-    leave_to("pelun-stat-temp");
+    leave_to(core::scenes::stat_temp);
 }
 
 void StatTempScene::weight_button() {
     log_switch("weight");
-    leave_to("pelun-stat-weight");
+    leave_to(core::scenes::stat_weight);
 }
 
 } // namespace stats

@@ -8,6 +8,7 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "stats/chartscene.h"
 
 #include <string>
@@ -47,7 +48,7 @@ class StatTempScene : public ChartScene {
     std::string title_icon_file() const override { return "temp.png"; }
     std::string picture_file() const override { return "tempchart.jpg"; }
     std::string mail_subject() const override;
-    std::string editor_scene() const override { return "pelun-temp"; }
+    std::string editor_scene() const override { return core::scenes::temp; }
     bool build_extras(platform::Group& view) override;
     void temperature_button() override;
     void weight_button() override;

@@ -3,6 +3,7 @@
  */
 #include "stats/stat_weight.h"
 
+#include "core/scenes.h"
 #include "l10n/languages.h"
 
 namespace stats {
@@ -24,11 +25,11 @@ bool StatWeightScene::build_extras(platform::Group&) {
 
 void StatWeightScene::temperature_button() {
     log_switch("temp");
-    leave_to("pelun-stat-temp");
+    leave_to(core::scenes::stat_temp);
 }
 
 void StatWeightScene::weight_button() {
-    leave_to("pelun-stat-weight");
+    leave_to(core::scenes::stat_weight);
 }
 
 } // namespace stats

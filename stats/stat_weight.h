@@ -8,6 +8,7 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "stats/chartscene.h"
 
 namespace stats {
@@ -19,7 +20,7 @@ class StatWeightScene : public ChartScene {
     std::string title_icon_file() const override { return "weight.png"; }
     std::string picture_file() const override { return "weightchart.jpg"; }
     std::string mail_subject() const override;
-    std::string editor_scene() const override { return "pelun-weight"; }
+    std::string editor_scene() const override { return core::scenes::weight; }
     bool build_extras(platform::Group& view) override;
     void temperature_button() override;
     void weight_button() override;

@@ -4,6 +4,7 @@
 #include "stats/stats.h"
 
 #include "app/director.h"
+#include "core/scenes.h"
 #include "stats/stat_list.h"
 #include "stats/stat_list_select.h"
 #include "stats/stat_list_time.h"
@@ -14,12 +15,12 @@
 namespace stats {
 
 void install() {
-    app::register_scene<StatListScene>("pelun-stat-list");
-    app::register_scene<StatListSelectScene>("pelun-stat-list-select");
-    app::register_scene<StatListTimeScene>("pelun-stat-list-time");
-    app::register_scene<StatListCycleLengthScene>("pelun-stat-listcyclelength");
-    app::register_scene<StatTempScene>("pelun-stat-temp");
-    app::register_scene<StatWeightScene>("pelun-stat-weight");
+    app::register_scene<StatListScene>(core::scenes::stat_list);
+    app::register_scene<StatListSelectScene>(core::scenes::stat_list_select);
+    app::register_scene<StatListTimeScene>(core::scenes::stat_list_time);
+    app::register_scene<StatListCycleLengthScene>(core::scenes::stat_listcyclelength);
+    app::register_scene<StatTempScene>(core::scenes::stat_temp);
+    app::register_scene<StatWeightScene>(core::scenes::stat_weight);
 }
 
 } // namespace stats

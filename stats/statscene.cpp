@@ -67,68 +67,22 @@ void StatScene::backBtnRelease() {
     leave_to(parent_scene());
 }
 
-void StatScene::add_title_bar(Group& view, const TitleBar& bar) {
-    const bool modern = ui::is_theme50();
-    ui::NavTapHandler tap;
-    if (bar.on_title)
-        tap = [fn = bar.on_title](const ui::NavTap&) { fn(); };
-    ui::navbar::create(view, modern ? std::string() : bar.text, tap);
-    auto back = [this] { backBtnRelease(); };
-    if (!modern) {
-        ui::ButtonOptions options;
-        options.parent = &view;
-        options.defaultFile = bar.classic_back;
-        options.onRelease = [back](const TouchEvent&) {
-            back();
-            return true;
-        };
-        GroupPtr arrow = ui::newImageButton(options);
-        // Where every screen of the classic look places it: half its width
-        // plus its width less 95 from the left, 5 below the bar's middle.
-        const double aw = arrow->width();
-        arrow->x = ui::min_vis_x() + std::floor(aw / 2) + aw - 95;
-        arrow->y = ui::kit().movenavbarfromtop + 5;
-        arrow->name = "back";
-        return;
-    }
-    // The flat look: a title block over the left third of the bar, the icon
-    // beside it and the back arrow in its corner; the whole block goes back.
-    const double block_w = ui::visible_width() / 3;
-    const double block_h = 101;
-    auto block = Display::newRect(&view, ui::min_vis_x(), 0, block_w, block_h);
-    ui::fill_with(*block, ui::derir().titleRect);
-    block->name = "title block";
-    TextOptions o;
-    o.text = bar.text;
-    o.font = app::state().systemFontBold;
-    // The title bar's own size and colour role, as on every other bar.
-    o.fontSize = ui::navbar::title_size();
-    TextPtr label = Display::newText(&view, o);
-    ui::fill_with(*label, ui::derir().navHeaderTitle);
-    if (label->width() > block_w * 0.95 && label->width() > 0)
-        label->xScale = label->yScale = block_w * 0.95 / label->width();
-    label->x = ui::min_vis_x() + block_w / 2;
-    label->y = block_h / 2 + 10;
-    label->name = "title";
-    if (!bar.icon.empty()) {
-        const double size = app::state().titleIconSize;
-        ImagePtr icon = Display::newImageRect(&view, ui::theme50_folder() + bar.icon, Folder::Resource,
-                                              size * bar.icon_width, size);
-        icon->x = ui::min_vis_x() + block_w + size;
-        icon->y = block_h / 2;
-        ui::fill_with(*icon, ui::derir().titleRect);
-        icon->name = "title icon";
-    }
-    ui::backButton::create(view, *block, [back](const TouchEvent&) { back(); });
+StatScene::TitleBar StatScene::stat_title_bar(std::string text, const std::string& icon, double icon_width,
+                                              std::string classic_back) {
+    TitleBar bar;
+    bar.text = std::move(text);
+    bar.icon = ui::theme50_folder() + icon;
+    bar.icon_width = icon_width;
+    bar.icon_place = IconPlace::one_size_right;
+    bar.back_image = std::move(classic_back);
+    bar.title_name = "title";
+    return bar;
 }
 
 StatScene::TitleBar StatScene::list_title_bar(std::string text, std::string classic_back,
                                               const ui::tableView::ListPtr& list) {
-    TitleBar bar;
-    bar.text = std::move(text);
-    bar.icon = "listview.png";
-    bar.icon_width = 1.4; // 179 by 128 pixels
-    bar.classic_back = std::move(classic_back);
+    TitleBar bar =
+        stat_title_bar(std::move(text), "listview.png", 1.4, std::move(classic_back)); // 179 by 128 pixels
     bar.on_title = [&list] {
         if (list)
             list->scrollTo(k_list_top);

@@ -33,18 +33,11 @@ class StatScene : public app::Scene {
     ~StatScene() override;
 
   protected:
-    struct TitleBar {
-        std::string text;
-        // The flat look's icon beside the title block (a file of the
-        // theme-50 folder), and its width as a share of its height.
-        std::string icon;
-        double icon_width = 1;
-        // The picture of the classic back button.
-        std::string classic_back;
-        // A tap on the bar; without one the bar only swallows touches.
-        std::function<void()> on_title;
-    };
-    void add_title_bar(platform::Group& view, const TitleBar& bar);
+    // The title bar of the statistics screens, drawn over their content: the
+    // scene's bar, with the flat look's icon (a file of the theme-50 folder)
+    // centred one icon size right of the title block.
+    static TitleBar stat_title_bar(std::string text, const std::string& icon, double icon_width,
+                                   std::string classic_back);
     // The bar of a list screen: the flat look's list icon beside the title,
     // and a tap on the bar scrolls `list` (the screen's own member) back to
     // its top.

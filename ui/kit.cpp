@@ -78,10 +78,6 @@ void fill_with(platform::DisplayObject& obj, const std::optional<core::Colour>& 
     obj.fill = platform::Paint::solid(rgba(c));
 }
 
-void guarded(const std::function<void()>& fn, const char* where) {
-    platform::Runtime::get().guarded(fn, where);
-}
-
 double text_gap(const platform::TextObject& upper, const platform::TextObject& lower) {
     const double bottom = upper.y + platform::text_ink_bounds(upper).yMax * upper.yScale;
     const double top = lower.y + platform::text_ink_bounds(lower).yMin * lower.yScale;

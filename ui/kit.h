@@ -71,10 +71,6 @@ platform::Rgba rgba(const std::optional<core::Colour>& c, platform::Rgba fallbac
 void fill_with(platform::DisplayObject& obj, const core::Colour& c);
 void fill_with(platform::DisplayObject& obj, const std::optional<core::Colour>& c);
 
-// Runs fn under the runtime's guard, so a throwing callback of a screen
-// never ends the process.
-void guarded(const std::function<void()>& fn, const char* where);
-
 // Moves two texts stacked in a row (a title over its subtitle) apart,
 // evenly, until their glyphs lie at least gap units apart: a large text
 // factor (the tall phones) or tall glyphs (Arabic) would make them touch.

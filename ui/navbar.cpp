@@ -67,6 +67,41 @@ Bar create(Group& group, const std::string& title, NavTapHandler on_tap) {
     return result;
 }
 
+ClassicBar create_classic(Group& group, const std::string& title, const std::string& font,
+                          std::function<bool(const TouchEvent&)> on_bar,
+                          std::function<bool(const TouchEvent&)> on_back) {
+    const core::ThemeColours& th = core::theme();
+    const double y = kit().movenavbarfromtop;
+    ClassicBar result;
+    ButtonOptions bar;
+    bar.parent = &group;
+    bar.defaultFile = th.listnavbarimg;
+    bar.onRelease = std::move(on_bar);
+    result.bar = newImageButton(bar);
+    result.bar->x = 384;
+    result.bar->y = y;
+    result.bar->xScale = result.bar->yScale = 2.5;
+    result.bar->name = "title bar";
+    TextOptions o;
+    o.text = title;
+    o.font = font;
+    o.fontSize = title_size();
+    result.title = Display::newText(&group, o);
+    fill_with(*result.title, th.listpagetoptxt);
+    result.title->x = 384;
+    result.title->y = y;
+    result.title->name = "title";
+    ButtonOptions back;
+    back.parent = &group;
+    back.defaultFile = th.listbackbtn;
+    back.onRelease = std::move(on_back);
+    result.back = newImageButton(back);
+    result.back->x = min_vis_x() + 60;
+    result.back->y = y;
+    result.back->name = "back";
+    return result;
+}
+
 void add_button(Group& group, const std::string& font, const core::Colour& colour,
                 std::function<void()> on_add) {
     const double y = kit().movenavbarfromtop;

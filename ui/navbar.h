@@ -32,6 +32,20 @@ struct Bar {
 // bar still swallows touches and does nothing.
 Bar create(platform::Group& group, const std::string& title, NavTapHandler on_tap = {});
 
+// The older bar that a few screens keep in every theme, the modern one
+// included: the theme's bar picture as an image button ("title bar") whose
+// release runs on_bar, the title on it in font, in the bar's size and
+// colour ("title"), and the theme's back picture ("back") 60 in from the visible
+// left edge on the bar's middle, whose release runs on_back.
+struct ClassicBar {
+    platform::GroupPtr bar;
+    platform::TextPtr title;
+    platform::GroupPtr back;
+};
+ClassicBar create_classic(platform::Group& group, const std::string& title, const std::string& font,
+                          std::function<bool(const platform::TouchEvent&)> on_bar,
+                          std::function<bool(const platform::TouchEvent&)> on_back);
+
 // The title's text size: 32 x (pixel height / pixel width / 1.5) x unStretchScale.
 double title_size();
 

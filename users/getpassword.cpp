@@ -6,6 +6,8 @@
 #include "ads/popups.h"
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -113,7 +115,7 @@ void GetPasswordScene::build(Group& view, const Json&) {
     m_field->isSecure = true;
     m_field->name = "passcode";
     // A passcode stored longer than a new one may be can still be typed.
-    m_field->maxLength = std::max(ui::k_passcode_length, core::db_getvaluepref(0, "!pw!", "").size());
+    m_field->maxLength = std::max(ui::k_passcode_length, core::db_getvaluepref(0, core::keys::pw, "").size());
     if (modern) {
         const Rgba c = ui::rgba(core::theme().listcattext);
         m_field->setTextColor(c.r, c.g, c.b, c.a);
@@ -123,7 +125,7 @@ void GetPasswordScene::build(Group& view, const Json&) {
         view, lg("lg_pw_login"), cx, 430, 400, 90, [this] { login(); }, "login");
 
     const bool touch =
-        touchIDManager::supportsTouchLogin() && core::db_getvaluepref(0, "!tchID!", "0") == "1";
+        touchIDManager::supportsTouchLogin() && core::db_getvaluepref(0, core::keys::tchID, "0") == "1";
     if (touch) {
         hide_keyboard();
         after(500, [this] { start_fingerprint(); });
@@ -168,7 +170,7 @@ void GetPasswordScene::add_title(Group& view) {
         lock->name = "title icon";
     }
 
-    if (core::db_getvaluepref(0, "!empw!", "").empty())
+    if (core::db_getvaluepref(0, core::keys::empw, "").empty())
         return;
     auto release = [this](const TouchEvent&) {
         recover();
@@ -212,7 +214,7 @@ void GetPasswordScene::focus_field() {
 void GetPasswordScene::start_fingerprint() {
     // The answer can come after the screen is gone (the simulator answers a
     // second later), or after an unlock by passcode; then it is dropped.
-    touchIDManager::touchLogin(guarded([this](bool success, const std::string& response) {
+    touchIDManager::touchLogin(while_alive([this](bool success, const std::string& response) {
         if (m_left)
             return;
         if (success) {
@@ -259,7 +261,7 @@ void GetPasswordScene::login() {
     if (passcode_wait::remaining() > 0)
         return;
     // Exact text equality: case, spaces and every character count.
-    if (m_field->text() == core::db_getvaluepref(0, "!pw!", "")) {
+    if (m_field->text() == core::db_getvaluepref(0, core::keys::pw, "")) {
         passcode_wait::record_unlock();
         hide_keyboard();
         backBtnRelease();
@@ -274,8 +276,8 @@ void GetPasswordScene::recover() {
     hide_keyboard();
     const native::AlertId sending =
         native::showAlert(lg("lg_pwr_pwrecover"), lg("lg_pwr_sending"), {lg("lg_pwr_wait")});
-    const std::string email = core::db_getvaluepref(0, "!empw!", "");
-    const std::string passcode = core::db_getvaluepref(0, "!pw!", "");
+    const std::string email = core::db_getvaluepref(0, core::keys::empw, "");
+    const std::string passcode = core::db_getvaluepref(0, core::keys::pw, "");
     network::RequestParams params;
     // The address carries the passcode: it stays out of every log line.
     params.private_query = true;
@@ -301,7 +303,7 @@ void GetPasswordScene::backBtnRelease() {
         return;
     m_left = true;
     hide_keyboard();
-    gotoscene("pelun");
+    gotoscene(core::scenes::pelun);
 }
 
 } // namespace users

@@ -5,6 +5,7 @@
 
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
@@ -47,7 +48,7 @@ void PasswordScene::build(Group& view, const Json&) {
     m_passcode->maxLength = ui::k_passcode_length;
     m_passcode->name = "passcode";
 
-    const std::string address = core::db_getvaluepref(0, "!empw!", "");
+    const std::string address = core::db_getvaluepref(0, core::keys::empw, "");
     add_field_label(view, lg("lg_pwr_email"), left, 305);
     m_email = add_field(left, 305, w, 70);
     m_email->inputType = native::InputType::email;
@@ -119,7 +120,7 @@ void PasswordScene::build(Group& view, const Json&) {
 void PasswordScene::paint_switch() {
     if (!view())
         return;
-    const bool on = core::db_getvaluepref(0, "!tchID!", "0") == "1";
+    const bool on = core::db_getvaluepref(0, core::keys::tchID, "0") == "1";
     const std::string folder = ui::is_theme50() ? ui::theme50_folder() : std::string("graphics/theme0/");
     if (m_switch)
         m_switch->removeSelf();
@@ -140,8 +141,9 @@ void PasswordScene::paint_switch() {
 
 void PasswordScene::toggle_touch() {
     core::audiotap();
-    const bool on = core::db_getvaluepref(0, "!tchID!", "0") == "1";
-    core::db_insertpref(0, "!tchID!", on ? "0" : "1");
+    const bool on = core::db_getvaluepref(0, core::keys::tchID, "0") == "1";
+    if (!core::db_insertpref(0, core::keys::tchID, on ? "0" : "1"))
+        core::tell_not_saved();
     core::saveanychange("1");
     paint_switch();
 }
@@ -154,7 +156,8 @@ void PasswordScene::save() {
     if (passcode.empty()) {
         core::saveanychange("1");
         hide_keyboard();
-        core::db_insertpref(0, "!pw!", "");
+        if (!core::db_insertpref(0, core::keys::pw, ""))
+            core::tell_not_saved();
         native::showAlert(lg("lg_pw_info"), lg("lg_pw_nopw"), {lg("lg_ok")});
         backBtnRelease();
         return;
@@ -167,8 +170,10 @@ void PasswordScene::save() {
         return alert("lg_pwr_notvalid");
     core::saveanychange("1");
     hide_keyboard();
-    core::db_insertpref(0, "!pw!", passcode);
-    core::db_insertpref(0, "!empw!", address);
+    if (!core::db_insertpref(0, core::keys::pw, passcode))
+        core::tell_not_saved();
+    if (!core::db_insertpref(0, core::keys::empw, address))
+        core::tell_not_saved();
     backBtnRelease();
 }
 

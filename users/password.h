@@ -12,6 +12,7 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "users/userscene.h"
 
 namespace users {
@@ -33,8 +34,8 @@ class PasswordScene : public UserScene {
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     std::string title_icon() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     bool rebuilds_on_resize() const override { return false; }
 
   private:

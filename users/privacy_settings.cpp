@@ -7,6 +7,9 @@
 #include "app/director.h"
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
+#include "core/text.h"
 #include "l10n/languages.h"
 #include "platform/device/profile.h"
 #include "platform/native/native.h"
@@ -62,10 +65,10 @@ std::string PrivacySettingsScene::request_body(Request kind) {
         if (!value.empty())
             addresses += label + value + "\n";
     };
-    line("Subscription email: ", core::db_getvaluepref(0, "!subsc!", ""));
-    line("Backup email: ", core::db_getvaluepref(0, "!pelbem!", ""));
-    line("Password Restore email: ", core::db_getvaluepref(0, "!empw!", ""));
-    line("Community email: ", community_email());
+    line("Subscription email: ", core::db_getvaluepref(0, core::keys::subsc, ""));
+    line("Backup email: ", core::db_getvaluepref(0, core::keys::pelbem, ""));
+    line("Password Restore email: ", core::db_getvaluepref(0, core::keys::empw, ""));
+    line("Community email: ", host().getUserEmail());
 
     std::string body;
     body += data ? "Please send me any information you may hold relating to the following:"
@@ -129,11 +132,14 @@ void PrivacySettingsScene::withdraw() {
     // Nothing goes to the server: the calendar, built at once, finds the
     // accepted version below the configured one and asks again; the ad and
     // partner services read the withdrawal from "!tm_ver!".
-    core::db_insertpref(0, "!tm_ver!", "0");
-    core::db_insertpref(0, "!tm_bu!", "0");
-    core::db_insertpref(0, "!tm_com!", "0");
+    if (!core::db_insertpref(0, core::keys::tm_ver, "0"))
+        core::tell_not_saved();
+    if (!core::db_insertpref(0, core::keys::tm_bu, "0"))
+        core::tell_not_saved();
+    if (!core::db_insertpref(0, core::keys::tm_com, "0"))
+        core::tell_not_saved();
     removeall();
-    app::director().changeScene("pelun");
+    app::director().changeScene(core::scenes::pelun);
 }
 
 void PrivacySettingsScene::build(Group& view, const Json&) {

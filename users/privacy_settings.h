@@ -12,6 +12,7 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "users/userscene.h"
 
 #include <string>
@@ -41,8 +42,8 @@ class PrivacySettingsScene : public UserScene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
 
   private:
     void withdraw();

@@ -5,6 +5,8 @@
 
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -105,7 +107,8 @@ void PwEmailScene::save() {
         return;
     }
     hide_keyboard();
-    core::db_insertpref(0, "!empw!", address);
+    if (!core::db_insertpref(0, core::keys::empw, address))
+        core::tell_not_saved();
     backBtnRelease();
 }
 

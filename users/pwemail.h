@@ -9,6 +9,7 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "users/userscene.h"
 
 namespace users {
@@ -23,8 +24,8 @@ class PwEmailScene : public UserScene {
 
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     bool rebuilds_on_resize() const override { return false; }
     void on_remove(app::RemoveReason reason) override;
 

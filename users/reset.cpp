@@ -13,7 +13,7 @@ namespace users {
 
 void reset_for_tests() {
     settings() = UserSettings{};
-    hooks() = UserHooks{};
+    set_host(nullptr);
     termsPopup::reset();
     termsPopupBackupCommunity::reset();
     touchIDManager::reset();

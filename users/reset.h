@@ -7,8 +7,8 @@
 
 namespace users {
 
-// Puts settings, hooks, the pop-ups and the fingerprint service back to
-// their start state (a new run).
+// Puts settings, the pop-ups and the fingerprint service back to their
+// start state (a new run), and removes the installed host.
 void reset_for_tests();
 
 } // namespace users

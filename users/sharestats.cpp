@@ -7,6 +7,7 @@
 #include "core/backup_transport.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
 #include "core/prefs.h"
 #include "core/state.h"
 #include "core/theme.h"
@@ -22,7 +23,7 @@ using namespace platform;
 using l10n::lg;
 
 bool share_statistics(Research research) {
-    core::BackupFileModule* module = core::backup_hooks().wzbackup;
+    core::BackupFileModule* module = core::backup_file_module();
     if (!module)
         return false;
     // A plain statistics upload goes out under an installation id made for
@@ -30,8 +31,9 @@ bool share_statistics(Research research) {
     // joined to another upload or to the device's other requests. The
     // research upload keeps the device's id: the partner's page was opened
     // with it, and the study joins the upload to the user who agreed there.
-    const std::string installation_id =
-        research == Research::yes ? core::db_getvaluepref(0, "!rnd_id!", "") : core::make_installation_id();
+    const std::string installation_id = research == Research::yes
+                                            ? core::db_getvaluepref(0, core::keys::rnd_id, "")
+                                            : core::make_installation_id();
     if (!module->create_dbxml("noprivatedata", installation_id)) {
         // A write that failed left no file; make sure of it, so that an
         // older full backup cannot go out as the anonymous one.

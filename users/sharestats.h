@@ -9,6 +9,7 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "users/userscene.h"
 
 namespace users {
@@ -31,8 +32,8 @@ class ShareStatsScene : public UserScene {
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     std::string title_icon() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     bool rebuilds_on_resize() const override { return false; }
 };
 

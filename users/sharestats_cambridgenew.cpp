@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/value.h"
 #include "l10n/languages.h"
@@ -48,7 +49,7 @@ std::string ShareStatsCambridgeScene::title_icon() const {
 std::string ShareStatsCambridgeScene::page_address() {
     const long long now = static_cast<long long>(std::floor(core::now_seconds()));
     return network::server_base_url() + k_research_page_path + "?rd=1&al=" + core::prefs().actlanguage +
-           "&mid=" + core::db_getvaluepref(0, "!rnd_id!", "") + "&a=" + std::to_string(now);
+           "&mid=" + core::db_getvaluepref(0, core::keys::rnd_id, "") + "&a=" + std::to_string(now);
 }
 
 std::optional<std::string> ShareStatsCambridgeScene::follow_up(const std::string& address) {
@@ -81,7 +82,7 @@ void ShareStatsCambridgeScene::build(Group& view, const Json&) {
     m_view = native::newWebView(0, 90, 768, height);
     m_view->name = "research page";
     m_last = page_address();
-    m_view->addUrlRequestListener(guarded([this](const Event& e) { return on_navigation(e); }));
+    m_view->addUrlRequestListener(while_alive([this](const Event& e) { return on_navigation(e); }));
     m_view->request(m_last);
 }
 
@@ -108,7 +109,7 @@ bool ShareStatsCambridgeScene::on_navigation(const Event& event) {
 void ShareStatsCambridgeScene::watch_confirmation() {
     if (m_frame_listener)
         return;
-    m_frame_listener = Runtime::get().add_listener("enterFrame", guarded([this](const Event&) {
+    m_frame_listener = Runtime::get().add_listener("enterFrame", while_alive([this](const Event&) {
                                                        if (core::globals().gocambridge != 2 || !m_waiting)
                                                            return false;
                                                        const std::string next = *m_waiting;

@@ -13,6 +13,7 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "platform/native/webview.h"
 #include "users/userscene.h"
 
@@ -49,8 +50,8 @@ class ShareStatsCambridgeScene : public UserScene {
     std::string title() const override;
     std::string title_icon() const override;
     std::string back_image() const override { return "graphics/theme0/backButton_back.png"; }
-    std::string parent_scene() const override { return "pelun-prefs"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     void on_remove(app::RemoveReason reason) override;
 
   private:

@@ -10,6 +10,7 @@
 #include "app/config.h"
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/status.h"
 #include "core/text.h"
@@ -50,7 +51,7 @@ Popup& popup() {
 }
 
 double accepted_version() {
-    const double stored = core::to_number(core::db_getvaluepref(0, "!tm_ver!", "0")).value_or(0);
+    const double stored = core::to_number(core::db_getvaluepref(0, core::keys::tm_ver, "0")).value_or(0);
     const std::optional<double>& pending = popup().pending;
     return pending ? std::max(stored, *pending) : stored;
 }
@@ -133,18 +134,19 @@ void agree() {
     // The consent counts as given once it needs no record or the server
     // took it; a record that failed leaves the version accepted before.
     p.pending = version;
-    core::recordTermsAcceptanceTime(version, accepted_texts(app::plxconfig().t_and_c),
-                                    [version](core::ConsentRecording outcome) {
-                                        Popup& q = popup();
-                                        if (q.pending == version)
-                                            q.pending.reset();
-                                        if (outcome == core::ConsentRecording::failed) {
-                                            core::core_log("consent: the server did not take the record; "
-                                                           "the consent is asked for again");
-                                            return;
-                                        }
-                                        core::db_insertpref(0, "!tm_ver!", core::number_text(version));
-                                    });
+    core::recordTermsAcceptanceTime(
+        version, accepted_texts(app::plxconfig().t_and_c), [version](core::ConsentRecording outcome) {
+            Popup& q = popup();
+            if (q.pending == version)
+                q.pending.reset();
+            if (outcome == core::ConsentRecording::failed) {
+                core::core_log("consent: the server did not take the record; "
+                               "the consent is asked for again");
+                return;
+            }
+            if (!core::db_insertpref(0, core::keys::tm_ver, core::number_text(version)))
+                core::tell_not_saved();
+        });
     resume_ads();
     hide();
     ads::vungleManager().optIn();

@@ -8,6 +8,7 @@
 #include "app/config.h"
 #include "app/state.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/status.h"
 #include "core/text.h"
@@ -41,7 +42,7 @@ Popup& popup() {
 }
 
 const char* key_of(const std::string& kind) {
-    return kind == "community" ? "!tm_com!" : "!tm_bu!";
+    return kind == "community" ? core::keys::tm_com : core::keys::tm_bu;
 }
 
 const app::ConsentRecord& record_of(const std::string& kind) {
@@ -77,7 +78,8 @@ void agree() {
             core::core_log("consent: the server did not take the " + kind + " record; it is asked for again");
             return;
         }
-        core::db_insertpref(0, key_of(kind), "1");
+        if (!core::db_insertpref(0, key_of(kind), "1"))
+            core::tell_not_saved();
     });
     std::function<void(bool)> callback = std::move(p.callback);
     p.callback = nullptr;

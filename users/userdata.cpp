@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -365,11 +366,11 @@ void UserDataScene::make_labels() {
 
 std::vector<int> UserDataScene::start_entries() const {
     const std::string& user = core::prefs().actuserid;
-    const std::string birth = core::db_getvaluepref(user, "!o_bd!", "----------");
-    const int h = stored_number(core::db_getvaluepref(user, "!o_he!", "0"));
-    const int w = stored_number(core::db_getvaluepref(user, "!o_we!", "0"));
-    const int r = stored_number(core::db_getvaluepref(user, "!o_rc!", "0"));
-    const std::string code = core::db_getvaluepref(user, "!o_co!", "00");
+    const std::string birth = core::db_getvaluepref(user, core::keys::o_bd, "----------");
+    const int h = stored_number(core::db_getvaluepref(user, core::keys::o_he, "0"));
+    const int w = stored_number(core::db_getvaluepref(user, core::keys::o_we, "0"));
+    const int r = stored_number(core::db_getvaluepref(user, core::keys::o_rc, "0"));
+    const std::string code = core::db_getvaluepref(user, core::keys::o_co, "00");
 
     // A stored value that no entry shows (a year after the wheel's end, a
     // height above 220, a value restored from elsewhere) opens at entry 1,
@@ -544,11 +545,16 @@ void UserDataScene::save() {
     const Values v = values();
     core::saveanychange("1");
     const std::string& user = core::prefs().actuserid;
-    core::db_insertpref(user, "!o_bd!", v.birth);
-    core::db_insertpref(user, "!o_he!", v.height);
-    core::db_insertpref(user, "!o_we!", v.weight);
-    core::db_insertpref(user, "!o_rc!", v.race);
-    core::db_insertpref(user, "!o_co!", v.country);
+    if (!core::db_insertpref(user, core::keys::o_bd, v.birth))
+        core::tell_not_saved();
+    if (!core::db_insertpref(user, core::keys::o_he, v.height))
+        core::tell_not_saved();
+    if (!core::db_insertpref(user, core::keys::o_we, v.weight))
+        core::tell_not_saved();
+    if (!core::db_insertpref(user, core::keys::o_rc, v.race))
+        core::tell_not_saved();
+    if (!core::db_insertpref(user, core::keys::o_co, v.country))
+        core::tell_not_saved();
 }
 
 void UserDataScene::backBtnRelease() {

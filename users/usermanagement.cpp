@@ -2,6 +2,8 @@
  * The user management screen (see usermanagement.h).
  */
 #include "users/usermanagement.h"
+#include "core/scenes.h"
+#include "users/username.h"
 
 #include "app/director.h"
 #include "app/state.h"
@@ -214,8 +216,8 @@ void UserManagementScene::choose_row(int position) {
         return;
     case Pending::rename:
         removeall();
-        core::globals().dummywert = core::to_number(row.id).value_or(0);
-        app::director().changeScene("pelun-username");
+        app::director().changeScene(
+            open_username(static_cast<long long>(core::to_number(row.id).value_or(0))));
         return;
     case Pending::del:
         ask_delete(row);
@@ -246,10 +248,14 @@ void UserManagementScene::ask_delete(const Row& row) {
 void UserManagementScene::delete_user(const std::string& id) {
     if (same_id(id, core::prefs().actuserid) || same_id(id, core::db_getactualuserid()))
         return;
-    core::db_deleteUser(id);
+    // A user the database refuses to delete stays in the list.
+    if (!core::db_deleteUser(id)) {
+        core::tell_not_saved();
+        return;
+    }
     removeall();
     core::saveanychange("1");
-    app::director().changeScene("pelun-usermanagement");
+    app::director().changeScene(core::scenes::usermanagement);
 }
 
 void UserManagementScene::switch_to(const Row& row) {
@@ -257,18 +263,18 @@ void UserManagementScene::switch_to(const Row& row) {
     removeall();
     core::Prefs& p = core::prefs();
     p.actuserid = row.id;
-    core::db_setactualuserid(row.id);
+    if (!core::db_setactualuserid(row.id))
+        core::tell_not_saved();
     core::loadbasicprefs();
     platform::notifications().cancel_all();
     l10n::setlocallanguage();
     core::resettempvars();
-    app::change_scene_soon("pelun");
+    app::change_scene_soon(core::scenes::pelun);
 }
 
 void UserManagementScene::add_user() {
     removeall();
-    core::globals().dummywert = 0;
-    app::change_scene_soon("pelun-username");
+    app::change_scene_soon(open_username(0));
 }
 
 void UserManagementScene::on_remove(app::RemoveReason) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "app/scene.h"
+#include "core/scenes.h"
 #include "ui/tableview.h"
 
 #include <string>
@@ -45,8 +46,8 @@ class UserManagementScene : public app::Scene {
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     std::string title_icon() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     void on_remove(app::RemoveReason reason) override;
 
   private:

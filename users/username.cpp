@@ -4,6 +4,7 @@
 #include "users/username.h"
 
 #include "core/db.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/value.h"
 #include "l10n/languages.h"
@@ -25,13 +26,19 @@ std::string UserNameScene::title_icon() const {
     return ui::theme50_folder() + "list_pref_usermanagement.png";
 }
 
-void UserNameScene::prepare(const Json&) {
-    const nlohmann::json& handover = core::globals().dummywert;
+app::SceneChange open_username(long long id) {
+    return app::SceneChange{.scene = core::scenes::username, .params = Json{{"id", id}}};
+}
+
+void UserNameScene::prepare(const Json& params) {
+    const auto handed = params.find("id");
+    if (handed == params.end())
+        return;
     m_id = 0;
-    if (handover.is_number())
-        m_id = static_cast<long long>(handover.get<double>());
-    else if (handover.is_string())
-        m_id = static_cast<long long>(core::to_number(handover.get<std::string>()).value_or(0));
+    if (handed->is_number())
+        m_id = static_cast<long long>(handed->get<double>());
+    else if (handed->is_string())
+        m_id = static_cast<long long>(core::to_number(handed->get<std::string>()).value_or(0));
 }
 
 void UserNameScene::build(Group& view, const Json&) {

@@ -1,7 +1,8 @@
 /*
  * The user name editor `pelun-username`: gives a new user her name, or an
- * existing user a new one. The user management opens it with the hand-over
- * value `dummywert`: 0 for a new user, else the id of the user to rename.
+ * existing user a new one. The user management opens it with the change
+ * that open_username makes: its params carry 0 for a new user, else the id
+ * of the user to rename.
  * It is the one place that keeps user names unique: a name is any
  * non-empty text, stored and compared exactly as typed (case, blanks,
  * quotes, emoji and right-to-left text included), and always reaches the
@@ -9,9 +10,14 @@
  */
 #pragma once
 
+#include "core/scenes.h"
 #include "users/userscene.h"
 
 namespace users {
+
+// The change that opens the name editor: for a new user (0) or to rename
+// the user with that id.
+app::SceneChange open_username(long long id);
 
 class UserNameScene : public UserScene {
   public:
@@ -22,13 +28,15 @@ class UserNameScene : public UserScene {
     long long editing() const { return m_id; }
 
   protected:
-    // Reads the hand-over before the title bar is drawn, which names it.
+    // Reads the id from the change's params before the title bar is drawn,
+    // which names it; a rebuild of the same editor, which passes none,
+    // keeps it.
     void prepare(const platform::Json& params) override;
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     std::string title_icon() const override;
-    std::string parent_scene() const override { return "pelun-usermanagement"; }
-    std::string menu_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::usermanagement; }
+    std::string menu_scene() const override { return core::scenes::prefs; }
     bool rebuilds_on_resize() const override { return false; }
 
   private:

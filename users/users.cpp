@@ -1,9 +1,10 @@
 /*
- * Registration of the scenes of this folder, its settings and its hooks.
+ * Registration of the scenes of this folder, its settings and its host.
  */
 #include "users/users.h"
 
 #include "app/director.h"
+#include "core/scenes.h"
 #include "users/getpassword.h"
 #include "users/passcode_wait.h"
 #include "users/password.h"
@@ -15,18 +16,20 @@
 #include "users/usermanagement.h"
 #include "users/username.h"
 
+#include <stdexcept>
+
 namespace users {
 
 void install() {
-    app::register_scene<GetPasswordScene>("pelun-getpassword");
-    app::register_scene<PasswordScene>("pelun-password");
-    app::register_scene<PwEmailScene>("pelun-pwemail");
-    app::register_scene<PrivacySettingsScene>("pelun-privacy-settings");
-    app::register_scene<UserManagementScene>("pelun-usermanagement");
-    app::register_scene<UserNameScene>("pelun-username");
-    app::register_scene<UserDataScene>("pelun-userdata");
-    app::register_scene<ShareStatsScene>("pelun-sharestats");
-    app::register_scene<ShareStatsCambridgeScene>("pelun-sharestats-cambridgenew");
+    app::register_scene<GetPasswordScene>(core::scenes::getpassword);
+    app::register_scene<PasswordScene>(core::scenes::password);
+    app::register_scene<PwEmailScene>(core::scenes::pwemail);
+    app::register_scene<PrivacySettingsScene>(core::scenes::privacy_settings);
+    app::register_scene<UserManagementScene>(core::scenes::usermanagement);
+    app::register_scene<UserNameScene>(core::scenes::username);
+    app::register_scene<UserDataScene>(core::scenes::userdata);
+    app::register_scene<ShareStatsScene>(core::scenes::sharestats);
+    app::register_scene<ShareStatsCambridgeScene>(core::scenes::sharestats_cambridgenew);
 }
 
 UserSettings& settings() {
@@ -34,13 +37,18 @@ UserSettings& settings() {
     return s;
 }
 
-UserHooks& hooks() {
-    static UserHooks h;
-    return h;
+namespace {
+UsersHost* g_host = nullptr;
 }
 
-std::string community_email() {
-    return hooks().getUserEmail ? hooks().getUserEmail() : std::string();
+void set_host(UsersHost* host) {
+    g_host = host;
+}
+
+UsersHost& host() {
+    if (!g_host)
+        throw std::logic_error("users: no host installed");
+    return *g_host;
 }
 
 } // namespace users

@@ -1,7 +1,7 @@
 /*
  * The users, lock and privacy screens and the consent pop-ups, as the app
  * sees them from outside: the scenes of this folder under their scene names,
- * the settings that the maker gives, and the hooks through which these
+ * the settings that the maker gives, and the host through which these
  * screens reach subsystems that are built elsewhere.
  *
  * Scenes: the passcode lock `pelun-getpassword`, the passcode settings
@@ -16,7 +16,6 @@
  */
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace users {
@@ -32,15 +31,16 @@ struct UserSettings {
 };
 UserSettings& settings();
 
-// What these screens ask of other subsystems; the composition root fills
-// them. An empty hook gives the answer of a service that is not there.
-struct UserHooks {
-    // `loginManager.getUserEmail()`: the community account's address; "" without it.
-    std::function<std::string()> getUserEmail;
+// What these screens ask of the layer above them; the composition root
+// implements it and installs it at start, tests install a stub.
+class UsersHost {
+  public:
+    virtual ~UsersHost() = default;
+    // `loginManager.getUserEmail()`: the community account's address, "" when nobody is signed in.
+    virtual std::string getUserEmail() = 0;
 };
-UserHooks& hooks();
-
-// The community account's address through its hook.
-std::string community_email();
+void set_host(UsersHost* host);
+// The installed host; throws std::logic_error("users: no host installed") when none is.
+UsersHost& host();
 
 } // namespace users

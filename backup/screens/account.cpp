@@ -4,6 +4,7 @@
 #include "backup/screens/account.h"
 
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 
 #include <openssl/rand.h>
@@ -69,7 +70,7 @@ std::optional<std::string> new_backup_id() {
 }
 
 std::string stored_or_new_backup_id() {
-    std::string id = core::db_getvaluepref(0, "!pelbid!", "");
+    std::string id = core::db_getvaluepref(0, core::keys::pelbid, "");
     if (id.empty())
         id = new_backup_id().value_or("");
     return id;

@@ -9,6 +9,7 @@
 #include "backup/screens/look.h"
 #include "core/backup_transport.h"
 #include "core/fileops.h"
+#include "core/scenes.h"
 #include "core/text.h"
 #include "platform/native/mail.h"
 #include "platform/native/native.h"
@@ -103,13 +104,13 @@ void BackupChooseScene::on_remove(app::RemoveReason) {
 
 void BackupChooseScene::wifi_pressed() {
     removeall();
-    leave_for("pelun-backup-wifi");
+    leave_for(core::scenes::backup_wifi);
 }
 
 void BackupChooseScene::dropbox_pressed() {
     // Whatever the Dropbox switch says: the Dropbox screen tells the user itself.
     removeall();
-    leave_for("pelun-backup-dropbox");
+    leave_for(core::scenes::backup_dropbox);
 }
 
 void BackupChooseScene::mail_pressed() {

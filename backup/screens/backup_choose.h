@@ -8,6 +8,7 @@
 #pragma once
 
 #include "backup/screens/backup_scene.h"
+#include "core/scenes.h"
 
 #include <string>
 
@@ -24,7 +25,7 @@ class BackupChooseScene : public BackupScene {
     void build(platform::Group& view, const platform::Json& params) override;
     // The older look draws its own title bar.
     std::string title() const override { return {}; }
-    std::string parent_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
     void on_remove(app::RemoveReason reason) override;
 };
 

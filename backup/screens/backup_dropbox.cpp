@@ -8,6 +8,8 @@
 #include "backup/screens/look.h"
 #include "backup/screens/screens.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -47,9 +49,9 @@ std::string BackupDropboxScene::autobackup_state(const std::string& aub_d, const
 }
 
 void BackupDropboxScene::build(Group& view, const Json&) {
-    const std::string aub_d = core::db_getvaluepref(0, "!aub_d!", "0");
-    const std::string aus = core::db_getvaluepref(0, "!aus!", "0");
-    const std::string badays = core::db_getvaluepref(0, "!badays!", "10");
+    const std::string aub_d = core::db_getvaluepref(0, core::keys::aub_d, "0");
+    const std::string aus = core::db_getvaluepref(0, core::keys::aus, "0");
+    const std::string badays = core::db_getvaluepref(0, core::keys::badays, "10");
     core::prefs().autobackup_dropbox = number_of(aub_d);
     core::prefs().autosync = number_of(aus);
     m_connected = DropboxModule::connected();
@@ -119,20 +121,20 @@ void BackupDropboxScene::upload_pressed() {
 void BackupDropboxScene::restore_pressed() {
     removeall();
     Runtime::get().perform_with_delay(
-        10, [](const Event&) { app::director().changeScene("pelun-backup-dropbox-selectfile"); });
+        10, [](const Event&) { app::director().changeScene(core::scenes::backup_dropbox_selectfile); });
 }
 
 void BackupDropboxScene::photos_pressed() {
     removeall();
     Runtime::get().perform_with_delay(
-        10, [](const Event&) { app::director().changeScene("pelun-backup-dropbox-photos"); });
+        10, [](const Event&) { app::director().changeScene(core::scenes::backup_dropbox_photos); });
 }
 
 void BackupDropboxScene::autobackup_pressed() {
     removeall();
     Runtime::get().perform_with_delay(1, [](const Event&) {
-        handover().comingfrom = "pelun-backup-dropbox";
-        app::director().changeScene("pelun-backup-setsync");
+        handover().comingfrom = core::scenes::backup_dropbox;
+        app::director().changeScene(core::scenes::backup_setsync);
     });
 }
 
@@ -141,7 +143,7 @@ bool BackupDropboxScene::onKeyEvent(const Event& event) {
     const std::string key = event.text("keyName");
     if (event.text("phase") == "up" && (key == "back" || key == "menu")) {
         removeall();
-        app::change_scene_soon("pelun-prefs");
+        app::change_scene_soon(core::scenes::prefs);
         return true;
     }
     return DropboxScene::onKeyEvent(event);

@@ -7,6 +7,7 @@
 #include "app/director.h"
 #include "backup/screens/dropbox_screens.h"
 #include "backup/screens/look.h"
+#include "core/scenes.h"
 #include "l10n/languages.h"
 #include "ui/kit.h"
 
@@ -30,11 +31,11 @@ template <typename T> void register_dropbox_scene(const std::string& name) {
 } // namespace
 
 void install_dropbox_screens() {
-    register_dropbox_scene<BackupDropboxScene>("pelun-backup-dropbox");
-    register_dropbox_scene<BackupDropboxSelectfileScene>("pelun-backup-dropbox-selectfile");
-    register_dropbox_scene<BackupDropboxPhotosScene>("pelun-backup-dropbox-photos");
-    register_dropbox_scene<DropboxSetsyncScene>("pelun-dropbox-setsync");
-    app::register_scene<BackupDropboxDisabledScene>("pelun-backup-dropbox-disabled");
+    register_dropbox_scene<BackupDropboxScene>(core::scenes::backup_dropbox);
+    register_dropbox_scene<BackupDropboxSelectfileScene>(core::scenes::backup_dropbox_selectfile);
+    register_dropbox_scene<BackupDropboxPhotosScene>(core::scenes::backup_dropbox_photos);
+    register_dropbox_scene<DropboxSetsyncScene>(core::scenes::dropbox_setsync);
+    app::register_scene<BackupDropboxDisabledScene>(core::scenes::backup_dropbox_disabled);
 }
 
 std::string BackupDropboxDisabledScene::title() const {

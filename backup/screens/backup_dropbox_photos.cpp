@@ -108,7 +108,7 @@ void BackupDropboxPhotosScene::connect_pressed() {
 
 void BackupDropboxPhotosScene::upload_pressed() {
     native::showAlert(lg("lg_res_sure"), lg("lg_photoo_delsure"), {lg("lg_cancel"), lg("lg_ok")},
-                      guarded_listener([this](const Event& e) {
+                      handled_while_alive([this](const Event& e) {
                           if (e.text("action") == "clicked" && e.number("index") == 2)
                               probe(dropbox_settings().contentHost + "/", [this] { start_upload(); });
                       }));
@@ -148,7 +148,7 @@ void BackupDropboxPhotosScene::start_upload() {
 void BackupDropboxPhotosScene::restore_pressed() {
     probe(dropbox_settings().contentHost + "/", [this] {
         native::showAlert(lg("lg_res_sure"), lg("lg_photo_delsure"), {lg("lg_cancel"), lg("lg_ok")},
-                          guarded_listener([this](const Event& e) {
+                          handled_while_alive([this](const Event& e) {
                               if (e.text("action") == "clicked" && e.number("index") == 2)
                                   start_restore();
                           }));

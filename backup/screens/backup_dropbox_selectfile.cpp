@@ -11,6 +11,8 @@
 #include "core/backup_transport.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -176,7 +178,7 @@ ObjectPtr BackupDropboxSelectfileScene::build_row(const Json& row) {
     del->y = 55;
     del->name = "delete";
     // The touch goes on to the row: lifting the finger there asks the question.
-    del->addTouchListener(guarded([this](const TouchEvent& e) {
+    del->addTouchListener(while_alive([this](const TouchEvent& e) {
         if (e.phase == TouchPhase::began)
             delete_touched();
         return false;
@@ -214,16 +216,17 @@ void BackupDropboxSelectfileScene::restore(const Row& row) {
         g.backupinstalled = false;
         m_restore_watch = false;
         removeall();
-        core::db_insertpref(0, "!ri!", std::to_string(static_cast<long long>(core::now_seconds())));
+        core::bookkeeping(core::db_insertpref(0, core::keys::ri,
+                                              std::to_string(static_cast<long long>(core::now_seconds()))));
         core::savelastbackup();
         core::savelastnotification();
         core::saveanychange("1");
-        if (auto& hook = core::backup_hooks().setlocallanguage)
-            hook();
+        core::backup_host().setlocallanguage();
         Runtime::get().perform_with_delay(50, [](const Event&) {
             core::store().anychangebeforeautobackup = 1;
-            app::director().changeScene(core::db_getvaluepref(0, "!pw!", "").empty() ? "pelun"
-                                                                                     : "pelun-getpassword");
+            app::director().changeScene(core::db_getvaluepref(0, core::keys::pw, "").empty()
+                                            ? core::scenes::pelun
+                                            : core::scenes::getpassword);
         });
         return true;
     });
@@ -232,12 +235,12 @@ void BackupDropboxSelectfileScene::restore(const Row& row) {
 void BackupDropboxSelectfileScene::ask_delete(const Row& row) {
     const std::string name = k_prefix + row.name;
     native::showAlert(lg("lg_badr_delete") + " '" + row.title + "'", lg("lg_badr_removec"),
-                      {lg("lg_cancel"), lg("lg_confirm")}, guarded_listener([this, name](const Event& e) {
+                      {lg("lg_cancel"), lg("lg_confirm")}, handled_while_alive([this, name](const Event& e) {
                           if (e.text("action") == "clicked" && e.number("index") == 2) {
                               if (DropboxModule* client = dropbox())
                                   client->deleteFile(name);
                               removeall();
-                              app::change_scene_soon("pelun-backup-dropbox-selectfile");
+                              app::change_scene_soon(core::scenes::backup_dropbox_selectfile);
                               return;
                           }
                           m_delete_mode = false;

@@ -12,6 +12,8 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/theme.h"
@@ -265,13 +267,10 @@ ObjectPtr BackupOtherSelectfileScene::build_row(const Json& row) {
 }
 
 bool BackupOtherSelectfileScene::listButtonRelease(const TouchEvent& event) {
-    if (!event.target)
+    const std::optional<int> id = ui::tableView::released_row_id(event);
+    if (!id)
         return false;
-    const Json& tag = event.target->tag;
-    auto it = tag.find("id");
-    if (it == tag.end() || !it->is_number())
-        return false;
-    choose_row(it->get<int>());
+    choose_row(*id);
     return true;
 }
 
@@ -286,7 +285,7 @@ void BackupOtherSelectfileScene::choose_row(int id) {
         s.myPrefListScrollTo = m_list->getyVal();
     s.myPrefListScrollToTime = core::now_seconds();
 
-    const auto answer = guarded_listener([this](const Event& e) {
+    const auto answer = handled_while_alive([this](const Event& e) {
         m_question.reset();
         onComplete(e.text("action") == "clicked" ? static_cast<int>(e.number("index")) : 0);
     });
@@ -378,7 +377,9 @@ void BackupOtherSelectfileScene::leave_after_restore() {
     core::store().anychangebeforeautobackup = 1;
     removeall();
     native::setActivityIndicator(native::Indicator::off);
-    app::director().changeScene(core::db_getvaluepref(0, "!pw!", "").empty() ? "pelun" : "pelun-getpassword");
+    app::director().changeScene(core::db_getvaluepref(0, core::keys::pw, "").empty()
+                                    ? core::scenes::pelun
+                                    : core::scenes::getpassword);
 }
 
 void BackupOtherSelectfileScene::on_remove(app::RemoveReason) {
@@ -397,7 +398,7 @@ void BackupOtherSelectfileScene::backBtnRelease() {
     core::audiotap();
     removeall(app::RemoveReason::nocleanskip);
     app::SceneChange change;
-    change.scene = "pelun-backup-others";
+    change.scene = core::scenes::backup_others;
     change.effect = app::SceneEffect::moveFromLeft;
     app::change_scene_soon(std::move(change));
 }
@@ -407,11 +408,11 @@ bool BackupOtherSelectfileScene::onKeyEvent(const Event& event) {
         return false;
     const std::string key = event.text("keyName");
     if (key == "menu") {
-        gotoscene("pelun-prefs");
+        gotoscene(core::scenes::prefs);
         return true;
     }
     if (key == "back" || (app::state().isSimulator && key == "end")) {
-        gotoscene("pelun");
+        gotoscene(core::scenes::pelun);
         return true;
     }
     return false;
@@ -421,7 +422,7 @@ void BackupOtherSelectfileScene::onSystemEvent(const Event& event) {
     const std::string type = event.text("type");
     if (type == "applicationSuspend") {
         native::setActivityIndicator(native::Indicator::on);
-        app::call(app::services().dowhenappexit);
+        app::shell_host().dowhenappexit();
         return;
     }
     if (type != "applicationResume")
@@ -432,12 +433,13 @@ void BackupOtherSelectfileScene::onSystemEvent(const Event& event) {
     if (!core::autorestore_due(core::UploadStateCheck::honour))
         native::setActivityIndicator(native::Indicator::off);
     removeall(app::RemoveReason::nocleanskip);
-    if (core::restore_on_resume(app::services().loadautobackup) == core::ResumeRestore::started)
+    if (core::restore_on_resume([] { app::shell_host().loadautobackup(); }) == core::ResumeRestore::started)
         return;
     native::setActivityIndicator(native::Indicator::off);
     core::audiotap();
-    const auto& rule = app::services().shouldShowPasswordScreen;
-    app::change_scene_soon(rule && rule(scene_name()) ? "pelun-getpassword" : "pelun-prefs");
+    app::change_scene_soon(app::shell_host().shouldShowPasswordScreen(scene_name())
+                               ? core::scenes::getpassword
+                               : core::scenes::prefs);
 }
 
 } // namespace backup::screens

@@ -16,6 +16,7 @@
 
 #include "backup/recognise.h"
 #include "backup/screens/backup_scene.h"
+#include "core/scenes.h"
 #include "platform/device/files.h"
 #include "platform/native/native.h"
 #include "ui/tableview.h"
@@ -75,7 +76,7 @@ class BackupOtherSelectfileScene : public BackupScene {
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     std::string title_icon() const override { return "graphics/theme50/list_pref_about.png"; }
-    std::string parent_scene() const override { return "pelun-backup-others"; }
+    std::string parent_scene() const override { return core::scenes::backup_others; }
     void on_remove(app::RemoveReason reason) override;
 
   private:

@@ -9,6 +9,8 @@
 #include "core/backup_transport.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/text.h"
 #include "day/storagepermissionchecker.h"
 #include "l10n/languages.h"
@@ -37,9 +39,9 @@ bool write_mail_backup(const std::string& attachment) {
     // The time of this backup goes into the file, as the last backup's; it
     // stays only when the backup is there to be sent, since it silences the
     // backup reminder.
-    const std::optional<std::string> last_backup = core::db_getvaluepref(0, "!lb!");
+    const std::optional<std::string> last_backup = core::db_getvaluepref(0, core::keys::lb);
     core::savelastbackup();
-    core::BackupFileModule* module = core::backup_hooks().wzbackup;
+    core::BackupFileModule* module = core::backup_file_module();
     FileResult done = module ? module->create_dbxml("") : FileResult::failure("no backup module");
     if (attachment != core::k_backup_mail_file) {
         // The copy of an earlier mail goes first: it must never go out as
@@ -52,9 +54,9 @@ bool write_mail_backup(const std::string& attachment) {
         return true;
     platform::remove_file(core::k_backup_mail_file, Folder::Documents);
     if (last_backup)
-        core::db_insertpref(0, "!lb!", *last_backup);
+        core::bookkeeping(core::db_insertpref(0, core::keys::lb, *last_backup));
     else
-        core::db_deletepref(0, "!lb!");
+        core::bookkeeping(core::db_deletepref(0, core::keys::lb));
     log_line("e-mail backup", "not written: " + done.message);
     native::showAlert(lg("lg_p_backupemail"),
                       core::lgformat(lg("lg_bamail_notwritten"), failure_reason(done.message)),
@@ -110,7 +112,7 @@ void BackupOthersScene::on_remove(app::RemoveReason) {
 
 void BackupOthersScene::wifi_pressed() {
     removeall();
-    leave_for("pelun-backup-wifi", 10);
+    leave_for(core::scenes::backup_wifi, 10);
 }
 
 void BackupOthersScene::restore_from_folder_pressed() {
@@ -119,7 +121,7 @@ void BackupOthersScene::restore_from_folder_pressed() {
     auto leave = [] {
         if (auto* menu = dynamic_cast<BackupOthersScene*>(app::director().current_module()))
             menu->removeall();
-        leave_for("pelun-backup-other-selectfile", 1);
+        leave_for(core::scenes::backup_other_selectfile, 1);
     };
     if (day::storagePermissionChecker::check()) {
         leave();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "backup/screens/backup_scene.h"
+#include "core/scenes.h"
 
 #include <string>
 
@@ -44,7 +45,7 @@ class BackupOthersScene : public BackupScene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
     void on_remove(app::RemoveReason reason) override;
 
   private:

@@ -12,6 +12,8 @@
 #include "core/backup_transport.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/shell_link.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -71,12 +73,11 @@ std::string BackupPelunScene::autobackup_state_text(const std::string& aub_m, co
     return lg("lg_badr_disabled");
 }
 
-void BackupPelunScene::build(Group& view, const Json&) {
+void BackupPelunScene::build(Group& view, const Json& params) {
     core::remove_backupfiles();
     // A screen that changes to itself keeps its module: the old fields go.
     drop_field(m_email);
     drop_field(m_id);
-    app::RunState& s = app::state();
     const bool rtl = l10n::mirrored_layout();
     const double left = ui::min_vis_x() + 70;
     const double right = ui::min_vis_x() + ui::visible_width() - 70;
@@ -94,13 +95,12 @@ void BackupPelunScene::build(Group& view, const Json&) {
         t->name = name;
     };
     label(lg("lg_email"), top, "email label");
-    m_email = add_field(left, top + 25, width, 70, core::db_getvaluepref(0, "!pelbem!", ""), 40);
+    m_email = add_field(left, top + 25, width, 70, core::db_getvaluepref(0, core::keys::pelbem, ""), 40);
     m_email->maxLength = ui::k_address_length;
     label(lg("lg_backupid"), top + 130, "backup id label");
     std::string id;
-    if (!s.doNotGenerateBackupID)
+    if (!params.value("emptyBackupId", false))
         id = stored_or_new_backup_id();
-    s.doNotGenerateBackupID = false;
     m_id = add_field(left, top + 155, width, 70, id, 40);
     m_id->maxLength = ui::k_backup_id_length;
 
@@ -141,9 +141,9 @@ void BackupPelunScene::build(Group& view, const Json&) {
     action_button(view, lg("lg_badr_restore"), centre, restore_y, look, [this] { restore_pressed(); })->name =
         "restore";
 
-    const std::string aus = core::db_getvaluepref(0, "!aus!", "0");
-    const std::string aub_m = core::db_getvaluepref(0, "!aub_m!", "0");
-    const std::string badays = core::db_getvaluepref(0, "!badays!", "10");
+    const std::string aus = core::db_getvaluepref(0, core::keys::aus, "0");
+    const std::string aub_m = core::db_getvaluepref(0, core::keys::aub_m, "0");
+    const std::string badays = core::db_getvaluepref(0, core::keys::badays, "10");
     core::Prefs& p = core::prefs();
     p.autosync = static_cast<int>(core::to_number(aus).value_or(0));
     p.autobackup_pelun = static_cast<int>(core::to_number(aub_m).value_or(0));
@@ -189,7 +189,8 @@ bool BackupPelunScene::checkfielddata(FieldMode mode, Purpose purpose) {
     const std::string email = m_email ? m_email->text() : std::string();
     if (valid_email(email)) {
         native::setKeyboardFocus(nullptr);
-        core::db_insertpref(0, "!pelbem!", email);
+        if (!core::db_insertpref(0, core::keys::pelbem, email))
+            core::tell_not_saved();
     } else if (mode == FieldMode::back && email.empty()) {
         // Leaving without an address is allowed.
     } else if (email.empty()) {
@@ -209,7 +210,8 @@ bool BackupPelunScene::checkfielddata(FieldMode mode, Purpose purpose) {
         const std::string id = m_id ? m_id->text() : std::string();
         if (valid_backup_id(id)) {
             native::setKeyboardFocus(nullptr);
-            core::db_insertpref(0, "!pelbid!", id);
+            if (!core::db_insertpref(0, core::keys::pelbid, id))
+                core::tell_not_saved();
         } else if (mode == FieldMode::back && id.empty()) {
             // Nothing to store.
         } else {
@@ -219,7 +221,7 @@ bool BackupPelunScene::checkfielddata(FieldMode mode, Purpose purpose) {
     }
 
     if (!refused && mode == FieldMode::back)
-        gotoscene("pelun-prefs");
+        gotoscene(core::scenes::prefs);
     return !refused;
 }
 
@@ -254,20 +256,21 @@ void BackupPelunScene::upload_pressed() {
     if (restoring())
         return;
     if (app::state().isSimulator)
-        core::db_insertpref(0, "!tm_bu!", "0");
-    if (core::db_getvaluepref(0, "!tm_bu!", "0") == "1") {
+        if (!core::db_insertpref(0, core::keys::tm_bu, "0"))
+            core::tell_not_saved();
+    if (core::db_getvaluepref(0, core::keys::tm_bu, "0") == "1") {
         upload_after_consent();
         return;
     }
     // The native fields would stand in front of the pop-up.
     show_fields(false);
     native::setKeyboardFocus(nullptr);
-    ask_backup_consent(guarded([this](bool accepted) {
-                           show_fields(true);
-                           if (accepted)
-                               upload_after_consent();
-                       }),
-                       std::nullopt, true);
+    host().termsPopupBackupCommunity_show("backup", while_alive([this](bool accepted) {
+                                              show_fields(true);
+                                              if (accepted)
+                                                  upload_after_consent();
+                                          }),
+                                          std::nullopt, true);
 }
 
 void BackupPelunScene::upload_after_consent() {
@@ -285,8 +288,8 @@ void BackupPelunScene::autobackup_pressed() {
         return;
     removeall();
     Runtime::get().perform_with_delay(1, [](const Event&) {
-        handover().comingfrom = "pelun-backup-pelun";
-        app::director().changeScene("pelun-backup-setsync");
+        handover().comingfrom = core::scenes::backup_pelun;
+        app::director().changeScene(core::scenes::backup_setsync);
     });
 }
 

@@ -13,10 +13,16 @@
  * back key and suspend and resume, since the restore may end in another
  * scene; when it ends on this screen, they count again, and a return in
  * the meantime that the lock takes over brings the lock screen then.
+ *
+ * A change to it with the params {"emptyBackupId": true} (the welcome's
+ * restore choice) starts it with an empty backup-id field instead of
+ * proposing an id: the user types the id of the backup to restore. A
+ * rebuild passes no params and proposes the id again.
  */
 #pragma once
 
 #include "backup/screens/backup_scene.h"
+#include "core/scenes.h"
 #include "platform/native/textfield.h"
 
 #include <string>
@@ -55,7 +61,7 @@ class BackupPelunScene : public BackupScene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
     void on_remove(app::RemoveReason reason) override;
 
   private:

@@ -7,6 +7,7 @@
 #include "core/backup_transport.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/scenes.h"
 #include "core/value.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -30,8 +31,8 @@ double count_rows(const char* sql) {
 
 } // namespace
 
-Listener BackupScene::guarded_listener(std::function<void(const Event&)> fn) const {
-    return guarded([fn = std::move(fn)](const Event& e) {
+Listener BackupScene::handled_while_alive(std::function<void(const Event&)> fn) const {
+    return while_alive([fn = std::move(fn)](const Event& e) {
         fn(e);
         return true;
     });
@@ -62,7 +63,7 @@ void BackupScene::onSystemEvent(const Event& event) {
 void BackupScene::lock() {
     m_lock_due = false;
     removeall();
-    app::director().changeScene("pelun-getpassword");
+    app::director().changeScene(core::scenes::getpassword);
 }
 
 void BackupScene::confirm_and_upload() {
@@ -77,7 +78,7 @@ void BackupScene::confirm_and_upload() {
             if (e.text("action") != "clicked" || e.number("index") != 2)
                 return;
             after(1, [] {
-                if (core::BackupFileModule* module = core::backup_hooks().wzbackup)
+                if (core::BackupFileModule* module = core::backup_file_module())
                     module->create_dbxml("");
                 if (!core::fileexists(core::k_backup_mail_file))
                     return;

@@ -37,7 +37,7 @@ class BackupScene : public app::Scene {
 
     // An alert listener that runs fn only while this screen exists (the
     // screen's guard) and reports the event as handled.
-    platform::Listener guarded_listener(std::function<void(const platform::Event&)> fn) const;
+    platform::Listener handled_while_alive(std::function<void(const platform::Event&)> fn) const;
 
     // The upload of the whole diary to the backup account: an empty diary is
     // refused with a warning (it would overwrite a good backup of the same

@@ -9,6 +9,8 @@
 #include "backup/screens/screens.h"
 #include "core/backup_transport.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -58,9 +60,9 @@ int BackupSetsyncScene::start_row(const std::string& badays) {
 
 void BackupSetsyncScene::build(Group& view, const Json&) {
     core::Prefs& p = core::prefs();
-    p.autobackup_pelun = number_of(core::db_getvaluepref(0, "!aub_m!", "0"));
-    p.autobackup_dropbox = number_of(core::db_getvaluepref(0, "!aub_d!", "0"));
-    p.autosync = number_of(core::db_getvaluepref(0, "!aus!", "0"));
+    p.autobackup_pelun = number_of(core::db_getvaluepref(0, core::keys::aub_m, "0"));
+    p.autobackup_dropbox = number_of(core::db_getvaluepref(0, core::keys::aub_d, "0"));
+    p.autosync = number_of(core::db_getvaluepref(0, core::keys::aus, "0"));
     m_server_on = p.autobackup_pelun == 1;
     m_sync_on = p.autosync == 1;
     m_picker_removed = false;
@@ -97,7 +99,7 @@ void BackupSetsyncScene::build(Group& view, const Json&) {
     m_picker_label->name = "picker label";
     fit(m_picker_label, right - left);
     const std::vector<std::string> labels = picker_labels();
-    const int start = start_row(core::db_getvaluepref(0, "!badays!", "10"));
+    const int start = start_row(core::db_getvaluepref(0, core::keys::badays, "10"));
     const double picker_w = 420;
     const double picker_left = ui::min_vis_x() + (ui::visible_width() - picker_w) / 2;
     if (ui::is_theme50()) {
@@ -171,30 +173,31 @@ void BackupSetsyncScene::paint_switches() {
 
 void BackupSetsyncScene::confirm_bc() {
     if (app::state().isSimulator)
-        core::db_insertpref(0, "!tm_bu!", "0");
+        if (!core::db_insertpref(0, core::keys::tm_bu, "0"))
+            core::tell_not_saved();
     if (m_server_on) {
         switch_off_server();
         return;
     }
-    if (core::db_getvaluepref(0, "!tm_bu!", "0") == "1") {
+    if (core::db_getvaluepref(0, core::keys::tm_bu, "0") == "1") {
         switch_on_server();
         return;
     }
     native::setKeyboardFocus(nullptr);
-    ask_backup_consent(guarded([this](bool accepted) {
-                           if (accepted)
-                               switch_on_server();
-                           else
-                               switch_off_server();
-                       }),
-                       std::nullopt, true);
+    host().termsPopupBackupCommunity_show("backup", while_alive([this](bool accepted) {
+                                              if (accepted)
+                                                  switch_on_server();
+                                              else
+                                                  switch_off_server();
+                                          }),
+                                          std::nullopt, true);
 }
 
 void BackupSetsyncScene::switch_on_server() {
     const core::Prefs& p = core::prefs();
     const std::string& from = handover().comingfrom;
-    const bool other_on = (from == "pelun-backup-pelun" && p.autobackup_dropbox == 1) ||
-                          (from == "pelun-backup-dropbox" && p.autobackup_pelun == 1);
+    const bool other_on = (from == core::scenes::backup_pelun && p.autobackup_dropbox == 1) ||
+                          (from == core::scenes::backup_dropbox && p.autobackup_pelun == 1);
     if (other_on) {
         const std::string text = p.autobackup_pelun == 1
                                      ? core::lgformat(lg("lg_ba_deactivate"), "Dropbox", "Pelun")
@@ -222,7 +225,8 @@ void BackupSetsyncScene::onCompleteProt(int index) {
     m_server_on = true;
     m_sync_on = false;
     core::prefs().autosync = 0;
-    core::db_insertpref(0, "!aus!", "0");
+    if (!core::db_insertpref(0, core::keys::aus, "0"))
+        core::tell_not_saved();
     show_rows();
     setswitchafterclick();
 }
@@ -232,8 +236,10 @@ void BackupSetsyncScene::setswitchafterclick() {
     p.autobackup_pelun = m_server_on ? 1 : 0;
     if (p.autobackup_pelun == 1)
         p.autobackup_dropbox = 0;
-    core::db_insertpref(0, "!aub_m!", p.autobackup_pelun == 1 ? "1" : "0");
-    core::db_insertpref(0, "!aub_d!", p.autobackup_dropbox == 1 ? "1" : "0");
+    if (!core::db_insertpref(0, core::keys::aub_m, p.autobackup_pelun == 1 ? "1" : "0"))
+        core::tell_not_saved();
+    if (!core::db_insertpref(0, core::keys::aub_d, p.autobackup_dropbox == 1 ? "1" : "0"))
+        core::tell_not_saved();
 }
 
 void BackupSetsyncScene::confirm_bc_autosync() {
@@ -241,13 +247,15 @@ void BackupSetsyncScene::confirm_bc_autosync() {
     if (m_sync_on) {
         m_sync_on = false;
         p.autosync = 0;
-        core::db_insertpref(0, "!aus!", "0");
+        if (!core::db_insertpref(0, core::keys::aus, "0"))
+            core::tell_not_saved();
         show_rows();
         return;
     }
     m_sync_on = true;
     p.autosync = 1;
-    core::db_insertpref(0, "!aus!", "1");
+    if (!core::db_insertpref(0, core::keys::aus, "1"))
+        core::tell_not_saved();
     show_rows();
     ask(lg("lg_ab_setautosync"), lg("lg_ab_setautosync2"), {lg("lg_cancel"), lg("lg_ok")},
         [this](const Event& e) {
@@ -280,23 +288,25 @@ int BackupSetsyncScene::showpickervalues() {
 }
 
 std::string BackupSetsyncScene::back_target() const {
-    return handover().comingfrom == "pelun-backup-pelun" ? "pelun-backup-pelun" : "pelun";
+    return handover().comingfrom == core::scenes::backup_pelun ? core::scenes::backup_pelun
+                                                               : core::scenes::pelun;
 }
 
 void BackupSetsyncScene::backBtnRelease() {
-    if (consent_popup_visible())
+    if (host().termsPopupBackupCommunity_isVisible())
         return;
     const int days = showpickervalues();
-    core::db_insertpref(0, "!badays!", days);
+    if (!core::db_insertpref(0, core::keys::badays, days))
+        core::tell_not_saved();
     gotoscene(back_target());
 }
 
 bool BackupSetsyncScene::onKeyEvent(const Event& event) {
-    if (event.text("phase") != "up" || consent_popup_visible())
+    if (event.text("phase") != "up" || host().termsPopupBackupCommunity_isVisible())
         return false;
     const std::string key = event.text("keyName");
     if (key == "menu") {
-        gotoscene("pelun-prefs");
+        gotoscene(core::scenes::prefs);
         return true;
     }
     if (key == "back" || (app::state().isSimulator && key == "end")) {

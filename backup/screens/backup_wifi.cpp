@@ -11,6 +11,7 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/scenes.h"
 #include "core/text.h"
 #include "core/value.h"
 #include "l10n/language_list.h"
@@ -349,7 +350,7 @@ void BackupWifiScene::start_server() {
         return;
     }
     m_shown_address = "http://" + own + ":" + std::to_string(m_server->port()) + "/" + m_token + "/";
-    m_poll_listener = Runtime::get().add_listener("enterFrame", guarded([this](const Event&) {
+    m_poll_listener = Runtime::get().add_listener("enterFrame", while_alive([this](const Event&) {
                                                       poll();
                                                       return false;
                                                   }));
@@ -384,7 +385,7 @@ void BackupWifiScene::poll() {
         return wifi_may_hold_token(so_far, token);
     };
     m_connection->receive_line(std::move(rule),
-                               guarded([this](const SocketResult& r) { on_request_line(r); }));
+                               while_alive([this](const SocketResult& r) { on_request_line(r); }));
 }
 
 void BackupWifiScene::end_connection() {
@@ -488,7 +489,7 @@ void BackupWifiScene::send_and_close(std::string bytes, bool file_sent, std::fun
     // A file counts as a backup once its bytes went out, whether or not the
     // browser took them all.
     m_connection->send(std::move(bytes), k_wifi_idle_ms,
-                       guarded([this, file_sent, then = std::move(then)](const SocketResult&) {
+                       while_alive([this, file_sent, then = std::move(then)](const SocketResult&) {
                            end_connection();
                            if (file_sent)
                                core::savelastbackup();
@@ -504,7 +505,7 @@ void BackupWifiScene::receive_upload() {
     auto piece = std::make_shared<std::function<void(const SocketResult&)>>();
     // The callback holds itself only through a weak reference, so that
     // the chain ends with the connection.
-    *piece = guarded([this, weak = std::weak_ptr(piece)](const SocketResult& r) {
+    *piece = while_alive([this, weak = std::weak_ptr(piece)](const SocketResult& r) {
         if (!r.data.empty() && !m_upload_failed) {
             m_upload_bytes += r.data.size();
             m_upload_failed = !append_file(core::k_imported_file, Folder::Documents, r.data);
@@ -548,18 +549,18 @@ void BackupWifiScene::refuse_upload(UploadRefusal why) {
     // The phone says it too; a newer word replaces an older one.
     if (m_refusal_notice)
         native::cancelAlert(*std::exchange(m_refusal_notice, std::nullopt));
-    m_refusal_notice =
-        native::showAlert(lg("lg_bawi_alert1"), text, {lg("lg_ok")}, guarded_listener([this](const Event& e) {
-                              if (m_refusal_notice && e.number("alertId") == *m_refusal_notice)
-                                  m_refusal_notice.reset();
-                          }));
+    m_refusal_notice = native::showAlert(lg("lg_bawi_alert1"), text, {lg("lg_ok")},
+                                         handled_while_alive([this](const Event& e) {
+                                             if (m_refusal_notice && e.number("alertId") == *m_refusal_notice)
+                                                 m_refusal_notice.reset();
+                                         }));
     if (!m_connection)
         return;
     // What the browser still sends is read and dropped before the answer
     // goes out: a connection closed under a browser that is still sending
     // is reset, and the browser then shows no answer at all.
     m_connection->drain(k_wifi_idle_ms,
-                        guarded([this, page = refusal_page(status, text)](const SocketResult& r) {
+                        while_alive([this, page = refusal_page(status, text)](const SocketResult& r) {
                             if (r.status == SocketStatus::timeout || r.status == SocketStatus::closed)
                                 send_and_close(page, false);
                             else
@@ -569,7 +570,7 @@ void BackupWifiScene::refuse_upload(UploadRefusal why) {
 
 void BackupWifiScene::ask_restore() {
     BackupModule& module = wzbackup();
-    const auto answer = guarded_listener([this](const Event& e) {
+    const auto answer = handled_while_alive([this](const Event& e) {
         m_question.reset();
         onComplete(e.text("action") == "clicked" ? static_cast<int>(e.number("index")) : 0);
     });
@@ -648,7 +649,7 @@ bool BackupWifiScene::onKeyEvent(const Event& event) {
     if (key != "menu" && key != "back")
         return false;
     // Both keys lead to the settings hub, not to the menu that opened the screen.
-    gotoscene("pelun-prefs");
+    gotoscene(core::scenes::prefs);
     return true;
 }
 

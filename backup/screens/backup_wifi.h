@@ -26,6 +26,7 @@
 #pragma once
 
 #include "backup/screens/backup_scene.h"
+#include "core/scenes.h"
 #include "platform/native/native.h"
 #include "platform/net/socket.h"
 
@@ -101,7 +102,7 @@ class BackupWifiScene : public BackupScene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun-backup-others"; }
+    std::string parent_scene() const override { return core::scenes::backup_others; }
     void on_remove(app::RemoveReason reason) override;
     bool rebuilds_on_resize() const override { return true; }
 

@@ -8,7 +8,10 @@
 #include "backup/screens/account.h"
 #include "backup/screens/look.h"
 #include "core/db.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -136,7 +139,8 @@ void BackupAdvisorScene::offer_restore() {
 
 void BackupAdvisorScene::not_interested() {
     removeall();
-    Runtime::get().perform_with_delay(1, [](const Event&) { app::director().changeScene("pelun"); });
+    Runtime::get().perform_with_delay(1,
+                                      [](const Event&) { app::director().changeScene(core::scenes::pelun); });
 }
 
 void BackupAdvisorScene::setautobackup(Panel mode) {
@@ -162,7 +166,8 @@ void BackupAdvisorScene::setautobackup(Panel mode) {
         return label;
     };
     add_label(lg("lg_email"), -270)->name = "email label";
-    m_email = add_field(left, panel->y - 240, field_w, 80, core::db_getvaluepref(0, "!pelbem!", ""), 48);
+    m_email =
+        add_field(left, panel->y - 240, field_w, 80, core::db_getvaluepref(0, core::keys::pelbem, ""), 48);
     m_email->maxLength = ui::k_address_length;
     add_label(lg("lg_backupid"), -110)->name = "backup id label";
     // A proposed id is stored only when it passes the field test.
@@ -185,7 +190,8 @@ bool BackupAdvisorScene::checkfielddata(Field field) {
         const std::string email = m_email ? m_email->text() : std::string();
         if (valid_email(email)) {
             native::setKeyboardFocus(nullptr);
-            core::db_insertpref(0, "!pelbem!", email);
+            if (!core::db_insertpref(0, core::keys::pelbem, email))
+                core::tell_not_saved();
             return true;
         }
         native::showAlert(lg("lg_pwr_notvalid"), lg("lg_pw_tryagain"), {lg("lg_ok")});
@@ -194,7 +200,8 @@ bool BackupAdvisorScene::checkfielddata(Field field) {
     const std::string id = m_id ? m_id->text() : std::string();
     if (valid_backup_id(id)) {
         native::setKeyboardFocus(nullptr);
-        core::db_insertpref(0, "!pelbid!", id);
+        if (!core::db_insertpref(0, core::keys::pelbid, id))
+            core::tell_not_saved();
         return true;
     }
     native::showAlert(lg("lg_pwr_bidshort"), lg("lg_pw_tryagain"), {lg("lg_ok")});

@@ -14,6 +14,8 @@
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/fileops.h"
+#include "core/keys.h"
+#include "core/scenes.h"
 #include "core/state.h"
 #include "core/survey.h"
 #include "core/text.h"
@@ -157,8 +159,9 @@ bool ended(const Event& e) {
 void leave_after_restore_question() {
     Runtime::get().perform_with_delay(50, [](const Event&) {
         core::store().anychangebeforeautobackup = 1;
-        app::director().changeScene(core::db_getvaluepref(0, "!pw!", "").empty() ? "pelun"
-                                                                                 : "pelun-getpassword");
+        app::director().changeScene(core::db_getvaluepref(0, core::keys::pw, "").empty()
+                                        ? core::scenes::pelun
+                                        : core::scenes::getpassword);
     });
 }
 
@@ -568,8 +571,7 @@ void DropboxModule::getFile(const std::string& name, bool show_indicator) {
                         core::savelastbackup();
                         core::savelastnotification();
                         core::saveanychange("1");
-                        if (auto& hook = core::backup_hooks().setlocallanguage)
-                            hook();
+                        core::backup_host().setlocallanguage();
                     }
                 }
                 if (impl->leave) {
@@ -661,7 +663,7 @@ void DropboxModule::putFile2(const std::string& autoFlag) {
     Impl& s = *m_impl;
     const std::string header =
         oauth_header(m_paths.oauth_version, s.app_key, s.token, s.app_secret + "&" + s.token_secret);
-    if (core::BackupFileModule* module = core::backup_hooks().wzbackup)
+    if (core::BackupFileModule* module = core::backup_file_module())
         module->create_dbxml("");
     const std::string remote =
         autoFlag == "1" ? std::string(k_autobackup_name) : dropbox_backup_name(core::now_seconds());
@@ -689,8 +691,10 @@ void DropboxModule::putFile2(const std::string& autoFlag) {
                 return;
             }
             if (auto text = modified_text(e.text("response"))) {
-                core::db_insertpref(0, "!lauld!", *text);
-                core::db_insertpref(0, "!abs!", "2");
+                if (!core::db_insertpref(0, core::keys::lauld, *text))
+                    core::tell_not_saved();
+                if (!core::db_insertpref(0, core::keys::abs, "2"))
+                    core::tell_not_saved();
             }
             if (e.number("status") == 200)
                 core::savelastbackup();
@@ -845,11 +849,14 @@ void autorestore_download(const std::string& mode, const std::string& modified) 
         if (g.backupinstalled) {
             g.backupinstalled = false;
             if (mode == "setsync") {
-                core::db_insertpref(0, "!aub_d!", "1");
-                core::db_insertpref(0, "!aus!", "1");
+                if (!core::db_insertpref(0, core::keys::aub_d, "1"))
+                    core::tell_not_saved();
+                if (!core::db_insertpref(0, core::keys::aus, "1"))
+                    core::tell_not_saved();
             }
             if (!modified.empty())
-                core::db_insertpref(0, "!lauld!", modified);
+                if (!core::db_insertpref(0, core::keys::lauld, modified))
+                    core::tell_not_saved();
         }
         end_autorestore();
         return true;
@@ -861,7 +868,8 @@ void autorestore_download(const std::string& mode, const std::string& modified) 
 void dropbox_autoupload() {
     if (!dropbox() || !DropboxModule::connected())
         return;
-    core::db_insertpref(0, "!lauld!", "");
+    if (!core::db_insertpref(0, core::keys::lauld, ""))
+        core::tell_not_saved();
     connect_client();
     dropbox()->putFile2("1");
 }
@@ -874,7 +882,7 @@ void dropbox_autorestore(const std::string& mode) {
         return;
     }
     core::globals().autoloadnetworkerror = 0;
-    const std::string last = core::db_getvaluepref(0, "!lauld!", "");
+    const std::string last = core::db_getvaluepref(0, core::keys::lauld, "");
     if (last.empty()) {
         autorestore_download(mode, "");
         return;

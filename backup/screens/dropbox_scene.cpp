@@ -30,7 +30,7 @@ void DropboxScene::probe(const std::string& url, std::function<void()> then) {
     network::RequestParams params;
     params.redirects = network::Redirects::none;
     params.timeout = 15;
-    network::request(url, "GET", guarded([then = std::move(then)](const Event& e) {
+    network::request(url, "GET", while_alive([then = std::move(then)](const Event& e) {
                          const std::string phase = e.text("phase");
                          if (!phase.empty() && phase != "ended")
                              return;
@@ -47,7 +47,7 @@ void DropboxScene::probe(const std::string& url, std::function<void()> then) {
 void DropboxScene::watch(std::function<bool()> check) {
     auto id = std::make_shared<ListenerId>(0);
     *id = Runtime::get().add_listener(
-        "enterFrame", guarded([this, id, check](const Event&) {
+        "enterFrame", while_alive([this, id, check](const Event&) {
             if (*id == 0 || !check())
                 return false;
             Runtime::get().remove_listener(*id);

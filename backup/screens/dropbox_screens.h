@@ -11,6 +11,7 @@
 #pragma once
 
 #include "backup/screens/dropbox_scene.h"
+#include "core/scenes.h"
 #include "platform/native/picker.h"
 #include "ui/picker.h"
 #include "ui/tableview.h"
@@ -29,7 +30,7 @@ class BackupDropboxDisabledScene : public BackupScene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
 };
 
 class BackupDropboxScene : public DropboxScene {
@@ -49,7 +50,7 @@ class BackupDropboxScene : public DropboxScene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun-backup-others"; }
+    std::string parent_scene() const override { return core::scenes::backup_others; }
 
   private:
     void show_connected_controls(bool shown);
@@ -80,7 +81,7 @@ class BackupDropboxSelectfileScene : public DropboxScene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun-backup-dropbox"; }
+    std::string parent_scene() const override { return core::scenes::backup_dropbox; }
     void title_tapped() override;
     void on_remove(app::RemoveReason reason) override;
 
@@ -114,7 +115,7 @@ class BackupDropboxPhotosScene : public DropboxScene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun-prefs"; }
+    std::string parent_scene() const override { return core::scenes::prefs; }
 
   private:
     void start_upload();
@@ -142,7 +143,7 @@ class DropboxSetsyncScene : public BackupScene {
   protected:
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
-    std::string parent_scene() const override { return "pelun-backup-dropbox"; }
+    std::string parent_scene() const override { return core::scenes::backup_dropbox; }
     void on_remove(app::RemoveReason reason) override;
 
   private:

@@ -10,6 +10,7 @@
 #include "backup/screens/look.h"
 #include "core/backup_transport.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -54,7 +55,8 @@ int DropboxSetsyncScene::start_row(const std::string& badays) {
 }
 
 void DropboxSetsyncScene::build(Group& view, const Json&) {
-    const int on = static_cast<int>(core::to_number(core::db_getvaluepref(0, "!aub_d!", "0")).value_or(0));
+    const int on =
+        static_cast<int>(core::to_number(core::db_getvaluepref(0, core::keys::aub_d, "0")).value_or(0));
     core::prefs().autobackup_dropbox = on;
     m_on = on == 1;
 
@@ -85,7 +87,7 @@ void DropboxSetsyncScene::build(Group& view, const Json&) {
     if (wheel_label->width() > right - left && wheel_label->width() > 0)
         wheel_label->xScale = wheel_label->yScale = (right - left) / wheel_label->width();
     const std::vector<std::string> labels = picker_labels();
-    const int start = start_row(core::db_getvaluepref(0, "!badays!", "10"));
+    const int start = start_row(core::db_getvaluepref(0, core::keys::badays, "10"));
     const double picker_w = 420;
     const double picker_left = ui::min_vis_x() + (ui::visible_width() - picker_w) / 2;
     if (ui::is_theme50()) {
@@ -130,16 +132,18 @@ void DropboxSetsyncScene::switch_tapped() {
     if (m_on) {
         m_on = false;
         core::prefs().autobackup_dropbox = 0;
-        core::db_insertpref(0, "!aub_d!", "0");
+        if (!core::db_insertpref(0, core::keys::aub_d, "0"))
+            core::tell_not_saved();
         show_state();
         return;
     }
     m_on = true;
     core::prefs().autobackup_dropbox = 1;
-    core::db_insertpref(0, "!aub_d!", "1");
+    if (!core::db_insertpref(0, core::keys::aub_d, "1"))
+        core::tell_not_saved();
     show_state();
     native::showAlert(lg("lg_ab_setautosync"), lg("lg_ab_setautosync2"), {lg("lg_cancel"), lg("lg_ok")},
-                      guarded_listener([this](const Event& e) {
+                      handled_while_alive([this](const Event& e) {
                           if (e.text("action") != "clicked" || e.number("index") != 2)
                               return;
                           removeall();
@@ -151,7 +155,8 @@ void DropboxSetsyncScene::switch_tapped() {
 void DropboxSetsyncScene::backBtnRelease() {
     const int row = picker_row();
     if (row >= 1)
-        core::db_insertpref(0, "!badays!", std::to_string(row - 2));
+        if (!core::db_insertpref(0, core::keys::badays, std::to_string(row - 2)))
+            core::tell_not_saved();
     BackupScene::backBtnRelease();
 }
 

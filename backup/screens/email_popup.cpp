@@ -11,6 +11,7 @@
 #include "core/backup_transport.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/newsletter.h"
 #include "core/passcode.h"
 #include "core/services.h"
@@ -81,7 +82,7 @@ bool on_key(const Event& event) {
     if (event.text("phase") != "up" || !is_open())
         return false;
     // The consent pop-up over this one takes the keys while it shows.
-    if (consent_popup_visible())
+    if (host().termsPopupBackupCommunity_isVisible())
         return false;
     const std::string key = event.text("keyName");
     if (key == "back" || key == "menu" || (app::state().isSimulator && key == "end")) {
@@ -92,8 +93,8 @@ bool on_key(const Event& event) {
 }
 
 std::string prefill() {
-    for (std::string text : {core::db_getvaluepref(0, "!pelbem!", ""), community_email(),
-                             core::db_getvaluepref(0, "!empw!", "")})
+    for (std::string text : {core::db_getvaluepref(0, core::keys::pelbem, ""), host().getUserEmail(),
+                             core::db_getvaluepref(0, core::keys::empw, "")})
         if (!text.empty())
             return text;
     return {};
@@ -167,28 +168,34 @@ void build(const std::string& address) {
     cancel->name = "cancel";
     on_release(*cancel, [] { cancel_pressed(); });
 
-    tag_engagement("autobackup", "attempt");
+    host().tagEngagement("autobackup", "attempt");
 }
 
 // The automatic backup with the given address: on for the app's server,
 // the account complete, and a first upload at once.
 void automatic_backup_step(const std::string& address) {
-    const bool new_account = core::db_getvaluepref(0, "!pelbem!", "") != address;
+    const bool new_account = core::db_getvaluepref(0, core::keys::pelbem, "") != address;
     core::Prefs& p = core::prefs();
-    core::db_insertpref(0, "!pelbem!", address);
+    if (!core::db_insertpref(0, core::keys::pelbem, address))
+        core::tell_not_saved();
     p.autobackup_pelun = 1;
-    core::db_insertpref(0, "!aub_m!", "1");
+    if (!core::db_insertpref(0, core::keys::aub_m, "1"))
+        core::tell_not_saved();
     p.autobackup_dropbox = 0;
-    core::db_insertpref(0, "!aub_d!", "0");
-    const std::string aus = core::db_getvaluepref(0, "!aus!", "0");
+    if (!core::db_insertpref(0, core::keys::aub_d, "0"))
+        core::tell_not_saved();
+    const std::string aus = core::db_getvaluepref(0, core::keys::aus, "0");
     p.autosync = static_cast<int>(core::to_number(aus).value_or(0));
-    core::db_insertpref(0, "!aus!", aus);
-    core::db_insertpref(0, "!badays!", core::db_getvaluepref(0, "!badays!", "5"));
+    if (!core::db_insertpref(0, core::keys::aus, aus))
+        core::tell_not_saved();
+    if (!core::db_insertpref(0, core::keys::badays, core::db_getvaluepref(0, core::keys::badays, "5")))
+        core::tell_not_saved();
     const std::string id = stored_or_new_backup_id();
     if (!id.empty())
-        core::db_insertpref(0, "!pelbid!", id);
+        if (!core::db_insertpref(0, core::keys::pelbid, id))
+            core::tell_not_saved();
     core::doautobackup();
-    tag_engagement("autobackup", "success");
+    host().tagEngagement("autobackup", "success");
     if (new_account) {
         if (core::hasInternet())
             core::sendAutoBackupID(address, id, [] {});
@@ -222,16 +229,17 @@ void show(Force force) {
     const double D = g.emailRequestDays;
     const double I = g.emailRequestDaysInterval;
     const double days = std::floor((now - app::state().firststarttime) / 86400);
-    const std::string asked = core::db_getvaluepref(0, "!askedem!", "0");
-    const double asked_at = pref_number("!askedemt!", now - I * 86400 - 1);
+    const std::string asked = core::db_getvaluepref(0, core::keys::askedem, "0");
+    const double asked_at = pref_number(core::keys::askedemt, now - I * 86400 - 1);
 
     if (!forced && asked_at + I * 86400 > now)
         return;
-    tag_engagement("subscribe", "attempt");
+    host().tagEngagement("subscribe", "attempt");
     if (!forced && (D < 0 || (asked == "1" && I < 0) || D > days))
         return;
-    if (!forced && !core::db_getvaluepref(0, "!subsc!", "").empty()) {
-        core::db_insertpref(0, "!askedemt!", static_cast<long long>(std::floor(now)));
+    if (!forced && !core::db_getvaluepref(0, core::keys::subsc, "").empty()) {
+        core::bookkeeping(
+            core::db_insertpref(0, core::keys::askedemt, static_cast<long long>(std::floor(now))));
         return;
     }
     const std::string address = prefill();
@@ -242,8 +250,8 @@ void show(Force force) {
     ads::globals().popupIsOpen = true;
     if (app::state().androidbackbutton == 1)
         state().key_listener = Runtime::get().add_listener("key", on_key);
-    core::db_insertpref(0, "!askedem!", "1");
-    core::db_insertpref(0, "!askedemt!", static_cast<long long>(std::floor(now)));
+    core::bookkeeping(core::db_insertpref(0, core::keys::askedem, "1"));
+    core::bookkeeping(core::db_insertpref(0, core::keys::askedemt, static_cast<long long>(std::floor(now))));
     build(address);
 }
 
@@ -271,13 +279,14 @@ void switch_pressed() {
     if (!is_open())
         return;
     if (app::state().isSimulator)
-        core::db_insertpref(0, "!tm_bu!", "0");
+        if (!core::db_insertpref(0, core::keys::tm_bu, "0"))
+            core::tell_not_saved();
     if (s.switch_on) {
         s.switch_on = false;
         paint_switch();
         return;
     }
-    if (core::db_getvaluepref(0, "!tm_bu!", "0") == "1") {
+    if (core::db_getvaluepref(0, core::keys::tm_bu, "0") == "1") {
         s.switch_on = true;
         paint_switch();
         return;
@@ -287,7 +296,8 @@ void switch_pressed() {
     native::setKeyboardFocus(nullptr);
     ConsentPanel rect;
     rect.w = ui::visible_width() * 0.9;
-    ask_backup_consent(
+    host().termsPopupBackupCommunity_show(
+        "backup",
         [](bool accepted) {
             PopupState& st = state();
             st.switch_on = accepted;
@@ -317,9 +327,10 @@ void ok_pressed() {
         native::showAlert(lg("lg_pwr_notvalid"), lg("lg_pw_tryagain"), {lg("lg_ok")});
         return;
     }
-    tag_engagement("subscribe", "success");
+    host().tagEngagement("subscribe", "success");
     app::state().subscriptionEmail = address;
-    core::db_insertpref(0, "!subsc!", address);
+    if (!core::db_insertpref(0, core::keys::subsc, address))
+        core::tell_not_saved();
     if (s.switch_on)
         automatic_backup_step(address);
     if (!core::hasInternet()) {
@@ -329,9 +340,11 @@ void ok_pressed() {
     core::uploadSubscriptionEmail(
         address,
         [address] {
-            app::state().isSubscribed = "1";
-            core::db_insertpref(0, "!issubsc!", "1");
-            core::db_insertpref(0, "!subsc!", address);
+            app::state().isSubscribed = true;
+            if (!core::db_insertpref(0, core::keys::issubsc, "1"))
+                core::tell_not_saved();
+            if (!core::db_insertpref(0, core::keys::subsc, address))
+                core::tell_not_saved();
             hide();
         },
         [] { subscription_refused_alert(); });

@@ -12,18 +12,19 @@
 #include "backup/screens/dropbox_screens.h"
 #include "backup/screens/screens.h"
 #include "backup/screens/subscribe.h"
+#include "core/scenes.h"
 
 namespace backup::screens {
 
 void install() {
-    app::register_scene<BackupPelunScene>("pelun-backup-pelun");
-    app::register_scene<BackupSetsyncScene>("pelun-backup-setsync");
-    app::register_scene<BackupOthersScene>("pelun-backup-others");
-    app::register_scene<BackupOtherSelectfileScene>("pelun-backup-other-selectfile");
-    app::register_scene<BackupChooseScene>("pelun-backup-choose");
-    app::register_scene<BackupAdvisorScene>("pelun-backupadvisor");
-    app::register_scene<SubscribeScene>("pelun-subscribe");
-    app::register_scene<BackupWifiScene>("pelun-backup-wifi");
+    app::register_scene<BackupPelunScene>(core::scenes::backup_pelun);
+    app::register_scene<BackupSetsyncScene>(core::scenes::backup_setsync);
+    app::register_scene<BackupOthersScene>(core::scenes::backup_others);
+    app::register_scene<BackupOtherSelectfileScene>(core::scenes::backup_other_selectfile);
+    app::register_scene<BackupChooseScene>(core::scenes::backup_choose);
+    app::register_scene<BackupAdvisorScene>(core::scenes::backupadvisor);
+    app::register_scene<SubscribeScene>(core::scenes::subscribe);
+    app::register_scene<BackupWifiScene>(core::scenes::backup_wifi);
     install_dropbox_screens();
 }
 

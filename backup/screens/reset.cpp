@@ -11,7 +11,7 @@ namespace backup::screens {
 
 void reset_for_tests() {
     reset_handover();
-    hooks() = ScreenHooks{};
+    set_host(nullptr);
     emailPopup::reset();
     reset_dropbox_globals();
 }

@@ -7,8 +7,9 @@
 
 namespace backup::screens {
 
-// Puts the values the backup screens hand to each other, their hooks, the
-// e-mail pop-up and the Dropbox globals back to their start state.
+// Puts the values the backup screens hand to each other, the e-mail pop-up
+// and the Dropbox globals back to their start state, and removes the
+// installed host.
 void reset_for_tests();
 
 } // namespace backup::screens

@@ -12,8 +12,7 @@
  * backup module's checked, all-or-nothing path.
  *
  * What they need of subsystems that are built elsewhere comes through the
- * hooks below, which the composition root fills; a hook that is still empty
- * gives the answer of a service that is not there.
+ * host below, which the composition root implements.
  */
 #pragma once
 
@@ -32,28 +31,26 @@ struct ConsentPanel {
     std::optional<double> x, w, h;
 };
 
-struct ScreenHooks {
+// What the backup screens ask of the layer above them; the composition root
+// implements it and installs it at start, tests install a stub.
+class ScreensHost {
+  public:
+    virtual ~ScreensHost() = default;
     // `termsPopupBackupCommunity.show(kind, answer, rect, manageUi)`: asks for
-    // the consent of that kind ("backup") and answers true or false. Without
-    // it no consent can be given: the answer is false at once.
-    std::function<void(const std::string& kind, std::function<void(bool)> answer,
-                       std::optional<ConsentPanel> rect, bool manageUi)>
-        termsPopupBackupCommunity_show;
-    // `termsPopupBackupCommunity.isVisible()`; false without it.
-    std::function<bool()> termsPopupBackupCommunity_isVisible;
-    // `derirManager.tagEngagement(feature, action)`; nothing without it.
-    std::function<void(const std::string& feature, const std::string& action)> tagEngagement;
-    // `loginManager.getUserEmail()`: the community account's address; "" without it.
-    std::function<std::string()> getUserEmail;
+    // the consent of that kind ("backup") and answers true or false.
+    virtual void termsPopupBackupCommunity_show(const std::string& kind, std::function<void(bool)> answer,
+                                                std::optional<ConsentPanel> rect, bool manageUi) = 0;
+    // `termsPopupBackupCommunity.isVisible()`.
+    virtual bool termsPopupBackupCommunity_isVisible() = 0;
+    // `derirManager.tagEngagement(feature, action)`.
+    virtual void tagEngagement(const std::string& feature, const std::string& action) = 0;
+    // `loginManager.getUserEmail()`: the community account's address, "" when nobody is signed in.
+    virtual std::string getUserEmail() = 0;
 };
 
-ScreenHooks& hooks();
-
-// The calls through the hooks, with their answers when a hook is empty.
-void ask_backup_consent(std::function<void(bool)> answer, std::optional<ConsentPanel> rect, bool manageUi);
-bool consent_popup_visible();
-void tag_engagement(const std::string& feature, const std::string& action);
-std::string community_email();
+void set_host(ScreensHost* host);
+// The installed host; throws std::logic_error("backup screens: no host installed") when none is.
+ScreensHost& host();
 
 // Values the backup screens hand each other.
 struct Handover {

@@ -9,9 +9,12 @@
 #include "backup/screens/look.h"
 #include "backup/screens/screens.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/newsletter.h"
 #include "core/passcode.h"
+#include "core/scenes.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "core/theme.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -37,23 +40,29 @@ void change_soon(const std::string& scene) {
 // that is on already keeps its settings; one that was off is switched on
 // for the app's server, without sync, every 5 days.
 void automatic_backup_step(const std::string& address) {
-    const bool new_account = core::db_getvaluepref(0, "!pelbem!", "") != address;
-    const bool on_already =
-        core::db_getvaluepref(0, "!aub_m!", "") == "1" || core::db_getvaluepref(0, "!aub_d!", "") == "1";
-    core::db_insertpref(0, "!pelbem!", address);
+    const bool new_account = core::db_getvaluepref(0, core::keys::pelbem, "") != address;
+    const bool on_already = core::db_getvaluepref(0, core::keys::aub_m, "") == "1" ||
+                            core::db_getvaluepref(0, core::keys::aub_d, "") == "1";
+    if (!core::db_insertpref(0, core::keys::pelbem, address))
+        core::tell_not_saved();
     if (!on_already) {
         core::Prefs& p = core::prefs();
         p.autobackup_pelun = 1;
-        core::db_insertpref(0, "!aub_m!", "1");
+        if (!core::db_insertpref(0, core::keys::aub_m, "1"))
+            core::tell_not_saved();
         p.autobackup_dropbox = 0;
-        core::db_insertpref(0, "!aub_d!", "0");
+        if (!core::db_insertpref(0, core::keys::aub_d, "0"))
+            core::tell_not_saved();
         p.autosync = 0;
-        core::db_insertpref(0, "!aus!", "0");
-        core::db_insertpref(0, "!badays!", "5");
+        if (!core::db_insertpref(0, core::keys::aus, "0"))
+            core::tell_not_saved();
+        if (!core::db_insertpref(0, core::keys::badays, "5"))
+            core::tell_not_saved();
     }
     const std::string id = stored_or_new_backup_id();
     if (!id.empty())
-        core::db_insertpref(0, "!pelbid!", id);
+        if (!core::db_insertpref(0, core::keys::pelbid, id))
+            core::tell_not_saved();
     if (!new_account)
         return;
     if (core::hasInternet())
@@ -98,7 +107,7 @@ void SubscribeScene::build(Group& view, const Json&) {
     add_text(view, lg("lg_pwr_email"), text_x, label_y, 28 * font_resize(), anchor, 0, true)->name =
         "email label";
     std::string prefill = app::state().subscriptionEmail;
-    for (const char* key : {"!empw!", "!pelbem!"})
+    for (const char* key : {core::keys::empw, core::keys::pelbem})
         if (prefill.empty())
             prefill = core::db_getvaluepref(0, key, "");
     const double size = app::state().whatdevice == "iPad" ? 48 : 48 * font_resize();
@@ -142,8 +151,9 @@ void SubscribeScene::switch_pressed() {
         return;
     }
     if (app::state().isSimulator)
-        core::db_insertpref(0, "!tm_bu!", "0");
-    if (core::db_getvaluepref(0, "!tm_bu!", "0") == "1") {
+        if (!core::db_insertpref(0, core::keys::tm_bu, "0"))
+            core::tell_not_saved();
+    if (core::db_getvaluepref(0, core::keys::tm_bu, "0") == "1") {
         m_switch_on = true;
         set_switch(*m_switch, true);
         return;
@@ -151,14 +161,14 @@ void SubscribeScene::switch_pressed() {
     if (m_email)
         m_email->isVisible = false;
     native::setKeyboardFocus(nullptr);
-    ask_backup_consent(guarded([this](bool accepted) {
-                           m_switch_on = accepted;
-                           if (m_email)
-                               m_email->isVisible = true;
-                           if (m_switch)
-                               set_switch(*m_switch, m_switch_on);
-                       }),
-                       std::nullopt, true);
+    host().termsPopupBackupCommunity_show("backup", while_alive([this](bool accepted) {
+                                              m_switch_on = accepted;
+                                              if (m_email)
+                                                  m_email->isVisible = true;
+                                              if (m_switch)
+                                                  set_switch(*m_switch, m_switch_on);
+                                          }),
+                                          std::nullopt, true);
 }
 
 void SubscribeScene::confirm_pressed() {
@@ -167,10 +177,12 @@ void SubscribeScene::confirm_pressed() {
     if (s.isDebug && text.empty()) {
         // A debug build unsubscribes on the device only.
         native::setKeyboardFocus(nullptr);
-        s.isSubscribed = "0";
-        core::db_insertpref(0, "!issubsc!", "0");
+        s.isSubscribed = false;
+        if (!core::db_insertpref(0, core::keys::issubsc, "0"))
+            core::tell_not_saved();
         s.subscriptionEmail.clear();
-        core::db_insertpref(0, "!subsc!", "");
+        if (!core::db_insertpref(0, core::keys::subsc, ""))
+            core::tell_not_saved();
         backBtnRelease();
         return;
     }
@@ -180,7 +192,8 @@ void SubscribeScene::confirm_pressed() {
     }
     native::setKeyboardFocus(nullptr);
     s.subscriptionEmail = text;
-    core::db_insertpref(0, "!subsc!", text);
+    if (!core::db_insertpref(0, core::keys::subsc, text))
+        core::tell_not_saved();
     subscribe(text);
 }
 
@@ -194,9 +207,10 @@ void SubscribeScene::subscribe(const std::string& address) {
     const bool with_backup = m_switch_on && !address.empty();
     core::uploadSubscriptionEmail(
         address,
-        [address, with_backup, leave = guarded([this] { leave_after_success(); })]() mutable {
-            app::state().isSubscribed = "1";
-            core::db_insertpref(0, "!issubsc!", "1");
+        [address, with_backup, leave = while_alive([this] { leave_after_success(); })]() mutable {
+            app::state().isSubscribed = true;
+            if (!core::db_insertpref(0, core::keys::issubsc, "1"))
+                core::tell_not_saved();
             if (with_backup)
                 automatic_backup_step(address);
             leave();
@@ -210,19 +224,20 @@ void SubscribeScene::leave_after_success() {
     m_left = true;
     const std::optional<std::string> previous = app::director().getPrevScene();
     removeall();
-    change_soon(previous && *previous != "main" ? *previous : "pelun-blog");
+    change_soon(previous && *previous != "main" ? *previous : core::scenes::blog);
 }
 
 void SubscribeScene::backBtnRelease() {
-    if (consent_popup_visible())
+    if (host().termsPopupBackupCommunity_isVisible())
         return;
     const std::optional<std::string> previous = app::director().getPrevScene();
     removeall();
-    change_soon(!previous || *previous == "main" || *previous == "pelun-prefs" ? "pelun" : *previous);
+    change_soon(!previous || *previous == "main" || *previous == core::scenes::prefs ? core::scenes::pelun
+                                                                                     : *previous);
 }
 
 bool SubscribeScene::onKeyEvent(const Event& event) {
-    if (event.text("phase") != "up" || consent_popup_visible())
+    if (event.text("phase") != "up" || host().termsPopupBackupCommunity_isVisible())
         return false;
     const std::string key = event.text("keyName");
     if (key == "back" || (app::state().isSimulator && key == "end")) {

@@ -5,7 +5,9 @@
 
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/keys.h"
 #include "core/value.h"
+#include "support/require.h"
 
 #include <cstdio>
 #include <random>
@@ -47,13 +49,13 @@ DiaryStats write_diary(const DiaryOptions& options) {
         const std::string day = add_days(first, d);
         const bool pregnant = d >= pregnancy_start && d < pregnancy_end;
         if (d == pregnancy_start) {
-            db_insert(day, "!pr!", "");
+            benchsupport::require(db_insert(day, core::keys::pr, ""), "db_insert");
         } else if (d == pregnancy_end) {
-            db_insert(day, "!pe!", "");
+            benchsupport::require(db_insert(day, core::keys::pe, ""), "db_insert");
             next_start = d + 40;
         }
         if (!pregnant && d == next_start) {
-            db_insert(day, "!sp!", "");
+            benchsupport::require(db_insert(day, core::keys::sp, ""), "db_insert");
             ++stats.period_starts;
             stats.last_period_start = day;
             cycle_day = 0;
@@ -63,37 +65,46 @@ DiaryStats write_diary(const DiaryOptions& options) {
                 cycle_len += 45;
             period_len = uniform(3, 7);
             next_start = d + cycle_len;
-            db_insert(day, "!bf!", uniform(40, 90));
+            benchsupport::require(db_insert(day, core::keys::bf, uniform(40, 90)), "db_insert");
         } else if (cycle_day >= 0) {
             ++cycle_day;
         }
         if (cycle_day == period_len - 1)
-            db_insert(day, "!ep!", "");
+            benchsupport::require(db_insert(day, core::keys::ep, ""), "db_insert");
         if (cycle_day > 0 && cycle_day < period_len)
-            db_insert(day, "!bf!", uniform(10, 80));
+            benchsupport::require(db_insert(day, core::keys::bf, uniform(10, 80)), "db_insert");
 
         // A basal temperature nearly every morning, a little higher after ovulation.
         if (chance(0.9)) {
             const bool luteal = cycle_day >= cycle_len / 2;
-            db_insert(day, "!ba!", two_decimals(97.2 + (luteal ? 0.5 : 0.0) + uniform(0, 40) / 100.0));
+            benchsupport::require(
+                db_insert(day, core::keys::ba,
+                          two_decimals(97.2 + (luteal ? 0.5 : 0.0) + uniform(0, 40) / 100.0)),
+                "db_insert");
         }
         if (d % 3 == 0)
-            db_insert(day, "!we!", number_text(140.0 + uniform(-50, 50) / 10.0));
+            benchsupport::require(
+                db_insert(day, core::keys::we, number_text(140.0 + uniform(-50, 50) / 10.0)), "db_insert");
         if (chance(0.5))
-            db_insert(day, "!mo!", uniform(0, 100));
+            benchsupport::require(db_insert(day, core::keys::mo, uniform(0, 100)), "db_insert");
         if (chance(0.2))
-            db_insert(day, "!sy!",
-                      std::to_string(uniform(1, 5)) + "-" + std::to_string(uniform(1, 3)) + "*" +
-                          std::to_string(uniform(6, 12)) + "-" + std::to_string(uniform(1, 3)) + "*");
+            benchsupport::require(
+                db_insert(day, core::keys::sy,
+                          std::to_string(uniform(1, 5)) + "-" + std::to_string(uniform(1, 3)) + "*" +
+                              std::to_string(uniform(6, 12)) + "-" + std::to_string(uniform(1, 3)) + "*"),
+                "db_insert");
         if (chance(0.15))
-            db_insert(day, "!cm!", uniform(1, 5));
+            benchsupport::require(db_insert(day, core::keys::cm, uniform(1, 5)), "db_insert");
         if (d % 7 == 3)
-            db_insert(day, "!no!", "Note of day " + std::to_string(d) + ": it's \"fine\"");
+            benchsupport::require(
+                db_insert(day, core::keys::no, "Note of day " + std::to_string(d) + ": it's \"fine\""),
+                "db_insert");
         if (!pregnant && cycle_day == cycle_len - 14 && chance(0.1))
-            db_insert(day, "!ov!", "");
+            benchsupport::require(db_insert(day, core::keys::ov, ""), "db_insert");
         if (chance(0.25)) {
-            db_insert_multisex(day, chance(0.3) ? "nice" : "", chance(0.5) ? 1 : 0, chance(0.5) ? 1 : 0, 0,
-                               0);
+            benchsupport::require(db_insert_multisex(day, chance(0.3) ? "nice" : "", chance(0.5) ? 1 : 0,
+                                                     chance(0.5) ? 1 : 0, 0, 0),
+                                  "db_insert_multisex");
             ++stats.intercourse_rows;
         }
     }

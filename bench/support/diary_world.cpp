@@ -16,6 +16,7 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "root/root.h"
+#include "support/require.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -46,9 +47,9 @@ DiaryWorld::DiaryWorld(const std::string& prefix, int years) {
     root::install();
     core::store() = core::Store{};
     core::prefs() = core::Prefs{};
-    core::newdb("0");
+    benchsupport::require(core::newdb("0"), "newdb");
     core::prefs().actuserid = core::db_getactualuserid();
-    core::setbasicprefs();
+    benchsupport::require(core::setbasicprefs(), "setbasicprefs");
     DiaryOptions options;
     options.years = years;
     if (years > 0) {

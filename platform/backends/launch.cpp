@@ -294,7 +294,7 @@ int launch(int argc, char** argv) {
     native::install();
 
     if (app_hooks().start)
-        rt.guarded([&] { app_hooks().start(options); }, "start");
+        rt.run_catching([&] { app_hooks().start(options); }, "start");
     Event started;
     started.name = "system";
     started.data["type"] = "applicationStart";

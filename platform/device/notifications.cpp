@@ -120,11 +120,6 @@ LocalNotifications::LocalNotifications(std::string documents_dir)
     arm();
 }
 
-LocalNotifications::~LocalNotifications() {
-    if (m_timer)
-        Runtime::get().cancel_timer(m_timer);
-}
-
 double LocalNotifications::now() {
     return Runtime::get().clock().epoch_seconds();
 }
@@ -207,10 +202,10 @@ void LocalNotifications::arm() {
     if (m_scheduled.empty())
         return;
     double delay_ms = std::max(0.0, (m_scheduled.front().due - now()) * 1000.0);
-    m_timer = rt.perform_with_delay(delay_ms, [this](const Event&) {
+    m_timer = rt.perform_with_delay(delay_ms, m_alive.guard()([this](const Event&) {
         m_timer = 0;
         deliver_due();
-    });
+    }));
 }
 
 std::string LocalNotifications::add(double due, const NotificationOptions& options) {

@@ -16,6 +16,7 @@
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/event.h"
+#include "platform/runtime/guard.h"
 
 #include <string>
 #include <utility>
@@ -43,7 +44,6 @@ class LocalNotifications {
   public:
     // Reads the plan kept in the given documents folder.
     explicit LocalNotifications(std::string documents_dir);
-    ~LocalNotifications();
     LocalNotifications(const LocalNotifications&) = delete;
     LocalNotifications& operator=(const LocalNotifications&) = delete;
 
@@ -106,6 +106,9 @@ class LocalNotifications {
     int m_badge = 0;
     TimerId m_timer = 0;
     bool m_saved = true;
+    // The delivery timer goes through its guard, so it never reaches a
+    // service that is gone.
+    Liveness m_alive;
 };
 
 // The service of the current documents folder; made anew when the folder changes.

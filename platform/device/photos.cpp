@@ -34,7 +34,7 @@ void finish(Event e) {
     picker().listener = nullptr;
     picker().open = false;
     if (listener)
-        Runtime::get().guarded([&] { listener(e); }, "photo picker");
+        Runtime::get().run_catching([&] { listener(e); }, "photo picker");
 }
 
 } // namespace

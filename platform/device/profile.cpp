@@ -8,6 +8,7 @@
 #include "platform/backends/launch.h"
 #include "platform/device/settings.h"
 #include "platform/runtime/runtime.h"
+#include "platform/version.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -139,7 +140,7 @@ std::string app_name() {
     return "Pelun X";
 }
 std::string app_version() {
-    return "3.312";
+    return application_version;
 }
 
 int android_api_level() {

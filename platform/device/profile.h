@@ -55,7 +55,7 @@ bool is_ios();
 
 // The app's own name and version as the installed package reports them.
 std::string app_name();    // "Pelun X"
-std::string app_version(); // "3.312"
+std::string app_version(); // platform::application_version
 
 // Android API level of the profile, 0 on every other platform.
 int android_api_level();

@@ -309,7 +309,7 @@ bool run_listeners(DisplayObject& obj, const std::vector<std::pair<ListenerId, F
         if (!present)
             continue;
         bool result = false, finished = false;
-        Runtime::get().guarded(
+        Runtime::get().run_catching(
             [&] {
                 result = fn(e);
                 finished = true;

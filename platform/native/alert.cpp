@@ -181,7 +181,7 @@ void finish(Alert alert, Json data) {
     e.data = std::move(data);
     e.data["alertId"] = alert.id;
     Listener fn = std::move(alert.listener);
-    Runtime::get().guarded([&] { fn(e); }, "alert listener");
+    Runtime::get().run_catching([&] { fn(e); }, "alert listener");
 }
 
 } // namespace

@@ -185,7 +185,7 @@ void TextField::send(const std::string& phase, Json extra) {
     for (const auto& [id, fn] : listeners) {
         if (removed())
             break;
-        Runtime::get().guarded([&] { fn(e); }, "userInput listener");
+        Runtime::get().run_catching([&] { fn(e); }, "userInput listener");
     }
 }
 

@@ -476,7 +476,7 @@ bool WebView::ask(const std::string& url, Kind kind) {
     auto listeners = m_listeners;
     for (const auto& [id, fn] : listeners) {
         bool answer = true;
-        Runtime::get().guarded([&] { answer = fn(e); }, "urlRequest listener");
+        Runtime::get().run_catching([&] { answer = fn(e); }, "urlRequest listener");
         allowed = allowed && answer;
     }
     return allowed && !removed();
@@ -577,7 +577,7 @@ void WebView::failed(std::uint64_t load, const std::string& url, int code, const
     auto keep = shared_from_this();
     auto listeners = m_listeners;
     for (const auto& [id, fn] : listeners)
-        Runtime::get().guarded([&] { fn(e); }, "urlRequest listener");
+        Runtime::get().run_catching([&] { fn(e); }, "urlRequest listener");
 }
 
 void WebView::draw() {

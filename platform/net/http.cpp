@@ -516,7 +516,7 @@ class Client {
 
     void deliver(const NetworkListener& listener, const Event& ev) {
         if (listener)
-            Runtime::get().guarded([&] { listener(ev); }, "network listener");
+            Runtime::get().run_catching([&] { listener(ev); }, "network listener");
     }
 
     Event failure_event(const Transfer& t, const std::string& message) const {

@@ -192,7 +192,7 @@ class SocketService {
   private:
     static void finish(const SocketCallback& callback, SocketResult result) {
         if (callback)
-            Runtime::get().guarded([&] { callback(result); }, "socket callback");
+            Runtime::get().run_catching([&] { callback(result); }, "socket callback");
     }
 
     // Reads what the kernel has, up to what the pending call may still need.

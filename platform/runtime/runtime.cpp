@@ -1,7 +1,7 @@
 /*
  * The runtime's one loop: timers, I/O pollers, frames with their enterFrame
  * listeners and transitions, and the runtime listeners. Every callback runs
- * under guarded(), so an exception thrown by app code becomes an
+ * under run_catching(), so an exception thrown by app code becomes an
  * "unhandledError" event instead of ending the process.
  *
  * Containers are never iterated while callbacks run: each pass takes a
@@ -189,13 +189,13 @@ bool Runtime::dispatch(const Event& event) {
         if (!listener_exists(id))
             continue;
         bool result = false;
-        guarded([&] { result = fn && fn(event); }, event.name.c_str());
+        run_catching([&] { result = fn && fn(event); }, event.name.c_str());
         handled = handled || result;
     }
     return handled;
 }
 
-void Runtime::guarded(const std::function<void()>& fn, const char* where) {
+void Runtime::run_catching(const std::function<void()>& fn, const char* where) {
     try {
         fn();
     } catch (const std::exception& e) {
@@ -262,7 +262,7 @@ void Runtime::run_timers() {
                 timer->due = now + timer->interval;
         }
         Event event{"timer", Json{{"count", timer->count}, {"time", now}, {"source", timer->id}}};
-        guarded([&] { timer->fn(event); }, "timer");
+        run_catching([&] { timer->fn(event); }, "timer");
     }
 }
 
@@ -275,7 +275,7 @@ void Runtime::run_pollers() {
         if (!exists)
             continue;
         bool result = false;
-        guarded([&] { result = poll && poll(); }, "I/O poller");
+        run_catching([&] { result = poll && poll(); }, "I/O poller");
         busy = busy || result;
     }
     m_io_busy = busy;
@@ -314,7 +314,7 @@ void Runtime::run_frame(double now) {
             tr->cancelled = true;
             m_transitions.erase(tr->id);
             if (tr->onComplete)
-                guarded(tr->onComplete, "transition onComplete");
+                run_catching(tr->onComplete, "transition onComplete");
         }
     }
     dispatch(Event{"enterFrame", Json{{"time", now}}});

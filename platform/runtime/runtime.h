@@ -72,8 +72,8 @@ class Runtime {
     // Runs fn; an exception it throws goes to the unhandledError listeners
     // (fields errorMessage and stackTrace, the latter naming where it was
     // thrown); when none of them handles it, it is written to stderr.
-    void guarded(const std::function<void()>& fn, const char* where = "callback");
-    // Hands an error to the unhandledError listeners as guarded does.
+    void run_catching(const std::function<void()>& fn, const char* where = "callback");
+    // Hands an error to the unhandledError listeners as run_catching does.
     void report_error(const std::string& message, const std::string& where);
 
     // I/O services register a poller that runs every loop turn. It returns

@@ -84,18 +84,16 @@ void StandInSdk::record(const std::string& op, Json args, Json logged_args) {
 void StandInSdk::send_later(Json event, double delay, std::function<void()> before) {
     if (delay < 0)
         delay = delay_ms();
-    std::weak_ptr<int> alive = m_alive;
-    TimerId id = Runtime::get().perform_with_delay(delay, [this, alive, event, before](const Event&) {
-        if (alive.expired())
-            return;
-        if (before)
-            before();
-        append_record(k_adsdk_log, Json{{"sdk", m_name}, {"event", event}});
-        if (m_handler) {
-            SdkHandler handler = m_handler; // the handler may replace itself
-            handler(event);
-        }
-    });
+    TimerId id =
+        Runtime::get().perform_with_delay(delay, m_alive.guard()([this, event, before](const Event&) {
+            if (before)
+                before();
+            append_record(k_adsdk_log, Json{{"sdk", m_name}, {"event", event}});
+            if (m_handler) {
+                SdkHandler handler = m_handler; // the handler may replace itself
+                handler(event);
+            }
+        }));
     m_timers.push_back(id);
 }
 
@@ -120,9 +118,8 @@ void StandInSdk::show_placeholder(const std::string& kind, double left, double t
     TextPtr text = Display::newText(group.get(), label);
     text->setTextColor(40, 40, 40);
     // A placeholder takes the touches that reach it, as a real ad view does.
-    std::weak_ptr<int> alive = m_alive;
-    box->addTapListener([alive, on_tap](const TapEvent&) {
-        if (!alive.expired() && on_tap)
+    box->addTapListener([guard = m_alive.guard(), on_tap](const TapEvent&) {
+        if (guard.alive() && on_tap)
             on_tap();
         return true;
     });
@@ -162,7 +159,7 @@ void StandInSdk::reset() {
     m_calls.clear();
     m_handler = nullptr;
     m_overrides.clear();
-    m_alive = std::make_shared<int>(0);
+    m_alive.renew();
 }
 
 AdBox bottom_banner_box(double height) {

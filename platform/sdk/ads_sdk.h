@@ -26,6 +26,7 @@
 
 #include "platform/display/display.h"
 #include "platform/runtime/event.h"
+#include "platform/runtime/guard.h"
 
 #include <functional>
 #include <map>
@@ -116,7 +117,7 @@ class StandInSdk {
     SdkHandler m_handler;
     std::vector<TimerId> m_timers;
     std::map<std::string, GroupPtr> m_placeholders;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    Liveness m_alive;
 };
 
 // The design-canvas box of a banner at the bottom of the visible screen.

@@ -43,11 +43,6 @@ double next_day(double due) {
 
 } // namespace
 
-DerirSdk::~DerirSdk() {
-    for (auto& [type, id] : m_reminder_timers)
-        Runtime::get().cancel_timer(id);
-}
-
 bool DerirSdk::offers(const std::string& op) const {
     Json without = setting("without");
     if (!without.is_array())
@@ -66,11 +61,8 @@ void DerirSdk::answer(const std::string& op, Json success, Json failure, SdkHand
         return;
     }
     // An answer to a call's own handler rather than the connection handler.
-    std::weak_ptr<int> alive = m_own_alive;
-    Runtime::get().perform_with_delay(delay_ms(), [alive, to, event](const Event&) {
-        if (!alive.expired())
-            to(event);
-    });
+    Runtime::get().perform_with_delay(delay_ms(),
+                                      m_own_alive.guard()([to, event](const Event&) { to(event); }));
 }
 
 std::string DerirSdk::getPluginVersion() {
@@ -194,11 +186,11 @@ void DerirSdk::snoozeReminder(const Json& record_in) {
     if (it == m_reminders.end())
         return;
     const double minutes = number_of(it->second, "snoozeMins", 10);
-    std::weak_ptr<int> alive = m_own_alive;
-    Runtime::get().perform_with_delay(std::max(0.0, minutes) * 60000, [this, alive, type](const Event&) {
-        if (!alive.expired() && m_reminders.count(type))
-            show(type);
-    });
+    Runtime::get().perform_with_delay(std::max(0.0, minutes) * 60000,
+                                      m_own_alive.guard()([this, type](const Event&) {
+                                          if (m_reminders.count(type))
+                                              show(type);
+                                      }));
 }
 
 void DerirSdk::clearNotification(const Json& record_in) {
@@ -251,19 +243,16 @@ void DerirSdk::arm(const std::string& type, double due) {
     }
     if (m_days_left[type] == 0)
         return;
-    std::weak_ptr<int> alive = m_own_alive;
     const double delay = std::max(0.0, due - now()) * 1000;
     m_reminder_timers[type] =
-        Runtime::get().perform_with_delay(delay, [this, alive, type, due](const Event&) {
-            if (alive.expired())
-                return;
+        Runtime::get().perform_with_delay(delay, m_own_alive.guard()([this, type, due](const Event&) {
             m_reminder_timers.erase(type);
             show(type);
             int& left = m_days_left[type];
             if (left > 0)
                 --left;
             arm(type, next_day(due));
-        });
+        }));
 }
 
 void DerirSdk::show(const std::string& type) {
@@ -300,7 +289,7 @@ void DerirSdk::reset() {
     m_logged_in = m_connected = m_registered = false;
     m_last_phone.reset();
     m_connect_args = Json::object();
-    m_own_alive = std::make_shared<int>(0);
+    m_own_alive.renew();
 }
 
 DerirSdk& derir_sdk() {

@@ -37,7 +37,6 @@ namespace platform::sdk {
 class DerirSdk : public StandInSdk {
   public:
     DerirSdk() : StandInSdk("derir") {}
-    ~DerirSdk() override;
 
     // False when the settings list the operation under "without".
     bool offers(const std::string& op) const;
@@ -92,7 +91,7 @@ class DerirSdk : public StandInSdk {
     std::map<std::string, Json> m_reminders;
     std::map<std::string, TimerId> m_reminder_timers;
     std::map<std::string, int> m_days_left;
-    std::shared_ptr<int> m_own_alive = std::make_shared<int>(0);
+    Liveness m_own_alive;
 };
 
 DerirSdk& derir_sdk();

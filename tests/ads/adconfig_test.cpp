@@ -17,7 +17,7 @@ class AdConfig : public testsupport::AdsFixture {
   protected:
     void SetUp() override {
         AdsFixture::SetUp();
-        ads::hooks().days_since_install = [this] { return days; };
+        testsupport::ad_host().on.days_since_install = [this] { return days; };
     }
     std::optional<double> days = 10;
 };
@@ -164,8 +164,8 @@ TEST_F(AdConfig, ServerNumbersOutsideASaneRangeTakeTheirDefaults) {
         const ads::AdGlobals& g = ads::globals();
         EXPECT_EQ(g.interstitial, json(c.interstitial));
         // A full-screen ad is not due right after the last one.
-        core::db_insertpref(0, "!ri!", ads::number_text(testsupport::k_test_epoch));
-        core::db_insertpref(0, "!ri2!", ads::number_text(testsupport::k_test_epoch));
+        EXPECT_TRUE(core::db_insertpref(0, "!ri!", ads::number_text(testsupport::k_test_epoch)));
+        EXPECT_TRUE(core::db_insertpref(0, "!ri2!", ads::number_text(testsupport::k_test_epoch)));
         ads::settings().isDebug = false;
         EXPECT_FALSE(ads::interstitial_due());
         EXPECT_EQ(g.splashTime, c.splash_ms);
@@ -297,8 +297,8 @@ TEST_F(AdConfig, InterstitialDueAgainstTheStamps) {
         ads::globals().interstitial = c.interval;
         ads::globals().interstitial2 = c.interval2;
         ads::settings().isDebug = c.debug;
-        core::db_insertpref(0, "!ri!", ads::number_text(c.ri));
-        core::db_insertpref(0, "!ri2!", ads::number_text(c.ri2));
+        EXPECT_TRUE(core::db_insertpref(0, "!ri!", ads::number_text(c.ri)));
+        EXPECT_TRUE(core::db_insertpref(0, "!ri2!", ads::number_text(c.ri2)));
         EXPECT_EQ(ads::interstitial_due(), c.due);
     }
 }
@@ -320,9 +320,9 @@ TEST_F(AdConfig, ConsentFollowsTheAcceptedVersion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.accepted ? c.accepted : "none"));
         if (c.accepted)
-            core::db_insertpref(0, "!tm_ver!", c.accepted);
+            EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", c.accepted));
         else
-            core::db_deletepref(0, "!tm_ver!");
+            EXPECT_TRUE(core::db_deletepref(0, "!tm_ver!"));
         consent_version = c.current;
         EXPECT_EQ(ads::has_consent(), c.consent);
     }

@@ -43,18 +43,19 @@ class AdRequest : public testsupport::AdsFixture {
         platform::reset_location_state();
         platform::network::set_server_base_url(server.base_url());
         platform::network::clear_request_log();
-        ads::hooks().isFromEU = [this] { return eu; };
-        ads::hooks().small_server_calls = [this] { ++small_calls; };
-        ads::hooks().generateMASData = [this](std::optional<double> lat, std::optional<double>) {
+        auto& host = testsupport::ad_host().on;
+        host.isFromEU = [this] { return eu; };
+        host.small_server_calls = [this] { ++small_calls; };
+        host.generateMASData = [this](std::optional<double> lat, std::optional<double>) {
             mas.push_back(lat ? "position" : "none");
         };
-        ads::hooks().days_since_install = [] { return 10.0; };
+        host.days_since_install = [] { return 10.0; };
         server.route("GET", k_path, reply(200, "5*90*0*600*5"));
         server.route("GET", "/!extras/logPlug.php", reply(200, "{\"a\": {\"xm\": \"1\"}}"));
         ads::globals().splashHidden = true;
         ads::apply_cache_at_start();
         // A later start: without "!fs!" every start counts as the first.
-        core::db_insertpref(0, "!fs!", "0");
+        EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
     }
     void TearDown() override {
         platform::network::cancel_all();
@@ -108,22 +109,24 @@ TEST_F(AdRequest, AddressesCarryTheExactQuery) {
         server.clear_requests();
         platform::set_device(*platform::find_profile(c.device));
         platform::store_device_setting("locationPermission", "denied");
-        if (c.user)
-            core::db_renameUser(core::db_getactualuserid(), c.user);
+        if (c.user) {
+            EXPECT_TRUE(core::db_renameUser(core::db_getactualuserid(), c.user));
+        }
         ads::checkadnetwork(ads::RequestKind::start);
         settle_io();
         auto sent = requests_to(k_path);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].method, "GET");
         EXPECT_EQ(sent[0].query, c.query);
-        if (c.user)
-            core::db_renameUser(core::db_getactualuserid(), "Default User");
+        if (c.user) {
+            EXPECT_TRUE(core::db_renameUser(core::db_getactualuserid(), "Default User"));
+        }
     }
 }
 
 TEST_F(AdRequest, FirstStartSendsAtOnceAndAsksForThePopup) {
     // A fresh installation has no "!fs!" yet: its default "1" makes the first start.
-    core::db_deletepref(0, "!fs!");
+    EXPECT_TRUE(core::db_deletepref(0, "!fs!"));
     ads::checkadnetwork(ads::RequestKind::start);
     EXPECT_EQ(ads::globals().shouldShowLocationPopup, "1");
     EXPECT_EQ(platform::network::in_flight(), 1u);
@@ -229,7 +232,7 @@ TEST_F(AdRequest, IosPermissionStates) {
 }
 
 TEST_F(AdRequest, AnswerAppliesStartsIronSourceAndShowsTheBanner) {
-    core::db_insertpref(0, "!fs!", "0");
+    EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
     server.route("GET", k_path, reply(200, "5*90*0*300*5*1"));
     const int steps = ads::ad_start_steps();
     ads::checkadnetwork(ads::RequestKind::start);
@@ -299,7 +302,7 @@ TEST_F(AdRequest, TestAdsReplaceTheBody) {
 }
 
 TEST_F(AdRequest, AdvertisingIdFallsBackToTheInstallationId) {
-    core::db_insertpref(0, "!rnd_id!", "abcd-1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!rnd_id!", "abcd-1234"));
     ads::globals().advertisingId = "";
     ads::checkadnetwork(ads::RequestKind::start);
     EXPECT_EQ(ads::globals().advertisingId, "abcd-1234");

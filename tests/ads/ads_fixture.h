@@ -19,6 +19,7 @@
 #include "platform/sdk/crash_reporters.h"
 #include "platform/sdk/partners_sdk.h"
 #include "support/core_fixture.h"
+#include "support/host_stubs.h"
 
 #include <optional>
 #include <string>
@@ -36,11 +37,13 @@ class AdsFixture : public CoreFixture {
         platform::set_device(*platform::find_profile("android"));
         ads::reset_for_tests();
         platform::reset_for_tests();
-        ads::hooks().consent_version = [this] { return consent_version; };
-        ads::hooks().current_scene = [this] { return scene; };
-        ads::hooks().termsPopupVisible = [this] { return terms_visible; };
-        ads::hooks().termsPopupBackupCommunityVisible = [this] { return backup_terms_visible; };
-        ads::hooks().breadcrumb = [this](const std::string& text) { crumbs.push_back(text); };
+        ad_host().install();
+        auto& host = ad_host().on;
+        host.consent_version = [this] { return consent_version; };
+        host.current_scene = [this] { return scene; };
+        host.termsPopupVisible = [this] { return terms_visible; };
+        host.termsPopupBackupCommunityVisible = [this] { return backup_terms_visible; };
+        host.breadcrumb = [this](const std::string& text) { crumbs.push_back(text); };
     }
     void TearDown() override {
         platform::network::cancel_all();

@@ -100,7 +100,7 @@ TEST_F(IronSource, ConsentDecidesTheGdprOption) {
         SCOPED_TRACE(std::string(c.accepted));
         ads::reset_ironsource_manager();
         ironsource_sdk().reset();
-        core::db_insertpref(0, "!tm_ver!", c.accepted);
+        EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", c.accepted));
         consent_version = c.current;
         manager().init();
         manager().init(); // a second init does nothing
@@ -276,8 +276,8 @@ TEST_F(IronSource, PreloadAtStart) {
         ads::globals().interstitial2 = c.interval2;
         ads::globals().biddingIOSUnity = c.bidding;
         ads::settings().isDebug = c.debug;
-        core::db_insertpref(0, "!ri!", ads::number_text(now - 700 * 60));
-        core::db_insertpref(0, "!ri2!", ads::number_text(now - 7200));
+        EXPECT_TRUE(core::db_insertpref(0, "!ri!", ads::number_text(now - 700 * 60)));
+        EXPECT_TRUE(core::db_insertpref(0, "!ri2!", ads::number_text(now - 7200)));
         manager().init();
         advance(400);
         EXPECT_EQ(loads("interstitial"), c.preload ? 1u : 0u);
@@ -301,8 +301,8 @@ TEST_F(IronSource, ShowOnLoadStampsTheRightKey) {
         SCOPED_TRACE(c.name);
         ads::reset_ironsource_manager();
         ironsource_sdk().reset();
-        core::db_insertpref(0, "!ri!", "5");
-        core::db_insertpref(0, "!ri2!", "5");
+        EXPECT_TRUE(core::db_insertpref(0, "!ri!", "5"));
+        EXPECT_TRUE(core::db_insertpref(0, "!ri2!", "5"));
         start();
         advance(10000);
         const double t0 = core::now_seconds();
@@ -371,7 +371,7 @@ TEST_F(IronSource, SpecialPendingSurvivesUntilAShowOnLoad) {
     EXPECT_FALSE(manager().hasLoaded("interstitial"));
     advance(400); // ready, not shown on load
     EXPECT_TRUE(manager().specialInterstitialPending());
-    core::db_insertpref(0, "!ri!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!ri!", "1"));
     manager().show("interstitial");
     advance(10);
     manager().show("interstitial"); // shown since ready: loads with show-on-load

@@ -25,7 +25,10 @@
 #include "platform/device/settings.h"
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
+#include "root/root.h"
 #include "support/fake_server.h"
+#include "support/host_stubs.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -81,14 +84,21 @@ class Loopback : public testsupport::AdsFixture {
         // The shell's own wiring: the country check, the location ping and
         // the information page's address come from it.
         ads::install_shell_services();
-        ads::hooks().consent_version = [] { return 1.0; };
-        ads::hooks().current_scene = [] { return std::string("pelun"); };
-        ads::hooks().generateMASData = {};
+        testsupport::shell_stub().use_ad_subsystem();
+        testsupport::ad_host().base = &root::ad_host();
+        auto& host = testsupport::ad_host().on;
+        host.consent_version = [] { return 1.0; };
+        host.current_scene = [] { return std::string("pelun"); };
+        host.generateMASData = [](std::optional<double>, std::optional<double>) {};
         // The log-status, blog and community calls belong to the shell.
-        ads::hooks().small_server_calls = [this] { ++small_calls; };
+        host.small_server_calls = [this] { ++small_calls; };
+        // The partner reminder layer, which the root wires as well, stays out.
+        host.canOpenSettings = [] { return false; };
+        host.openSettings = [] {};
+        host.tagEngagement = [](const std::string&, const std::string&) {};
         app::load_plxAnalyticsManager([] { return core::isFromEU(); });
         ads::globals().splashHidden = true;
-        core::db_insertpref(0, "!fs!", "0");
+        EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
         server.route("GET", "/!extras/pelun_adnetwork_all.php", text("5*90*0*600*5"));
         server.route("GET", "/!extras/logPlug.php", text("{\"a\": {\"xm\": 1}}"));
         server.route("POST", "/!uploaduserdata/plx_dau_v2.php", text("ok"));
@@ -101,7 +111,7 @@ class Loopback : public testsupport::AdsFixture {
         app::reset_analytics_clients();
         ads::applovin::reset();
         app::reset_state();
-        app::services() = app::default_services();
+        testsupport::shell_stub().install();
         AdsFixture::TearDown();
     }
     // Moves the virtual clock a millisecond a turn, so that what the device
@@ -128,7 +138,7 @@ TEST_F(Loopback, TheDebugSwitchOfTheAdsFollowsTheBuild) {
     for (const bool debug : {false, true}) {
         SCOPED_TRACE(debug ? "debug build" : "release build");
         app::state().isDebug = debug;
-        app::services().load_ad_configuration();
+        app::shell_host().load_ad_configuration();
         EXPECT_EQ(ads::settings().isDebug, debug);
     }
 }
@@ -187,7 +197,7 @@ TEST_F(Loopback, ConfigurationRequestWithItsPingAndSwitchList) {
         server.clear_requests();
         platform::network::clear_request_log();
         platform::reset_location_state();
-        core::db_deletepref(0, "!recdau!");
+        EXPECT_TRUE(core::db_deletepref(0, "!recdau!"));
         platform::set_device(*platform::find_profile(c.device));
         platform::set_interface_language(c.language);
         app::load_plxAnalyticsManager([] { return core::isFromEU(); });
@@ -290,7 +300,7 @@ TEST_F(Loopback, SdkFreeClientsReachNoPeerWithoutATrustedCertificate) {
     platform::set_device(phone);
     platform::store_device_setting("trackingStatus", "authorized");
     ads::settings().applovin_ios = "com.kervo.ios.pelun";
-    core::db_insertpref(0, "!ipad!", "198.51.100.7");
+    EXPECT_TRUE(core::db_insertpref(0, "!ipad!", "198.51.100.7"));
 
     ads::applovin::initializeSdk();
     auto view = ads::applovin::showInterstitial();

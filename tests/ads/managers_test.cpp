@@ -311,7 +311,7 @@ TEST_F(Admob, PendingLoadsWaitForTheStartWithTheLastUnit) {
     m().loadBanner("b1");
     m().loadBanner("b2");
     m().loadInterstitial("i1");
-    core::db_insertpref(0, "!tm_ver!", "0");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", "0"));
     m().start_sdk();
     advance(350);
     auto loads = admob_sdk().calls_of("load");
@@ -323,7 +323,7 @@ TEST_F(Admob, PendingLoadsWaitForTheStartWithTheLastUnit) {
     EXPECT_TRUE(m().bannerLoaded());
     EXPECT_TRUE(admob_sdk().placeholder_shown("banner")); // the first one, at once
     // A consent given later reaches the SDK with the next load.
-    core::db_insertpref(0, "!tm_ver!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", "1"));
     m().loadInterstitial("i2");
     EXPECT_EQ(admob_sdk().calls_of("load").back().args["hasUserConsent"], true);
 }
@@ -382,7 +382,7 @@ TEST_F(Admob, InterstitialOnLoadOnlyOverTheCalendar) {
         SCOPED_TRACE(c.scene);
         ads::reset_admob_manager();
         admob_sdk().reset();
-        core::db_deletepref(0, "!ri!");
+        EXPECT_TRUE(core::db_deletepref(0, "!ri!"));
         scene = c.scene;
         m().init("app");
         m().start_sdk();
@@ -511,7 +511,7 @@ TEST_F(SdkManagers, ConsentOfAppLovinAndUnity) {
         ads::reset_sdk_managers();
         simple_ad_sdk("applovin").reset();
         simple_ad_sdk("unityads").reset();
-        core::db_insertpref(0, "!tm_ver!", c.accepted);
+        EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", c.accepted));
         ads::applovinManager().init();
         ads::unityAdsManager().init();
         advance(400);
@@ -588,13 +588,13 @@ TEST_F(Partners, XModeCollectionFollowsConsentAtItsStart) {
         ads::reset_location_partners();
         platform::sdk::reset_partner_sdks();
         ads::settings().isDebug = c.debug;
-        core::db_insertpref(0, "!tm_ver!", c.accepted);
+        EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", c.accepted));
         consent_version = c.current;
         ads::xmodeManager().init();
         EXPECT_EQ(platform::sdk::partner_sdk("xmode").collecting(), c.collecting);
         EXPECT_EQ(platform::sdk::partner_sdk("xmode").debug_start(), c.debug);
         // Accepting during the run changes nothing; a second init does nothing.
-        core::db_insertpref(0, "!tm_ver!", "9");
+        EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", "9"));
         ads::xmodeManager().init();
         EXPECT_EQ(platform::sdk::partner_sdk("xmode").collecting(), c.collecting);
         EXPECT_EQ(platform::sdk::partner_sdk("xmode").count("init") +
@@ -604,7 +604,7 @@ TEST_F(Partners, XModeCollectionFollowsConsentAtItsStart) {
 }
 
 TEST_F(Partners, PlatformRulesOfCuebiqAndPlaced) {
-    core::db_insertpref(0, "!tm_ver!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", "1"));
     ads::cuebiqManager().init();
     EXPECT_EQ(platform::sdk::partner_sdk("cuebiq").calls_of("userUpdatedConsentGrantingInit")[0].args["text"],
               ads::k_location_legal_text);
@@ -630,7 +630,7 @@ TEST_F(Partners, UploadsAreOffAndCarryHashedFormsWhenOn) {
     testsupport::FakeServer server;
     platform::network::set_server_base_url(server.base_url());
     ads::globals().advertisingId = "ad-id";
-    core::db_insertpref(0, "!ipad!", "203.0.113.9");
+    EXPECT_TRUE(core::db_insertpref(0, "!ipad!", "203.0.113.9"));
     platform::network::clear_request_log();
     ads::venpathManager::sendEmailData("Ann@Example.org");
     EXPECT_TRUE(platform::network::request_log().empty());
@@ -649,7 +649,7 @@ TEST_F(Partners, UploadsAreOffAndCarryHashedFormsWhenOn) {
     EXPECT_EQ(reqs[1].header("spd"), "0");
     EXPECT_EQ(reqs[1].header("fg"), "1");
     // Without a public address nothing is sent.
-    core::db_insertpref(0, "!ipad!", "");
+    EXPECT_TRUE(core::db_insertpref(0, "!ipad!", ""));
     const std::size_t sent = platform::network::request_log().size();
     ads::venpathManager::sendEmailDataEnabled("a@b.c");
     EXPECT_EQ(platform::network::request_log().size(), sent);

@@ -15,7 +15,10 @@
 #include "platform/native/native.h"
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
+#include "root/root.h"
 #include "support/fake_server.h"
+#include "support/host_stubs.h"
+#include "support/shell_stub.h"
 #include "ui/kit.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +40,8 @@ class AdScenes : public testsupport::AdsFixture {
     void SetUp() override {
         AdsFixture::SetUp();
         app::reset_for_tests();
+        testsupport::shell_stub().install();
+        testsupport::config_stub().install();
         platform::network::set_server_base_url(server.base_url());
         // The redirect pages load; a load error would close the house ad's pop-up.
         testsupport::FakeResponse page;
@@ -46,8 +51,15 @@ class AdScenes : public testsupport::AdsFixture {
         app::state().director = &app::director();
         app::register_placeholders({"pelun", "pelun-prefs", "pelun-getpassword"});
         ads::install_shell_services();
-        ads::hooks().current_scene = [] { return app::director().getCurrScene(); };
-        ads::hooks().consent_version = [] { return 1.0; };
+        testsupport::shell_stub().use_ad_subsystem();
+        testsupport::ad_host().base = &root::ad_host();
+        auto& host = testsupport::ad_host().on;
+        host.current_scene = [] { return app::director().getCurrScene(); };
+        host.consent_version = [] { return 1.0; };
+        // The partner reminder layer, which the root wires as well, stays out.
+        host.canOpenSettings = [] { return false; };
+        host.openSettings = [] {};
+        host.tagEngagement = [](const std::string&, const std::string&) {};
         app::state().androidbackbutton = 1;
         core::services().googleAnalytics = &recorder;
         core::services().firebaseAnalyticsManager = &recorder;
@@ -55,6 +67,8 @@ class AdScenes : public testsupport::AdsFixture {
     void TearDown() override {
         ads::reset_for_tests();
         app::reset_for_tests();
+        testsupport::shell_stub().install();
+        testsupport::config_stub().install();
         AdsFixture::TearDown();
     }
     void enter(const std::string& name) {
@@ -227,7 +241,7 @@ TEST_F(AdScenes, AppLovinFrameCountsAndLeavesWhenTheClientIsDone) {
 }
 
 TEST_F(AdScenes, InfoPageClosesItsPageAndWaitsForTheTouch) {
-    ads::hooks().fullscreenInfoURL = [this] { return server.base_url() + "/info.html"; };
+    testsupport::ad_host().on.fullscreenInfoURL = [this] { return server.base_url() + "/info.html"; };
     ads::fullscreenInfoAd::showAd();
     EXPECT_TRUE(ads::globals().popupIsOpen);
     auto popup = platform::native::webPopup();
@@ -264,9 +278,10 @@ TEST_F(AdScenes, InfoPageDueOncePerVersion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.url) + " " + std::to_string(c.version) + " " +
                      (c.stored ? c.stored : "-"));
-        core::db_deletepref(0, "!fsInfoVer!");
-        if (c.stored)
-            core::db_insertpref(0, "!fsInfoVer!", c.stored);
+        EXPECT_TRUE(core::db_deletepref(0, "!fsInfoVer!"));
+        if (c.stored) {
+            EXPECT_TRUE(core::db_insertpref(0, "!fsInfoVer!", c.stored));
+        }
         EXPECT_EQ(ads::fullscreenInfoAd::due(c.url, c.version), c.due);
     }
     ads::fullscreenInfoAd::mark_shown(4);
@@ -276,7 +291,7 @@ TEST_F(AdScenes, InfoPageDueOncePerVersion) {
 
 TEST_F(AdScenes, InfoPageEmbeddedWay) {
     ads::settings().fullscreenInfoEmbedded = true;
-    ads::hooks().fullscreenInfoURL = [this] { return server.base_url() + "/info.html"; };
+    testsupport::ad_host().on.fullscreenInfoURL = [this] { return server.base_url() + "/info.html"; };
     ads::fullscreenInfoAd::showAd();
     EXPECT_FALSE(platform::native::webPopup());
     auto view = platform::native::frontWebView();
@@ -317,7 +332,7 @@ TEST_F(AdScenes, LocationPopupTypeOneAnswers) {
         SCOPED_TRACE(c.name);
         recorder.hits.clear();
         recorder.events.clear();
-        core::db_deletepref(0, "!locreq!");
+        EXPECT_TRUE(core::db_deletepref(0, "!locreq!"));
         std::vector<bool> answers;
         ads::locationRequestPopup::show(1, [&](bool yes) { answers.push_back(yes); });
         EXPECT_EQ(core::db_getvaluepref(0, "!locdt!", ""), "1768467600");
@@ -396,14 +411,14 @@ TEST_F(AdScenes, LocationPopupButtonsAreInCapitalsInEveryScript) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        ads::hooks().text = [&](const std::string& key, const std::string& fallback) {
+        testsupport::ad_host().on.text = [&](const std::string& key, const std::string& fallback) {
             return key == "lg_derir_enable_now" ? std::string(c.label) : fallback;
         };
         auto group = ads::locationRequestPopup::show(1);
         EXPECT_TRUE(text_bounds(*group, c.shown).has_value());
         ads::locationRequestPopup::hide();
     }
-    ads::hooks().text = nullptr;
+    testsupport::ad_host().on.text = nullptr;
 }
 
 TEST_F(AdScenes, LocationPopupTypeTwoVariants) {
@@ -428,7 +443,7 @@ TEST_F(AdScenes, LocationPopupTypeTwoVariants) {
 TEST_F(AdScenes, SecondShowOnlyReplacesTheCallback) {
     std::vector<std::string> heard;
     auto first = ads::locationRequestPopup::show(1, [&](bool) { heard.push_back("first"); });
-    core::db_insertpref(0, "!locdt!", "5");
+    EXPECT_TRUE(core::db_insertpref(0, "!locdt!", "5"));
     auto second = ads::locationRequestPopup::show(1, [&](bool) { heard.push_back("second"); });
     EXPECT_EQ(first, second);
     EXPECT_EQ(core::db_getvaluepref(0, "!locdt!", ""), "5");

@@ -57,7 +57,7 @@ TEST_F(Tappx, RequestAddress) {
         {"located", false, true, "&mraid=0&ua=&cb=1768467600&an=Pelun+X%5FAndroid&lat=52.5&lon=13.25&"},
     };
     platform::set_device(phone);
-    core::db_insertpref(0, "!ipad!", "198.51.100.7");
+    EXPECT_TRUE(core::db_insertpref(0, "!ipad!", "198.51.100.7"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ads::settings().isDebug = c.debug;
@@ -72,7 +72,7 @@ TEST_F(Tappx, RequestAddress) {
             EXPECT_FALSE(url); // no advertising id: no request
         }
     }
-    core::db_insertpref(0, "!ipad!", "");
+    EXPECT_TRUE(core::db_insertpref(0, "!ipad!", ""));
     EXPECT_FALSE(ads::TappxManager().request_url());
 }
 
@@ -81,7 +81,7 @@ TEST_F(Tappx, SimulatorUsesTheTestIdAndTabletsTheLargeSize) {
     platform::DeviceProfile sim = *platform::find_profile("android");
     sim.environment = "simulator";
     platform::set_device(sim);
-    core::db_insertpref(0, "!ipad!", "198.51.100.7");
+    EXPECT_TRUE(core::db_insertpref(0, "!ipad!", "198.51.100.7"));
     ads::TappxManager t;
     ASSERT_TRUE(t.request_url());
     EXPECT_NE(t.request_url()->find("&aid=00000000-0000-0000-0000-00000000aaaa&"), std::string::npos);

@@ -7,9 +7,11 @@
 #include "app/analytics.h"
 
 #include "app/logger.h"
+#include "app/reset.h"
 #include "core/db.h"
 #include "platform/device/profile.h"
 #include "platform/net/http.h"
+#include "platform/reset.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/analytics.h"
@@ -94,21 +96,19 @@ class AnalyticsTest : public testsupport::CoreFixture {
         platform::set_device(*platform::find_profile("android"));
         platform::set_interface_language("de-DE");
         platform::network::cancel_all();
-        platform::sdk::reset_analytics();
+        platform::reset_for_tests();
         m_saved_base = platform::network::server_base_url();
         platform::network::set_server_base_url(m_server.base_url());
         m_server.route("GET", "/collect", FakeResponse{});
         m_server.route("POST", app::k_mau_path, FakeResponse{});
         m_server.route("POST", app::k_dau_path, FakeResponse{});
-        app::reset_analytics_clients();
-        app::reset_logging();
+        app::reset_for_tests();
         app::set_console_route(app::ConsoleRoute::silent);
     }
     void TearDown() override {
         platform::network::cancel_all();
-        app::reset_analytics_clients();
-        app::reset_logging();
-        platform::sdk::reset_analytics();
+        app::reset_for_tests();
+        platform::reset_for_tests();
         platform::set_interface_language("");
         platform::network::set_server_base_url(m_saved_base);
         platform::set_device(m_saved_device);
@@ -602,9 +602,9 @@ TEST_F(AnalyticsTest, MonthlyPingOncePerCalendarMonth) {
         SCOPED_TRACE(c.name);
         m_server.clear_requests();
         if (c.stored)
-            core::db_insertpref(0, "!recmau!", c.stored);
+            EXPECT_TRUE(core::db_insertpref(0, "!recmau!", c.stored));
         else
-            core::db_deletepref(0, "!recmau!");
+            EXPECT_TRUE(core::db_deletepref(0, "!recmau!"));
         app::load_plxAnalyticsManager().recordMAU();
         EXPECT_EQ(core::db_getvaluepref(0, "!recmau!", ""), c.after);
         if (c.sent) {

@@ -10,6 +10,7 @@
 #include "platform/net/http.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,12 @@ class ConfigTest : public testsupport::CoreFixture {
         m_saved_base = platform::network::server_base_url();
         platform::network::set_server_base_url(m_server.base_url());
         app::reset_plxconfig();
+        testsupport::config_stub().install();
     }
     void TearDown() override {
         platform::network::cancel_all();
         app::reset_plxconfig();
+        testsupport::config_stub().install();
         platform::network::set_server_base_url(m_saved_base);
         CoreFixture::TearDown();
     }
@@ -62,18 +65,17 @@ class ConfigTest : public testsupport::CoreFixture {
     }
 
     // Loads the configuration and waits until the answer was handled.
-    void load_and_wait(app::PlxConfigHooks hooks = {}) {
+    // The breadcrumbs are collected in m_crumbs.
+    void load_and_wait() {
         bool done = false;
-        auto outer = hooks.breadcrumb;
-        hooks.breadcrumb = [&, outer](const std::string& text) {
+        testsupport::config_stub().on.breadcrumb = [&](const std::string& text) {
             m_crumbs.push_back(text);
             if (text == "main load PLXC4")
                 done = true;
-            if (outer)
-                outer(text);
         };
-        app::load_plxconfig(std::move(hooks));
+        app::load_plxconfig();
         ASSERT_TRUE(testsupport::run_loop_until([&] { return done; }, 10000));
+        testsupport::config_stub().on.breadcrumb = {};
     }
 
     FakeServer m_server;
@@ -392,11 +394,11 @@ TEST_F(ConfigTest, NextStartBeginsWithTheCacheAndMergesOverIt) {
     // A slow server: until it answers, the screens see the cached record.
     answer(reply(200, R"({"pr_req":false})", 300));
     bool done = false;
-    app::load_plxconfig(
-        {.hasShownPelunScene = {}, .showTermsPopup = {}, .breadcrumb = [&](const std::string& t) {
-             m_crumbs.push_back(t);
-             done = done || t == "main load PLXC4";
-         }});
+    testsupport::config_stub().on.breadcrumb = [&](const std::string& t) {
+        m_crumbs.push_back(t);
+        done = done || t == "main load PLXC4";
+    };
+    app::load_plxconfig();
     EXPECT_EQ(app::plxconfig(), cached);
     ASSERT_TRUE(testsupport::run_loop_until([&] { return done; }, 10000));
 
@@ -456,9 +458,10 @@ TEST_F(ConfigTest, DamagedCacheIsIgnoredAndReplacedByTheNextAnswer) {
     write_cache("{\"nutritionButtonText\": \"Half");
     answer(reply(200, R"({"fsInfoVer":3})"));
     bool done = false;
-    app::load_plxconfig({.hasShownPelunScene = {},
-                         .showTermsPopup = {},
-                         .breadcrumb = [&](const std::string& t) { done = done || t == "main load PLXC4"; }});
+    testsupport::config_stub().on.breadcrumb = [&](const std::string& t) {
+        done = done || t == "main load PLXC4";
+    };
+    app::load_plxconfig();
     EXPECT_EQ(app::plxconfig(), defaults());
     ASSERT_TRUE(testsupport::run_loop_until([&] { return done; }, 10000));
     EXPECT_EQ(app::plxconfig().fullscreenInfoVersion, 3);
@@ -493,14 +496,14 @@ TEST_F(ConfigTest, NewerConsentOpensThePopUpOnlyAfterTheCalendarWasShown) {
         SCOPED_TRACE(c.name);
         app::reset_plxconfig();
         if (c.stored)
-            core::db_insertpref(0, "!tm_ver!", c.stored);
+            EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", c.stored));
         else
-            core::db_deletepref(0, "!tm_ver!");
+            EXPECT_TRUE(core::db_deletepref(0, "!tm_ver!"));
         answer(reply(200, json{{"t_and_c", server_consent(c.version)}}.dump()));
         int shown = 0;
-        load_and_wait({.hasShownPelunScene = [&] { return c.calendar_shown; },
-                       .showTermsPopup = [&] { ++shown; },
-                       .breadcrumb = {}});
+        testsupport::config_stub().on.hasShownPelunScene = [&] { return c.calendar_shown; };
+        testsupport::config_stub().on.showTermsPopup = [&] { ++shown; };
+        load_and_wait();
         EXPECT_EQ(shown, c.popup ? 1 : 0);
         EXPECT_EQ(app::plxconfig().t_and_c.version, c.version);
     }

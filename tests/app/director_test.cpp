@@ -297,7 +297,7 @@ TEST_F(DirectorTest, ADoubleTapGivesOneChange) {
 
 TEST_F(DirectorTest, PreviousSceneFollowsTheReloadMarker) {
     using E = app::SceneEffect;
-    enum class Ask { plain, reload, params };
+    enum class Ask { plain, reload, keep, params };
     struct Step {
         std::string scene;
         E effect;
@@ -330,8 +330,10 @@ TEST_F(DirectorTest, PreviousSceneFollowsTheReloadMarker) {
          {{"a", none, plain, "main"}, {"b", none, plain, "a"}, {"c", E::moveFromLeft, plain, "b"}}},
         {"a plain change to the same screen names itself",
          {{"a", none, plain, "main"}, {"b", none, plain, "a"}, {"b", none, plain, "b"}}},
-        {"params leave the marker as it was",
-         {{"a", none, plain, "main"}, {"b", none, reload, "main"}, {"c", none, Ask::params, "main"}}},
+        {"a kept marker stays as it was",
+         {{"a", none, plain, "main"}, {"b", none, reload, "main"}, {"c", none, Ask::keep, "main"}}},
+        {"params alone do not touch the rule",
+         {{"a", none, plain, "main"}, {"b", none, Ask::params, "a"}, {"c", none, plain, "b"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -345,8 +347,10 @@ TEST_F(DirectorTest, PreviousSceneFollowsTheReloadMarker) {
             app::SceneChange change{step.scene, step.effect};
             if (step.ask == Ask::reload)
                 change.mark = app::SceneMark::reload;
+            if (step.ask == Ask::keep)
+                change.mark = app::SceneMark::keep;
             if (step.ask == Ask::params)
-                change.params = Json::object();
+                change.params = Json{{"id", 1}};
             director().changeScene(change);
             advance(1100);
             ASSERT_EQ(director().getCurrScene(), step.scene);

@@ -6,6 +6,7 @@
  */
 #include "app/logger.h"
 
+#include "app/reset.h"
 #include "app/services.h"
 #include "app/state.h"
 #include "core/backup_transport.h"
@@ -21,10 +22,13 @@
 #include "platform/native/mail.h"
 #include "platform/native/native.h"
 #include "platform/net/http.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/crash_reporters.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
+#include "support/host_stubs.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -83,27 +87,23 @@ class LoggerTest : public testsupport::CoreFixture {
         testsupport::use_virtual_clock(k_start_epoch);
         m_saved_device = platform::device();
         platform::set_device(*platform::find_profile("android"));
-        platform::Display::reset();
+        platform::reset_for_tests();
         platform::Display::configure(768, 1024, 0);
-        platform::native::reset();
         platform::network::cancel_all();
-        platform::sdk::reset_crash_reporters();
         platform::sdk::bugsnag().init();
         m_saved_base = platform::network::server_base_url();
         platform::network::set_server_base_url(m_server.base_url());
         m_server.route("POST", app::k_log_upload_path, testsupport::FakeResponse{});
-        app::reset_logging();
+        app::reset_for_tests();
         app::set_console_route(app::ConsoleRoute::silent);
     }
     void TearDown() override {
         platform::network::cancel_all();
-        app::reset_logging();
+        app::reset_for_tests();
         app::clear_log_secrets();
-        platform::native::reset();
-        platform::Display::reset();
+        platform::reset_for_tests();
         platform::network::set_server_base_url(m_saved_base);
         platform::set_device(m_saved_device);
-        platform::sdk::reset_crash_reporters();
         CoreFixture::TearDown();
     }
 
@@ -317,10 +317,10 @@ TEST_F(LoggerTest, StoredSecretValuesAreRedactedWhereverTheyAppear) {
     set_up_logger();
     logger().debugCalls = false;
     // Values stored after logging started, in phrasings no marker word names.
-    core::db_insertpref(0, "!pw!", "1357");
-    core::db_insertpref(0, "!pelbid!", "7f3a9c2e5b1d4e8f");
-    core::db_insertpref(0, "!dbtok!", "tok-abcdef123456");
-    core::db_insertpref(0, "!dbpw!", "my secret phrase");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1357"));
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", "7f3a9c2e5b1d4e8f"));
+    EXPECT_TRUE(core::db_insertpref(0, "!dbtok!", "tok-abcdef123456"));
+    EXPECT_TRUE(core::db_insertpref(0, "!dbpw!", "my secret phrase"));
     struct Case {
         const char* message;
         const char* expected;
@@ -355,15 +355,15 @@ TEST_F(LoggerTest, LogFilesAreTheUsersAlone) {
 }
 
 TEST_F(LoggerTest, StoredPasscodeIsKnownOnceFileLoggingStarts) {
-    core::db_insertpref(0, "!pw!", "9753");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "9753"));
     app::startFileLogging();
     logger().log({"typed 9753"});
     EXPECT_EQ(read_text(file(1)).find("9753"), std::string::npos);
 }
 
 TEST_F(LoggerTest, UnhandledErrorWritesAlertsAndUploads) {
-    core::db_insertpref(0, "!pelbem!", "anna@example.org");
-    core::db_insertpref(0, "!pelbid!", "B-42");
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "anna@example.org"));
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", "B-42"));
     core::prefs().actlanguage = "2";
     app::log_context().appversion = "3.312";
     app::startFileLogging();
@@ -569,20 +569,20 @@ TEST_F(LoggerTest, SwitchesHandUnhandledErrorsBetweenLoggerAndGuard) {
 
 TEST_F(LoggerTest, TheServerSwitchLeavesTheReleaseConsoleInTheFiles) {
     // The app's own switches, as the start-up wires them.
-    const app::ShellServices saved = app::services();
     root::install_services();
     app::state().isDebug = false;
-    app::services().startFileLogging();
+    app::shell_host().startFileLogging();
     app::state().print("while logging runs");
-    app::services().stopFileLogging();
+    app::shell_host().stopFileLogging();
     EXPECT_FALSE(app::file_logging_on());
     app::state().print("after the server switched logging off");
     const std::string text = read_text(file(1));
     EXPECT_NE(text.find("INFO - while logging runs"), std::string::npos) << text;
     EXPECT_NE(text.find("INFO - after the server switched logging off"), std::string::npos) << text;
-    app::services() = saved;
+    testsupport::shell_stub().install();
     core::shell_link() = core::ShellLink{};
-    core::backup_hooks() = core::BackupHooks{};
+    testsupport::backup_host().install();
+    core::set_backup_file_module(nullptr);
 }
 
 TEST_F(LoggerTest, DebugBuildKeepsItsConsoleWhenLoggingStarts) {

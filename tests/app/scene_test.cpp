@@ -5,6 +5,7 @@
  * the lock screen on resume under the passcode rule.
  */
 #include "shell_fixture.h"
+#include "support/shell_stub.h"
 
 #include "app/services.h"
 #include "app/state.h"
@@ -353,7 +354,7 @@ TEST_F(SceneTest, ASizeChangeDuringAChangeRebuildsTheScreenWhenTheChangeHasEnded
 
 TEST_F(SceneTest, SuspendRunsTheExitWorkOnce) {
     int exits = 0;
-    app::services().dowhenappexit = [&] { ++exits; };
+    testsupport::shell_stub().on.dowhenappexit = [&] { ++exits; };
     enter("pelun-chday");
     send("system", {{"type", "applicationSuspend"}});
     EXPECT_EQ(exits, 1);
@@ -378,7 +379,7 @@ TEST_F(SceneTest, ResumeShowsTheLockScreenUnderThePasscodeRule) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        core::db_insertpref(0, "!pw!", c.passcode);
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", c.passcode));
         app::state().isSimulator = c.simulator;
         enter("pelun-chday");
         app::Scene* old = &scene();
@@ -415,7 +416,7 @@ TEST_F(SceneTest, AReturnDuringAChangeLocksWhenTheChangeHasEnded) {
         {"a slide", app::SceneEffect::moveFromLeft, "pelun"},
         {"a rebuild of the same screen", app::SceneEffect::none, "pelun-prefs"},
     };
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         enter("pelun-prefs");
@@ -428,9 +429,9 @@ TEST_F(SceneTest, AReturnDuringAChangeLocksWhenTheChangeHasEnded) {
         EXPECT_FALSE(director().changing());
         EXPECT_EQ(director().getCurrScene(), "pelun-getpassword");
         app::state().suspendTime.reset();
-        core::db_insertpref(0, "!pw!", "");
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", ""));
         enter("pelun");
-        core::db_insertpref(0, "!pw!", "1234");
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     }
 }
 
@@ -444,7 +445,7 @@ TEST_F(SceneTest, AQuestionGoesWhenItsScreenIsLeftAndStaysThroughARebuild) {
         {"the back arrow", [this] { scene().backBtnRelease(); }, false},
         {"the lock taking over on a return",
          [] {
-             core::db_insertpref(0, "!pw!", "1234");
+             EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
              app::state().suspendTime = core::now_seconds() - 120;
              send("system", {{"type", "applicationResume"}});
          },
@@ -454,7 +455,7 @@ TEST_F(SceneTest, AQuestionGoesWhenItsScreenIsLeftAndStaysThroughARebuild) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        core::db_insertpref(0, "!pw!", "");
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", ""));
         enter("pelun-chday");
         std::vector<std::string> answers;
         scene().ask("Delete?", "", {"Cancel", "Confirm"}, [&](const Event& e) {
@@ -474,7 +475,7 @@ TEST_F(SceneTest, AQuestionGoesWhenItsScreenIsLeftAndStaysThroughARebuild) {
             EXPECT_NE(director().getCurrScene(), "pelun-chday");
         }
         app::state().suspendTime.reset();
-        core::db_insertpref(0, "!pw!", "");
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", ""));
         enter("pelun");
     }
 }
@@ -540,13 +541,13 @@ TEST_F(SceneTest, AFailedChangeLeavesTheScreenWorking) {
 
         // The passcode rule on resume works again: a stored passcode, and
         // the app away for longer than the lock time.
-        core::db_insertpref(0, "!pw!", "1234");
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
         app::state().suspendTime = core::now_seconds();
         advance(61000);
         send("system", {{"type", "applicationResume"}});
         advance(150);
         EXPECT_EQ(director().getCurrScene(), "pelun-getpassword");
-        core::db_deletepref(0, "!pw!");
+        EXPECT_TRUE(core::db_deletepref(0, "!pw!"));
         app::state().suspendTime.reset();
     }
     // And so do the keys.
@@ -562,11 +563,11 @@ TEST_F(SceneTest, AFailedChangeLeavesTheScreenWorking) {
 TEST_F(SceneTest, GuardedCallbacksRunOnlyWhileTheScreenIsLoaded) {
     enter("pelun-chday");
     int runs = 0;
-    auto answer = scene().guarded([&runs](const Event&) {
+    auto answer = scene().while_alive([&runs](const Event&) {
         ++runs;
         return true;
     });
-    auto timer = scene().guarded([&runs] { ++runs; });
+    auto timer = scene().while_alive([&runs] { ++runs; });
     Event e{"completion"};
     EXPECT_TRUE(answer(e));
     timer();
@@ -582,18 +583,6 @@ TEST_F(SceneTest, GuardedCallbacksRunOnlyWhileTheScreenIsLoaded) {
     EXPECT_FALSE(answer(e));
     timer();
     EXPECT_EQ(runs, 3);
-}
-
-TEST_F(SceneTest, ARenewedLivenessDisownsTheAnswersOnTheirWay) {
-    app::Liveness owner;
-    int runs = 0;
-    auto early = owner.guard()([&runs] { ++runs; });
-    owner.renew();
-    auto late = owner.guard()([&runs] { ++runs; });
-    early();
-    late();
-    EXPECT_EQ(runs, 1);
-    EXPECT_FALSE(app::Guard().alive()) << "a guard without an owner guards nothing alive";
 }
 
 } // namespace

@@ -100,12 +100,12 @@ class SecureRequestsTest : public testsupport::HeadlessApp {
             other->route("*", "*", FakeResponse{200, "OK! <!2026-01-15 10:00:00!>", {}, 0, "", false});
             other->route("GET", "/page", page("Elsewhere"));
         }
-        core::db_insertpref(0, "!pelbem!", k_email);
-        core::db_insertpref(0, "!pelbid!", k_backup_id);
-        core::db_insertpref(0, "!aub_m!", "1");
-        core::db_insertpref(0, "!badays!", "0");
-        core::db_insert("2026-01-06", "!sp!", "");
-        core::db_insert("2026-01-07", "!no!", k_note);
+        EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", k_email));
+        EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", k_backup_id));
+        EXPECT_TRUE(core::db_insertpref(0, "!aub_m!", "1"));
+        EXPECT_TRUE(core::db_insertpref(0, "!badays!", "0"));
+        EXPECT_TRUE(core::db_insert("2026-01-06", "!sp!", ""));
+        EXPECT_TRUE(core::db_insert("2026-01-07", "!no!", k_note));
         // The server keeps a backup of the account, for the download.
         m_app_server.keep(k_email, k_backup_id, kept_backup());
         // The app server's redirect page leads to a page of another host, as

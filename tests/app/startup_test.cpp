@@ -29,6 +29,7 @@
 #include "support/app_run.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -65,10 +66,10 @@ class StartupTest : public ::testing::Test {
         fs::create_directories(m_docs);
         core::reset_for_tests();
         core::globals().log = [](const std::string&) {};
-        app::services() = app::default_services();
-        app::services().loadautobackup = [this] {
+        testsupport::shell_stub().install();
+        testsupport::shell_stub().on.loadautobackup = [this] {
             ++m_restores;
-            app::default_services().loadautobackup();
+            testsupport::ShellStub::restore_nothing();
         };
         core::services().amplitudeManager = &m_amplitude;
         app::register_placeholders(k_first_screens);
@@ -76,7 +77,7 @@ class StartupTest : public ::testing::Test {
 
     void TearDown() override {
         app::reset_app();
-        app::services() = app::default_services();
+        testsupport::shell_stub().install();
         core::services().amplitudeManager = nullptr;
         for (const auto& name : k_first_screens)
             app::unregister_module(name);
@@ -101,7 +102,7 @@ class StartupTest : public ::testing::Test {
     // Writes to the database of the documents folder before the run.
     void prepare(const std::function<void()>& fill) {
         set_folders(folders().resource, m_docs, m_docs + "-tmp");
-        core::newdb();
+        EXPECT_TRUE(core::newdb());
         core::prefs().actuserid = core::db_getactualuserid();
         fill();
         core::reset_for_tests();
@@ -168,7 +169,7 @@ TEST_F(StartupTest, EachBranchOfTheFirstScreenChoice) {
          "0",
          "50"},
         {"a later start shows the calendar",
-         [] { core::db_insertpref(0, "!fs!", "0"); },
+         [] { EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0")); },
          plain + "wait 1\nexpect scene pelun\nwait 150\nexpect scene pelun\n",
          {"main GTFS4", "main GTFS BU2"},
          {"main GTFS5", "main GTFS SP1"},
@@ -176,7 +177,7 @@ TEST_F(StartupTest, EachBranchOfTheFirstScreenChoice) {
          "<none>",
          "<none>"},
         {"a passcode shows the lock screen, also on a first start",
-         [] { core::db_insertpref(0, "!pw!", "1234"); },
+         [] { EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234")); },
          plain + "wait 1\nexpect scene pelun-getpassword\nwait 150\nexpect scene pelun-getpassword\n",
          {"main GTFS SP1"},
          {"main GTFS4", "main GTFS5"},
@@ -185,10 +186,10 @@ TEST_F(StartupTest, EachBranchOfTheFirstScreenChoice) {
          "<none>"},
         {"passcode and automatic restore with an unconfirmed upload: no download, lock screen 10 ms later",
          [] {
-             core::db_insertpref(0, "!pw!", "1234");
-             core::db_insertpref(0, "!aub_m!", "1");
-             core::db_insertpref(0, "!aus!", "1");
-             core::db_insertpref(0, "!abs!", "1");
+             EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
+             EXPECT_TRUE(core::db_insertpref(0, "!aub_m!", "1"));
+             EXPECT_TRUE(core::db_insertpref(0, "!aus!", "1"));
+             EXPECT_TRUE(core::db_insertpref(0, "!abs!", "1"));
          },
          plain + "wait 1\nexpect scene main\nwait 10\nexpect scene pelun-getpassword\nwait 150\n"
                  "expect scene pelun-getpassword\n",
@@ -199,9 +200,9 @@ TEST_F(StartupTest, EachBranchOfTheFirstScreenChoice) {
          "<none>"},
         {"passcode and automatic restore: the restore ends on the lock screen",
          [] {
-             core::db_insertpref(0, "!pw!", "1234");
-             core::db_insertpref(0, "!aub_m!", "1");
-             core::db_insertpref(0, "!aus!", "1");
+             EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
+             EXPECT_TRUE(core::db_insertpref(0, "!aub_m!", "1"));
+             EXPECT_TRUE(core::db_insertpref(0, "!aus!", "1"));
          },
          plain + "wait 200\nexpect scene pelun-getpassword\n",
          {"main GTFS SP1"},
@@ -211,9 +212,9 @@ TEST_F(StartupTest, EachBranchOfTheFirstScreenChoice) {
          "<none>"},
         {"automatic restore on a later start ends on the calendar",
          [] {
-             core::db_insertpref(0, "!fs!", "0");
-             core::db_insertpref(0, "!aub_m!", "1");
-             core::db_insertpref(0, "!aus!", "1");
+             EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
+             EXPECT_TRUE(core::db_insertpref(0, "!aub_m!", "1"));
+             EXPECT_TRUE(core::db_insertpref(0, "!aus!", "1"));
          },
          plain + "wait 1\nexpect scene main\nwait 200\nexpect scene pelun\n",
          {"main GTFS4", "main GTFS BU1"},
@@ -223,9 +224,9 @@ TEST_F(StartupTest, EachBranchOfTheFirstScreenChoice) {
          "<none>"},
         {"automatic restore with an unconfirmed upload on a first start: the welcome screen",
          [] {
-             core::db_insertpref(0, "!aub_m!", "1");
-             core::db_insertpref(0, "!aus!", "1");
-             core::db_insertpref(0, "!abs!", "1");
+             EXPECT_TRUE(core::db_insertpref(0, "!aub_m!", "1"));
+             EXPECT_TRUE(core::db_insertpref(0, "!aus!", "1"));
+             EXPECT_TRUE(core::db_insertpref(0, "!abs!", "1"));
          },
          plain + "wait 1\nexpect scene pelun-welcome\nwait 150\n",
          {"main GTFS BU1", "main GTFS5"},
@@ -236,8 +237,8 @@ TEST_F(StartupTest, EachBranchOfTheFirstScreenChoice) {
          "50"},
         {"automatic sync alone restores nothing",
          [] {
-             core::db_insertpref(0, "!fs!", "0");
-             core::db_insertpref(0, "!aus!", "1");
+             EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
+             EXPECT_TRUE(core::db_insertpref(0, "!aus!", "1"));
          },
          plain + "wait 1\nexpect scene pelun\n",
          {"main GTFS BU2"},
@@ -313,9 +314,9 @@ TEST_F(StartupTest, ADiaryThatCannotBeOpenedIsToldAtEveryStart) {
 
 TEST_F(StartupTest, ADiaryThatAnotherProgramHoldsIsToldAndIsNoFirstStart) {
     prepare([] {
-        core::db_insertpref(0, "!fs!", "0");
-        core::db_insertpref(1, "!th!", "7");
-        core::db_insert("2026-01-05", "!sp!", "");
+        EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
+        EXPECT_TRUE(core::db_insertpref(1, "!th!", "7"));
+        EXPECT_TRUE(core::db_insert("2026-01-05", "!sp!", ""));
     });
     // Another program holds the diary locked for as long as the app runs.
     sqlite3* other = nullptr;
@@ -344,8 +345,8 @@ TEST_F(StartupTest, AMissingScreenShowsTheErrorAlert) {
     // lock screen is taken away after it, so a set passcode leads to the
     // missing module.
     prepare([] {
-        core::db_insertpref(0, "!fs!", "0");
-        core::db_insertpref(0, "!pw!", "1234");
+        EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     });
     ASSERT_EQ(launch("wait 3200\nexpect scene main\nexpect alert \"Director Class - ERROR\"\nalert 1\n",
                      "android", {}, [] { app::unregister_module("pelun-getpassword"); }),
@@ -394,7 +395,7 @@ TEST_F(StartupTest, BreadcrumbsMarkEveryStage) {
 }
 
 TEST_F(StartupTest, TheBackupAccountBecomesTheCrashReportersUser) {
-    prepare([] { core::db_insertpref(0, "!pelbem!", "me@example.org"); });
+    prepare([] { EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "me@example.org")); });
     ASSERT_EQ(launch("wait 10\n"), 0);
     EXPECT_EQ(sdk::crashlytics().user_id(), "me@example.org");
     EXPECT_EQ(sdk::bugsnag().starts(), 3);
@@ -554,12 +555,12 @@ TEST_F(StartupTest, RunTimeStateFromTheStoredPreferences) {
     };
     const std::vector<Case> cases = {
         {"a first start is installed now", nullptr, now, "1768467600"},
-        {"a restored database without a time is 5,000,000 s old", [] { core::db_insertpref(0, "!fs!", "0"); },
-         now - 5000000, "1763467600"},
+        {"a restored database without a time is 5,000,000 s old",
+         [] { EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0")); }, now - 5000000, "1763467600"},
         {"a stored time stays",
          [] {
-             core::db_insertpref(0, "!fs!", "0");
-             core::db_insertpref(0, "!fst!", "1700000000");
+             EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
+             EXPECT_TRUE(core::db_insertpref(0, "!fst!", "1700000000"));
          },
          1700000000, "1700000000"},
     };
@@ -589,9 +590,9 @@ TEST_F(StartupTest, RunTimeStateFromTheStoredPreferences) {
 
     // The run flags and the mirrors' defaults before the preferences load.
     const app::RunState& s = app::state();
-    EXPECT_EQ(s.shouldLogToServer, "1");
+    EXPECT_TRUE(s.shouldLogToServer);
     EXPECT_FALSE(s.testads);
-    EXPECT_EQ(s.todayframe, "1");
+    EXPECT_TRUE(s.todayframe);
     EXPECT_EQ(s.notf_options.alert, "Pelun is waiting for you.");
     EXPECT_EQ(s.notf_options.badge, -1);
     EXPECT_EQ(s.notf_options.sound, "alert_45.mp3");
@@ -604,14 +605,14 @@ TEST_F(StartupTest, RunTimeStateFromTheStoredPreferences) {
 
 TEST_F(StartupTest, TheTestAdsCodeAsUserNameSwitchesTestAdsOn) {
     prepare([] {
-        core::db_renameUser(1, "2026-01-15tad");
-        core::db_insertpref(0, "!fs!", "0");
+        EXPECT_TRUE(core::db_renameUser(1, "2026-01-15tad"));
+        EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
     });
     ASSERT_EQ(launch("wait 1\n"), 0);
     ASSERT_TRUE(app::state().testads);
     EXPECT_EQ(*app::state().testads, "8*51*9*9*1*8*dd*aa*1");
     app::reset_app();
-    prepare([] { core::db_renameUser(1, "2026-01-14tad"); });
+    prepare([] { EXPECT_TRUE(core::db_renameUser(1, "2026-01-14tad")); });
     ASSERT_EQ(launch("wait 1\n"), 0);
     EXPECT_FALSE(app::state().testads) << "yesterday's code no longer counts";
 }

@@ -16,6 +16,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/crash_reporters.h"
 #include "support/fake_server.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,11 @@ class SystemEventsTest : public ShellFixture {
   protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        auto& sv = app::services();
-        sv.hideAds = [this] { log.push_back("hideAds"); };
-        sv.showBannerAd = [this] { log.push_back("showBannerAd"); };
-        sv.vungleManager_newSession = [this] { log.push_back("newSession"); };
-        sv.checkadnetwork = [this](bool resume) {
+        testsupport::ShellStub& sv = testsupport::shell_stub();
+        sv.on.hideAds = [this] { log.push_back("hideAds"); };
+        sv.on.showBannerAd = [this] { log.push_back("showBannerAd"); };
+        sv.on.vungleManager_newSession = [this] { log.push_back("newSession"); };
+        sv.on.checkadnetwork = [this](bool resume) {
             log.push_back(std::string("checkadnetwork ") + (resume ? "true" : "false") + " at " +
                           std::to_string(static_cast<long long>(Runtime::get().getTimer())));
         };
@@ -116,8 +117,8 @@ class ServerCallsTest : public ShellFixture {
         ShellFixture::SetUp();
         m_saved_base = network::server_base_url();
         network::set_server_base_url(m_server.base_url());
-        app::services().startFileLogging = [this] { log.push_back("start"); };
-        app::services().stopFileLogging = [this] { log.push_back("stop"); };
+        testsupport::shell_stub().on.startFileLogging = [this] { log.push_back("start"); };
+        testsupport::shell_stub().on.stopFileLogging = [this] { log.push_back("stop"); };
     }
     void TearDown() override {
         network::set_server_base_url(m_saved_base);
@@ -141,36 +142,39 @@ TEST_F(ServerCallsTest, TheLogStatusSwitchesFileLogging) {
     struct Case {
         const char* label;
         FakeResponse answer;
-        std::string should; // shouldLogToServer afterwards
-        std::string stored; // "!logerr!"
+        std::optional<bool> should; // shouldLogToServer afterwards; nothing: unchanged
+        std::string stored;         // "!logerr!"
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {"two fields 1 and 0 switch it off", answer(200, "1*0"), "0", "0", {"stop"}},
-        {"one field switches it on", answer(200, "1"), "1", "1", {"start"}},
-        {"1 and 1", answer(200, "x*1"), "1", "1", {"start"}},
+        {"two fields 1 and 0 switch it off", answer(200, "1*0"), false, "0", {"stop"}},
+        {"one field switches it on", answer(200, "1"), true, "1", {"start"}},
+        {"1 and 1", answer(200, "x*1"), true, "1", {"start"}},
         // The switch is read strictly: a line break after it is no part of
         // it, and a value that is neither 0 nor 1 keeps logging on.
-        {"a line break after the switch", answer(200, "1*1\n"), "1", "1", {"start"}},
-        {"off with a line break", answer(200, "1*0\r\n"), "0", "0", {"stop"}},
-        {"an unknown value", answer(200, "1*yes"), "1", "1", {"start"}},
-        {"an empty second field", answer(200, "1*"), "1", "1", {"start"}},
-        {"a status other than 200 changes nothing", answer(500, "1*0"), "keep", "<none>", {}},
+        {"a line break after the switch", answer(200, "1*1\n"), true, "1", {"start"}},
+        {"off with a line break", answer(200, "1*0\r\n"), false, "0", {"stop"}},
+        {"an unknown value", answer(200, "1*yes"), true, "1", {"start"}},
+        {"an empty second field", answer(200, "1*"), true, "1", {"start"}},
+        {"a status other than 200 changes nothing", answer(500, "1*0"), std::nullopt, "<none>", {}},
         {"the PHP error page changes nothing",
          answer(200, "No input file specified.\n"),
-         "keep",
+         std::nullopt,
          "<none>",
          {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         log.clear();
-        core::db_deletepref(0, "!logerr!");
-        app::state().shouldLogToServer = "keep";
+        EXPECT_TRUE(core::db_deletepref(0, "!logerr!"));
+        // The switch starts opposite to what the answer gives, so that the
+        // change shows; an answer that changes nothing finds it on.
+        const bool before = c.should ? !*c.should : true;
+        app::state().shouldLogToServer = before;
         m_server.route("GET", "/!uploaduserdata/logErrorStatus.php", c.answer);
         app::request_log_status();
         serve();
-        EXPECT_EQ(app::state().shouldLogToServer, c.should);
+        EXPECT_EQ(app::state().shouldLogToServer, c.should.value_or(before));
         EXPECT_EQ(core::db_getvaluepref(0, "!logerr!", "<none>"), c.stored);
         EXPECT_EQ(log, c.calls);
     }
@@ -197,7 +201,7 @@ TEST_F(ServerCallsTest, TheBlogVersionTakesOnlyNumbers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         app::state().currentSubscVersion = "5";
-        core::db_insertpref(0, "!subver!", "5");
+        EXPECT_TRUE(core::db_insertpref(0, "!subver!", "5"));
         m_server.route("GET", "/!extras/getBlogVersion.php", c.answer);
         app::request_blog_version();
         serve();
@@ -238,12 +242,12 @@ TEST_F(ServerCallsTest, ANetworkFailureChangesNothing) {
     network::set_server_base_url("http://127.0.0.1:1");
     app::state().currentSubscVersion = "5";
     app::state().customCommunityURL = "old";
-    app::state().shouldLogToServer = "1";
+    app::state().shouldLogToServer = true;
     app::run_companion_requests();
     serve();
     EXPECT_EQ(app::state().currentSubscVersion, "5");
     EXPECT_EQ(app::state().customCommunityURL, std::optional<std::string>("old"));
-    EXPECT_EQ(app::state().shouldLogToServer, "1");
+    EXPECT_TRUE(app::state().shouldLogToServer);
     EXPECT_TRUE(log.empty());
 }
 
@@ -318,7 +322,7 @@ TEST_F(StartupEventTest, PropertiesFollowTheirSources) {
         app::state().subscriptionEmail = "x@example.org";
         app::state().firststarttime = core::now_seconds() - 3 * 86400 - 10;
         Json network = c.network;
-        app::services().premiumInterstitialNetwork = [network] { return network; };
+        testsupport::shell_stub().on.premiumInterstitialNetwork = [network] { return network; };
         Json p = app::startup_event_properties();
         EXPECT_EQ(p.contains("language"), c.code.has_value());
         if (c.code) {

@@ -10,6 +10,7 @@
 #include "ads/popups.h"
 #include "app/director.h"
 #include "app/state.h"
+#include "community/calendar_newslink.h"
 #include "community/community_scene.h"
 #include "community/settings.h"
 #include "core/db.h"
@@ -18,10 +19,12 @@
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
 #include "support/headless_app.h"
+#include "support/host_stubs.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,8 @@ TEST_F(WebViewsLockTest, NoWebPageStaysOverTheLockScreen) {
         // What the screen needs before it is opened, and after.
         std::function<void()> before = [] {};
         std::function<void()> after = [] {};
+        // What the change that opens it hands the screen.
+        std::optional<Json> params = std::nullopt;
     };
     const std::vector<Case> cases = {
         {"pelun-faq"},
@@ -97,7 +102,8 @@ TEST_F(WebViewsLockTest, NoWebPageStaysOverTheLockScreen) {
         {"pelun-community", [] {},
          [] { module<community::CommunityScene>("pelun-community")->choose_page("survey"); }},
         {"pelun-helpscreen"},
-        {"pelun-infobarlink", [this] { app::state().peluninfobarlink = m_server.base_url() + "/news.html"; }},
+        {"pelun-infobarlink", [] {}, [] {},
+         community::open_news_link_page(m_server.base_url() + "/news.html").params},
         {"pelun-sharestats-cambridgenew"},
         {"pelun-prefs", [] { app::state().showcssads = true; }},
         {"pelun-themes-download"},
@@ -111,7 +117,7 @@ TEST_F(WebViewsLockTest, NoWebPageStaysOverTheLockScreen) {
         {"pelun", [] {},
          [this] {
              const std::string url = m_server.base_url() + "/info.html";
-             ads::hooks().fullscreenInfoURL = [url] { return url; };
+             testsupport::ad_host().on.fullscreenInfoURL = [url] { return url; };
              ads::fullscreenInfoAd::showAd();
          }},
         {"pelun-fullscreenad"},
@@ -123,7 +129,7 @@ TEST_F(WebViewsLockTest, NoWebPageStaysOverTheLockScreen) {
         // The full-screen ad scenes come with the app's wiring of the ads.
         ads::register_ad_scenes();
         c.before();
-        open(c.scene);
+        open(app::SceneChange{.scene = c.scene, .params = c.params});
         c.after();
         advance(600);
         ASSERT_EQ(current_scene(), c.scene);
@@ -135,7 +141,7 @@ TEST_F(WebViewsLockTest, NoWebPageStaysOverTheLockScreen) {
         const auto left = shown_web_views();
         EXPECT_TRUE(left.empty()) << "left over the lock: " << names(left);
     }
-    ads::hooks().fullscreenInfoURL = {};
+    testsupport::ad_host().on.fullscreenInfoURL = nullptr;
     community::reload_settings();
 }
 

@@ -9,6 +9,7 @@
 #include "core/cycle.h"
 #include "core/text.h"
 #include "support/file_size_limit.h"
+#include "support/host_stubs.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +41,13 @@ class BackupFileTest : public BackupFixture {
   protected:
     // The small diary of the golden file.
     void fill_small_diary() {
-        core::db_insertpref(0, "!pw!", "1234");
-        core::db_insertpref(1, "!cl!", 28);
-        core::db_insertUser("Zo\xC3\xA9");
-        core::db_insert("2014-01-02", "!sp!", "");
-        core::db_insert("2014-01-03", "!no!", kNote);
-        core::db_insert("2014-01-03", "!ba!", "97.88");
-        core::db_insert_multisex("2014-01-03", "Caf\xC3\xA9 > home", 1, 0, 0, 0);
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
+        EXPECT_TRUE(core::db_insertpref(1, "!cl!", 28));
+        EXPECT_TRUE(core::db_insertUser("Zo\xC3\xA9"));
+        EXPECT_TRUE(core::db_insert("2014-01-02", "!sp!", ""));
+        EXPECT_TRUE(core::db_insert("2014-01-03", "!no!", kNote));
+        EXPECT_TRUE(core::db_insert("2014-01-03", "!ba!", "97.88"));
+        EXPECT_TRUE(core::db_insert_multisex("2014-01-03", "Caf\xC3\xA9 > home", 1, 0, 0, 0));
     }
     std::string pref(const std::string& user, const std::string& key) {
         return core::db_getvaluepref(user, key, "<none>");
@@ -73,7 +74,7 @@ TEST_F(BackupFileTest, EmptyTablesGiveEmptySectionsAndSuchAFileIsRefused) {
     EXPECT_NE(text.find("<pref>!lbafile!</pref>"), std::string::npos);
     // A diary without a user cannot be used: restoring it would leave no one
     // to record for. The diary in place stays.
-    core::newdb();
+    EXPECT_TRUE(core::newdb());
     fill_small_diary();
     const auto before = all_rows();
     EXPECT_EQ(backup::wzbackup().check_imported(), 0);
@@ -118,7 +119,7 @@ TEST_F(BackupFileTest, OnlyAFileWithItsUsersAndReadableRowsPasses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::newdb("1");
+        EXPECT_TRUE(core::newdb("1"));
         fill_small_diary();
         const auto before = all_rows();
         write_imported(c.text);
@@ -161,10 +162,10 @@ TEST_F(BackupFileTest, EscapedFieldsAreReadBackByteForByte) {
         SCOPED_TRACE(c.name);
         core::db().exec("DELETE FROM data");
         core::db().exec("DELETE FROM users");
-        core::db_insert("2014-02-01", "!no!", c.text);
+        EXPECT_TRUE(core::db_insert("2014-02-01", "!no!", c.text));
         core::db().run("INSERT INTO users (id, username, other) VALUES (?, ?, ?)", {"7", c.text, ""});
-        core::db_setactualuserid(7);
-        core::db_insertpref(1, "!xx!", c.text);
+        EXPECT_TRUE(core::db_setactualuserid(7));
+        EXPECT_TRUE(core::db_insertpref(1, "!xx!", c.text));
         const std::string file = backup_as_imported();
         EXPECT_NE(file.find("  <value>" + c.written + "</value>\n"), std::string::npos);
         EXPECT_NE(file.find("  <username>" + c.written + "</username>\n"), std::string::npos);
@@ -178,7 +179,7 @@ TEST_F(BackupFileTest, EscapedFieldsAreReadBackByteForByte) {
 
 TEST_F(BackupFileTest, TheFileIsPlainAscii) {
     fill_small_diary();
-    core::db_insert("2014-02-01", "!no!", std::string("\x00\xff\x7f\x80 end", 8));
+    EXPECT_TRUE(core::db_insert("2014-02-01", "!no!", std::string("\x00\xff\x7f\x80 end", 8)));
     backup::wzbackup().create_dbxml();
     for (unsigned char c : read_documents_file("pelunbackup_email.pel")) {
         ASSERT_TRUE(c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7f)) << int(c);
@@ -189,12 +190,12 @@ TEST_F(BackupFileTest, ResearchFormLeavesOutWhatNamesOrWasWrittenByTheUser) {
     fill_small_diary();
     const char* account_keys[] = {"!pelbem!", "!pelbid!", "!empw!", "!dbem!", "!dbid!", "!dbnn!", "!subsc!"};
     for (const char* key : account_keys)
-        core::db_insertpref(0, key, std::string("secret") + key);
+        EXPECT_TRUE(core::db_insertpref(0, key, std::string("secret") + key));
     for (const char* key : {"!dbpw!", "!dbtok!"})
-        core::db_insertpref(0, key, std::string("secret") + key);
-    core::db_insertpref(2, "!pw!", "per-user");
-    core::db_insertpref(2, "!syn5!", "secret own symptom");
-    core::db_insertpref(0, "!rnd_id!", "secret-installation-id");
+        EXPECT_TRUE(core::db_insertpref(0, key, std::string("secret") + key));
+    EXPECT_TRUE(core::db_insertpref(2, "!pw!", "per-user"));
+    EXPECT_TRUE(core::db_insertpref(2, "!syn5!", "secret own symptom"));
+    EXPECT_TRUE(core::db_insertpref(0, "!rnd_id!", "secret-installation-id"));
     // The full backup carries all of it, so that a restore brings it back.
     backup::wzbackup().create_dbxml();
     const std::string full = read_documents_file("pelunbackup_email.pel");
@@ -239,7 +240,7 @@ TEST_F(BackupFileTest, ResearchFormLeavesOutWhatNamesOrWasWrittenByTheUser) {
 TEST_F(BackupFileTest, NoBackupCarriesTheCommunityPasswordOrSignInToken) {
     fill_small_diary();
     for (const char* key : {"!dbem!", "!dbpw!", "!dbtok!", "!dbid!", "!dbnn!"})
-        core::db_insertpref(0, key, std::string("value") + key);
+        EXPECT_TRUE(core::db_insertpref(0, key, std::string("value") + key));
     for (const char* mode : {"", "noprivatedata", "other"}) {
         SCOPED_TRACE(mode);
         backup::wzbackup().create_dbxml(mode);
@@ -255,7 +256,7 @@ TEST_F(BackupFileTest, NoBackupCarriesTheCommunityPasswordOrSignInToken) {
 }
 
 TEST_F(BackupFileTest, NotesOnlyStillGiveACompleteResearchFile) {
-    core::db_insert("2014-02-01", "!no!", "private");
+    EXPECT_TRUE(core::db_insert("2014-02-01", "!no!", "private"));
     backup::wzbackup().create_dbxml("noprivatedata");
     const std::string text = read_documents_file("pelunbackup_email.pel");
     EXPECT_NE(text.find("<data>\n</data>"), std::string::npos);
@@ -329,10 +330,10 @@ TEST_F(BackupFileTest, RestoreReplacesTheDatabaseByTheFile) {
     const std::vector<std::string> before = all_rows();
     backup_as_imported();
     // Changes after the backup must all be gone after the restore.
-    core::db_insert("2014-03-01", "!sp!", "");
-    core::db_insertUser("Later");
-    core::db_insert_multisex("2014-03-01", "later", 0, 0, 0, 0);
-    core::db_insertpref(0, "!fst!", "1000");
+    EXPECT_TRUE(core::db_insert("2014-03-01", "!sp!", ""));
+    EXPECT_TRUE(core::db_insertUser("Later"));
+    EXPECT_TRUE(core::db_insert_multisex("2014-03-01", "later", 0, 0, 0, 0));
+    EXPECT_TRUE(core::db_insertpref(0, "!fst!", "1000"));
     core::db().exec("DELETE FROM prefs WHERE pref = '!cl!'");
 
     ASSERT_EQ(backup::wzbackup().check_imported(), 1);
@@ -352,10 +353,12 @@ TEST_F(BackupFileTest, RestoreReplacesTheDatabaseByTheFile) {
 }
 
 TEST_F(BackupFileTest, RestoreTakesTheFirstStartTimeFromTheFile) {
-    core::db_insertpref(0, "!fst!", "1234567");
+    EXPECT_TRUE(core::db_insertpref(0, "!fst!", "1234567"));
     backup_as_imported();
     std::vector<nlohmann::json> told;
-    core::backup_hooks().firststarttime_changed = [&](const nlohmann::json& v) { told.push_back(v); };
+    testsupport::backup_host().on.firststarttime_changed = [&](const nlohmann::json& v) {
+        told.push_back(v);
+    };
     ASSERT_EQ(backup::wzbackup().check_imported(), 1);
     ASSERT_TRUE(backup::wzbackup().create_newdb());
     EXPECT_EQ(core::backup_globals().firststarttime, nlohmann::json(1234567.0));
@@ -366,10 +369,10 @@ TEST_F(BackupFileTest, RestoreTakesTheFirstStartTimeFromTheFile) {
 TEST_F(BackupFileTest, QuotesComeBackAsWrittenAndFilesOfEarlierVersionsReadAsBefore) {
     // What this version writes comes back unchanged, in every field.
     const std::string said = "He said \"\"\"\"hi\"\"\"\" twice";
-    core::db_insert("2014-02-01", "!no!", said);
-    core::db_insert_multisex("2014-02-01", said, 0, 0, 0, 0);
-    core::db_insertpref(1, "!xx!", said);
-    core::db_renameUser(1, said);
+    EXPECT_TRUE(core::db_insert("2014-02-01", "!no!", said));
+    EXPECT_TRUE(core::db_insert_multisex("2014-02-01", said, 0, 0, 0, 0));
+    EXPECT_TRUE(core::db_insertpref(1, "!xx!", said));
+    EXPECT_TRUE(core::db_renameUser(1, said));
     backup_as_imported();
     ASSERT_EQ(backup::wzbackup().check_imported(), 1);
     ASSERT_TRUE(backup::wzbackup().create_newdb());
@@ -433,11 +436,11 @@ TEST_F(BackupFileTest, LongTextsAreCutAtTheirBoundAndEverythingThatFitsIsKept) {
     while (long_note.size() < bound + 100)
         long_note += "\xC3\xA9";
     const std::string fitting(bound, 'n');
-    core::db_insert("2014-02-01", "!no!", long_note);
-    core::db_insert("2014-02-02", "!no!", fitting);
-    core::db_insert_multisex("2014-02-03", std::string(bound + 1, 'c'), 0, 0, 0, 0);
-    core::db_insertpref(1, "!xx!", std::string(3 * bound, 'p'));
-    core::db_renameUser(1, std::string(bound + 5, 'u'));
+    EXPECT_TRUE(core::db_insert("2014-02-01", "!no!", long_note));
+    EXPECT_TRUE(core::db_insert("2014-02-02", "!no!", fitting));
+    EXPECT_TRUE(core::db_insert_multisex("2014-02-03", std::string(bound + 1, 'c'), 0, 0, 0, 0));
+    EXPECT_TRUE(core::db_insertpref(1, "!xx!", std::string(3 * bound, 'p')));
+    EXPECT_TRUE(core::db_renameUser(1, std::string(bound + 5, 'u')));
     backup_as_imported();
     ASSERT_EQ(backup::wzbackup().check_imported(), 1);
     ASSERT_TRUE(backup::wzbackup().create_newdb());
@@ -556,12 +559,12 @@ TEST_F(BackupFileTest, RestoreRunsTheRepairsForTheActiveUser) {
 }
 
 TEST_F(BackupFileTest, StoredActiveUserComesFromTheFile) {
-    core::db_insertUser("Second");
-    core::db_setactualuserid(2);
+    EXPECT_TRUE(core::db_insertUser("Second"));
+    EXPECT_TRUE(core::db_setactualuserid(2));
     core::prefs().actuserid = "2";
-    core::db_insert("2014-05-01", "!sp!", "");
+    EXPECT_TRUE(core::db_insert("2014-05-01", "!sp!", ""));
     backup_as_imported();
-    core::db_setactualuserid(1);
+    EXPECT_TRUE(core::db_setactualuserid(1));
     core::prefs().actuserid = "1";
     ASSERT_EQ(backup::wzbackup().check_imported(), 1);
     ASSERT_TRUE(backup::wzbackup().create_newdb());
@@ -644,7 +647,7 @@ TEST_F(BackupFileTest, AWriteThatFailsLeavesNoOlderBackupFileBehind) {
     std::string note;
     for (int i = 0; i < 20000; ++i)
         note += "\xC3\xA9";
-    core::db_insert("2014-01-05", "!no!", note);
+    EXPECT_TRUE(core::db_insert("2014-01-05", "!no!", note));
     const auto size = platform::file_size("pelun.db", platform::Folder::Documents).value_or(0);
     {
         test_support::FileSizeLimit limit(size + 16384);

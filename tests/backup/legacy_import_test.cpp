@@ -72,7 +72,7 @@ TEST_F(LegacyImportTest, RecognisesTheOlderFormAndItsUserName) {
 TEST_F(LegacyImportTest, ImportAddsANewUserAfterTheHighestId) {
     core::db().run("INSERT INTO users (id, username, other) VALUES (?, ?, ?)", {"2", "Two", ""});
     core::db().run("INSERT INTO users (id, username, other) VALUES (?, ?, ?)", {"5", "Five", ""});
-    core::db_insert("2013-01-01", "!sp!", "");
+    EXPECT_TRUE(core::db_insert("2013-01-01", "!sp!", ""));
     core::store().anychangebeforeautobackup = 0;
     const auto others = all_rows();
     write_imported(android_backup(kDays + "<file filename=\"O'Hara_Backup.pel\"></file>\n"
@@ -182,12 +182,12 @@ TEST_F(LegacyImportTest, ThemeTextSetsTheGlobalsAndStoresAllElevenColours) {
     EXPECT_EQ(prefs_of("1"), expected);
 
     // A text without data rewrites the eleven colours with the current values.
-    core::db_insertpref(1, "!ic3!", "changed");
+    EXPECT_TRUE(core::db_insertpref(1, "!ic3!", "changed"));
     backup::wzbackup().create_newtheme("<theme></theme>");
     EXPECT_EQ(prefs_of("1"), expected);
 
     // A text that does not parse changes nothing.
-    core::db_insertpref(1, "!ic3!", "changed");
+    EXPECT_TRUE(core::db_insertpref(1, "!ic3!", "changed"));
     backup::wzbackup().create_newtheme("<theme><data><bg>00000000</bg></theme>");
     EXPECT_EQ(core::db_getvaluepref(1, "!ic3!", ""), "changed");
     EXPECT_EQ(g.theme_indi_org1, "11111111");

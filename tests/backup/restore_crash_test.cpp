@@ -58,7 +58,7 @@ bool killed_at_its_stop(const std::function<void(int fd)>& work) {
         return false;
     if (child == 0) {
         close(ready[0]);
-        core::newdb("0");
+        EXPECT_TRUE(core::newdb("0"));
         work(ready[1]);
         _exit(3);
     }
@@ -76,10 +76,11 @@ class RestoreCrashTest : public BackupFixture {};
 
 TEST_F(RestoreCrashTest, AKilledRestoreLeavesTheOldDiaryIntact) {
     for (int d = 1; d <= 28; ++d)
-        core::db_insert("2013-02-" + std::string(d < 10 ? "0" : "") + std::to_string(d), "!ba!", "97.5");
-    core::db_insert("2013-02-01", "!sp!", "");
-    core::db_insertUser("Second");
-    core::db_insert_multisex("2013-02-03", "kept", 1, 0, 0, 0);
+        EXPECT_TRUE(
+            core::db_insert("2013-02-" + std::string(d < 10 ? "0" : "") + std::to_string(d), "!ba!", "97.5"));
+    EXPECT_TRUE(core::db_insert("2013-02-01", "!sp!", ""));
+    EXPECT_TRUE(core::db_insertUser("Second"));
+    EXPECT_TRUE(core::db_insert_multisex("2013-02-03", "kept", 1, 0, 0, 0));
     const std::vector<std::string> before = all_rows();
     write_imported(big_backup(4000));
     // The child stops once half the rows are in.
@@ -93,7 +94,7 @@ TEST_F(RestoreCrashTest, AKilledRestoreLeavesTheOldDiaryIntact) {
     })) << "the child ended before it was half-way";
 
     // The next start opens the database as the app does.
-    core::newdb("0");
+    EXPECT_TRUE(core::newdb("0"));
     EXPECT_EQ(core::db().scalar("PRAGMA integrity_check").value_or(""), "ok");
     EXPECT_EQ(all_rows(), before);
 
@@ -133,7 +134,7 @@ TEST_F(RestoreCrashTest, AKillWhileAThemeIsStoredLeavesTheThemeOfBeforeWhole) {
                                            "month><alphap>22222222</alphap></data></theme>");
     })) << "the child ended before the sixth colour";
 
-    core::newdb("0");
+    EXPECT_TRUE(core::newdb("0"));
     EXPECT_EQ(core::db().scalar("PRAGMA integrity_check").value_or(""), "ok");
     EXPECT_EQ(colours(), before) << "no colour of the half-stored theme";
 }

@@ -18,6 +18,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
 #include "support/file_size_limit.h"
+#include "support/host_stubs.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ class TransportTest : public BackupFixture {
         platform::network::cancel_all();
         server = std::make_unique<testsupport::FakeServer>();
         platform::network::set_server_base_url(server->base_url());
-        core::BackupHooks& h = core::backup_hooks();
+        auto& h = testsupport::backup_host().on;
         h.gotoScene = [this](const std::string& scene) { scenes.push_back(scene); };
         h.setlocallanguage = [this] { ++language_loads; };
         core::ShellLink& link = core::shell_link();
@@ -105,14 +106,14 @@ class TransportTest : public BackupFixture {
         };
         link.appversion = [] { return std::string("3.312"); };
         // A diary with two cycles of 30 days and the backup account.
-        core::db_insert("2013-11-01", "!sp!", "");
-        core::db_insert("2013-12-01", "!sp!", "");
-        core::db_insert("2013-12-31", "!sp!", "");
-        core::db_insertpref(0, "!pelbem!", "ann@example.org");
-        core::db_insertpref(0, "!pelbid!", "ID-77");
-        core::db_insertpref(0, "!rnd_id!", "0a1b2c3d-0000-4000-8000-123456789abc");
-        core::db_insertpref(0, "!aub_m!", "1");
-        core::db_insertpref(0, "!badays!", "0");
+        EXPECT_TRUE(core::db_insert("2013-11-01", "!sp!", ""));
+        EXPECT_TRUE(core::db_insert("2013-12-01", "!sp!", ""));
+        EXPECT_TRUE(core::db_insert("2013-12-31", "!sp!", ""));
+        EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "ann@example.org"));
+        EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", "ID-77"));
+        EXPECT_TRUE(core::db_insertpref(0, "!rnd_id!", "0a1b2c3d-0000-4000-8000-123456789abc"));
+        EXPECT_TRUE(core::db_insertpref(0, "!aub_m!", "1"));
+        EXPECT_TRUE(core::db_insertpref(0, "!badays!", "0"));
     }
     void TearDown() override {
         platform::network::cancel_all();
@@ -194,11 +195,11 @@ TEST_F(TransportTest, ScheduleTest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::db_insertpref(0, "!aub_m!", c.server_backup);
-        core::db_insertpref(0, "!aub_d!", c.dropbox);
-        core::db_insertpref(0, "!aus!", c.sync);
-        core::db_insertpref(0, "!badays!", c.interval);
-        core::db_insertpref(0, "!lb!", kWriteTime - c.last_backup_age);
+        EXPECT_TRUE(core::db_insertpref(0, "!aub_m!", c.server_backup));
+        EXPECT_TRUE(core::db_insertpref(0, "!aub_d!", c.dropbox));
+        EXPECT_TRUE(core::db_insertpref(0, "!aus!", c.sync));
+        EXPECT_TRUE(core::db_insertpref(0, "!badays!", c.interval));
+        EXPECT_TRUE(core::db_insertpref(0, "!lb!", kWriteTime - c.last_backup_age));
         core::store().anychangebeforeautobackup = c.changed;
         EXPECT_EQ(core::checkifbackupneeded(), c.expected);
         EXPECT_EQ(core::prefs().autobackup_pelun, std::stoi(c.server_backup));
@@ -208,11 +209,11 @@ TEST_F(TransportTest, ScheduleTest) {
 }
 
 TEST_F(TransportTest, IntervalDefaultsToFiveDays) {
-    core::db_deletepref(0, "!badays!");
+    EXPECT_TRUE(core::db_deletepref(0, "!badays!"));
     core::store().anychangebeforeautobackup = 0;
-    core::db_insertpref(0, "!lb!", kWriteTime - 5 * 86400 + 10);
+    EXPECT_TRUE(core::db_insertpref(0, "!lb!", kWriteTime - 5 * 86400 + 10));
     EXPECT_FALSE(core::checkifbackupneeded());
-    core::db_insertpref(0, "!lb!", kWriteTime - 5 * 86400 - 10);
+    EXPECT_TRUE(core::db_insertpref(0, "!lb!", kWriteTime - 5 * 86400 - 10));
     EXPECT_TRUE(core::checkifbackupneeded());
 }
 
@@ -236,15 +237,15 @@ TEST_F(TransportTest, AutomaticRestoreRuleAtStartAndResume) {
         SCOPED_TRACE(c.name);
         core::prefs().autobackup_pelun = c.server_backup;
         core::prefs().autosync = c.sync;
-        core::db_insertpref(0, "!abs!", c.upload_state);
+        EXPECT_TRUE(core::db_insertpref(0, "!abs!", c.upload_state));
         EXPECT_EQ(core::autorestore_due(core::UploadStateCheck::honour), c.honouring);
         EXPECT_EQ(core::autorestore_due(core::UploadStateCheck::ignore), c.ignoring);
     }
     // On Android the restore waits while an automatic upload is on its way.
     core::prefs().autobackup_pelun = 1;
-    core::db_insertpref(0, "!laulm!", "");
+    EXPECT_TRUE(core::db_insertpref(0, "!laulm!", ""));
     EXPECT_EQ(core::autorestore_delay_ms(), 500);
-    core::db_insertpref(0, "!laulm!", "2014-01-01 08:00:00");
+    EXPECT_TRUE(core::db_insertpref(0, "!laulm!", "2014-01-01 08:00:00"));
     EXPECT_EQ(core::autorestore_delay_ms(), 0);
 }
 
@@ -306,7 +307,7 @@ TEST_F(TransportTest, SuspendUploadsTheBackupSilently) {
 
 TEST_F(TransportTest, SuspendWithoutDueBackupUploadsNothing) {
     const double recently = kWriteTime - 10;
-    core::db_insertpref(0, "!ln!", recently);
+    EXPECT_TRUE(core::db_insertpref(0, "!ln!", recently));
     core::saveanychange("0");
     core::store().anychangebeforeautobackup = 0;
     core::dowhenappexit();
@@ -316,10 +317,10 @@ TEST_F(TransportTest, SuspendWithoutDueBackupUploadsNothing) {
     // A marked change plans again; the desktop build never does.
     core::saveanychange("1");
     core::store().anychangebeforeautobackup = 0;
-    core::backup_hooks().osxapp = 1;
+    core::backup_globals().osxapp = 1;
     core::dowhenappexit();
     EXPECT_FALSE(planned());
-    core::backup_hooks().osxapp = 0;
+    core::backup_globals().osxapp = 0;
     core::store().anychangebeforeautobackup = 0;
     core::dowhenappexit();
     EXPECT_TRUE(planned());
@@ -370,7 +371,7 @@ TEST_F(TransportTest, UploadAnswersAndTheirAlerts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform::native::reset();
-        core::db_insertpref(0, "!laulm!", "");
+        EXPECT_TRUE(core::db_insertpref(0, "!laulm!", ""));
         core::backup_globals().withoutalertswz = c.silent;
         core::globals().gocambridge = c.research;
         answer_uploads(reply(200, c.answer));
@@ -457,13 +458,13 @@ TEST_F(TransportTest, AFailedWriteOfTheBackupFileStopsTheUpload) {
     // An earlier backup file lies in the documents folder.
     backup::wzbackup().create_dbxml();
     ASSERT_TRUE(core::fileexists("pelunbackup_email.pel"));
-    core::db_insertpref(0, "!abs!", "2");
+    EXPECT_TRUE(core::db_insertpref(0, "!abs!", "2"));
     // Notes of letters outside ASCII take six bytes each in the file: it
     // outgrows a limit that the database stays below, as on a full disk.
     std::string note;
     for (int i = 0; i < 20000; ++i)
         note += "\xC3\xA9";
-    core::db_insert("2014-01-01", "!no!", note);
+    EXPECT_TRUE(core::db_insert("2014-01-01", "!no!", note));
     const auto size = platform::file_size("pelun.db", platform::Folder::Documents).value_or(0);
     {
         test_support::FileSizeLimit limit(size + 16384);
@@ -517,9 +518,9 @@ TEST_F(TransportTest, AnUploadWhoseFileCannotBeReadIsReportedAsAFailure) {
 }
 
 TEST_F(TransportTest, IncompleteAccountShowsTheAlertAndMarksThePlanning) {
-    core::db_insertpref(0, "!pelbid!", "");
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", ""));
     core::store().anychangebeforeautobackup = 1;
-    core::db_insertpref(0, "!ln!", kWriteTime - 10);
+    EXPECT_TRUE(core::db_insertpref(0, "!ln!", kWriteTime - 10));
     core::saveanychange("0");
     core::store().anychangebeforeautobackup = 1;
     core::dowhenappexit();
@@ -541,11 +542,11 @@ TEST_F(TransportTest, AutomaticBackupWithOnlyDropboxTellsItIsUnavailable) {
 }
 
 TEST_F(TransportTest, NoAlertsOnceTheAppIsQuitting) {
-    core::db_insertpref(0, "!pelbid!", "");
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", ""));
     core::store().anychangebeforeautobackup = 1;
     core::dowhenappexit("applicationExit");
     EXPECT_TRUE(core::backup_quitting());
-    core::db_insertpref(0, "!pelbid!", "ID-77");
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", "ID-77"));
     answer_uploads(reply(200, "No such account"));
     platform::write_file("pelunbackup_email.pel", platform::Folder::Documents, "<x/>");
     core::uploadPelunBackup("pelunbackup_email.pel", core::upload_path(core::UploadPath::backup));
@@ -566,9 +567,9 @@ TEST_F(TransportTest, HeaderValuesWithLineBreaksAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         platform::native::reset();
-        core::db_insertpref(0, "!pelbem!", "ann@example.org");
-        core::db_insertpref(0, "!pelbid!", "ID-77");
-        core::db_insertpref(0, c.key, c.value);
+        EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "ann@example.org"));
+        EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", "ID-77"));
+        EXPECT_TRUE(core::db_insertpref(0, c.key, c.value));
         core::store().anychangebeforeautobackup = 1;
         core::dowhenappexit();
         settle();
@@ -589,7 +590,7 @@ TEST_F(TransportTest, HeaderValuesWithLineBreaksAreRefused) {
 
 TEST_F(TransportTest, UserStartedRestoreAsksAndInstallsAfterConfirmation) {
     answer_downloads(reply(200, kServerBackup));
-    core::db_insertpref(0, "!laulm!", "2013-12-01 00:00:00");
+    EXPECT_TRUE(core::db_insertpref(0, "!laulm!", "2013-12-01 00:00:00"));
     core::backup_globals().withoutalertswz = 0;
     core::backup_globals().errorjumppelun = 0;
     core::downloadfilepelun("forceload");
@@ -631,7 +632,7 @@ TEST_F(TransportTest, UserStartedRestoreAsksAndInstallsAfterConfirmation) {
 
 TEST_F(TransportTest, DownloadSendsTheServerTimeOfTheLastBackup) {
     answer_downloads(reply(200, "!already_i!"));
-    core::db_insertpref(0, "!laulm!", "2013-12-01 00:00:00");
+    EXPECT_TRUE(core::db_insertpref(0, "!laulm!", "2013-12-01 00:00:00"));
     core::downloadfilepelun();
     settle();
     ASSERT_EQ(server->request_count(), 1u);
@@ -700,9 +701,10 @@ TEST_F(TransportTest, AutomaticRestoreInstallsSilentlyAndKeepsThisDevicesLock) {
         const std::pair<const char*, const char*> device[] = {
             {"!pw!", c.device.passcode}, {"!empw!", c.device.address}, {"!tchID!", c.device.fingerprint}};
         for (const auto& [key, value] : device) {
-            core::db_deletepref(0, key);
-            if (value)
-                core::db_insertpref(0, key, value);
+            EXPECT_TRUE(core::db_deletepref(0, key));
+            if (value) {
+                EXPECT_TRUE(core::db_insertpref(0, key, value));
+            }
         }
         answer_downloads(reply(200, backup_with_lock(c.file.passcode, c.file.address, c.file.fingerprint)));
         core::prefs().autobackup_pelun = 1;
@@ -856,7 +858,7 @@ TEST_F(TransportTest, ARestoreLeavesTheUploadStateConfirmed) {
     backup.replace(backup.find("</prefs>"), 0,
                    "  <id>9</id>\n  <userid>0</userid>\n  <pref>!abs!</pref>\n  <value>1</value>\n\n");
     answer_downloads(reply(200, backup));
-    core::db_insertpref(0, "!abs!", "0");
+    EXPECT_TRUE(core::db_insertpref(0, "!abs!", "0"));
     core::prefs().autobackup_pelun = 1;
     core::loadautobackup();
     settle();
@@ -903,20 +905,20 @@ TEST_F(TransportTest, ResumeRestoresOnlyWhenTheLastUploadWasConfirmed) {
         {"upload confirmed", 1, 1, "2", core::ResumeRestore::started},
         {"no upload yet", 1, 1, "0", core::ResumeRestore::started},
     };
-    core::db_insertpref(0, "!laulm!", "2014-01-01 08:00:00");
+    EXPECT_TRUE(core::db_insertpref(0, "!laulm!", "2014-01-01 08:00:00"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int restores = 0;
         core::prefs().autobackup_pelun = c.server_backup;
         core::prefs().autosync = c.sync;
-        core::db_insertpref(0, "!abs!", c.upload_state);
+        EXPECT_TRUE(core::db_insertpref(0, "!abs!", c.upload_state));
         core::backup_globals().errorjumppelun = 1;
         EXPECT_EQ(core::restore_on_resume([&] { ++restores; }), c.expected);
         EXPECT_EQ(restores, c.expected == core::ResumeRestore::started ? 1 : 0);
     }
     // On Android, while the automatic upload is on its way, half a second later.
-    core::db_insertpref(0, "!abs!", "2");
-    core::db_insertpref(0, "!laulm!", "");
+    EXPECT_TRUE(core::db_insertpref(0, "!abs!", "2"));
+    EXPECT_TRUE(core::db_insertpref(0, "!laulm!", ""));
     int restores = 0;
     EXPECT_EQ(core::restore_on_resume([&] { ++restores; }), core::ResumeRestore::started);
     EXPECT_EQ(restores, 0);

@@ -33,7 +33,7 @@ bool documents_hold(const std::string& name) {
 class ChooseTest : public ScreensFixture {};
 
 TEST_F(ChooseTest, TheMailedBackupKeepsItsOwnName) {
-    core::db_insert("2025-12-01", "!sp!", "");
+    EXPECT_TRUE(core::db_insert("2025-12-01", "!sp!", ""));
     open("pelun-backup-choose");
     auto* s = screen<BackupChooseScene>("pelun-backup-choose");
     ASSERT_NE(s, nullptr);
@@ -135,7 +135,7 @@ TEST_F(AdvisorTest, TheFieldShowsTheWholeBackupId) {
         for (auto mode : {BackupAdvisorScene::Panel::upload, BackupAdvisorScene::Panel::restore}) {
             SCOPED_TRACE(std::string("stored \"") + stored + "\", " +
                          (mode == BackupAdvisorScene::Panel::upload ? "upload" : "restore"));
-            core::db_insertpref(0, "!pelbid!", stored);
+            EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", stored));
             BackupAdvisorScene* s = open_panel(mode);
             ASSERT_NE(s, nullptr);
             const std::string id = s->id_field()->text();
@@ -168,8 +168,8 @@ TEST_F(AdvisorTest, TheFieldTestsStoreWhatPasses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::db_deletepref(0, "!pelbem!");
-        core::db_deletepref(0, "!pelbid!");
+        EXPECT_TRUE(core::db_deletepref(0, "!pelbem!"));
+        EXPECT_TRUE(core::db_deletepref(0, "!pelbid!"));
         native::reset();
         BackupAdvisorScene* s = open_panel(BackupAdvisorScene::Panel::upload);
         s->email_field()->setText(c.email);

@@ -60,14 +60,15 @@ class SelectfileTest : public ScreensFixture {
                           const std::string& pw = "") {
         const std::vector<std::string> keep = diary_rows();
         core::db().exec("DELETE FROM data");
-        core::db_insert(day, "!sp!", "");
-        core::db_insertpref(core::prefs().actuserid, "!la!", language);
-        if (!pw.empty())
-            core::db_insertpref(0, "!pw!", pw);
+        EXPECT_TRUE(core::db_insert(day, "!sp!", ""));
+        EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!la!", language));
+        if (!pw.empty()) {
+            EXPECT_TRUE(core::db_insertpref(0, "!pw!", pw));
+        }
         const std::string text = backup::backup_text("2026-01-10 08:00:00", backup::PrivateData::keep);
         core::db().exec("DELETE FROM data");
-        core::db_deletepref(0, "!pw!");
-        core::db_insertpref(core::prefs().actuserid, "!la!", "1");
+        EXPECT_TRUE(core::db_deletepref(0, "!pw!"));
+        EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!la!", "1"));
         EXPECT_EQ(diary_rows(), keep);
         return text;
     }
@@ -296,8 +297,9 @@ TEST_F(SelectfileTest, AFileThatCannotBeRestoredSaysWhatHappened) {
                                    (std::string(c.name) == "a link to a backup" ? "pelunbackup_link.pel"
                                                                                 : "pelunbackup.pel"));
         for (const auto& r : s->rows())
-            if (r.id == row)
+            if (r.id == row) {
                 EXPECT_EQ(r.refusal_short, c.listed ? lg(c.listed) : "");
+            }
         {
             auto limit = c.then ? c.then(folder) : nullptr;
             s->choose_row(row);

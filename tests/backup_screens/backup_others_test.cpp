@@ -196,10 +196,10 @@ TEST_F(BackupOthersTest, TheEmailBackupIsAMessageWhoseAttachmentRestoresTheDiary
 
 TEST_F(BackupOthersTest, ASecondEmailBackupCarriesTheNewerFile) {
     BackupOthersScene* s = open_screen();
-    core::db_insert("2025-12-01", "!sp!", "");
+    EXPECT_TRUE(core::db_insert("2025-12-01", "!sp!", ""));
     s->sendemailbackup();
     advance(20);
-    core::db_insert("2025-12-29", "!sp!", "");
+    EXPECT_TRUE(core::db_insert("2025-12-29", "!sp!", ""));
     s->sendemailbackup();
     advance(20);
     const auto all = mails();
@@ -216,7 +216,7 @@ TEST_F(BackupOthersTest, ABackupThatCannotBeWrittenOpensNoMailStampsNothingAndSa
     std::string note;
     while (note.size() < 60000)
         note += "\xC3\xA9";
-    core::db_insert("2025-12-01", "!no!", note);
+    EXPECT_TRUE(core::db_insert("2025-12-01", "!no!", note));
     struct Case {
         const char* name;
         bool full_disk;     // else a folder stands in the backup file's way

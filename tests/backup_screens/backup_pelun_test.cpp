@@ -32,8 +32,8 @@ constexpr const char* k_id = "0123456789abcdef-ann";
 
 class BackupPelunTest : public ScreensFixture {
   protected:
-    BackupPelunScene* open_screen() {
-        open("pelun-backup-pelun");
+    BackupPelunScene* open_screen(const platform::Json& params = platform::Json::object()) {
+        open(app::SceneChange{.scene = "pelun-backup-pelun", .params = params});
         return screen<BackupPelunScene>("pelun-backup-pelun");
     }
     void fill(BackupPelunScene& s, const std::string& email, const std::string& id) {
@@ -157,8 +157,8 @@ TEST_F(BackupPelunTest, FieldChecksAndTheirAlerts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::db_deletepref(0, "!pelbem!");
-        core::db_deletepref(0, "!pelbid!");
+        EXPECT_TRUE(core::db_deletepref(0, "!pelbem!"));
+        EXPECT_TRUE(core::db_deletepref(0, "!pelbid!"));
         native::reset();
         BackupPelunScene* s = open_screen();
         ASSERT_NE(s, nullptr);
@@ -187,10 +187,8 @@ TEST_F(BackupPelunTest, TheFieldsShowTheAccountOrProposeANewId) {
     EXPECT_EQ(s->id_field()->text(), k_id);
 
     // Opened by the welcome's restore choice: the id is to be typed.
-    app::state().doNotGenerateBackupID = true;
-    s = open_screen();
+    s = open_screen(platform::Json{{"emptyBackupId", true}});
     EXPECT_EQ(s->id_field()->text(), "");
-    EXPECT_FALSE(app::state().doNotGenerateBackupID);
     s = open_screen();
     EXPECT_EQ(s->id_field()->text(), k_id);
 }
@@ -223,7 +221,7 @@ TEST_F(BackupPelunTest, UploadAsksForTheConsentFirst) {
     write_diary();
     for (bool given : {false, true}) {
         SCOPED_TRACE(given ? "consent given" : "consent refused");
-        core::db_deletepref(0, "!tm_bu!");
+        EXPECT_TRUE(core::db_deletepref(0, "!tm_bu!"));
         native::reset();
         consent = Consent{};
         consent.answer = given;
@@ -459,7 +457,7 @@ TEST_F(BackupPelunTest, TheAutomaticBackupButtonTellsTheState) {
         if (*c.badays)
             set_pref("!badays!", c.badays);
         else
-            core::db_deletepref(0, "!badays!");
+            EXPECT_TRUE(core::db_deletepref(0, "!badays!"));
         BackupPelunScene* s = open_screen();
         EXPECT_EQ(s->autobackup_state(), c.state);
         EXPECT_TRUE(find_text(lg("lg_badr_autoback") + "\n" + c.state));

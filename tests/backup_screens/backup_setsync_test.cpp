@@ -62,7 +62,7 @@ TEST_F(BackupSetsyncTest, TheBackButtonStoresThePickedInterval) {
                           {"modern picker", "50", 8, "7"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::db_deletepref(0, "!badays!");
+        EXPECT_TRUE(core::db_deletepref(0, "!badays!"));
         core::prefs().acttheme = c.theme;
         core::setglobalcolors(c.theme);
         BackupSetsyncScene* s = open_screen();
@@ -112,7 +112,7 @@ TEST_F(BackupSetsyncTest, TheServerSwitchStoresBothTargets) {
 TEST_F(BackupSetsyncTest, WithoutConsentThePopUpDecides) {
     for (bool given : {false, true}) {
         SCOPED_TRACE(given ? "given" : "refused");
-        core::db_deletepref(0, "!tm_bu!");
+        EXPECT_TRUE(core::db_deletepref(0, "!tm_bu!"));
         set_pref("!aub_m!", "0");
         consent = Consent{};
         consent.answer = given;
@@ -167,13 +167,13 @@ TEST_F(BackupSetsyncTest, SyncOnRestoresTheServersNewerBackupWithoutAsking) {
     // Another device's backup, with a period start that this device lacks.
     set_pref("!pelbem!", "ann@example.org");
     set_pref("!pelbid!", "0123456789abcdef-ann");
-    core::db_insert("2025-11-30", "!sp!", "");
+    EXPECT_TRUE(core::db_insert("2025-11-30", "!sp!", ""));
     write_diary();
     backup::wzbackup().create_dbxml();
     std::string other;
     ASSERT_TRUE(platform::read_file("pelunbackup_email.pel", Folder::Documents, other).ok);
     server->keep("ann@example.org", "0123456789abcdef-ann", other);
-    core::db_delete("2025-11-30", "!sp!");
+    EXPECT_TRUE(core::db_delete("2025-11-30", "!sp!"));
     set_pref("!aub_m!", "1");
     set_pref("!aus!", "0");
 

@@ -7,6 +7,7 @@
  * request lines, uploads and silent peers, one connection at a time, the
  * screen without a usable network and every way out.
  */
+#include "support/shell_stub.h"
 #include "wifi_fixture.h"
 
 #include "app/services.h"
@@ -225,7 +226,7 @@ TEST_F(WifiTest, ThePageSpeaksThePhonesLanguageWhereTheAppHasItsTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        core::db_insertpref(core::prefs().actuserid, "!la!", c.language);
+        EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!la!", c.language));
         l10n::setlocallanguage();
         BackupWifiScene* s = open_screen();
         ASSERT_TRUE(s && s->serving());
@@ -239,7 +240,7 @@ TEST_F(WifiTest, ThePageSpeaksThePhonesLanguageWhereTheAppHasItsTexts) {
             EXPECT_EQ(answer.find(mark), std::string::npos) << mark;
         s->removeall();
     }
-    core::db_insertpref(core::prefs().actuserid, "!la!", "1");
+    EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!la!", "1"));
     l10n::setlocallanguage();
 }
 
@@ -580,7 +581,7 @@ TEST_F(WifiTest, LeavingByAnyPathClosesThePortAndDeletesBothFiles) {
         {"menu key", [](BackupWifiScene&) { key("menu"); }, "pelun-prefs"},
         {"resume with the lock",
          [this](BackupWifiScene&) {
-             app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+             testsupport::shell_stub().on.shouldShowPasswordScreen = [](const std::string&) { return true; };
              system_event("applicationSuspend");
              system_event("applicationResume");
          },
@@ -595,7 +596,7 @@ TEST_F(WifiTest, LeavingByAnyPathClosesThePortAndDeletesBothFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app::services().shouldShowPasswordScreen = [](const std::string&) { return false; };
+        testsupport::shell_stub().on.shouldShowPasswordScreen = [](const std::string&) { return false; };
         BackupWifiScene* s = open_screen();
         ASSERT_TRUE(s && s->serving());
         port = s->port();

@@ -62,7 +62,7 @@ TEST_F(NarrowPhoneTest, EveryTextStandsWithinTheScreen) {
         "pelun-backup-choose", "pelun-backup-other-selectfile", "pelun-backupadvisor",
         "pelun-subscribe"};
     for (const char* language : {"1", "2", "3"}) {
-        core::db_insertpref(core::prefs().actuserid, "!la!", language);
+        EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!la!", language));
         l10n::setlocallanguage();
         for (const char* name : scenes) {
             SCOPED_TRACE(std::string("language ") + language + ", " + name);

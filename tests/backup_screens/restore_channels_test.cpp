@@ -48,7 +48,7 @@ class RestoreChannelsTest : public WifiTest {
     // upload unconfirmed.
     std::string others_backup() {
         const std::vector<std::string> keep = diary_rows();
-        core::db_insert("2025-11-11", "!sp!", "");
+        EXPECT_TRUE(core::db_insert("2025-11-11", "!sp!", ""));
         set_pref("!abs!", "1");
         set_pref("!laulm!", "2026-01-10 08:00:00");
         const std::string text = backup::backup_text("2026-01-10 08:00:00", backup::PrivateData::keep);
@@ -76,7 +76,7 @@ class RestoreChannelsTest : public WifiTest {
         set_pref("!aus!", "1");
         core::prefs().autobackup_pelun = 1;
         core::prefs().autosync = 1;
-        app::services().loadautobackup();
+        app::shell_host().loadautobackup();
         ASSERT_TRUE(pump_until([] { return core::backup_globals().loadbackupimg == nullptr; }));
         settle();
     }
@@ -144,7 +144,7 @@ TEST_F(RestoreChannelsTest, AWifiRestoreCutsAnOverlongNoteAndSaysSo) {
     write_diary();
     const std::vector<std::string> keep = diary_rows();
     const std::string huge(3u << 20, 'z');
-    core::db_insert("2025-11-11", "!no!", huge);
+    EXPECT_TRUE(core::db_insert("2025-11-11", "!no!", huge));
     const std::string text = backup::backup_text("2026-01-10 08:00:00", backup::PrivateData::keep);
     core::db().exec("DELETE FROM data WHERE day = '2025-11-11'");
     ASSERT_EQ(diary_rows(), keep);

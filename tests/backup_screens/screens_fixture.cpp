@@ -2,6 +2,7 @@
  * The headless app of the backup screen tests (see screens_fixture.h).
  */
 #include "screens_fixture.h"
+#include "support/host_stubs.h"
 
 #include "ads/globals.h"
 #include "app/services.h"
@@ -24,6 +25,7 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "root/root.h"
+#include "support/host_stubs.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
@@ -50,7 +52,7 @@ void ScreensFixture::SetUp() {
     root::install_services();
     backup::reset_for_tests();
     core::reset_backup_transport();
-    // The screens' hooks start empty; this fixture gives the consent's own.
+    // The screens' host is a stub; this fixture gives the consent's own.
     backup::screens::reset_for_tests();
     day::reset_for_tests();
     ads::globals() = ads::AdGlobals{};
@@ -59,9 +61,10 @@ void ScreensFixture::SetUp() {
     core::prefs().acttheme = "19";
     core::setglobalcolors("19");
     // A backup was made just now, so no automatic backup comes between.
-    core::db_insertpref(0, "!lb!", static_cast<long long>(k_start));
+    EXPECT_TRUE(core::db_insertpref(0, "!lb!", static_cast<long long>(k_start)));
 
-    backup::screens::ScreenHooks& h = backup::screens::hooks();
+    testsupport::backup_screens_host().install();
+    auto& h = testsupport::backup_screens_host().on;
     h.termsPopupBackupCommunity_show = [this](const std::string&, std::function<void(bool)> answer,
                                               std::optional<backup::screens::ConsentPanel> rect,
                                               bool manage) {
@@ -70,8 +73,9 @@ void ScreensFixture::SetUp() {
         consent.manage_ui = manage;
         const bool given = consent.answer;
         Runtime::get().perform_with_delay(1, [given, answer](const Event&) {
-            if (given)
-                core::db_insertpref(0, "!tm_bu!", "1");
+            if (given) {
+                EXPECT_TRUE(core::db_insertpref(0, "!tm_bu!", "1"));
+            }
             if (answer)
                 answer(given);
         });
@@ -97,10 +101,14 @@ void ScreensFixture::TearDown() {
 }
 
 void ScreensFixture::open(const std::string& scene) {
+    open(app::SceneChange{scene});
+}
+
+void ScreensFixture::open(const app::SceneChange& change) {
     // A change that is still running would drop this one.
     for (int i = 0; i < 100 && app::director().changing(); ++i)
         advance(16);
-    app::director().changeScene(scene);
+    app::director().changeScene(change);
     advance(600);
 }
 
@@ -201,20 +209,20 @@ std::string ScreensFixture::pref(const char* key, const char* fallback) const {
 }
 
 void ScreensFixture::set_pref(const char* key, const std::string& value) {
-    core::db_insertpref(0, key, value);
+    EXPECT_TRUE(core::db_insertpref(0, key, value));
 }
 
 void ScreensFixture::write_diary() {
-    core::db_insert("2025-12-01", "!sp!", "");
-    core::db_insert("2025-12-05", "!ep!", "");
-    core::db_insert("2025-12-02", "!ba!", "97.88");
-    core::db_insert("2025-12-03", "!no!", "a<b & \"c\" it's\nnew line, caf\xc3\xa9");
-    core::db_insert("2025-12-04", "!we!", "140.5");
-    core::db_insert_multisex("2025-12-06", "with \"\"\" quotes <and> tags", 1, 1, 20, 0);
-    core::db_insert_multisex("2025-12-07", "", 0, 0, 0, 0);
-    core::db_insertUser("Zo\xc3\xab O'Hara");
-    core::db_insertpref(core::prefs().actuserid, "!la!", "1");
-    core::db_insertpref(core::prefs().actuserid, "!cl!", "29");
+    EXPECT_TRUE(core::db_insert("2025-12-01", "!sp!", ""));
+    EXPECT_TRUE(core::db_insert("2025-12-05", "!ep!", ""));
+    EXPECT_TRUE(core::db_insert("2025-12-02", "!ba!", "97.88"));
+    EXPECT_TRUE(core::db_insert("2025-12-03", "!no!", "a<b & \"c\" it's\nnew line, caf\xc3\xa9"));
+    EXPECT_TRUE(core::db_insert("2025-12-04", "!we!", "140.5"));
+    EXPECT_TRUE(core::db_insert_multisex("2025-12-06", "with \"\"\" quotes <and> tags", 1, 1, 20, 0));
+    EXPECT_TRUE(core::db_insert_multisex("2025-12-07", "", 0, 0, 0, 0));
+    EXPECT_TRUE(core::db_insertUser("Zo\xc3\xab O'Hara"));
+    EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!la!", "1"));
+    EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!cl!", "29"));
 }
 
 std::vector<std::string> ScreensFixture::diary_rows() {
@@ -241,7 +249,7 @@ void ScreensFixture::use_fresh_documents() {
     set_folders(folders().resource, docs, docs + "/tmp");
     core::store() = core::Store{};
     open_database();
-    core::db_insertpref(0, "!lb!", static_cast<long long>(k_start));
+    EXPECT_TRUE(core::db_insertpref(0, "!lb!", static_cast<long long>(k_start)));
 }
 
 } // namespace backupscreenstest

@@ -45,6 +45,8 @@ class ScreensFixture : public testsupport::HeadlessApp {
 
     // Shows a screen and lets its change finish.
     void open(const std::string& scene);
+    // The same with a change that hands the screen its values.
+    void open(const app::SceneChange& change);
     std::string scene() const;
     template <typename T> T* screen(const std::string& name) const {
         return dynamic_cast<T*>(app::director().module(name));

@@ -6,6 +6,7 @@
  * blocker and the open-pop-up flag of another screen).
  */
 #include "screens_fixture.h"
+#include "support/host_stubs.h"
 
 #include "ads/globals.h"
 #include "app/state.h"
@@ -18,6 +19,7 @@
 #include "core/state.h"
 #include "l10n/languages.h"
 #include "platform/net/http.h"
+#include "support/host_stubs.h"
 #include "ui/kit.h"
 #include "ui/touchblocker.h"
 
@@ -41,9 +43,8 @@ class EmailPopupTest : public ScreensFixture {
     void SetUp() override {
         ScreensFixture::SetUp();
         core::services().googleAnalytics = &analytics;
-        backup::screens::hooks().tagEngagement = [this](const std::string& f, const std::string& a) {
-            tags.push_back(f + "/" + a);
-        };
+        testsupport::backup_screens_host().on.tagEngagement =
+            [this](const std::string& f, const std::string& a) { tags.push_back(f + "/" + a); };
         app::state().firststarttime = k_start - 30 * 86400;
     }
     void TearDown() override {
@@ -95,7 +96,7 @@ TEST_F(EmailPopupTest, TheDueRule) {
             set_pref("!askedemt!",
                      core::number_text(static_cast<long long>(core::now_seconds() - *c.asked_ago)));
         else
-            core::db_deletepref(0, "!askedemt!");
+            EXPECT_TRUE(core::db_deletepref(0, "!askedemt!"));
         set_pref("!subsc!", c.subscribed);
         const auto now = static_cast<long long>(core::now_seconds());
         popup::show();
@@ -117,7 +118,7 @@ TEST_F(EmailPopupTest, TheDueRule) {
 }
 
 TEST_F(EmailPopupTest, ThePrefillPrefersTheBackupAddress) {
-    backup::screens::hooks().getUserEmail = [] { return std::string("community@example.org"); };
+    testsupport::backup_screens_host().on.getUserEmail = [] { return std::string("community@example.org"); };
     set_pref("!empw!", "recovery@example.org");
     set_pref("!subsc!", "news@example.org");
     popup::show(popup::Force::yes);
@@ -130,7 +131,7 @@ TEST_F(EmailPopupTest, ThePrefillPrefersTheBackupAddress) {
 }
 
 TEST_F(EmailPopupTest, WithTheSwitchOnTheBackupGoesFirstThenTheIdThenTheSubscription) {
-    core::db_insert("2025-12-01", "!sp!", "");
+    EXPECT_TRUE(core::db_insert("2025-12-01", "!sp!", ""));
     set_pref("!tm_bu!", "1");
     popup::show(popup::Force::yes);
     popup::switch_pressed();
@@ -159,7 +160,7 @@ TEST_F(EmailPopupTest, WithTheSwitchOnTheBackupGoesFirstThenTheIdThenTheSubscrip
     EXPECT_EQ(pref("!badays!"), "5");
     EXPECT_EQ(pref("!subsc!"), address);
     EXPECT_EQ(pref("!issubsc!"), "1");
-    EXPECT_EQ(app::state().isSubscribed, "1");
+    EXPECT_TRUE(app::state().isSubscribed);
     EXPECT_FALSE(popup::is_open()) << "the pop-up closes on the subscription's success";
     EXPECT_FALSE(ui::touchBlocker::rectangle());
     advance(300);
@@ -172,7 +173,7 @@ TEST_F(EmailPopupTest, WithTheSwitchOnTheBackupGoesFirstThenTheIdThenTheSubscrip
 }
 
 TEST_F(EmailPopupTest, AKnownAccountSendsNoIdAndKeepsTheStoredSettings) {
-    core::db_insert("2025-12-01", "!sp!", "");
+    EXPECT_TRUE(core::db_insert("2025-12-01", "!sp!", ""));
     set_pref("!tm_bu!", "1");
     set_pref("!pelbem!", "ann@example.org");
     set_pref("!pelbid!", "0123456789abcdef-ann");
@@ -230,7 +231,7 @@ TEST_F(EmailPopupTest, TheSwitchAsksForTheConsentOverThePopUp) {
     for (bool given : {false, true}) {
         SCOPED_TRACE(given);
         popup::reset();
-        core::db_deletepref(0, "!tm_bu!");
+        EXPECT_TRUE(core::db_deletepref(0, "!tm_bu!"));
         consent = Consent{};
         consent.answer = given;
         popup::show(popup::Force::yes);
@@ -342,7 +343,7 @@ TEST_F(SubscribeTest, ASubscriptionWithTheSwitchOnSetsUpTheAutomaticBackup) {
         set_pref("!aus!", "1");
         set_pref("!badays!", "9");
         set_pref("!pelbem!", c.stored_email);
-        core::db_deletepref(0, "!pelbid!");
+        EXPECT_TRUE(core::db_deletepref(0, "!pelbid!"));
         open("pelun-prefs");
         SubscribeScene* s = open_screen();
         s->switch_pressed();
@@ -411,7 +412,7 @@ TEST_F(SubscribeTest, ADebugBuildUnsubscribesOnTheDevice) {
     app::state().isDebug = true;
     set_pref("!issubsc!", "1");
     set_pref("!subsc!", "ann@example.org");
-    app::state().isSubscribed = "1";
+    app::state().isSubscribed = true;
     open("pelun-blog");
     SubscribeScene* s = open_screen();
     confirm(*s, "");

@@ -172,7 +172,7 @@ class WifiTest : public ScreensFixture {
     // The backup text of a diary other than the one in the database.
     std::string other_backup() {
         const std::vector<std::string> keep = diary_rows();
-        core::db_insert("2025-11-11", "!sp!", "");
+        EXPECT_TRUE(core::db_insert("2025-11-11", "!sp!", ""));
         const std::string text = backup::backup_text("2026-01-10 08:00:00", backup::PrivateData::keep);
         core::db().exec("DELETE FROM data WHERE day = '2025-11-11'");
         EXPECT_EQ(diary_rows(), keep);

@@ -6,6 +6,8 @@
  * on a phone and a tablet. The day screen is not part of this program, so a
  * tap on a day ends in the scene manager's alert that names it.
  */
+#include "calendar_fixture.h"
+
 #include "ads/ads.h"
 #include "ads/globals.h"
 #include "ads/popups.h"
@@ -35,6 +37,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/ads_sdk.h"
 #include "support/headless_app.h"
+#include "support/shell_stub.h"
 #include "support/temp_folder.h"
 #include "ui/tableview.h"
 
@@ -52,7 +55,7 @@ namespace {
 
 constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 
-class CalendarTest : public testsupport::HeadlessApp {
+class CalendarTest : public calendartest::CalendarFixture {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
@@ -61,17 +64,6 @@ class CalendarTest : public testsupport::HeadlessApp {
     void start(const std::string& profile, int w, int h) {
         HeadlessApp::start({profile, w, h});
         app::state().androidbackbutton = profile == "android" ? 1 : 0;
-    }
-
-    void set_theme(const std::string& id) { core::db_insertpref(1, "!th!", id); }
-
-    void open_calendar() {
-        app::director().changeScene("pelun");
-        Runtime::get().advance(600);
-        ASSERT_NE(calendar(), nullptr);
-    }
-    calendar::CalendarScene* calendar() {
-        return dynamic_cast<calendar::CalendarScene*>(app::director().module("pelun"));
     }
 
     // The content point of a cell of the page in view.
@@ -92,24 +84,18 @@ class CalendarTest : public testsupport::HeadlessApp {
         return s.str();
     }
 
-    static fs::path out_dir() {
-        fs::path dir = testsupport::build_folder() / "calendar-screens";
-        fs::create_directories(dir);
-        return dir;
-    }
-
     // A diary: a period from 5 to 9 January 2026 and some day entries.
     void fixture_diary() {
-        core::db_insert("2026-01-05", "!sp!", "1");
-        core::db_insert("2026-01-09", "!ep!", "1");
-        core::db_insert("2026-01-06", "!bf!", "50");
-        core::db_insert("2026-01-10", "!tp!", "1");
-        core::db_insert("2026-01-12", "!no!", "a note");
-        core::db_insert_multisex("2026-01-12", "", "1", "0", "0", "0");
-        core::db_insert("2026-01-13", "!we!", "150.9");
-        core::db_insert("2026-01-13", "!ba!", "98.60");
-        core::db_insert("2026-01-14", "!mo!", "68");
-        core::db_insert("2026-01-14", "!cm!", "3");
+        EXPECT_TRUE(core::db_insert("2026-01-05", "!sp!", "1"));
+        EXPECT_TRUE(core::db_insert("2026-01-09", "!ep!", "1"));
+        EXPECT_TRUE(core::db_insert("2026-01-06", "!bf!", "50"));
+        EXPECT_TRUE(core::db_insert("2026-01-10", "!tp!", "1"));
+        EXPECT_TRUE(core::db_insert("2026-01-12", "!no!", "a note"));
+        EXPECT_TRUE(core::db_insert_multisex("2026-01-12", "", "1", "0", "0", "0"));
+        EXPECT_TRUE(core::db_insert("2026-01-13", "!we!", "150.9"));
+        EXPECT_TRUE(core::db_insert("2026-01-13", "!ba!", "98.60"));
+        EXPECT_TRUE(core::db_insert("2026-01-14", "!mo!", "68"));
+        EXPECT_TRUE(core::db_insert("2026-01-14", "!cm!", "3"));
     }
 
     // A diary whose month in view shows every kind of fill and mark: a
@@ -117,26 +103,27 @@ class CalendarTest : public testsupport::HeadlessApp {
     // to 15 and ovulation on the 16th, the next period predicted from the
     // 30th, and the marks of the day entries, several of them in one cell.
     void marks_diary() {
-        core::db_insert("2026-01-02", "!sp!", "1");
-        core::db_insert("2026-01-06", "!ep!", "1");
-        core::db_insert("2026-01-03", "!bf!", "60");
-        core::db_insert("2026-01-04", "!bf!", "30");
-        core::db_insert("2026-01-08", "!tp!", "1");
-        core::db_insert("2026-01-09", "!no!", "a note");
-        core::db_insert_multisex("2026-01-09", "", "1", "1", "0", "0");
-        core::db_insert("2026-01-12", "!we!", "150.9");
-        core::db_insert("2026-01-12", "!ba!", "98.60");
-        core::db_insert("2026-01-13", "!mo!", "20");
-        core::db_insert("2026-01-13", "!cm!", "4");
-        core::db_insert("2026-01-20", "!sy!", "1*2");
-        core::db_insert("2026-01-21", "!ce!", "1*2*3*0");
-        core::db_insert("2026-01-22", "!ov!", "1");
-        core::db_insert("2026-01-23", "!pt!", "1");
+        EXPECT_TRUE(core::db_insert("2026-01-02", "!sp!", "1"));
+        EXPECT_TRUE(core::db_insert("2026-01-06", "!ep!", "1"));
+        EXPECT_TRUE(core::db_insert("2026-01-03", "!bf!", "60"));
+        EXPECT_TRUE(core::db_insert("2026-01-04", "!bf!", "30"));
+        EXPECT_TRUE(core::db_insert("2026-01-08", "!tp!", "1"));
+        EXPECT_TRUE(core::db_insert("2026-01-09", "!no!", "a note"));
+        EXPECT_TRUE(core::db_insert_multisex("2026-01-09", "", "1", "1", "0", "0"));
+        EXPECT_TRUE(core::db_insert("2026-01-12", "!we!", "150.9"));
+        EXPECT_TRUE(core::db_insert("2026-01-12", "!ba!", "98.60"));
+        EXPECT_TRUE(core::db_insert("2026-01-13", "!mo!", "20"));
+        EXPECT_TRUE(core::db_insert("2026-01-13", "!cm!", "4"));
+        EXPECT_TRUE(core::db_insert("2026-01-20", "!sy!", "1*2"));
+        EXPECT_TRUE(core::db_insert("2026-01-21", "!ce!", "1*2*3*0"));
+        EXPECT_TRUE(core::db_insert("2026-01-22", "!ov!", "1"));
+        EXPECT_TRUE(core::db_insert("2026-01-23", "!pt!", "1"));
         for (const char* kind : {"!tp!", "!no!", "!sy!", "!mo!", "!ce!", "!ov!", "!pt!"})
-            core::db_insert("2026-01-27", kind,
-                            std::string(kind) == "!mo!" ? "80" : (std::string(kind) == "!ov!" ? "0" : ""));
-        core::db_insert_multisex("2026-01-27", "", "0", "0", "0", "0");
-        core::db_insert_multisex("2026-01-27", "", "0", "1", "0", "0");
+            EXPECT_TRUE(core::db_insert(
+                "2026-01-27", kind,
+                std::string(kind) == "!mo!" ? "80" : (std::string(kind) == "!ov!" ? "0" : "")));
+        EXPECT_TRUE(core::db_insert_multisex("2026-01-27", "", "0", "0", "0", "0"));
+        EXPECT_TRUE(core::db_insert_multisex("2026-01-27", "", "0", "1", "0", "0"));
         fs::create_directories(fs::path(documents()) / "Images");
         std::ofstream(fs::path(documents()) / "Images" / "dphoto-2026-01-26.jpg") << "x";
     }
@@ -263,9 +250,9 @@ TEST_F(CalendarTest, InfoBarLinesFollowTheDaysSinceTheLastStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.days_before);
-        core::cleandb();
+        EXPECT_TRUE(core::cleandb());
         const std::string start = core::add_days("2026-01-15", -c.days_before);
-        core::db_insert(start, "!sp!", "1");
+        EXPECT_TRUE(core::db_insert(start, "!sp!", "1"));
         core::loadbasicprefs();
         const auto s = calendar::status_lines("2026-01-15", core::db_getlastperiod("", 1));
         ASSERT_EQ(s.kind, calendar::StatusLines::Kind::cycle);
@@ -278,14 +265,14 @@ TEST_F(CalendarTest, InfoBarLinesFollowTheDaysSinceTheLastStart) {
         EXPECT_EQ(s.lines[2].value, c.cycle_day);
     }
     // The wordings with their numbers.
-    core::cleandb();
-    core::db_insert("2026-01-05", "!sp!", "1");
+    EXPECT_TRUE(core::cleandb());
+    EXPECT_TRUE(core::db_insert("2026-01-05", "!sp!", "1"));
     auto s = calendar::status_lines("2026-01-15", core::db_getlastperiod("", 1));
     EXPECT_EQ(s.lines[0].text, "- 18 days until next period");
     EXPECT_EQ(s.lines[1].text, "- 4 days until next ovulation");
     EXPECT_EQ(s.lines[2].text, "- Today is day 11 in this cycle");
-    core::cleandb();
-    core::db_insert("2025-12-10", "!sp!", "1");
+    EXPECT_TRUE(core::cleandb());
+    EXPECT_TRUE(core::db_insert("2025-12-10", "!sp!", "1"));
     s = calendar::status_lines("2026-01-15", core::db_getlastperiod("", 1));
     EXPECT_EQ(s.lines[0].text, "- Period overdue by 8 days  (!)");
     // Hidden lines stay away; only the cycle day is left.
@@ -302,8 +289,8 @@ TEST_F(CalendarTest, InfoBarForPregnancyAndWithoutAStart) {
     ASSERT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(s.lines[0].key, "lg_wtxtpestart");
 
-    core::db_insert("2025-11-01", "!sp!", "1");
-    core::db_insert(core::add_days("2026-01-15", -44), "!pr!", "1");
+    EXPECT_TRUE(core::db_insert("2025-11-01", "!sp!", "1"));
+    EXPECT_TRUE(core::db_insert(core::add_days("2026-01-15", -44), "!pr!", "1"));
     s = calendar::status_lines("2026-01-15", core::db_getlastperiod("", 1));
     ASSERT_EQ(s.kind, calendar::StatusLines::Kind::pregnant);
     ASSERT_EQ(s.lines.size(), 2u);
@@ -331,7 +318,7 @@ ObjectPtr find_named(const DisplayObject& object, const std::string& name) {
 // below the first line of the bar (the date in theme 50, the user name in
 // the classic look), and the due date follows below it.
 TEST_F(CalendarTest, WrappedPregnancyLineStaysBelowTheBarsFirstLine) {
-    core::db_insert(core::add_days("2026-01-15", -44), "!pr!", "1");
+    EXPECT_TRUE(core::db_insert(core::add_days("2026-01-15", -44), "!pr!", "1"));
     for (const auto& [theme, first] : {std::pair{"50", "date header"}, std::pair{"19", "user name"}}) {
         SCOPED_TRACE(theme);
         set_theme(theme);
@@ -408,14 +395,15 @@ ObjectPtr child_named(const Group& group, const std::string& name) {
 TEST_P(CalendarLanguageLayoutTest, LabelsAndInfoBarLinesKeepTheirRoom) {
     const LanguageLayoutCase& c = GetParam();
     set_theme("50");
-    if (c.period)
-        core::db_insert("2026-01-06", "!sp!", "1");
+    if (c.period) {
+        EXPECT_TRUE(core::db_insert("2026-01-06", "!sp!", "1"));
+    }
     set_interface_language(c.tag);
     l10n::setlocallanguage();
     ASSERT_EQ(l10n::actlanguage_number(), c.number);
     // The first-start defaults delete the stored choice; the calendar keeps
     // the language in force all the same.
-    core::db_deletepref(1, "!la!");
+    EXPECT_TRUE(core::db_deletepref(1, "!la!"));
     open_calendar();
     EXPECT_EQ(l10n::actlanguage_number(), c.number);
 
@@ -593,7 +581,7 @@ TEST_F(CalendarTest, TheHelpNamesTheYellowsTheCellsAreDrawnIn) {
 }
 
 TEST_F(CalendarTest, BackKeyAsksAndALateAnswerFindsNoCalendar) {
-    core::db_insertpref(1, "!aea!", "1");
+    EXPECT_TRUE(core::db_insertpref(1, "!aea!", "1"));
     open_calendar();
     Event key{"key", Json{{"phase", "up"}, {"keyName", "back"}}};
     Runtime::get().dispatch(key);
@@ -614,7 +602,7 @@ TEST_F(CalendarTest, BackKeyAsksAndALateAnswerFindsNoCalendar) {
 }
 
 TEST_F(CalendarTest, BackKeyQuestionLeavesOnlyOnTheSecondButton) {
-    core::db_insertpref(1, "!aea!", "1");
+    EXPECT_TRUE(core::db_insertpref(1, "!aea!", "1"));
     open_calendar();
     Event key{"key", Json{{"phase", "up"}, {"keyName", "back"}}};
     Runtime::get().dispatch(key);
@@ -744,7 +732,7 @@ TEST_F(CalendarTest, ScreenshotsOfBothLooksOnPhoneAndTablet) {
 
 TEST_F(CalendarTest, ThemeScreenshotShowsTheThemeWithoutTheDiary) {
     fixture_diary();
-    core::db_insert("2026-01-05", "!sp!", "1");
+    EXPECT_TRUE(core::db_insert("2026-01-05", "!sp!", "1"));
     app::state().dothemescreenshot = "1";
     // The cells of the build that the capture takes, before it leaves.
     app::director().changeScene("pelun");
@@ -779,7 +767,7 @@ TEST_F(CalendarTest, ThemeScreenshotShowsTheThemeWithoutTheDiary) {
 
 TEST_F(CalendarTest, SuspendAndResume) {
     int exit_work = 0;
-    app::services().dowhenappexit = [&] { ++exit_work; };
+    testsupport::shell_stub().on.dowhenappexit = [&] { ++exit_work; };
     open_calendar();
     auto system = [](const char* type) { Runtime::get().dispatch(Event{"system", Json{{"type", type}}}); };
 
@@ -818,7 +806,7 @@ TEST_F(CalendarTest, ButtonRowFollowsItsSwitchesAndLooks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.theme) + " " + std::to_string(c.partner) + " " + std::to_string(c.help));
         set_theme(c.theme);
-        core::db_insertpref(1, "!sep!", std::to_string(c.partner));
+        EXPECT_TRUE(core::db_insertpref(1, "!sep!", std::to_string(c.partner)));
         ads::globals().canShowHelpButton = c.help;
         app::director().changeScene("pelun");
         Runtime::get().advance(600);
@@ -862,7 +850,7 @@ TEST_F(CalendarTest, CommunityBadgeShowsTheUnseenCount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.seen) + " of " + c.current);
         app::state().lastCommCount = c.seen;
-        core::db_insertpref(0, "!lastcommcount!", c.seen);
+        EXPECT_TRUE(core::db_insertpref(0, "!lastcommcount!", c.seen));
         ads::globals().currCommCount = c.current;
         app::director().changeScene("pelun");
         Runtime::get().advance(600);
@@ -885,7 +873,7 @@ TEST_F(CalendarTest, CommunityBadgeSitsOnThePicturesEdge) {
         SCOPED_TRACE(std::string("theme ") + theme);
         set_theme(theme);
         app::state().lastCommCount = "3";
-        core::db_insertpref(0, "!lastcommcount!", "3");
+        EXPECT_TRUE(core::db_insertpref(0, "!lastcommcount!", "3"));
         ads::globals().currCommCount = "5";
         app::director().changeScene("pelun");
         Runtime::get().advance(600);
@@ -961,7 +949,7 @@ TEST_F(CalendarTest, ButtonsActOnlyOnAReleaseWithoutSideways) {
 }
 
 TEST_F(CalendarTest, StatusLinesStandOnTheirLinesAndFitTheScreen) {
-    core::db_insert("2026-01-02", "!sp!", "1"); // tomorrow is the next ovulation: a long line
+    EXPECT_TRUE(core::db_insert("2026-01-02", "!sp!", "1")); // tomorrow is the next ovulation: a long line
     for (const char* theme : {"50", "2"}) {
         SCOPED_TRACE(theme);
         set_theme(theme);
@@ -1027,7 +1015,7 @@ TEST_F(CalendarTest, InTheSimulatorTheHelpButtonBringsTheConsentPopUp) {
     calendar::opening_popups().termsPopup_show = [&] { ++shown; };
     ads::globals().canShowHelpButton = 1;
     // The consent is current, so no build of the calendar asks for it.
-    core::db_insertpref(0, "!tm_ver!", "99");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", "99"));
     for (bool simulator : {true, false}) {
         SCOPED_TRACE(simulator);
         shown = 0;
@@ -1050,8 +1038,8 @@ TEST_F(CalendarTest, InTheSimulatorTheHelpButtonBringsTheConsentPopUp) {
 }
 
 TEST_F(CalendarTest, BackKeyWithABackupDueLeavesASecondLater) {
-    core::db_insertpref(0, "!aub_m!", "1");
-    core::db_insertpref(0, "!lb!", "0");
+    EXPECT_TRUE(core::db_insertpref(0, "!aub_m!", "1"));
+    EXPECT_TRUE(core::db_insertpref(0, "!lb!", "0"));
     open_calendar();
     Runtime::get().dispatch(Event{"key", Json{{"phase", "up"}, {"keyName", "back"}}});
     EXPECT_TRUE(native::activityIndicatorOn());
@@ -1071,10 +1059,10 @@ TEST_F(CalendarTest, ResumeWithAutoSyncRestoresUnlessTheUploadIsUnconfirmed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.abs);
         int restores = 0;
-        app::services().loadautobackup = [&] { ++restores; };
+        testsupport::shell_stub().on.loadautobackup = [&] { ++restores; };
         store_passcode();
-        core::db_insertpref(0, "!abs!", c.abs);
-        core::db_insertpref(0, "!laulm!", "1700000000");
+        EXPECT_TRUE(core::db_insertpref(0, "!abs!", c.abs));
+        EXPECT_TRUE(core::db_insertpref(0, "!laulm!", "1700000000"));
         app::director().changeScene("pelun");
         Runtime::get().advance(600);
         ASSERT_NE(calendar(), nullptr);
@@ -1115,8 +1103,8 @@ TEST_F(CalendarTest, BuildTakesTheUsersOwnSymptomNames) {
     for (int i = 1; i <= 31; ++i)
         names[i] = "symptom " + std::to_string(i);
     const int last = 31;
-    core::db_insertpref(1, "!syn3!", "Backache");
-    core::db_insertpref(1, "!syn" + std::to_string(last) + "!", "Last one");
+    EXPECT_TRUE(core::db_insertpref(1, "!syn3!", "Backache"));
+    EXPECT_TRUE(core::db_insertpref(1, "!syn" + std::to_string(last) + "!", "Last one"));
     open_calendar();
     EXPECT_EQ(l10n::option_lists().mySymptoms[3], "Backache");
     EXPECT_EQ(l10n::option_lists().mySymptoms[last], "Last one");

@@ -5,11 +5,14 @@
  * taps on the bar, the news and survey modes, and screenshots of the bar in
  * both looks on a phone and a tablet.
  */
+#include "calendar_fixture.h"
+
 #include "app/director.h"
 #include "app/state.h"
 #include "calendar/detailbar.h"
 #include "calendar/pelun.h"
 #include "community/calendar_news.h"
+#include "community/calendar_newslink.h"
 #include "core/db.h"
 #include "core/prefs.h"
 #include "core/state.h"
@@ -40,7 +43,7 @@ namespace {
 
 constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 
-class DetailBarTest : public testsupport::HeadlessApp {
+class DetailBarTest : public calendartest::CalendarFixture {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
@@ -51,14 +54,6 @@ class DetailBarTest : public testsupport::HeadlessApp {
         l10n::setlangarrays();
     }
 
-    void open_calendar() {
-        app::director().changeScene("pelun");
-        Runtime::get().advance(600);
-        ASSERT_NE(calendar(), nullptr);
-    }
-    calendar::CalendarScene* calendar() {
-        return dynamic_cast<calendar::CalendarScene*>(app::director().module("pelun"));
-    }
     calendar::DetailBar& bar() { return *calendar()->detail_bar(); }
 
     // The centre of the cell of a day of the month in view.
@@ -86,36 +81,30 @@ class DetailBarTest : public testsupport::HeadlessApp {
 
     // A period from 5 to 9 January 2026 and a few entries.
     void fixture_diary() {
-        core::db_insert("2026-01-05", "!sp!", "");
-        core::db_insert("2026-01-09", "!ep!", "");
-        core::db_insert("2026-01-06", "!bf!", "50");
-        core::db_insert("2026-01-12", "!no!", "a note");
-        core::db_insert("2026-01-13", "!we!", "150.9");
-        core::db_insert("2026-01-13", "!ba!", "98.60");
-        core::db_insert("2026-01-14", "!mo!", "68");
-        core::db_insert("2026-01-14", "!cm!", "3");
+        EXPECT_TRUE(core::db_insert("2026-01-05", "!sp!", ""));
+        EXPECT_TRUE(core::db_insert("2026-01-09", "!ep!", ""));
+        EXPECT_TRUE(core::db_insert("2026-01-06", "!bf!", "50"));
+        EXPECT_TRUE(core::db_insert("2026-01-12", "!no!", "a note"));
+        EXPECT_TRUE(core::db_insert("2026-01-13", "!we!", "150.9"));
+        EXPECT_TRUE(core::db_insert("2026-01-13", "!ba!", "98.60"));
+        EXPECT_TRUE(core::db_insert("2026-01-14", "!mo!", "68"));
+        EXPECT_TRUE(core::db_insert("2026-01-14", "!cm!", "3"));
     }
 
     // A day with an entry of every kind that the bar shows.
     void full_day(const std::string& day) {
-        core::db_insert(day, "!no!", "Headache after the long run\nand tired");
-        core::db_insert(day, "!sy!", "3-2*1-1*");
-        core::db_insert_multisex(day, "", "1", "0", "0", "0");
-        core::db_insert(day, "!mo!", "20");
-        core::db_insert(day, "!ov!", "1");
-        core::db_insert(day, "!tp!", "");
-        core::db_insert(day, "!ba!", "97.90");
-        core::db_insert(day, "!we!", "140.5");
-        core::db_insert(day, "!cm!", "4");
-        core::db_insert(day, "!ce!", "2*1*3*1");
+        EXPECT_TRUE(core::db_insert(day, "!no!", "Headache after the long run\nand tired"));
+        EXPECT_TRUE(core::db_insert(day, "!sy!", "3-2*1-1*"));
+        EXPECT_TRUE(core::db_insert_multisex(day, "", "1", "0", "0", "0"));
+        EXPECT_TRUE(core::db_insert(day, "!mo!", "20"));
+        EXPECT_TRUE(core::db_insert(day, "!ov!", "1"));
+        EXPECT_TRUE(core::db_insert(day, "!tp!", ""));
+        EXPECT_TRUE(core::db_insert(day, "!ba!", "97.90"));
+        EXPECT_TRUE(core::db_insert(day, "!we!", "140.5"));
+        EXPECT_TRUE(core::db_insert(day, "!cm!", "4"));
+        EXPECT_TRUE(core::db_insert(day, "!ce!", "2*1*3*1"));
         fs::create_directories(fs::path(documents()) / "Images");
         std::ofstream(fs::path(documents()) / "Images" / ("dphoto-" + day + ".jpg")) << "jpeg";
-    }
-
-    static fs::path out_dir() {
-        fs::path dir = testsupport::build_folder() / "calendar-screens";
-        fs::create_directories(dir);
-        return dir;
     }
 };
 
@@ -139,14 +128,14 @@ TEST_F(DetailBarTest, ItemsOfTheDayMode) {
         std::string expected;
     };
     auto entry = [K](const char* kind, const char* value) {
-        return [=](calendar::DayDetails&) { core::db_insert(K, kind, value); };
+        return [=](calendar::DayDetails&) { EXPECT_TRUE(core::db_insert(K, kind, value)); };
     };
     auto sym = [](const char* v) { return [=](calendar::DayDetails& d) { d.syminfo = v; }; };
     auto pe = [](const char* v) { return [=](calendar::DayDetails& d) { d.peinfo = v; }; };
     auto ov = [](const char* v) { return [=](calendar::DayDetails& d) { d.ovinfo = v; }; };
     auto unit = [K](const char* kind, const char* value, std::string core::Prefs::*field, const char* u) {
         return [=](calendar::DayDetails&) {
-            core::db_insert(K, kind, value);
+            EXPECT_TRUE(core::db_insert(K, kind, value));
             core::prefs().*field = u;
         };
     };
@@ -214,28 +203,28 @@ TEST_F(DetailBarTest, ItemsOfTheDayMode) {
         {"bleeding, period flags and pregnancy are not shown",
          [K](calendar::DayDetails&) {
              for (const char* kind : {"!sp!", "!ep!", "!pr!", "!pe!", "!pt!", "!bf!", "!hs!"})
-                 core::db_insert(K, kind, "1");
+                 EXPECT_TRUE(core::db_insert(K, kind, "1"));
          },
          true, ""},
         {"one intercourse entry",
-         [K](calendar::DayDetails&) { core::db_insert_multisex(K, "", "0", "0", "0", "0"); }, true,
-         "intercourse=Intimate"},
+         [K](calendar::DayDetails&) { EXPECT_TRUE(core::db_insert_multisex(K, "", "0", "0", "0", "0")); },
+         true, "intercourse=Intimate"},
         {"two intercourse entries",
          [K](calendar::DayDetails&) {
-             core::db_insert_multisex(K, "", "0", "0", "0", "0");
-             core::db_insert_multisex(K, "", "1", "0", "0", "0");
+             EXPECT_TRUE(core::db_insert_multisex(K, "", "0", "0", "0", "0"));
+             EXPECT_TRUE(core::db_insert_multisex(K, "", "1", "0", "0", "0"));
          },
          true, "intercourse=Intimate x2"},
         {"protected entries, classic",
          [K](calendar::DayDetails&) {
-             core::db_insert_multisex(K, "", "1", "0", "0", "0");
-             core::db_insert_multisex(K, "", "p", "0", "0", "0");
+             EXPECT_TRUE(core::db_insert_multisex(K, "", "1", "0", "0", "0"));
+             EXPECT_TRUE(core::db_insert_multisex(K, "", "p", "0", "0", "0"));
          },
          false, "intercourse=(protected)"},
         {"an unprotected entry, classic",
          [K](calendar::DayDetails&) {
-             core::db_insert_multisex(K, "", "1", "0", "0", "0");
-             core::db_insert_multisex(K, "", "0", "0", "0", "0");
+             EXPECT_TRUE(core::db_insert_multisex(K, "", "1", "0", "0", "0"));
+             EXPECT_TRUE(core::db_insert_multisex(K, "", "0", "0", "0", "0"));
          },
          false, "intercourse=Intimate"},
         {"photo",
@@ -250,10 +239,10 @@ TEST_F(DetailBarTest, ItemsOfTheDayMode) {
              d.ovinfo = "3";
              d.noteinfo = "n";
              d.syminfo = "1-1*";
-             core::db_insert(K, "!cm!", "1");
-             core::db_insert(K, "!we!", "100");
-             core::db_insert(K, "!tp!", "");
-             core::db_insert(K, "!mo!", "50");
+             EXPECT_TRUE(core::db_insert(K, "!cm!", "1"));
+             EXPECT_TRUE(core::db_insert(K, "!we!", "100"));
+             EXPECT_TRUE(core::db_insert(K, "!tp!", ""));
+             EXPECT_TRUE(core::db_insert(K, "!mo!", "50"));
          },
          true,
          "period=Period 3. Day | fertility=H. Fertile > 70% | note=n | symptoms=" + sym1 +
@@ -297,10 +286,10 @@ TEST_F(DetailBarTest, RingDaysOnAndAfterTheStartOnly) {
 }
 
 TEST_F(DetailBarTest, GatheredDetailsAndDaysWithDetails) {
-    core::db_insert("2026-01-12", "!no!", "note");
-    core::db_insert("2026-01-13", "!hs!", "");
-    core::db_insert("2026-01-23", "!bf!", "50");
-    core::db_insert("2026-01-24", "!ce!", "1*1*1*1");
+    EXPECT_TRUE(core::db_insert("2026-01-12", "!no!", "note"));
+    EXPECT_TRUE(core::db_insert("2026-01-13", "!hs!", ""));
+    EXPECT_TRUE(core::db_insert("2026-01-23", "!bf!", "50"));
+    EXPECT_TRUE(core::db_insert("2026-01-24", "!ce!", "1*1*1*1"));
     struct Case {
         const char* day;
         const char* l_lastp;
@@ -372,7 +361,7 @@ TEST_F(DetailBarTest, PressesInShortPressModeAndWithNormalTaps) {
         CoreFixture::SetUp();
         start("android", 1080, 2160);
         fixture_diary();
-        core::db_insertpref(1, "!spb!", c.spb);
+        EXPECT_TRUE(core::db_insertpref(1, "!spb!", c.spb));
         open_calendar();
         press_day(c.day, c.ms);
         Runtime::get().advance(600);
@@ -387,7 +376,7 @@ TEST_F(DetailBarTest, PressesInShortPressModeAndWithNormalTaps) {
 
 TEST_F(DetailBarTest, ShortTapsReplaceAndCloseTheBar) {
     fixture_diary();
-    core::db_insertpref(1, "!spb!", "1");
+    EXPECT_TRUE(core::db_insertpref(1, "!spb!", "1"));
     open_calendar();
     press_day(12, 50);
     ASSERT_EQ(bar().detailBarIsOn, 1);
@@ -417,8 +406,8 @@ TEST_F(DetailBarTest, ShortTapsReplaceAndCloseTheBar) {
 
 TEST_F(DetailBarTest, ClassicBarTakesTheLegendOffTheInfoBar) {
     fixture_diary();
-    core::db_insertpref(1, "!spb!", "1");
-    core::db_insertpref(1, "!th!", "8");
+    EXPECT_TRUE(core::db_insertpref(1, "!spb!", "1"));
+    EXPECT_TRUE(core::db_insertpref(1, "!th!", "8"));
     open_calendar();
     press_day(12, 50);
     ASSERT_EQ(bar().detailBarIsOn, 1);
@@ -462,7 +451,11 @@ TEST_F(DetailBarTest, NewsBarFollowsItsLinkAndCloses) {
         press(bar_point(), 50);
         Runtime::get().advance(600);
         EXPECT_EQ(app::director().getCurrScene(), c.scene);
-        EXPECT_EQ(app::state().peluninfobarlink, c.link);
+        if (std::string(c.scene) == "pelun-infobarlink") {
+            auto* page = dynamic_cast<community::InfoBarLinkScene*>(app::director().current_module());
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->link(), c.link) << "the page is handed the link";
+        }
         if (*c.url) {
             ASSERT_EQ(native::openedURLs().size(), 1u);
             EXPECT_EQ(native::openedURLs()[0], c.url);
@@ -597,7 +590,7 @@ TEST_F(DetailBarTest, NewsFromTheServerShowsInTheBar) {
         testsupport::FakeResponse image;
         image.file = picture;
         server.route("GET", "/news.png", image);
-        core::db_insertpref(0, "!fs!", "0");
+        EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
         core::globals().lastinfobarnewsrequest = 0;
         open_calendar();
         ASSERT_TRUE(testsupport::run_loop_until([] { return network::in_flight() == 0; }));
@@ -636,10 +629,10 @@ TEST_F(DetailBarTest, ScreenshotsOfTheDayBar) {
         start(l.profile, l.w, l.h);
         fixture_diary();
         full_day("2026-01-16");
-        core::db_insertpref(1, "!nro!", "1");
-        core::db_insertpref(1, "!nrd!", "2026-01-16");
-        core::db_insertpref(1, "!spb!", "1");
-        core::db_insertpref(1, "!th!", l.theme);
+        EXPECT_TRUE(core::db_insertpref(1, "!nro!", "1"));
+        EXPECT_TRUE(core::db_insertpref(1, "!nrd!", "2026-01-16"));
+        EXPECT_TRUE(core::db_insertpref(1, "!spb!", "1"));
+        EXPECT_TRUE(core::db_insertpref(1, "!th!", l.theme));
         open_calendar();
         press_day(16, 50);
         ASSERT_EQ(bar().detailBarIsOn, 1);
@@ -664,7 +657,7 @@ TEST_F(DetailBarTest, ScreenshotsOfTheNewsAndSurveyBars) {
         TearDown();
         CoreFixture::SetUp();
         start("android", 1080, 2160);
-        core::db_insertpref(1, "!th!", l.theme);
+        EXPECT_TRUE(core::db_insertpref(1, "!th!", l.theme));
         open_calendar();
         calendar()->news()->infobarnews_text =
             "Our new reminder for the contraceptive ring is here: set it up in the reminder settings.";

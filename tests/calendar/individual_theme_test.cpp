@@ -32,7 +32,8 @@ TEST_F(IndividualThemeTest, EachPartHasItsPlace) {
     const char* parts[] = {"10203040", "50607080", "90a0b0c0", "d0e0f001", "02030405",
                            "06070809", "ff00002d", "11111111", "00000066", "00000080"};
     for (int i = 0; i < 10; ++i)
-        core::db_insertpref(core::prefs().actuserid, "!ic" + std::to_string(i + 1) + "!", parts[i]);
+        EXPECT_TRUE(
+            core::db_insertpref(core::prefs().actuserid, "!ic" + std::to_string(i + 1) + "!", parts[i]));
     const calendar::CalendarTheme t = calendar::calendar_theme("18");
     expect_rgba(t.backgroundColour, {0x10, 0x20, 0x30, 0x40});
     expect_rgba(t.titleColour, {0x50, 0x60, 0x70, 200});

@@ -6,6 +6,8 @@
  * to the front; and the info-bar news of a loopback server, also when its
  * answer arrives after the calendar was left or rebuilt.
  */
+#include "calendar_fixture.h"
+
 #include "ads/globals.h"
 #include "ads/ironsource_manager.h"
 #include "ads/popups.h"
@@ -36,6 +38,7 @@
 #include "platform/sdk/ads_sdk.h"
 #include "support/fake_server.h"
 #include "support/headless_app.h"
+#include "support/shell_stub.h"
 #include "ui/tableview.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +55,7 @@ namespace {
 constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 constexpr const char* k_news_path = "/!extras/pelunx_infobartext.php";
 
-class OpeningTest : public testsupport::HeadlessApp {
+class OpeningTest : public calendartest::CalendarFixture {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
@@ -71,8 +74,8 @@ class OpeningTest : public testsupport::HeadlessApp {
         s.appstarttimestamp = k_start - 60;
         core::globals().lastinfobarnewsrequest = 0;
         // The first start is over; the consent of version 1 was given.
-        core::db_insertpref(0, "!fs!", "0");
-        core::db_insertpref(0, "!tm_ver!", "1");
+        EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
+        EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", "1"));
         // No interstitial falls due unless a case asks for one.
         ads::globals().interstitial = "0";
         ads::globals().interstitial2 = "0";
@@ -91,9 +94,6 @@ class OpeningTest : public testsupport::HeadlessApp {
         CoreFixture::TearDown();
     }
 
-    static calendar::CalendarScene* calendar() {
-        return dynamic_cast<calendar::CalendarScene*>(app::director().module("pelun"));
-    }
     // Opens the calendar and lets the scene change finish; the news request
     // goes to the loopback server, whose answer is awaited.
     void open_calendar(const std::string& scene = "pelun") {
@@ -131,7 +131,7 @@ TEST_F(OpeningTest, OneThingComesPerBuildInItsOrder) {
     const std::vector<Case> cases = {
         {"an outdated consent brings only the consent pop-up",
          [] {
-             core::db_insertpref(0, "!tm_ver!", "0");
+             EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", "0"));
              app::plxconfig().fullscreenInfoURL = "https://info.example/page";
              app::plxconfig().fullscreenInfoVersion = 2;
          },
@@ -148,14 +148,14 @@ TEST_F(OpeningTest, OneThingComesPerBuildInItsOrder) {
          [] {
              app::plxconfig().fullscreenInfoURL = "https://info.example/page";
              app::plxconfig().fullscreenInfoVersion = 2;
-             core::db_insertpref(0, "!fsInfoVer!", "2");
+             EXPECT_TRUE(core::db_insertpref(0, "!fsInfoVer!", "2"));
          },
          {"email"},
          false},
         {"a theme preview shows nothing of the chain",
          [] {
              app::state().showpreview = "1";
-             core::db_insertpref(1, "!th!", "18");
+             EXPECT_TRUE(core::db_insertpref(1, "!th!", "18"));
          },
          {},
          false},
@@ -206,7 +206,7 @@ TEST_F(OpeningTest, AfterTheInformationPageNoInterstitialComesThisRun) {
     app::plxconfig().fullscreenInfoURL = "https://info.example/page";
     app::plxconfig().fullscreenInfoVersion = 1;
     ads::globals().interstitial = "1";
-    core::db_insertpref(0, "!ri!", "0");
+    EXPECT_TRUE(core::db_insertpref(0, "!ri!", "0"));
     app::state().hasShownPelunScene = true;
     open_calendar();
     ASSERT_TRUE(ads::fullscreenInfoAd::shown());
@@ -219,7 +219,7 @@ TEST_F(OpeningTest, AfterTheInformationPageNoInterstitialComesThisRun) {
 
 TEST_F(OpeningTest, AClockSetBackMakesTheInterstitialDueAtOnce) {
     ads::globals().interstitial = "10";
-    core::db_insertpref(0, "!ri!", std::to_string(static_cast<long long>(k_start) + 86400));
+    EXPECT_TRUE(core::db_insertpref(0, "!ri!", std::to_string(static_cast<long long>(k_start) + 86400)));
     app::state().hasShownPelunScene = true;
     open_calendar();
     EXPECT_TRUE(m_shown.empty()) << "the interstitial case came, not the follow-ups";
@@ -241,8 +241,8 @@ TEST_F(OpeningTest, TheSpecialInterstitialFollowsItsOwnInterval) {
         start("android");
         ads::globals().interstitial = c.interstitial;
         ads::globals().interstitial2 = "5";
-        core::db_insertpref(0, "!ri!", std::to_string(static_cast<long long>(k_start) - 3600));
-        core::db_insertpref(0, "!ri2!", std::to_string(static_cast<long long>(k_start) - 3600));
+        EXPECT_TRUE(core::db_insertpref(0, "!ri!", std::to_string(static_cast<long long>(k_start) - 3600)));
+        EXPECT_TRUE(core::db_insertpref(0, "!ri2!", std::to_string(static_cast<long long>(k_start) - 3600)));
         day::handover().specialAdShow = true;
         app::state().hasShownPelunScene = true;
         open_calendar();
@@ -252,7 +252,7 @@ TEST_F(OpeningTest, TheSpecialInterstitialFollowsItsOwnInterval) {
 }
 
 TEST_F(OpeningTest, TheAutomaticBackupOfferComesOnceWithAnAccountAndBackupOff) {
-    core::db_insertpref(0, "!pelbem!", "her@example.org");
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "her@example.org"));
     app::state().hasShownPelunScene = true;
     open_calendar();
     ASSERT_EQ(native::alerts().size(), 1u);
@@ -269,11 +269,11 @@ TEST_F(OpeningTest, TheAutomaticBackupOfferComesOnceWithAnAccountAndBackupOff) {
 TEST_F(OpeningTest, TheAutomaticBackupOfferGoesWhenTheLockTakesOver) {
     // The offer's answer leads to the backup settings: left over the lock
     // screen, it would lead there past the passcode.
-    core::db_insertpref(0, "!pelbem!", "her@example.org");
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "her@example.org"));
     app::state().hasShownPelunScene = true;
     open_calendar();
     ASSERT_EQ(native::alerts().size(), 1u);
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     app::state().suspendTime = k_start - 120;
     system_event("applicationResume");
     Runtime::get().advance(600);
@@ -341,7 +341,7 @@ TEST_F(OpeningTest, AnAcceptedLocationPopUpWhosePermissionIsRefusedSaysLocationI
 // while an interstitial can really be in front.
 TEST_F(OpeningTest, AnInterstitialThatNeverCameLeavesSuspendAndResumeTheirWork) {
     int exit_work = 0;
-    app::services().dowhenappexit = [&] { ++exit_work; };
+    testsupport::shell_stub().on.dowhenappexit = [&] { ++exit_work; };
     store_passcode();
     ads::globals().interstitial = "1";
     app::state().hasShownPelunScene = true;
@@ -367,7 +367,7 @@ TEST_F(OpeningTest, AShownInterstitialHoldsTheFlagUntilItCloses) {
         CoreFixture::SetUp();
         start("android");
         int exit_work = 0;
-        app::services().dowhenappexit = [&] { ++exit_work; };
+        testsupport::shell_stub().on.dowhenappexit = [&] { ++exit_work; };
         sdk::ironsource_sdk().set_behaviour("show", c.show);
         interstitial_ready();
         ads::globals().interstitial = "1";
@@ -560,9 +560,9 @@ TEST_F(OpeningTest, LeavingWithABackupDueWaitsASecondForIt) {
         CoreFixture::SetUp();
         start("android");
         int exit_work = 0;
-        app::services().dowhenappexit = [&] { ++exit_work; };
-        core::db_insertpref(0, "!aub_m!", c.autobackup);
-        core::db_insertpref(0, "!lb!", "0");
+        testsupport::shell_stub().on.dowhenappexit = [&] { ++exit_work; };
+        EXPECT_TRUE(core::db_insertpref(0, "!aub_m!", c.autobackup));
+        EXPECT_TRUE(core::db_insertpref(0, "!lb!", "0"));
         open_calendar();
         Runtime::get().dispatch(Event{"key", Json{{"phase", "up"}, {"keyName", "back"}}});
         EXPECT_EQ(exit_work, 1);
@@ -597,14 +597,14 @@ TEST_F(OpeningTest, AResumeWithAutomaticSyncRestoresUnlessTheLastUploadIsUnconfi
         CoreFixture::SetUp();
         start("android");
         int restores = 0;
-        app::services().loadautobackup = [&] { ++restores; };
+        testsupport::shell_stub().on.loadautobackup = [&] { ++restores; };
         store_passcode();
         core::prefs().autobackup_pelun = 1;
         core::prefs().autosync = 1;
-        core::db_insertpref(0, "!aub_m!", "1");
-        core::db_insertpref(0, "!aus!", "1");
-        core::db_insertpref(0, "!abs!", c.unconfirmed);
-        core::db_insertpref(0, "!laulm!", c.last_upload);
+        EXPECT_TRUE(core::db_insertpref(0, "!aub_m!", "1"));
+        EXPECT_TRUE(core::db_insertpref(0, "!aus!", "1"));
+        EXPECT_TRUE(core::db_insertpref(0, "!abs!", c.unconfirmed));
+        EXPECT_TRUE(core::db_insertpref(0, "!laulm!", c.last_upload));
         open_calendar();
         core::prefs().autobackup_pelun = 1;
         core::prefs().autosync = 1;
@@ -635,7 +635,7 @@ TEST_F(OpeningTest, ATouchAnywhereEndsTheThemePreview) {
         TearDown();
         CoreFixture::SetUp();
         start("android");
-        core::db_insertpref(1, "!th!", "18");
+        EXPECT_TRUE(core::db_insertpref(1, "!th!", "18"));
         app::state().showpreview = c.showpreview;
         app::state().showpreviewoldtheme = "2";
         open_calendar();

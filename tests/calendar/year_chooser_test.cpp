@@ -9,6 +9,8 @@
  * those of the chooser are compared with the golden pictures beside this
  * file (PELUN_UPDATE_GOLDEN=1 writes them anew).
  */
+#include "calendar_fixture.h"
+
 #include "app/director.h"
 #include "app/services.h"
 #include "app/state.h"
@@ -32,6 +34,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/golden.h"
 #include "support/headless_app.h"
+#include "support/shell_stub.h"
 #include "support/temp_folder.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
@@ -48,7 +51,7 @@ namespace {
 
 constexpr double k_start = 1768467600; // 2026-01-15 10:00 in Berlin
 
-class YearChooserTest : public testsupport::HeadlessApp {
+class YearChooserTest : public calendartest::CalendarFixture {
   protected:
     void SetUp() override {
         CoreFixture::SetUp();
@@ -67,15 +70,10 @@ class YearChooserTest : public testsupport::HeadlessApp {
         start(profile);
     }
 
-    void set_theme(const std::string& id) { core::db_insertpref(1, "!th!", id); }
-
     void open(const std::string& scene) {
         app::director().changeScene(scene);
         Runtime::get().advance(600);
         ASSERT_EQ(app::director().getCurrScene(), scene);
-    }
-    calendar::CalendarScene* calendar() {
-        return dynamic_cast<calendar::CalendarScene*>(app::director().module("pelun"));
     }
     calendar::LandscapeScene* overview() {
         return dynamic_cast<calendar::LandscapeScene*>(app::director().module("pelun-landscape"));
@@ -99,11 +97,6 @@ class YearChooserTest : public testsupport::HeadlessApp {
         Runtime::get().advance(600);
     }
 
-    static fs::path out_dir() {
-        fs::path dir = testsupport::build_folder() / "calendar-screens";
-        fs::create_directories(dir);
-        return dir;
-    }
     Pixmap shot(const std::string& file) {
         Runtime::get().advance(600);
         Pixmap p = render_screen();
@@ -114,16 +107,16 @@ class YearChooserTest : public testsupport::HeadlessApp {
     // A small diary: two recorded periods in November and December 2025,
     // the older flags and test results around the first, and intercourse.
     void fixture_diary() {
-        core::db_insert("2025-11-03", "!sp!", "1");
-        core::db_insert("2025-11-07", "!ep!", "1");
-        core::db_insert("2025-11-12", "!hs!", "");
-        core::db_insert("2025-11-15", "!ov!", "");
-        core::db_insert("2025-11-16", "!ov!", "1");
-        core::db_insert("2025-11-17", "!ov!", "2");
-        core::db_insert_multisex("2025-11-17", "", "1", "0", "0", "0");
-        core::db_insert_multisex("2025-11-20", "", "0", "0", "0", "0");
-        core::db_insert("2025-12-01", "!sp!", "1");
-        core::db_insert("2025-12-05", "!ep!", "1");
+        EXPECT_TRUE(core::db_insert("2025-11-03", "!sp!", "1"));
+        EXPECT_TRUE(core::db_insert("2025-11-07", "!ep!", "1"));
+        EXPECT_TRUE(core::db_insert("2025-11-12", "!hs!", ""));
+        EXPECT_TRUE(core::db_insert("2025-11-15", "!ov!", ""));
+        EXPECT_TRUE(core::db_insert("2025-11-16", "!ov!", "1"));
+        EXPECT_TRUE(core::db_insert("2025-11-17", "!ov!", "2"));
+        EXPECT_TRUE(core::db_insert_multisex("2025-11-17", "", "1", "0", "0", "0"));
+        EXPECT_TRUE(core::db_insert_multisex("2025-11-20", "", "0", "0", "0", "0"));
+        EXPECT_TRUE(core::db_insert("2025-12-01", "!sp!", "1"));
+        EXPECT_TRUE(core::db_insert("2025-12-05", "!ep!", "1"));
     }
 };
 
@@ -261,11 +254,11 @@ TEST_F(YearChooserTest, TheYearReadAtOnceGivesTheMarksOfTheDayQueries) {
         {"2025-06-20", "!sp!"}, {"2025-06-24", "!ep!"}, {"2026-03-01", "!pr!"}, {"2025-07-04", "!hs!"},
         {"2024-07-05", "!hs!"}, {"2025-12-31", "!sp!"}, {"2026-01-03", "!ep!"}};
     for (const auto& [day, kind] : rows)
-        core::db_insert(day, kind, "");
-    core::db_insert("2025-08-08", "!ov!", "1");
-    core::db_insert("2025-08-09", "!ov!", "7");
-    core::db_insert_multisex("2025-08-09", "", "1", "0", "0", "0");
-    core::db_insert_multisex("2024-01-09", "", "1", "0", "0", "0");
+        EXPECT_TRUE(core::db_insert(day, kind, ""));
+    EXPECT_TRUE(core::db_insert("2025-08-08", "!ov!", "1"));
+    EXPECT_TRUE(core::db_insert("2025-08-09", "!ov!", "7"));
+    EXPECT_TRUE(core::db_insert_multisex("2025-08-09", "", "1", "0", "0", "0"));
+    EXPECT_TRUE(core::db_insert_multisex("2024-01-09", "", "1", "0", "0", "0"));
     core::loadbasicprefs();
     for (const char* old : {"0", "1"})
         for (bool theme50 : {true, false})
@@ -286,7 +279,7 @@ TEST_F(YearChooserTest, TheYearReadAtOnceGivesTheMarksOfTheDayQueries) {
 }
 
 TEST_F(YearChooserTest, WithoutAStartOnlyRecordedFlagsColourAndAPregnancyStopsPredictions) {
-    core::db_insert("2025-06-10", "!hs!", "");
+    EXPECT_TRUE(core::db_insert("2025-06-10", "!hs!", ""));
     core::loadbasicprefs();
     auto months = calendar::describe_year(2025, calendar::year_context(true));
     for (const auto& m : months)
@@ -294,8 +287,8 @@ TEST_F(YearChooserTest, WithoutAStartOnlyRecordedFlagsColourAndAPregnancyStopsPr
             SCOPED_TRACE(d.key);
             EXPECT_EQ(d.mark, d.key == "2025-06-10" ? YearMark::old_intercourse : YearMark::none);
         }
-    core::db_insert("2025-05-01", "!sp!", "1");
-    core::db_insert("2025-05-20", "!pr!", "1");
+    EXPECT_TRUE(core::db_insert("2025-05-01", "!sp!", "1"));
+    EXPECT_TRUE(core::db_insert("2025-05-20", "!pr!", "1"));
     core::loadbasicprefs();
     months = calendar::describe_year(2025, calendar::year_context(true));
     // Inside the pregnancy nothing is predicted.
@@ -469,7 +462,7 @@ TEST_F(YearChooserTest, ResumeWithThePasscodeRuleShowsOnlyTheLockScreen) {
 
 TEST_F(YearChooserTest, SuspendRunsTheExitWork) {
     int exit_work = 0;
-    app::services().dowhenappexit = [&] { ++exit_work; };
+    testsupport::shell_stub().on.dowhenappexit = [&] { ++exit_work; };
     open("pelun");
     turn("landscapeLeft");
     Runtime::get().dispatch(Event{"system", Json{{"type", "applicationSuspend"}}});
@@ -491,7 +484,7 @@ TEST_F(YearChooserTest, ScreenshotsOfTheOverview) {
         SCOPED_TRACE(l.file);
         restart(l.profile);
         fixture_diary();
-        core::db_insert("2026-01-06", "!sp!", "1");
+        EXPECT_TRUE(core::db_insert("2026-01-06", "!sp!", "1"));
         set_theme(l.theme);
         open("pelun");
         // Android keeps the calendar upright; the overview is opened directly.
@@ -629,7 +622,7 @@ TEST_F(YearChooserTest, TheBackAndMenuKeysCloseTheChooserAndLeaveNothing) {
 }
 
 TEST_F(YearChooserTest, PickerValuesGiveTheYearNumberAndAZeroPrefixedMonth) {
-    core::db_insertpref(1, "!la!", "3");
+    EXPECT_TRUE(core::db_insertpref(1, "!la!", "3"));
     set_theme("50");
     open("pelun");
     calendar()->selectCalendar();
@@ -667,7 +660,7 @@ TEST_F(YearChooserTest, FollowPointerLeavesShrinkingPointersOnlyWhenOn) {
     for (const char* on : {"1", "0"}) {
         SCOPED_TRACE(on);
         restart("android");
-        core::db_insertpref(1, "!sfp!", on);
+        EXPECT_TRUE(core::db_insertpref(1, "!sfp!", on));
         open("pelun");
         ASSERT_EQ(core::prefs().showfollowPointer, on);
         GroupPtr layer = calendar()->pointer_layer();

@@ -14,6 +14,8 @@
 #include "core/state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/crash_reporters.h"
+#include "support/host_stubs.h"
+#include "support/shell_stub.h"
 #include "ui/kit.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +30,12 @@ namespace {
 class AboutTest : public ScreenFixture {
   protected:
     void TearDown() override {
-        community::hooks() = community::CommunityHooks{};
+        testsupport::community_host().install();
         ScreenFixture::TearDown();
     }
     community::AboutScene* about() { return screen<community::AboutScene>("pelun-about"); }
     void open_about(const std::string& fs = "0") {
-        core::db_insertpref(0, "!fs!", fs);
+        EXPECT_TRUE(core::db_insertpref(0, "!fs!", fs));
         open("pelun-about");
         ASSERT_NE(about(), nullptr);
     }
@@ -81,7 +83,7 @@ TEST_F(AboutTest, TheIntroductionEndsTheFirstStart) {
     ui::kit().backBtn.reset();
     open_about("1");
     EXPECT_TRUE(about()->first_start_mode());
-    EXPECT_EQ(app::state().firststart, "1");
+    EXPECT_TRUE(app::state().firststart);
     EXPECT_TRUE(find_text("Introduction"));
     EXPECT_TRUE(find_text("Skip Introduction"));
     EXPECT_FALSE(ui::kit().backBtn) << "no way back in the introduction";
@@ -89,7 +91,7 @@ TEST_F(AboutTest, TheIntroductionEndsTheFirstStart) {
     advance(600);
     EXPECT_EQ(current(), "pelun");
     EXPECT_EQ(core::db_getvaluepref(0, "!fs!", ""), "0");
-    EXPECT_EQ(app::state().firststart, "0");
+    EXPECT_FALSE(app::state().firststart);
 
     // The Android back key still leads to the settings hub, in both modes.
     app::state().androidbackbutton = 1;
@@ -183,7 +185,7 @@ TEST_F(AboutTest, AVerticalLastMoveAfterARightSwipeStaysAndTheDotsFollowTheSettl
 TEST_F(AboutTest, AResumeUnderThePasscodeRuleRemovesTheSlidesForTheLock) {
     open_about();
     swipe(600, 400, 100);
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    testsupport::shell_stub().on.shouldShowPasswordScreen = [](const std::string&) { return true; };
     Runtime::get().dispatch(Event{"system", {{"type", "applicationResume"}}});
     EXPECT_FALSE(about() && about()->view()) << "removed before the lock comes";
     advance(600);
@@ -265,7 +267,7 @@ TEST_F(AboutTest, TheHiddenControlsOfDeveloperBuilds) {
 
     // The nearly invisible control in the corner.
     bool email_popup_closed = false;
-    community::hooks().emailPopup_hide = [&] { email_popup_closed = true; };
+    testsupport::community_host().on.emailPopup_hide = [&] { email_popup_closed = true; };
     ASSERT_TRUE(about()->test_control());
     EXPECT_DOUBLE_EQ(about()->test_control()->alpha, 0.05);
     sdk::crashlytics().start();
@@ -296,7 +298,7 @@ TEST_F(AboutTest, TheHiddenControlsOfDeveloperBuilds) {
 TEST_F(AboutTest, ReleaseBuildsCarryNoHiddenControls) {
     open_about();
     for (const char* key : {"!tm_ver!", "!tm_bu!", "!tm_com!"})
-        core::db_insertpref(0, key, "1");
+        EXPECT_TRUE(core::db_insertpref(0, key, "1"));
     EXPECT_FALSE(about()->test_control());
     for (int k : {2, 3}) {
         SCOPED_TRACE(k);

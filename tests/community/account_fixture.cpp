@@ -17,6 +17,7 @@
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
+#include "support/host_stubs.h"
 #include "ui/touchblocker.h"
 
 #include <filesystem>
@@ -28,6 +29,7 @@ using namespace platform;
 void AccountFixture::SetUp() {
     ScreenFixture::SetUp();
     community::reset_for_tests();
+    testsupport::community_host().install();
     m_server = std::make_unique<testsupport::FakeCommunityServer>(community::settings().salt1,
                                                                   community::settings().salt2);
     community::settings().server = m_server->base_url();

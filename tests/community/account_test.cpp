@@ -157,7 +157,7 @@ TEST_F(AccountTest, TheAccountIsStoredEncodedAndTheSecretsProtected) {
 
 TEST_F(AccountTest, OlderReadableSecretsAreTakenOnceAndForeignOnesReadAsAbsent) {
     // An older version kept the password as plain Base64.
-    core::db_insertpref(0, "!dbpw!", core::base64_encode("old pass 1"));
+    EXPECT_TRUE(core::db_insertpref(0, "!dbpw!", core::base64_encode("old pass 1")));
     EXPECT_EQ(lm::getUserPassword(), "old pass 1");
     EXPECT_TRUE(community::is_protected_form(pref("!dbpw!"))) << "written back protected";
     EXPECT_EQ(lm::getUserPassword(), "old pass 1");
@@ -175,7 +175,7 @@ TEST_F(AccountTest, OlderReadableSecretsAreTakenOnceAndForeignOnesReadAsAbsent) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        core::db_insertpref(0, "!dbpw!", c.stored);
+        EXPECT_TRUE(core::db_insertpref(0, "!dbpw!", c.stored));
         EXPECT_EQ(lm::getUserPassword(), "");
     }
 
@@ -458,7 +458,7 @@ TEST_F(AccountTest, ACallbackWhoseScreenIsGoneIsNotInForce) {
     app::plxconfig().com_first = "info";
     bool reached = false;
     {
-        app::Liveness screen;
+        platform::Liveness screen;
         lm::setLoginCallback([&](bool) { reached = true; }, screen.guard());
         lm::setChatCallback([&](bool) { reached = true; }, screen.guard());
     }

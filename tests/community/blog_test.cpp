@@ -12,6 +12,7 @@
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,10 @@ class BlogTest : public AccountFixture {
     }
     community::BlogScene* blog() { return screen<community::BlogScene>("pelun-blog"); }
     void subscribe(const std::string& email) {
-        app::state().isSubscribed = email.empty() ? "0" : "1";
+        app::state().isSubscribed = !email.empty();
         app::state().subscriptionEmail = email;
-        core::db_insertpref(0, "!issubsc!", app::state().isSubscribed);
-        core::db_insertpref(0, "!subsc!", email);
+        EXPECT_TRUE(core::db_insertpref(0, "!issubsc!", email.empty() ? "0" : "1"));
+        EXPECT_TRUE(core::db_insertpref(0, "!subsc!", email));
     }
     std::string unsubscribed_address() const {
         for (const auto& r : m_server->http().requests())
@@ -102,13 +103,13 @@ TEST_F(BlogTest, UnsubscribingChangesTheSubscriptionOnlyOnSuccess) {
         }
         EXPECT_EQ(current(), c.leaves ? "pelun" : "pelun-blog");
         if (c.leaves) {
-            EXPECT_EQ(app::state().isSubscribed, "0");
+            EXPECT_FALSE(app::state().isSubscribed);
             EXPECT_EQ(app::state().subscriptionEmail, "");
             EXPECT_EQ(pref("!issubsc!"), "0");
             EXPECT_EQ(pref("!subsc!"), "");
             EXPECT_FALSE(native::webPopup());
         } else {
-            EXPECT_EQ(app::state().isSubscribed, "1");
+            EXPECT_TRUE(app::state().isSubscribed);
             EXPECT_EQ(pref("!subsc!"), c.subscribed);
             ASSERT_EQ(native::alerts().size(), 1u);
             EXPECT_EQ(native::alerts()[0].title, c.alert_title);
@@ -139,7 +140,7 @@ TEST_F(BlogTest, BackReturnsWhereTheBlogWasOpenedFrom) {
     }
     // Resume under the passcode rule: the lock with no page over it.
     open("pelun-blog");
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    testsupport::shell_stub().on.shouldShowPasswordScreen = [](const std::string&) { return true; };
     Runtime::get().dispatch(Event{"system", {{"type", "applicationResume"}}});
     advance(600);
     EXPECT_EQ(current(), "pelun-getpassword");

@@ -23,7 +23,7 @@ void ScreenFixture::SetUp() {
 
 void ScreenFixture::use_theme(const std::string& theme) {
     core::prefs().acttheme = theme;
-    core::db_insertpref(core::prefs().actuserid, "!th!", theme);
+    EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!th!", theme));
     core::loadbasicprefs();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
+#include "support/shell_stub.h"
 #include "ui/kit.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ class CommunityScreenTest : public AccountFixture {
         core::services().googleAnalytics = &m_analytics;
         core::prefs().tapsound = "1";
         core::globals().tapSound = [this] { ++m_taps; };
-        app::services().hideAds = [this] { ++m_hidden; };
+        testsupport::shell_stub().on.hideAds = [this] { ++m_hidden; };
     }
     void TearDown() override {
         core::services().googleAnalytics = nullptr;
@@ -257,7 +258,7 @@ TEST_F(CommunityScreenTest, TheEmpowermentPageAndTheSurvey) {
         app::state().isSimulator = c.simulator;
         app::state().currentSubscVersion = "7";
         app::state().lastReadSubscVersion = "3";
-        core::db_insertpref(0, "!lastsubver!", "3");
+        EXPECT_TRUE(core::db_insertpref(0, "!lastsubver!", "3"));
         open_on("empowerment");
         serve();
         serve_for(100);
@@ -343,10 +344,10 @@ TEST_F(CommunityScreenTest, TheNewsletterSwitchChangesOnlyWhatTheServerConfirmed
         native::reset();
         m_server->set_newsletter_answer(c.answer);
         app::RunState& s = app::state();
-        s.isSubscribed = c.subscribed_before.empty() ? "0" : "1";
+        s.isSubscribed = !c.subscribed_before.empty();
         s.subscriptionEmail = c.subscribed_before;
-        core::db_insertpref(0, "!issubsc!", s.isSubscribed);
-        core::db_insertpref(0, "!subsc!", s.subscriptionEmail);
+        EXPECT_TRUE(core::db_insertpref(0, "!issubsc!", s.isSubscribed ? "1" : "0"));
+        EXPECT_TRUE(core::db_insertpref(0, "!subsc!", s.subscriptionEmail));
         open_on("info");
         const bool before = scene()->switch_on();
         EXPECT_EQ(before, !c.subscribed_before.empty());
@@ -355,7 +356,7 @@ TEST_F(CommunityScreenTest, TheNewsletterSwitchChangesOnlyWhatTheServerConfirmed
         serve();
         if (std::string(c.label) == "on replaces another address") {
             // Switched off first: the old address goes; then on again with the account's.
-            EXPECT_EQ(s.isSubscribed, "0");
+            EXPECT_FALSE(s.isSubscribed);
             m_server->set_newsletter_answer("success");
             scene()->switch_pressed();
             serve();
@@ -366,7 +367,7 @@ TEST_F(CommunityScreenTest, TheNewsletterSwitchChangesOnlyWhatTheServerConfirmed
             continue;
         }
         EXPECT_EQ(scene()->switch_on(), c.switch_after);
-        EXPECT_EQ(s.isSubscribed, c.flag_after);
+        EXPECT_EQ(s.isSubscribed, c.flag_after == "1");
         EXPECT_EQ(pref("!issubsc!"), c.flag_after);
         EXPECT_EQ(s.subscriptionEmail, c.address_after);
         EXPECT_EQ(pref("!subsc!"), c.address_after);
@@ -441,8 +442,8 @@ TEST_F(CommunityScreenTest, EveryWayOutClosesThePagesAndFindsItsTarget) {
     }
 
     // Resume under the passcode rule: the lock screen with nothing above it.
-    core::db_insertpref(0, "!pw!", "1234");
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
+    testsupport::shell_stub().on.shouldShowPasswordScreen = [](const std::string&) { return true; };
     sign_up_ann();
     open_on("survey");
     serve();

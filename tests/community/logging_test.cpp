@@ -71,7 +71,7 @@ class CommunityLoggingTest : public AccountFixture {
 
 TEST_F(CommunityLoggingTest, NoSecretOfTheAccountReachesALogFile) {
     const std::string password = "Zx9secretPass";
-    core::db_insertpref(0, "!tm_com!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_com!", "1"));
     app::plxconfig().com_first = "chat";
 
     // Registration through the screen.

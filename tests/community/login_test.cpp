@@ -20,6 +20,7 @@
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
+#include "support/host_stubs.h"
 #include "ui/touchblocker.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ class LoginTest : public AccountFixture {
   protected:
     void SetUp() override {
         AccountFixture::SetUp();
-        community::hooks().tagEngagement = [this](const std::string& f, const std::string& a) {
+        testsupport::community_host().on.tagEngagement = [this](const std::string& f, const std::string& a) {
             m_tags.push_back(f + " " + a);
         };
     }
@@ -55,15 +56,15 @@ class LoginTest : public AccountFixture {
     }
     // Lets the consent hook answer as the user would.
     void consent_answers(std::optional<bool> answer) {
-        community::hooks().termsPopupBackupCommunity_show = [this, answer](const std::string& kind,
-                                                                           std::function<void(bool)> done,
-                                                                           bool) {
-            m_asked.push_back(kind);
-            if (auto* l = login())
-                m_fields_hidden_while_asked = !l->email_field()->isVisible && !l->password_field()->isVisible;
-            if (answer)
-                done(*answer);
-        };
+        testsupport::community_host().on.termsPopupBackupCommunity_show =
+            [this, answer](const std::string& kind, std::function<void(bool)> done, bool) {
+                m_asked.push_back(kind);
+                if (auto* l = login())
+                    m_fields_hidden_while_asked =
+                        !l->email_field()->isVisible && !l->password_field()->isVisible;
+                if (answer)
+                    done(*answer);
+            };
     }
     std::vector<std::string> sent() const {
         std::vector<std::string> names;
@@ -145,7 +146,7 @@ TEST_F(LoginTest, EveryFieldCheckRefusesWithItsTitleAndSendsNothing) {
          "The password needs letters and numbers."},
         {"register, all good", true, k_email, k_nickname, k_password, k_password, ""},
     };
-    core::db_insertpref(0, "!tm_com!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_com!", "1"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         native::reset();
@@ -249,8 +250,8 @@ TEST_F(LoginTest, TheConsentGateSendsTheRegistrationOnlyAfterAnAgreement) {
         m_fields_hidden_while_asked = false;
         m_server->clear_commands();
         app::state().isSimulator = c.simulator;
-        core::db_insertpref(0, "!tm_com!", c.stored_consent);
-        community::hooks().termsPopupBackupCommunity_show = {};
+        EXPECT_TRUE(core::db_insertpref(0, "!tm_com!", c.stored_consent));
+        testsupport::community_host().on.termsPopupBackupCommunity_show = {};
         if (c.hook)
             consent_answers(c.answer);
         open("pelun-login");
@@ -275,7 +276,7 @@ TEST_F(LoginTest, TheConsentGateSendsTheRegistrationOnlyAfterAnAgreement) {
 }
 
 TEST_F(LoginTest, ARegistrationEndsOnTheCalendarWithThePopUpAndTheNewsletter) {
-    core::db_insertpref(0, "!tm_com!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_com!", "1"));
     open("pelun-login");
     register_mode();
     fill("New@Example.org", k_nickname, k_password, k_password);
@@ -291,7 +292,7 @@ TEST_F(LoginTest, ARegistrationEndsOnTheCalendarWithThePopUpAndTheNewsletter) {
     EXPECT_EQ(lm::getNickName(), std::optional<std::string>(k_nickname));
     EXPECT_EQ(lm::getUserPassword(), k_password);
     EXPECT_EQ(m_server->newsletter(), std::set<std::string>{"new@example.org"});
-    EXPECT_EQ(app::state().isSubscribed, "1");
+    EXPECT_TRUE(app::state().isSubscribed);
     EXPECT_EQ(app::state().subscriptionEmail, "new@example.org");
     EXPECT_EQ(pref("!issubsc!"), "1");
     EXPECT_EQ(pref("!subsc!"), "new@example.org");
@@ -315,16 +316,16 @@ TEST_F(LoginTest, TheNewsletterStepUploadsOnlyANewAddressAndStoresOnlyWhatTheSer
         {"the server refuses", "old@example.org", "error", true, "old@example.org", "1"},
         {"refused with none before", "", "error", true, "", "0"},
     };
-    core::db_insertpref(0, "!tm_com!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_com!", "1"));
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         m_server->http().clear_requests();
         m_server->set_newsletter_answer(c.answer);
         app::state().subscriptionEmail = c.subscribed;
-        app::state().isSubscribed = c.subscribed.empty() ? "0" : "1";
-        core::db_insertpref(0, "!subsc!", c.subscribed);
-        core::db_insertpref(0, "!issubsc!", app::state().isSubscribed);
+        app::state().isSubscribed = !c.subscribed.empty();
+        EXPECT_TRUE(core::db_insertpref(0, "!subsc!", c.subscribed));
+        EXPECT_TRUE(core::db_insertpref(0, "!issubsc!", c.subscribed.empty() ? "0" : "1"));
         open("pelun-login");
         register_mode();
         fill("new@example.org", k_nickname + std::to_string(++n), k_password, k_password);
@@ -337,7 +338,7 @@ TEST_F(LoginTest, TheNewsletterStepUploadsOnlyANewAddressAndStoresOnlyWhatTheSer
         EXPECT_EQ(requested("upload_subscription.php"), c.uploaded);
         EXPECT_EQ(app::state().subscriptionEmail, c.stored_address);
         EXPECT_EQ(pref("!subsc!"), c.stored_address);
-        EXPECT_EQ(app::state().isSubscribed, c.stored_flag);
+        EXPECT_EQ(app::state().isSubscribed, c.stored_flag == "1");
         EXPECT_EQ(pref("!issubsc!"), c.stored_flag);
         community::registrationPopup::hide();
     }
@@ -363,14 +364,15 @@ TEST_F(LoginTest, ThePopUpsYesSwitchesAutomaticBackupOnForTheAccount) {
         SCOPED_TRACE(c.label);
         m_server->http().clear_requests();
         m_tags.clear();
-        core::db_deletepref(0, "!aub_m!");
-        core::db_deletepref(0, "!pelbid!");
-        core::db_insertpref(0, "!tm_bu!", c.backup_consent);
-        core::db_insertpref(0, "!pelbem!", c.backup_email_before);
-        if (!c.id_before.empty())
-            core::db_insertpref(0, "!pelbid!", c.id_before);
+        EXPECT_TRUE(core::db_deletepref(0, "!aub_m!"));
+        EXPECT_TRUE(core::db_deletepref(0, "!pelbid!"));
+        EXPECT_TRUE(core::db_insertpref(0, "!tm_bu!", c.backup_consent));
+        EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", c.backup_email_before));
+        if (!c.id_before.empty()) {
+            EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", c.id_before));
+        }
         std::vector<std::string> asked;
-        community::hooks().termsPopupBackupCommunity_show =
+        testsupport::community_host().on.termsPopupBackupCommunity_show =
             [&](const std::string& kind, std::function<void(bool)> done, bool manage_ui) {
                 asked.push_back(kind);
                 EXPECT_FALSE(manage_ui) << "the registration pop-up keeps the blocker";
@@ -427,7 +429,7 @@ TEST_F(LoginTest, ThePopUpClosesByNoByTheBlockerAndByTheBackKeyAndWritesNothingW
          }},
         {"yes without an account",
          [this] {
-             core::db_insertpref(0, "!tm_bu!", "1");
+             EXPECT_TRUE(core::db_insertpref(0, "!tm_bu!", "1"));
              tap_on(*community::registrationPopup::consent_button()->child(1));
          }},
     };
@@ -478,7 +480,7 @@ TEST_F(LoginTest, TheWaysOut) {
     EXPECT_EQ(native::openedURLs().back(), m_server->base_url() + "/pelunchat/forgotpw.php");
 
     // With a passcode set the screen goes at suspend and the lock comes on resume.
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     Runtime::get().dispatch(Event{"system", {{"type", "applicationSuspend"}}});
     EXPECT_FALSE(login()->view());
     EXPECT_TRUE(native::textFields().empty());

@@ -50,8 +50,8 @@ class NewsTest : public testsupport::CoreFixture {
         l10n::clear_language_texts();
         l10n::setlg_en();
         core::globals().lastinfobarnewsrequest = 0;
-        core::db_insertpref(0, "!fs!", "0");
-        core::db_insertpref(0, "!rnd_id!", "install-1");
+        EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
+        EXPECT_TRUE(core::db_insertpref(0, "!rnd_id!", "install-1"));
         network::set_server_base_url(m_server.base_url());
         core::globals().log = [this](const std::string& line) { m_log.push_back(line); };
     }
@@ -99,9 +99,9 @@ TEST_F(NewsTest, TheRequestIsDueHourlyAndNeverDuringTheFirstStart) {
           Case{"more than an hour ago", "0", now - 3601, true}, Case{"a minute ago", "0", now - 60, false}}) {
         SCOPED_TRACE(c.name);
         if (c.fs)
-            core::db_insertpref(0, "!fs!", c.fs);
+            EXPECT_TRUE(core::db_insertpref(0, "!fs!", c.fs));
         else
-            core::db_deletepref(0, "!fs!");
+            EXPECT_TRUE(core::db_deletepref(0, "!fs!"));
         core::globals().lastinfobarnewsrequest = c.last;
         EXPECT_EQ(community::news::infobar_news_due(now), c.due);
     }
@@ -164,7 +164,7 @@ TEST_F(NewsTest, EachAnswerStoresAndShowsWhatItShould) {
         SCOPED_TRACE(c.name);
         native::reset();
         m_shown.clear();
-        core::db_insertpref(0, "!libn!", c.libn_before);
+        EXPECT_TRUE(core::db_insertpref(0, "!libn!", c.libn_before));
         m_server.route("GET", k_path, answer(c.body));
         auto target = make_target();
         ASSERT_TRUE(ask(target));
@@ -213,7 +213,7 @@ TEST_F(NewsTest, APopUpNewsShowsOncePerSidAndOpensOnlyWebAddresses) {
 
 TEST_F(NewsTest, ANetworkErrorShowsNoNews) {
     network::set_server_base_url("http://127.0.0.1:9");
-    core::db_insertpref(0, "!libn!", "5");
+    EXPECT_TRUE(core::db_insertpref(0, "!libn!", "5"));
     auto target = make_target();
     ASSERT_TRUE(ask(target));
     EXPECT_TRUE(m_shown.empty());

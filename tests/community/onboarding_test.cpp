@@ -16,6 +16,7 @@
 #include "platform/native/native.h"
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
+#include "support/host_stubs.h"
 #include "ui/kit.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,15 @@ using communitytest::ScreenFixture;
 namespace {
 
 class OnboardingTest : public ScreenFixture {};
+
+// A stand-in screen that keeps the params of the change that opened it.
+class KeptParamsScene : public app::PlaceholderScene {
+  public:
+    Json params;
+
+  protected:
+    void prepare(const Json& handed) override { params = handed; }
+};
 
 const char* const k_restore_label = "I would like to restore my \"Pelun X Backup\" from the server.";
 const char* const k_new_user_label = "I'm new to Pelun X,\nor I would like to restore my backup data later.";
@@ -78,10 +88,10 @@ TEST_F(OnboardingTest, TheChoicesLeadOnAndWriteNothing) {
         const char* next;
         bool no_backup_id;
     };
+    app::register_scene<KeptParamsScene>("pelun-backup-pelun");
     for (const Case& c : {Case{"restore", true, "pelun-backup-pelun", true},
                           Case{"new user", false, "pelun-firststart", false}}) {
         SCOPED_TRACE(c.name);
-        app::state().doNotGenerateBackupID = false;
         open("pelun-welcome");
         auto* welcome = screen<community::WelcomeScene>("pelun-welcome");
         ASSERT_NE(welcome, nullptr);
@@ -91,7 +101,12 @@ TEST_F(OnboardingTest, TheChoicesLeadOnAndWriteNothing) {
         EXPECT_FALSE(welcome->view()) << "the welcome removed its view before the change";
         advance(600);
         EXPECT_EQ(current(), c.next);
-        EXPECT_EQ(app::state().doNotGenerateBackupID, c.no_backup_id);
+        if (c.no_backup_id) {
+            auto* backup = screen<KeptParamsScene>("pelun-backup-pelun");
+            ASSERT_NE(backup, nullptr);
+            EXPECT_EQ(backup->params, (Json{{"emptyBackupId", true}}))
+                << "the id of the backup to restore is to be typed";
+        }
         EXPECT_EQ(dump_table("prefs"), prefs_before);
     }
 }
@@ -194,7 +209,7 @@ TEST(BackupFieldTest, TheEmailAndIdTestsOfTheOlderFlow) {
 }
 
 TEST_F(OnboardingTest, TheOlderFlowStoresEachValidFieldAndAlertsForEachWrongOne) {
-    app::state().showfirststartextendedintro = "1";
+    app::state().showfirststartextendedintro = true;
     open("pelun-firststart_old");
     auto* flow = screen<community::FirstStartOldScene>("pelun-firststart_old");
     ASSERT_NE(flow, nullptr);
@@ -248,7 +263,7 @@ TEST_F(OnboardingTest, TheOlderFlowStoresEachValidFieldAndAlertsForEachWrongOne)
 
 TEST_F(OnboardingTest, TheOlderFlowsRestoreRunsSilentlyThroughTheBackupModule) {
     int restores = 0;
-    community::onboarding_hooks().silent_forceload_restore = [&] { ++restores; };
+    testsupport::community_host().on.silent_forceload_restore = [&] { ++restores; };
     core::backup_globals().errorjumppelun = 1;
     open("pelun-firststart_old");
     auto* flow = screen<community::FirstStartOldScene>("pelun-firststart_old");
@@ -258,7 +273,7 @@ TEST_F(OnboardingTest, TheOlderFlowsRestoreRunsSilentlyThroughTheBackupModule) {
     flow->id_field()->setText("0123456789abcdef");
     flow->backup_restore();
     advance(5);
-    community::onboarding_hooks() = {};
+    testsupport::community_host().on.silent_forceload_restore = nullptr;
     EXPECT_EQ(restores, 1);
     EXPECT_EQ(core::backup_globals().errorjumppelun, 0);
     EXPECT_EQ(flow->step(), community::FirstStartOldScene::Step::restoring);

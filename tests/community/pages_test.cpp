@@ -104,8 +104,7 @@ TEST_F(PagesTest, TheNewsLinkPageFollowsOnlyWebPagesAndStoreLinks) {
         native::reset();
         m_log.clear();
         open("pelun");
-        app::state().peluninfobarlink = c.link;
-        app::director().changeScene("pelun-infobarlink");
+        app::director().changeScene(community::open_news_link_page(c.link));
         advance(50);
         auto* page = screen<community::InfoBarLinkScene>("pelun-infobarlink");
         ASSERT_NE(page, nullptr);
@@ -124,14 +123,13 @@ TEST_F(PagesTest, TheNewsLinkPageFollowsOnlyWebPagesAndStoreLinks) {
 
 TEST_F(PagesTest, TheNewsLinkPagesKeysLeadToTheCalendarAndTheSettings) {
     app::state().androidbackbutton = 1;
-    app::state().peluninfobarlink = "http://127.0.0.1:9/news";
     struct Case {
         const char* key;
         const char* next;
     };
     for (const Case& c : {Case{"back", "pelun"}, Case{"menu", "pelun-prefs"}}) {
         SCOPED_TRACE(c.key);
-        open("pelun-infobarlink");
+        open(community::open_news_link_page("http://127.0.0.1:9/news"));
         ASSERT_TRUE(native::frontWebView());
         EXPECT_TRUE(key(c.key));
         EXPECT_FALSE(native::frontWebView());
@@ -142,10 +140,10 @@ TEST_F(PagesTest, TheNewsLinkPagesKeysLeadToTheCalendarAndTheSettings) {
 
 TEST_F(PagesTest, AResumeWithThePasscodeRuleLeavesNoWebViewOverTheLockScreen) {
     store_passcode();
-    app::state().peluninfobarlink = "http://127.0.0.1:9/news";
     for (const char* name : {"pelun-helpscreen", "pelun-infobarlink"}) {
         SCOPED_TRACE(name);
-        open(name);
+        open(app::SceneChange{.scene = name,
+                              .params = community::open_news_link_page("http://127.0.0.1:9/news").params});
         ASSERT_TRUE(native::frontWebView());
         away_for(61);
         EXPECT_FALSE(native::frontWebView());
@@ -155,9 +153,7 @@ TEST_F(PagesTest, AResumeWithThePasscodeRuleLeavesNoWebViewOverTheLockScreen) {
 }
 
 TEST_F(PagesTest, ARotationRebuildsTheNewsLinkPageWithTheSameLink) {
-    app::state().peluninfobarlink = "http://127.0.0.1:9/same";
-    open("pelun-infobarlink");
-    app::state().peluninfobarlink = "http://127.0.0.1:9/same";
+    open(community::open_news_link_page("http://127.0.0.1:9/same"));
     Runtime::get().dispatch(Event{"resize", {}});
     advance(600);
     EXPECT_EQ(current(), "pelun-infobarlink");

@@ -50,7 +50,7 @@ TEST_F(PartnerEmailTest, WithoutAnyDataTheMessageSaysSo) {
     today(2026, 1, 15);
     EXPECT_EQ(body(), k_head + "\n" + "No entries yet.\t\n\n" + k_tail);
     // A mood of four days ago is no history.
-    core::db_insert("2026-01-11", "!mo!", "10");
+    EXPECT_TRUE(core::db_insert("2026-01-11", "!mo!", "10"));
     EXPECT_EQ(body(), k_head + "\n" + "No entries yet.\t\n\n" + k_tail);
 }
 
@@ -67,18 +67,18 @@ TEST_F(PartnerEmailTest, MoodsAndSymptomsOfTheLastThreeDays) {
     };
     for (const Case& c : moods) {
         SCOPED_TRACE(c.mood);
-        core::db_insert("2026-01-15", "!mo!", c.mood);
+        EXPECT_TRUE(core::db_insert("2026-01-15", "!mo!", c.mood));
         const std::string history = std::string(c.shown).empty()
                                         ? "No entries yet.\t\n\n"
                                         : "My last entries:\n15-Jan-2026" + c.shown + "\n";
         EXPECT_EQ(body(), k_head + "\n" + history + k_tail);
     }
-    core::db_delete("2026-01-15", "!mo!");
+    EXPECT_TRUE(core::db_delete("2026-01-15", "!mo!"));
 
     // Symptoms in id order, each once, with the stars of their level.
-    core::db_insert("2026-01-14", "!sy!", "5-2*3-1*5-3*7-0*");
-    core::db_insert("2026-01-14", "!mo!", "50");
-    core::db_insert("2026-01-13", "!sy!", "1-3*");
+    EXPECT_TRUE(core::db_insert("2026-01-14", "!sy!", "5-2*3-1*5-3*7-0*"));
+    EXPECT_TRUE(core::db_insert("2026-01-14", "!mo!", "50"));
+    EXPECT_TRUE(core::db_insert("2026-01-13", "!sy!", "1-3*"));
     EXPECT_EQ(body(), k_head + "\nMy last entries:\n" + "14-Jan-2026 : Mood : Okay (50%)\n" +
                           std::string(18, ' ') + " : Symptoms : Anxiety*, Backache**, Body Aches, \n" +
                           "13-Jan-2026 : Symptoms : Acne***, \n" + k_tail);
@@ -109,10 +109,10 @@ TEST_F(PartnerEmailTest, PredictionsRollOverMonthAndYearEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        core::db_insert(c.start, "!sp!", "");
+        EXPECT_TRUE(core::db_insert(c.start, "!sp!", ""));
         today(c.year, c.month, c.day);
         EXPECT_EQ(body(), k_head + "I expect on:\n\n" + c.predictions + "\n" + k_tail);
-        core::db_delete(c.start, "!sp!");
+        EXPECT_TRUE(core::db_delete(c.start, "!sp!"));
     }
 }
 
@@ -124,7 +124,7 @@ TEST_F(PartnerEmailTest, AnOverduePeriodFromSixDaysOnAndTheOlderVariant) {
     };
     for (const Case& c : {Case{"2025-12-12", true}, Case{"2025-12-13", false}}) { // 34 and 33 days back
         SCOPED_TRACE(c.start);
-        core::db_insert(c.start, "!sp!", "");
+        EXPECT_TRUE(core::db_insert(c.start, "!sp!", ""));
         const std::string text = body();
         EXPECT_EQ(text.find("[- Period overdue by 6 days  (!)]\n\n") != std::string::npos, c.overdue_line)
             << text;
@@ -138,13 +138,13 @@ TEST_F(PartnerEmailTest, AnOverduePeriodFromSixDaysOnAndTheOlderVariant) {
         EXPECT_NE(text.find(c.overdue_line ? "06-Feb-2026 : period starts" : "07-Feb-2026 : period starts"),
                   std::string::npos)
             << text;
-        core::db_delete(c.start, "!sp!");
+        EXPECT_TRUE(core::db_delete(c.start, "!sp!"));
     }
 }
 
 TEST_F(PartnerEmailTest, TheMessageGoesToTheOutboxAndTheCalendarComesBack) {
     today(2026, 1, 15);
-    core::db_insert("2026-01-15", "!mo!", "20");
+    EXPECT_TRUE(core::db_insert("2026-01-15", "!mo!", "20"));
     const std::size_t before = native::outbox().size();
     open("pelun-partneremail");
     const auto outbox = native::outbox();

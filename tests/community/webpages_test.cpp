@@ -16,6 +16,7 @@
 #include "platform/native/webview.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ class WebPagesTest : public AccountFixture {
     void SetUp() override {
         AccountFixture::SetUp();
         app::state().androidbackbutton = 1;
-        app::services().hideAds = [this] { ++m_hidden; };
+        testsupport::shell_stub().on.hideAds = [this] { ++m_hidden; };
     }
     void TearDown() override {
         app::plxconfig() = app::default_plxconfig();
@@ -244,19 +245,19 @@ TEST_F(WebPagesTest, AResizeReloadsTheStartAddressAndAResumeUnderThePasscodeRule
     ASSERT_TRUE(page("pelun-twitter")->web_area());
     EXPECT_EQ(page("pelun-twitter")->web_area()->title(), "Pelun community");
 
-    app::services().shouldShowPasswordScreen = [](const std::string&) { return false; };
+    testsupport::shell_stub().on.shouldShowPasswordScreen = [](const std::string&) { return false; };
     Runtime::get().dispatch(Event{"system", {{"type", "applicationResume"}}});
     advance(600);
     EXPECT_EQ(current(), "pelun-twitter") << "without the passcode rule the page stays";
     for (const char* scene : {"pelun-twitter", "pelun-faq"}) {
         SCOPED_TRACE(scene);
         open(scene);
-        app::services().shouldShowPasswordScreen = [](const std::string&) { return true; };
+        testsupport::shell_stub().on.shouldShowPasswordScreen = [](const std::string&) { return true; };
         Runtime::get().dispatch(Event{"system", {{"type", "applicationResume"}}});
         advance(600);
         EXPECT_EQ(current(), "pelun-getpassword");
         EXPECT_FALSE(native::frontWebView());
-        app::services().shouldShowPasswordScreen = [](const std::string&) { return false; };
+        testsupport::shell_stub().on.shouldShowPasswordScreen = [](const std::string&) { return false; };
     }
 }
 

@@ -29,7 +29,7 @@ class CycleTest : public testsupport::CoreFixture {
     }
 
     static void mark(const char* day, const char* kind, const char* value = "") {
-        db_insert(day, kind, value);
+        EXPECT_TRUE(db_insert(day, kind, value));
     }
 };
 
@@ -216,7 +216,7 @@ TEST_F(CycleTest, APregnancyEndHidesTheStartsBeforeIt) {
     // The average counts only starts after the end.
     mark("2014-06-29", "!sp!");
     EXPECT_EQ(calc_avgcyclelength(db_latestendpregnancy(""), 31), 28);
-    db_delete("2014-06-29", "!sp!");
+    EXPECT_TRUE(db_delete("2014-06-29", "!sp!"));
     EXPECT_EQ(calc_avgcyclelength(db_latestendpregnancy(""), 31), 31); // 05-10 counts for neither
 }
 

@@ -23,9 +23,9 @@ class DbReplaceTest : public testsupport::CoreFixture {
     void SetUp() override {
         CoreFixture::SetUp();
         open_database();
-        core::db_insert("2026-01-06", "!sp!", "");
-        core::db_insertUser("Maria");
-        core::db_insertpref(0, "!pw!", "1234");
+        EXPECT_TRUE(core::db_insert("2026-01-06", "!sp!", ""));
+        EXPECT_TRUE(core::db_insertUser("Maria"));
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     }
     std::string bytes() {
         std::ifstream in(db_path(), std::ios::binary);
@@ -48,7 +48,7 @@ TEST_F(DbReplaceTest, TheNewDatabaseTakesThePlaceOfTheOld) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::db_insert("2026-01-07", "!no!", "x");
+        EXPECT_TRUE(core::db_insert("2026-01-07", "!no!", "x"));
         EXPECT_TRUE(core::newdb("1", c.no_defaults));
         EXPECT_TRUE(core::db().is_open());
         EXPECT_TRUE(dump_table("data").empty());
@@ -58,7 +58,7 @@ TEST_F(DbReplaceTest, TheNewDatabaseTakesThePlaceOfTheOld) {
         EXPECT_FALSE(fs::exists(db_path() + "-new"));
         EXPECT_FALSE(fs::exists(db_path() + "-journal"));
         // The new file is the one in use: a write reaches it.
-        core::db_insertpref(0, "!fs!", "0");
+        EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
         EXPECT_EQ(core::db_getvaluepref(0, "!fs!", ""), "0");
     }
 }
@@ -77,6 +77,6 @@ TEST_F(DbReplaceTest, AFileThatCannotBeReplacedStaysAsItWas) {
     EXPECT_EQ(bytes(), before);
     EXPECT_FALSE(fs::exists(db_path() + "-new"));
     // Afterwards the diary takes writes as before.
-    core::db_insert("2026-01-07", "!no!", "x");
+    EXPECT_TRUE(core::db_insert("2026-01-07", "!no!", "x"));
     EXPECT_EQ(core::db_getvalue("2026-01-07", "!no!", ""), "x");
 }

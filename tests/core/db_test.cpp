@@ -94,41 +94,41 @@ TEST_F(DbTest, NewDatabaseHasFourUntypedTablesAndTheDefaultRows) {
 }
 
 TEST_F(DbTest, ReopeningAnExistingDatabaseChangesNoRow) {
-    db_insert("2014-01-01", "!sp!", "");
-    db_insertpref(1, "!cl!", "30");
-    db_insertUser("Anna");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
+    EXPECT_TRUE(db_insertpref(1, "!cl!", "30"));
+    EXPECT_TRUE(db_insertUser("Anna"));
     auto before_prefs = dump_table("prefs");
     auto before_users = dump_table("users");
     auto before_data = dump_table("data");
     store().db.close();
-    newdb("0");
+    EXPECT_TRUE(newdb("0"));
     EXPECT_EQ(dump_table("prefs"), before_prefs);
     EXPECT_EQ(dump_table("users"), before_users);
     EXPECT_EQ(dump_table("data"), before_data);
 }
 
 TEST_F(DbTest, NewDatabaseForARestoreIsEmpty) {
-    db_insert("2014-01-01", "!sp!", "");
-    db_insert_multisex("2014-01-01", "", 1, 0, 0, 0);
-    newdb("1", "yes");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
+    EXPECT_TRUE(db_insert_multisex("2014-01-01", "", 1, 0, 0, 0));
+    EXPECT_TRUE(newdb("1", "yes"));
     for (const char* t : {"data", "prefs", "users", "multisex"}) {
         SCOPED_TRACE(t);
         EXPECT_TRUE(dump_table(t).empty());
     }
     EXPECT_EQ(db_getactualuserid(), "");
     // A reset with defaults afterwards makes the default rows again.
-    newdb("1");
+    EXPECT_TRUE(newdb("1"));
     EXPECT_EQ(db_getactualuserid(), "1");
     EXPECT_EQ(db_getusername("1"), "Default User");
 }
 
 TEST_F(DbTest, EveryValueIsStoredAsText) {
-    db_insert("2014-01-01", "!we!", 150.5);
-    db_insert("2014-01-02", "!we!", 166);
-    db_insert("2014-01-03", "!mo!", "50");
-    db_insertpref(1, "!cl!", 28);
-    db_insertpref(0, "!ln!", 1400000000LL);
-    db_insert_multisex("2014-01-01", "x", 1, 0, 0, 0);
+    EXPECT_TRUE(db_insert("2014-01-01", "!we!", 150.5));
+    EXPECT_TRUE(db_insert("2014-01-02", "!we!", 166));
+    EXPECT_TRUE(db_insert("2014-01-03", "!mo!", "50"));
+    EXPECT_TRUE(db_insertpref(1, "!cl!", 28));
+    EXPECT_TRUE(db_insertpref(0, "!ln!", 1400000000LL));
+    EXPECT_TRUE(db_insert_multisex("2014-01-01", "x", 1, 0, 0, 0));
     EXPECT_EQ(db_getvalue("2014-01-01", "!we!", ""), "150.5");
     EXPECT_EQ(db_getvalue("2014-01-02", "!we!", ""), "166");
     EXPECT_EQ(db_getvaluepref(1, "!cl!", ""), "28");
@@ -153,20 +153,20 @@ TEST_F(DbTest, EveryValueIsStoredAsText) {
 }
 
 TEST_F(DbTest, UpsertKeepsOneRowWithTheLatestValue) {
-    db_insert("2014-03-01", "!ba!", "97.70");
-    db_insert("2014-03-01", "!ba!", "98.10");
+    EXPECT_TRUE(db_insert("2014-03-01", "!ba!", "97.70"));
+    EXPECT_TRUE(db_insert("2014-03-01", "!ba!", "98.10"));
     EXPECT_EQ(count("SELECT count(*) FROM data WHERE day = ? AND kind = ?", {"2014-03-01", "!ba!"}), 1);
     EXPECT_EQ(db_getvalue("2014-03-01", "!ba!", ""), "98.10");
 
-    db_insertpref(1, "!th!", "50");
-    db_insertpref("1", "!th!", "19");
+    EXPECT_TRUE(db_insertpref(1, "!th!", "50"));
+    EXPECT_TRUE(db_insertpref("1", "!th!", "19"));
     EXPECT_EQ(count("SELECT count(*) FROM prefs WHERE userid = '1' AND pref = '!th!'"), 1);
     EXPECT_EQ(db_getvaluepref(1, "!th!", ""), "19");
 
     // Rows that already appear twice (an old restore) are all updated.
     db().run("INSERT INTO data (userid, day, kind, value) VALUES (?, ?, ?, ?)",
              {"1", "2014-03-01", "!ba!", "1"});
-    db_insert("2014-03-01", "!ba!", "99.00");
+    EXPECT_TRUE(db_insert("2014-03-01", "!ba!", "99.00"));
     EXPECT_EQ(count("SELECT count(*) FROM data WHERE day = ? AND kind = ? AND value = ?",
                     {"2014-03-01", "!ba!", "99.00"}),
               2);
@@ -180,12 +180,12 @@ TEST_F(DbTest, QuotesAndOtherCharactersSurviveUnchanged) {
     for (const auto& t : texts) {
         SCOPED_TRACE(t);
         const std::string day = "2014-02-0" + std::to_string(d++);
-        db_insert(day, "!no!", t);
+        EXPECT_TRUE(db_insert(day, "!no!", t));
         EXPECT_EQ(db_getvalue(day, "!no!", "missing"), t);
         auto id = db_insertUser("user " + t);
         EXPECT_EQ(db_getusername(id), "user " + t);
         EXPECT_EQ(db_existsUsername("user " + t), id);
-        db_insertpref(1, "!x!", t);
+        EXPECT_TRUE(db_insertpref(1, "!x!", t));
         EXPECT_EQ(db_getvaluepref(1, "!x!", "missing"), t);
     }
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name = 'data'"), 1);
@@ -195,7 +195,7 @@ TEST_F(DbTest, ReadsOfMissingEntriesReturnTheFallback) {
     EXPECT_EQ(db_getvalue("2014-01-01", "!no!", "default"), "default");
     EXPECT_EQ(db_getvalue("2014-01-01", "!no!", 7), "7");
     EXPECT_FALSE(db_getvalue("2014-01-01", "!no!").has_value());
-    db_insert("2014-01-01", "!sp!", "");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
     ASSERT_TRUE(db_getvalue("2014-01-01", "!sp!").has_value());
     EXPECT_EQ(*db_getvalue("2014-01-01", "!sp!"), "");
     EXPECT_EQ(db_ifset("2014-01-01", "!sp!"), 1);
@@ -212,16 +212,16 @@ TEST_F(DbTest, ReadsOfMissingEntriesReturnTheFallback) {
     EXPECT_EQ(db_templowhigh("0"), "");
     EXPECT_EQ(db_weightlatest("2014-01-01"), "");
     EXPECT_EQ(db_getoldestdate("2005-01-01"), "2014-01-01");
-    db_delete("2014-01-01", "!sp!");
+    EXPECT_TRUE(db_delete("2014-01-01", "!sp!"));
     EXPECT_EQ(db_getoldestdate("2005-01-01"), "2005-01-01");
 }
 
 TEST_F(DbTest, DayEntriesBelongToTheActiveUser) {
-    db_insert("2014-01-01", "!no!", "mine");
+    EXPECT_TRUE(db_insert("2014-01-01", "!no!", "mine"));
     prefs().actuserid = "2";
     EXPECT_EQ(db_ifset("2014-01-01", "!no!"), 0);
-    db_insert("2014-01-01", "!no!", "theirs");
-    db_insert_multisex("2014-01-01", "", 0, 0, 0, 0);
+    EXPECT_TRUE(db_insert("2014-01-01", "!no!", "theirs"));
+    EXPECT_TRUE(db_insert_multisex("2014-01-01", "", 0, 0, 0, 0));
     prefs().actuserid = "1";
     EXPECT_EQ(db_getvalue("2014-01-01", "!no!", ""), "mine");
     EXPECT_EQ(db_count_multisex("2014-01-01"), 0);
@@ -235,21 +235,21 @@ TEST_F(DbTest, TheChangeFlagCountsEveryWriteButTheAdTimersAndTheListFilter) {
         int expected;
     };
     const Case cases[] = {
-        {"store !ri!", [] { db_insertpref(0, "!ri!", 1); }, 0},
-        {"store !re!", [] { db_insertpref(0, "!re!", 1); }, 0},
-        {"delete !li!", [] { db_deletepref(1, "!li!"); }, 0},
-        {"store !ri2!", [] { db_insertpref(0, "!ri2!", 1); }, 1},
-        {"store !li!", [] { db_insertpref(1, "!li!", "x"); }, 1},
-        {"delete !ri!", [] { db_deletepref(0, "!ri!"); }, 1},
-        {"day entry", [] { db_insert("2014-01-01", "!sp!", ""); }, 1},
-        {"delete day entry", [] { db_delete("2014-01-01", "!sp!"); }, 1},
-        {"intercourse entry", [] { db_insert_multisex("2014-01-01", "", 0, 0, 0, 0); }, 1},
-        {"delete intercourse entry", [] { db_deletemultisex("2014-01-01", 1); }, 1},
-        {"new user", [] { db_insertUser("X"); }, 1},
-        {"rename user", [] { db_renameUser(1, "Y"); }, 1},
-        {"delete user", [] { db_deleteUser(5); }, 1},
-        {"active user", [] { db_setactualuserid(1); }, 1},
-        {"clean", [] { cleandb(); }, 1},
+        {"store !ri!", [] { EXPECT_TRUE(db_insertpref(0, "!ri!", 1)); }, 0},
+        {"store !re!", [] { EXPECT_TRUE(db_insertpref(0, "!re!", 1)); }, 0},
+        {"delete !li!", [] { EXPECT_TRUE(db_deletepref(1, "!li!")); }, 0},
+        {"store !ri2!", [] { EXPECT_TRUE(db_insertpref(0, "!ri2!", 1)); }, 1},
+        {"store !li!", [] { EXPECT_TRUE(db_insertpref(1, "!li!", "x")); }, 1},
+        {"delete !ri!", [] { EXPECT_TRUE(db_deletepref(0, "!ri!")); }, 1},
+        {"day entry", [] { EXPECT_TRUE(db_insert("2014-01-01", "!sp!", "")); }, 1},
+        {"delete day entry", [] { EXPECT_TRUE(db_delete("2014-01-01", "!sp!")); }, 1},
+        {"intercourse entry", [] { EXPECT_TRUE(db_insert_multisex("2014-01-01", "", 0, 0, 0, 0)); }, 1},
+        {"delete intercourse entry", [] { EXPECT_TRUE(db_deletemultisex("2014-01-01", 1)); }, 1},
+        {"new user", [] { EXPECT_TRUE(db_insertUser("X")); }, 1},
+        {"rename user", [] { EXPECT_TRUE(db_renameUser(1, "Y")); }, 1},
+        {"delete user", [] { EXPECT_TRUE(db_deleteUser(5)); }, 1},
+        {"active user", [] { EXPECT_TRUE(db_setactualuserid(1)); }, 1},
+        {"clean", [] { EXPECT_TRUE(cleandb()); }, 1},
         {"reads",
          [] {
              db_getvalue("2014-01-01", "!sp!", "");
@@ -269,7 +269,7 @@ TEST_F(DbTest, TheChangeFlagCountsEveryWriteButTheAdTimersAndTheListFilter) {
 
 TEST_F(DbTest, AFailedWriteStillCountsAsAChange) {
     store().db.close();
-    db_insert("2014-01-01", "!sp!", "");
+    EXPECT_FALSE(db_insert("2014-01-01", "!sp!", ""));
     EXPECT_EQ(store().anychangebeforeautobackup, 1);
     EXPECT_EQ(db_getvalue("2014-01-01", "!sp!", "none"), "none");
 }
@@ -280,7 +280,7 @@ TEST_F(DbTest, EveryWriteTellsWhetherItWasStored) {
         std::function<bool()> run;
     };
     ASSERT_EQ(db_insertUser("Two"), 2);
-    db_insert_multisex("2014-01-02", "", 0, 0, 0, 0);
+    EXPECT_TRUE(db_insert_multisex("2014-01-02", "", 0, 0, 0, 0));
     const Write writes[] = {
         {"db_insert", [] { return db_insert("2014-01-01", "!sp!", ""); }},
         {"db_delete", [] { return db_delete("2014-01-01", "!sp!"); }},
@@ -347,12 +347,12 @@ TEST_F(DbTest, DeletingAUserRemovesOnlyThatUsersRows) {
     ASSERT_EQ(db_insertUser("Three"), 3);
     for (const char* u : {"1", "2", "3"}) {
         prefs().actuserid = u;
-        db_insert("2014-01-01", "!sp!", "");
-        db_insert_multisex("2014-01-01", "", 0, 0, 0, 0);
-        db_insertpref(u, "!cl!", "28");
+        EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
+        EXPECT_TRUE(db_insert_multisex("2014-01-01", "", 0, 0, 0, 0));
+        EXPECT_TRUE(db_insertpref(u, "!cl!", "28"));
     }
-    db_setactualuserid(3);
-    db_deleteUser("3");
+    EXPECT_TRUE(db_setactualuserid(3));
+    EXPECT_TRUE(db_deleteUser("3"));
     EXPECT_EQ(count("SELECT count(*) FROM data WHERE userid = '3'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM multisex WHERE userid = '3'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM prefs WHERE userid = '3'"), 0);
@@ -369,28 +369,28 @@ TEST_F(DbTest, UsersAreFoundByTheirExactName) {
     EXPECT_EQ(id, 2);
     EXPECT_EQ(db_existsUsername("Maria"), 2);
     EXPECT_EQ(db_existsUsername("maria"), 0);
-    db_renameUser(2, "Marie");
+    EXPECT_TRUE(db_renameUser(2, "Marie"));
     EXPECT_EQ(db_getusername("2"), "Marie");
     EXPECT_EQ(db_existsUsername("Maria"), 0);
 }
 
 TEST_F(DbTest, TheActiveUserRowIsUpdatedButNeverCreated) {
-    db_setactualuserid("2");
+    EXPECT_TRUE(db_setactualuserid("2"));
     EXPECT_EQ(db_getactualuserid(), "2");
-    db_deletepref(0, "!au!");
-    db_setactualuserid("3");
+    EXPECT_TRUE(db_deletepref(0, "!au!"));
+    EXPECT_TRUE(db_setactualuserid("3"));
     EXPECT_EQ(db_getactualuserid(), "");
     EXPECT_EQ(db_ifsetpref(0, "!au!"), 0);
 }
 
 TEST_F(DbTest, NumericOrderOfTemperaturesAndWeights) {
-    db_insert("2014-01-01", "!ba!", "99.50");
-    db_insert("2014-01-02", "!ba!", "100.10");
-    db_insert("2014-01-03", "!ba!", "97.20");
+    EXPECT_TRUE(db_insert("2014-01-01", "!ba!", "99.50"));
+    EXPECT_TRUE(db_insert("2014-01-02", "!ba!", "100.10"));
+    EXPECT_TRUE(db_insert("2014-01-03", "!ba!", "97.20"));
     EXPECT_EQ(db_templowhigh("0"), "100.10");
     EXPECT_EQ(db_templowhigh("1"), "97.20");
-    db_insert("2014-01-01", "!we!", "99.5");
-    db_insert("2014-01-02", "!we!", "150");
+    EXPECT_TRUE(db_insert("2014-01-01", "!we!", "99.5"));
+    EXPECT_TRUE(db_insert("2014-01-02", "!we!", "150"));
     EXPECT_EQ(db_weightlowhigh("0"), "150");
     EXPECT_EQ(db_weightlowhigh("1"), "99.5");
 }
@@ -411,8 +411,8 @@ TEST_F(DbTest, LatestReadingBeforeADay) {
         SCOPED_TRACE(c.day + std::string(" ") + c.expected);
         db().run("DELETE FROM data", {});
         for (const auto& [day, value] : c.weights) {
-            db_insert(day, "!we!", value);
-            db_insert(day, "!ba!", value);
+            EXPECT_TRUE(db_insert(day, "!we!", value));
+            EXPECT_TRUE(db_insert(day, "!ba!", value));
         }
         EXPECT_EQ(db_weightlatest(c.day), c.expected);
         EXPECT_EQ(db_templatest(c.day), c.expected);
@@ -420,13 +420,13 @@ TEST_F(DbTest, LatestReadingBeforeADay) {
 }
 
 TEST_F(DbTest, IntercourseEntriesAreCreatedUpdatedAndDeletedById) {
-    db_insert_multisex("2014-01-05", "", 0, 0, 0, 0, 0);
+    EXPECT_TRUE(db_insert_multisex("2014-01-05", "", 0, 0, 0, 0, 0));
     long long first = db_count_multisex("2014-01-05");
     EXPECT_GT(first, 0);
-    db_insert_multisex("2014-01-05", "", 0, 0, 0, 0, 0);
+    EXPECT_TRUE(db_insert_multisex("2014-01-05", "", 0, 0, 0, 0, 0));
     long long second = db_count_multisex("2014-01-05");
     EXPECT_GT(second, first);
-    db_insert_multisex("2014-01-06", "it's ok", 1, 1, 0, 0, 1, second);
+    EXPECT_TRUE(db_insert_multisex("2014-01-06", "it's ok", 1, 1, 0, 0, 1, second));
     EXPECT_EQ(db_count_multisex("2014-01-05"), first);
     auto rows = db().query("SELECT * FROM multisex WHERE id = ?", {second});
     ASSERT_EQ(rows.size(), 1u);
@@ -437,38 +437,38 @@ TEST_F(DbTest, IntercourseEntriesAreCreatedUpdatedAndDeletedById) {
     EXPECT_EQ(rows[0]["length"], "0");
     EXPECT_EQ(rows[0]["userid"], "1");
     // Without a day the row keeps its day.
-    db_insert_multisex("", "later", 0, 0, 0, 0, 1, second);
+    EXPECT_TRUE(db_insert_multisex("", "later", 0, 0, 0, 0, 1, second));
     rows = db().query("SELECT day, comment FROM multisex WHERE id = ?", {second});
     EXPECT_EQ(rows[0]["day"], "2014-01-06");
     EXPECT_EQ(rows[0]["comment"], "later");
     // The delete needs both the day and the id.
-    db_deletemultisex("2014-01-05", second);
+    EXPECT_TRUE(db_deletemultisex("2014-01-05", second));
     EXPECT_EQ(db_count_multisex("2014-01-06"), second);
-    db_deletemultisex("2014-01-06", second);
+    EXPECT_TRUE(db_deletemultisex("2014-01-06", second));
     EXPECT_EQ(db_count_multisex("2014-01-06"), 0);
 }
 
 TEST_F(DbTest, PreferenceReadWithNumberOrTextUserIdFindsTheSameRow) {
-    db_insertpref(0, "!lb!", "123");
+    EXPECT_TRUE(db_insertpref(0, "!lb!", "123"));
     EXPECT_EQ(db_getvaluepref(0, "!lb!", ""), "123");
     EXPECT_EQ(db_getvaluepref("0", "!lb!", ""), "123");
-    db_insertpref("0", "!lb!", "456");
+    EXPECT_TRUE(db_insertpref("0", "!lb!", "456"));
     EXPECT_EQ(db_getvaluepref(0, "!lb!", ""), "456");
     EXPECT_EQ(count("SELECT count(*) FROM prefs WHERE pref = '!lb!'"), 1);
 }
 
 TEST_F(DbTest, CleanDeletesEveryDayEntryOfEveryUser) {
-    db_insert("2014-01-01", "!sp!", "");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
     prefs().actuserid = "2";
-    db_insert("2014-01-01", "!sp!", "");
-    cleandb();
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
+    EXPECT_TRUE(cleandb());
     EXPECT_EQ(count("SELECT count(*) FROM data"), 0);
     EXPECT_EQ(db_getactualuserid(), "1");
 }
 
 TEST_F(DbTest, ScreensQueryThroughTheConnectionWithBoundValues) {
-    db_insert_multisex("2014-01-05", "a", 1, 0, 0, 0);
-    db_insert_multisex("2014-01-05", "b", 0, 1, 0, 0);
+    EXPECT_TRUE(db_insert_multisex("2014-01-05", "a", 1, 0, 0, 0));
+    EXPECT_TRUE(db_insert_multisex("2014-01-05", "b", 0, 1, 0, 0));
     auto rows = db().query("SELECT * FROM multisex WHERE userid = ? AND day = ? ORDER BY id",
                            {prefs().actuserid, "2014-01-05"});
     ASSERT_EQ(rows.size(), 2u);
@@ -498,7 +498,7 @@ TEST_F(DamagedDbTest, AFileThatIsNotADatabaseIsKeptAsideAndReplaced) {
     // A fresh database with the default rows took its place.
     EXPECT_EQ(db_getactualuserid(), "1");
     EXPECT_EQ(db_getusername(1), "Default User");
-    db_insert("2014-01-01", "!sp!", "");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
     EXPECT_EQ(db_ifset("2014-01-01", "!sp!"), 1);
 
     // The user is told once.
@@ -514,7 +514,7 @@ TEST_F(DamagedDbTest, ADatabaseWithDamagedPagesIsKeptAsideAndReplaced) {
     open_database();
     db().exec("BEGIN");
     for (int i = 0; i < 2000; ++i)
-        db_insert("2014-01-01", "!no!" + std::to_string(i), std::string(200, 'n'));
+        EXPECT_TRUE(db_insert("2014-01-01", "!no!" + std::to_string(i), std::string(200, 'n')));
     db().exec("COMMIT");
     store().db.close();
     std::string bytes = read_file(db_path());
@@ -554,7 +554,7 @@ TEST_F(DamagedDbTest, AnEmptyFileOrASoundDatabaseIsNotDamaged) {
     EXPECT_TRUE(damaged_files_in(documents()).empty());
     EXPECT_FALSE(take_damaged_database_notice().has_value());
     EXPECT_EQ(db_getactualuserid(), "1");
-    db_insert("2014-01-01", "!sp!", "");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
     store().db.close();
     open_database();
     EXPECT_TRUE(damaged_files_in(documents()).empty());
@@ -568,7 +568,7 @@ TEST_F(DamagedDbTest, AnUnreachableDatabaseLeavesEveryOperationHarmless) {
     open_database();
     EXPECT_FALSE(store().db.is_open());
     EXPECT_FALSE(take_damaged_database_notice().has_value());
-    db_insert("2014-01-01", "!sp!", "");
+    EXPECT_FALSE(db_insert("2014-01-01", "!sp!", ""));
     EXPECT_EQ(db_getvalue("2014-01-01", "!sp!", "fallback"), "fallback");
     EXPECT_EQ(db_getactualuserid(), "");
     EXPECT_TRUE(fs::is_directory(db_path()));

@@ -117,9 +117,10 @@ TEST_F(StatusTest, PasscodeRule) {
         SCOPED_TRACE(c.name);
         const double now = k_now + c.now_fraction;
         testsupport::use_virtual_clock(now);
-        db_deletepref(0, "!pw!");
-        if (c.passcode)
-            db_insertpref(0, "!pw!", c.passcode);
+        EXPECT_TRUE(db_deletepref(0, "!pw!"));
+        if (c.passcode) {
+            EXPECT_TRUE(db_insertpref(0, "!pw!", c.passcode));
+        }
         simulator = c.simulator;
         suspendTime = c.away ? std::optional<double>(now - *c.away) : std::nullopt;
         EXPECT_EQ(shouldShowPasswordScreen("pelun"), c.expected);
@@ -170,9 +171,10 @@ TEST_F(StatusTest, ReminderReport) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kinds ? c.kinds : "none");
-        db_deletepref(prefs().actuserid, "!nf!");
-        if (c.kinds)
-            db_insertpref(prefs().actuserid, "!nf!", c.kinds);
+        EXPECT_TRUE(db_deletepref(prefs().actuserid, "!nf!"));
+        if (c.kinds) {
+            EXPECT_TRUE(db_insertpref(prefs().actuserid, "!nf!", c.kinds));
+        }
         ga.hits.clear();
         recordNotifications();
         ASSERT_EQ(ga.hits.size(), 1u);
@@ -278,7 +280,7 @@ TEST_F(StatusTest, ConsentRecordTellsWhatBecameOfIt) {
         platform::set_device(*platform::find_profile(c.device));
         platform::store_device_setting("trackingStatus", "authorized");
         platform::network::set_server_base_url(c.base);
-        db_insertpref(0, "!tm_ver!", "4");
+        EXPECT_TRUE(db_insertpref(0, "!tm_ver!", "4"));
         std::vector<ConsentRecording> heard;
         recordTermsAcceptanceTime(c.version, {"I agree"}, [&](ConsentRecording r) { heard.push_back(r); });
         ASSERT_TRUE(testsupport::run_loop_until([&] { return platform::network::in_flight() == 0; }));

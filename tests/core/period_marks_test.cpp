@@ -63,7 +63,7 @@ TEST_F(PeriodMarksTest, ADayIsInAPeriodBetweenItsStartAndItsEnd) {
         TearDown();
         SetUp();
         for (const auto& [day, kind] : c.marks)
-            core::db_insert(day, kind, "1");
+            EXPECT_TRUE(core::db_insert(day, kind, "1"));
         EXPECT_EQ(core::db_istodayinperiod(c.day), c.in_period);
     }
 }

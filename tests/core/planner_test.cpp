@@ -89,7 +89,7 @@ class PlannerTest : public testsupport::CoreFixture {
     // Stores settings of the active user and loads them into the mirrors.
     static void settings(const std::vector<std::pair<std::string, std::string>>& values) {
         for (const auto& [key, value] : values)
-            db_insertpref(prefs().actuserid, key, value);
+            EXPECT_TRUE(db_insertpref(prefs().actuserid, key, value));
         loadbasicprefs();
     }
 
@@ -212,7 +212,7 @@ TEST_F(PlannerTest, KindsOfReminders) {
         SCOPED_TRACE(c.name);
         db().exec("DELETE FROM data");
         for (const auto& [day, kind] : c.entries)
-            db_insert(day, kind, "");
+            EXPECT_TRUE(db_insert(day, kind, ""));
         settings({{"!nf!", "1"}, {"!bg!", "1"}, {"!nfd!", "5"}, {"!nft!", "7:0"}, {"!nro!", "0"}});
         settings(c.settings);
         auto got = run_planner();
@@ -262,12 +262,13 @@ TEST_F(PlannerTest, OvulationAlertsFollowTheirOwnDaysBeforeOnceStored) {
           "02-10 07:00 Your ovulation starts in 2 days You are highly fertile today",
           "02-11 07:00 Your ovulation starts tomorrow", "02-12 07:00 Your ovulation starts today"}},
     };
-    db_insert("2014-01-01", "!sp!", "");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
     for (const Stepper& c : cases) {
         SCOPED_TRACE(c.name);
-        db_deletepref(prefs().actuserid, "!nfod!");
-        if (c.ovulation_days)
-            db_insertpref(prefs().actuserid, "!nfod!", c.ovulation_days);
+        EXPECT_TRUE(db_deletepref(prefs().actuserid, "!nfod!"));
+        if (c.ovulation_days) {
+            EXPECT_TRUE(db_insertpref(prefs().actuserid, "!nfod!", c.ovulation_days));
+        }
         settings({{"!nf!", "2"}, {"!nfd!", c.period_days}});
         auto got = run_planner();
         ASSERT_GE(got.size(), c.first_series.size());
@@ -277,7 +278,7 @@ TEST_F(PlannerTest, OvulationAlertsFollowTheirOwnDaysBeforeOnceStored) {
 }
 
 TEST_F(PlannerTest, WorkedExampleWithCycleDayBadgeReachesTheLimit) {
-    db_insert("2014-01-01", "!sp!", "");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
     settings({{"!bg!", "4"}});
     auto got = run_planner();
     ASSERT_EQ(got.size(), static_cast<std::size_t>(k_notification_limit));
@@ -303,7 +304,7 @@ TEST_F(PlannerTest, WorkedExampleWithCycleDayBadgeReachesTheLimit) {
 }
 
 TEST_F(PlannerTest, PregnancyAlertsAndBadges) {
-    db_insert("2014-01-01", "!pr!", "");
+    EXPECT_TRUE(db_insert("2014-01-01", "!pr!", ""));
     struct PregCase {
         const char* kinds;
         const char* badge;
@@ -337,7 +338,7 @@ TEST_F(PlannerTest, PregnancyAlertsAndBadges) {
 }
 
 TEST_F(PlannerTest, PillFillsTheLimitAndKindOrderDoesNotMatter) {
-    db_insert("2014-01-01", "!sp!", "");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
     settings({{"!nf!", "6"}});
     auto pill = run_planner();
     ASSERT_EQ(pill.size(), 44u);
@@ -354,7 +355,7 @@ TEST_F(PlannerTest, PillFillsTheLimitAndKindOrderDoesNotMatter) {
 }
 
 TEST_F(PlannerTest, BadgeKindsAndDevices) {
-    db_insert("2014-01-01", "!sp!", "");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
     struct BadgeCase {
         const char* device;
         const char* badge;
@@ -392,8 +393,8 @@ TEST_F(PlannerTest, BadgeKindsAndDevices) {
 }
 
 TEST_F(PlannerTest, ComeBackNoticesLieOutsideTheLimit) {
-    db_insert("2014-01-01", "!sp!", "");
-    db_insertpref(0, "!setnot!", "1");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
+    EXPECT_TRUE(db_insertpref(0, "!setnot!", "1"));
     settings({{"!nf!", "6"}, {"!notsnd!", "0"}});
     setNotifications();
     const auto& planned = platform::notifications().scheduled();
@@ -427,7 +428,7 @@ TEST_F(PlannerTest, ComeBackNoticesLieOutsideTheLimit) {
 }
 
 TEST_F(PlannerTest, ASecondRunReplacesTheFirst) {
-    db_insert("2014-01-01", "!sp!", "");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
     // A notification of another plan, which every run cancels too.
     platform::notifications().schedule_in(100, platform::NotificationOptions{"old", 0, "", {}});
     settings({{"!bg!", "4"}});
@@ -443,7 +444,7 @@ TEST_F(PlannerTest, ASecondRunReplacesTheFirst) {
 }
 
 TEST_F(PlannerTest, ReminderTimeAndLanguageDigits) {
-    db_insert("2014-01-01", "!sp!", "");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
     // Planning just before the reminder time of a day that has an alert.
     testsupport::use_virtual_clock(local("2014-01-24 06:59"));
     platform::reset_notifications();
@@ -464,7 +465,7 @@ TEST_F(PlannerTest, ReminderTimeAndLanguageDigits) {
 }
 
 TEST_F(PlannerTest, AlertTimesFollowDaylightSavingTime) {
-    db_insert("2014-03-01", "!sp!", "");
+    EXPECT_TRUE(db_insert("2014-03-01", "!sp!", ""));
     testsupport::use_virtual_clock(local("2014-03-20 12:00"));
     platform::reset_notifications();
     settings({{"!nf!", "1"}});
@@ -477,7 +478,7 @@ TEST_F(PlannerTest, AlertTimesFollowDaylightSavingTime) {
 }
 
 TEST_F(PlannerTest, PlanWithoutTouchingTheNotifications) {
-    db_insert("2014-01-01", "!sp!", "");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
     auto plan = plan_notifications();
     EXPECT_TRUE(platform::notifications().scheduled().empty());
     ASSERT_EQ(plan.size(), 20u);
@@ -485,7 +486,7 @@ TEST_F(PlannerTest, PlanWithoutTouchingTheNotifications) {
 }
 
 TEST_F(PlannerTest, ThePlanIsKeptAcrossARestart) {
-    db_insert("2014-01-01", "!sp!", "");
+    EXPECT_TRUE(db_insert("2014-01-01", "!sp!", ""));
     settings({{"!bg!", "4"}});
     auto before = run_planner();
     // A new start reads the plan the phone kept.

@@ -54,8 +54,8 @@ class PrefsTest : public testsupport::CoreFixture {
 
 TEST_F(PrefsTest, FirstStartValuesAreWrittenInOrder) {
     globals().derirUIAvailable = true;
-    db_insertpref(1, "!la!", "7");
-    setbasicprefs();
+    EXPECT_TRUE(db_insertpref(1, "!la!", "7"));
+    EXPECT_TRUE(setbasicprefs());
 
     std::vector<std::string> expected_user = {
         "!we!",  "!te!",  "!th!",  "!ws!",  "!ll!",  "!so!",  "!pl!",    "!pa!",   "!cl!",  "!ca!",  "!nft!",
@@ -117,21 +117,21 @@ TEST_F(PrefsTest, WithoutAStoredLanguageTheDeviceLanguageCounts) {
         shell_link().device_language =
             c.device ? std::function<std::string()>([d = std::string(c.device)] { return d; }) : nullptr;
         prefs().actlanguage = c.before;
-        setbasicprefs();
+        EXPECT_TRUE(setbasicprefs());
         loadbasicprefs();
         EXPECT_EQ(prefs().actlanguage, c.expected);
     }
     // A stored choice wins.
-    db_insertpref(1, "!la!", "7");
+    EXPECT_TRUE(db_insertpref(1, "!la!", "7"));
     loadbasicprefs();
     EXPECT_EQ(prefs().actlanguage, "7");
     shell_link() = ShellLink{};
 }
 
 TEST_F(PrefsTest, EachFirstStartGetsANewInstallationId) {
-    setbasicprefs();
+    EXPECT_TRUE(setbasicprefs());
     auto first = db_getvaluepref(0, "!rnd_id!", "");
-    setbasicprefs();
+    EXPECT_TRUE(setbasicprefs());
     EXPECT_NE(db_getvaluepref(0, "!rnd_id!", ""), first);
     EXPECT_EQ(keys_of("0").size(), 15u);
 }
@@ -139,16 +139,15 @@ TEST_F(PrefsTest, EachFirstStartGetsANewInstallationId) {
 TEST_F(PrefsTest, WithoutTheNewLookTheFirstThemeIs19) {
     globals().derirUIAvailable = false;
     prefs().acttheme = "7";
-    setbasicprefs();
+    EXPECT_TRUE(setbasicprefs());
     EXPECT_EQ(db_getvaluepref(1, "!th!", ""), "19");
     EXPECT_EQ(prefs().acttheme, "7");
 }
 
 TEST_F(PrefsTest, MirrorsOnAFreshDatabaseAfterTheFirstStart) {
     globals().derirUIAvailable = true;
-    setbasicprefs();
+    EXPECT_TRUE(setbasicprefs());
     globals().lastinfobarnewsrequest = 5;
-    globals().dummywert = "something";
     globals().gocambridge = 1;
     loadbasicprefs();
     const auto& p = prefs();
@@ -170,7 +169,6 @@ TEST_F(PrefsTest, MirrorsOnAFreshDatabaseAfterTheFirstStart) {
     EXPECT_EQ(p.tdyear, 2014);
     EXPECT_EQ(p.tdmonth, 3);
     EXPECT_EQ(p.tdday, 7);
-    EXPECT_EQ(globals().dummywert, 0);
     EXPECT_EQ(globals().gocambridge, 0);
     EXPECT_EQ(globals().lastinfobarnewsrequest, 5);
     // The theme colours follow the theme.
@@ -214,7 +212,7 @@ TEST_F(PrefsTest, StoredValuesReachTheirMirrors) {
         {"0", "!aub_m!", "1"}, {"0", "!aus!", "1"},    {"1", "!sfp!", "1"},  {"1", "!la!", "3"},
     };
     for (const auto& w : writes)
-        db_insertpref(w.user, w.key, w.value);
+        EXPECT_TRUE(db_insertpref(w.user, w.key, w.value));
     loadbasicprefs();
     const auto& p = prefs();
     EXPECT_EQ(p.weight, "1");
@@ -247,7 +245,7 @@ TEST_F(PrefsTest, ReminderTimeGivesHourAndMinuteAsTexts) {
                           {"", "7", "0"},    {"x9:30", "9", "30"},  {"12:", "12", "0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        db_insertpref(1, "!nft!", c.stored);
+        EXPECT_TRUE(db_insertpref(1, "!nft!", c.stored));
         loadbasicprefs();
         EXPECT_EQ(prefs().NfHour, c.hour);
         EXPECT_EQ(prefs().NfMinute, c.minute);
@@ -256,9 +254,9 @@ TEST_F(PrefsTest, ReminderTimeGivesHourAndMinuteAsTexts) {
 
 TEST_F(PrefsTest, CycleAndPeriodLengthFromSettingsOrAverages) {
     for (const char* d : {"2014-01-01", "2014-01-31", "2014-03-02"})
-        db_insert(d, "!sp!", "");
-    db_insert("2014-01-03", "!ep!", "");
-    db_insert("2014-02-02", "!ep!", "");
+        EXPECT_TRUE(db_insert(d, "!sp!", ""));
+    EXPECT_TRUE(db_insert("2014-01-03", "!ep!", ""));
+    EXPECT_TRUE(db_insert("2014-02-02", "!ep!", ""));
     struct Case {
         const char* cl;
         const char* ca;
@@ -278,10 +276,10 @@ TEST_F(PrefsTest, CycleAndPeriodLengthFromSettingsOrAverages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.cl) + "/" + c.ca + " " + c.pl + "/" + c.pa);
-        db_insertpref(1, "!cl!", c.cl);
-        db_insertpref(1, "!ca!", c.ca);
-        db_insertpref(1, "!pl!", c.pl);
-        db_insertpref(1, "!pa!", c.pa);
+        EXPECT_TRUE(db_insertpref(1, "!cl!", c.cl));
+        EXPECT_TRUE(db_insertpref(1, "!ca!", c.ca));
+        EXPECT_TRUE(db_insertpref(1, "!pl!", c.pl));
+        EXPECT_TRUE(db_insertpref(1, "!pa!", c.pa));
         loadbasicprefs();
         EXPECT_EQ(prefs().cyclelength, c.cyclelength);
         EXPECT_EQ(prefs().periodlength, c.periodlength);
@@ -290,9 +288,9 @@ TEST_F(PrefsTest, CycleAndPeriodLengthFromSettingsOrAverages) {
 
 TEST_F(PrefsTest, AverageCycleCountsOnlySinceTheLatestPregnancyEnd) {
     for (const char* d : {"2013-01-01", "2013-01-21", "2014-06-01", "2014-06-30"})
-        db_insert(d, "!sp!", "");
-    db_insert("2013-02-01", "!pr!", "");
-    db_insert("2014-05-10", "!pe!", "");
+        EXPECT_TRUE(db_insert(d, "!sp!", ""));
+    EXPECT_TRUE(db_insert("2013-02-01", "!pr!", ""));
+    EXPECT_TRUE(db_insert("2014-05-10", "!pe!", ""));
     loadbasicprefs();
     EXPECT_EQ(prefs().cyclelength, 29);
 }
@@ -309,12 +307,12 @@ TEST_F(PrefsTest, ADamagedCycleLengthNeverReachesZero) {
 }
 
 TEST_F(PrefsTest, SetbasicprefsForAnotherUserLeavesTheFirstUserAlone) {
-    setbasicprefs();
-    db_insertpref(1, "!la!", "5");
+    EXPECT_TRUE(setbasicprefs());
+    EXPECT_TRUE(db_insertpref(1, "!la!", "5"));
     auto before = dump_table("prefs");
     prefs().actuserid = "3";
-    db_insertpref(3, "!la!", "9");
-    setbasicprefs();
+    EXPECT_TRUE(db_insertpref(3, "!la!", "9"));
+    EXPECT_TRUE(setbasicprefs());
     EXPECT_EQ(db_getvaluepref(1, "!la!", ""), "5");
     EXPECT_EQ(db_ifsetpref(3, "!la!"), 0);
     EXPECT_EQ(db_getvaluepref(3, "!cl!", ""), "28");
@@ -324,7 +322,7 @@ TEST_F(PrefsTest, SetbasicprefsForAnotherUserLeavesTheFirstUserAlone) {
 }
 
 TEST_F(PrefsTest, ResettempvarsClearsTheHistoryFilterWithoutCountingAChange) {
-    db_insertpref(1, "!li!", "!sp!*!ep!");
+    EXPECT_TRUE(db_insertpref(1, "!li!", "!sp!*!ep!"));
     globals().historytimerange_start = 100;
     globals().historytimerange_end = 200;
     store().anychangebeforeautobackup = 0;
@@ -339,7 +337,7 @@ TEST_F(PrefsTest, TheThemeEventGoesOutOnlyWithAnAnalyticsClient) {
     loadbasicprefs(); // no client: nothing happens
     RecordingAnalytics analytics;
     services().googleAnalytics = &analytics;
-    db_insertpref(1, "!th!", "50");
+    EXPECT_TRUE(db_insertpref(1, "!th!", "50"));
     loadbasicprefs();
     ASSERT_EQ(analytics.events.size(), 1u);
     const auto& e = analytics.events[0];

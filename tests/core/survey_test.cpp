@@ -52,7 +52,7 @@ class SurveyTest : public testsupport::CoreFixture {
         shell_link().use_mas = [this] { return use_mas; };
         // The user accepted the data-processing terms of version 2.
         shell_link().consent_version = [this] { return consent_version; };
-        db_insertpref(0, "!tm_ver!", "2");
+        EXPECT_TRUE(db_insertpref(0, "!tm_ver!", "2"));
         m_settings = survey_settings();
         survey_settings().server = m_server.base_url();
         // The survey server speaks https with a certificate the client trusts.
@@ -138,12 +138,15 @@ TEST_F(SurveyTest, WhenTheRequestIsDue) {
     answer_with("ok");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        db_deletepref(0, "!mas!");
-        db_deletepref(0, "!masdef!");
-        if (c.mas)
-            db_insertpref(0, "!mas!", c.mas);
-        if (c.masdef)
-            db_insertpref(0, "!masdef!", number_text(static_cast<long long>(m_now) - std::stoll(c.masdef)));
+        EXPECT_TRUE(db_deletepref(0, "!mas!"));
+        EXPECT_TRUE(db_deletepref(0, "!masdef!"));
+        if (c.mas) {
+            EXPECT_TRUE(db_insertpref(0, "!mas!", c.mas));
+        }
+        if (c.masdef) {
+            EXPECT_TRUE(db_insertpref(0, "!masdef!",
+                                      number_text(static_cast<long long>(m_now) - std::stoll(c.masdef))));
+        }
         use_mas = c.use_mas;
         EXPECT_EQ(send().size(), c.sent ? 1u : 0u);
     }
@@ -174,9 +177,10 @@ TEST_F(SurveyTest, NothingLeavesWithoutConsentOrInTheClear) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        db_deletepref(0, "!tm_ver!");
-        if (c.accepted)
-            db_insertpref(0, "!tm_ver!", c.accepted);
+        EXPECT_TRUE(db_deletepref(0, "!tm_ver!"));
+        if (c.accepted) {
+            EXPECT_TRUE(db_insertpref(0, "!tm_ver!", c.accepted));
+        }
         consent_version = c.version;
         survey_settings().server = c.server;
         EXPECT_EQ(send().size(), c.sent ? 1u : 0u);
@@ -185,12 +189,12 @@ TEST_F(SurveyTest, NothingLeavesWithoutConsentOrInTheClear) {
 }
 
 TEST_F(SurveyTest, TheRecordAndItsWindows) {
-    db_insertpref(0, "!rnd_id!", "inst-1234");
-    db_insertpref(0, "!fst!", "1388534400");
+    EXPECT_TRUE(db_insertpref(0, "!rnd_id!", "inst-1234"));
+    EXPECT_TRUE(db_insertpref(0, "!fst!", "1388534400"));
     const std::string user = prefs().actuserid;
     // Period starts, newest first at most four.
     for (const char* day : {"2013-10-05", "2013-11-02", "2013-11-30", "2013-12-28", "2014-01-25"})
-        db_insert(day, "!sp!", "");
+        EXPECT_TRUE(db_insert(day, "!sp!", ""));
     // Today is 1 March: window 1 from 31 January, window 2 from 1 January to
     // 30 January, window 3 from 2 December to 31 December.
     const std::pair<const char*, const char*> entries[] = {
@@ -200,11 +204,11 @@ TEST_F(SurveyTest, TheRecordAndItsWindows) {
         {"2013-12-01", "!ba!"}, {"2014-03-02", "!ba!"},                         // outside
     };
     for (const auto& [day, kind] : entries)
-        db_insert(day, kind, "1");
+        EXPECT_TRUE(db_insert(day, kind, "1"));
     // Another user's entries are not counted.
-    db_setactualuserid("2");
+    EXPECT_TRUE(db_setactualuserid("2"));
     prefs().actuserid = "2";
-    db_insert("2014-02-20", "!ba!", "36.5");
+    EXPECT_TRUE(db_insert("2014-02-20", "!ba!", "36.5"));
     prefs().actuserid = user;
 
     auto got = send(47.5, 9.25);
@@ -240,7 +244,7 @@ TEST_F(SurveyTest, AnEmptyDiaryWithoutLocation) {
 }
 
 TEST_F(SurveyTest, EachRequestDrawsItsOwnVectorAndPlusSignsSurvive) {
-    db_insertpref(0, "!rnd_id!", "inst-1234");
+    EXPECT_TRUE(db_insertpref(0, "!rnd_id!", "inst-1234"));
     answer_with("ok");
     std::vector<std::string> queries;
     bool saw_plus = false;
@@ -301,9 +305,9 @@ TEST_F(SurveyTest, Answers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        db_deletepref(0, "!mas!");
+        EXPECT_TRUE(db_deletepref(0, "!mas!"));
         // An earlier deferral is removed by every complete answer.
-        db_insertpref(0, "!masdef!", number_text(static_cast<long long>(m_now) - 700000));
+        EXPECT_TRUE(db_insertpref(0, "!masdef!", number_text(static_cast<long long>(m_now) - 700000)));
         clearMASResponse();
         answer_with(c.answer, c.status);
         ASSERT_EQ(send().size(), 1u);
@@ -320,7 +324,7 @@ TEST_F(SurveyTest, Answers) {
 
 TEST_F(SurveyTest, ANetworkErrorChangesNothing) {
     survey_settings().server = "https://127.0.0.1:" + std::to_string(closed_port());
-    db_insertpref(0, "!masdef!", number_text(static_cast<long long>(m_now) - 700000));
+    EXPECT_TRUE(db_insertpref(0, "!masdef!", number_text(static_cast<long long>(m_now) - 700000)));
     answer_with("defer");
     send();
     EXPECT_EQ(getMASResponse()->state, "unchecked");

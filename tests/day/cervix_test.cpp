@@ -46,9 +46,10 @@ TEST_F(CervixTest, OpensFromTheStoredTextAndWritesWhatIsShown) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         close_current();
-        core::db_delete("2026-01-10", "!ce!");
-        if (c.before)
-            core::db_insert("2026-01-10", "!ce!", c.before);
+        EXPECT_TRUE(core::db_delete("2026-01-10", "!ce!"));
+        if (c.before) {
+            EXPECT_TRUE(core::db_insert("2026-01-10", "!ce!", c.before));
+        }
         open("pelun-cervix", 2026, 1, 10);
         ASSERT_NE(cervix(), nullptr);
         for (int row = 0; row < 4; ++row)
@@ -75,7 +76,7 @@ TEST_F(CervixTest, AndroidKeysStoreInTheTimerAndResizeDropsTheChoices) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.way);
         close_current();
-        core::db_delete("2026-01-10", "!ce!");
+        EXPECT_TRUE(core::db_delete("2026-01-10", "!ce!"));
         open("pelun-cervix", 2026, 1, 10);
         cervix()->tap_cell(1, 1);
         if (std::string(c.way) == "resize") {
@@ -106,7 +107,7 @@ TEST_F(CervixTest, ChoicesAreStoredWhenTheLockScreenTakesOverOnResume) {
 }
 
 TEST_F(CervixTest, ShotsOfBothLooks) {
-    core::db_insert("2026-01-10", "!ce!", "1*2*3*2");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!ce!", "1*2*3*2"));
     for (const char* theme : {"19", "50"}) {
         set_theme(theme);
         open("pelun-cervix", 2026, 1, 10);

@@ -5,6 +5,7 @@
  * live screen, deleting the day, resume, and shots of its one look.
  */
 #include "day_fixture.h"
+#include "support/shell_stub.h"
 
 #include "app/services.h"
 #include "core/cycle.h"
@@ -114,11 +115,11 @@ TEST_F(ChDayCopyTest, ValueTextsOfTheOlderForm) {
         SCOPED_TRACE(c.name);
         core::prefs().temperature = c.temperature_unit;
         core::prefs().weight = c.weight_unit;
-        core::db_insert("2026-01-10", c.kind, c.value);
+        EXPECT_TRUE(core::db_insert("2026-01-10", c.kind, c.value));
         open_copy(2026, 1, 10);
         ASSERT_NE(row(c.task), nullptr);
         EXPECT_EQ(row(c.task)->subtitle, c.subtitle);
-        core::db_delete("2026-01-10", c.kind);
+        EXPECT_TRUE(core::db_delete("2026-01-10", c.kind));
     }
 }
 
@@ -138,9 +139,10 @@ TEST_F(ChDayCopyTest, IntercourseFlagRowStates) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        core::db_delete("2026-01-10", "!hs!");
-        if (c.flag)
-            core::db_insert("2026-01-10", "!hs!", c.flag);
+        EXPECT_TRUE(core::db_delete("2026-01-10", "!hs!"));
+        if (c.flag) {
+            EXPECT_TRUE(core::db_insert("2026-01-10", "!hs!", c.flag));
+        }
         core::prefs().protectedsex = c.protectedsex;
         open_copy(2026, 1, 10);
         const auto* r = row(day::task_intimate);
@@ -151,8 +153,8 @@ TEST_F(ChDayCopyTest, IntercourseFlagRowStates) {
         EXPECT_EQ(r->category, l10n::lg("lg_common"));
     }
     // The table of intercourse entries plays no part.
-    core::db_delete("2026-01-10", "!hs!");
-    core::db_insert_multisex("2026-01-10", "", "1", "1", "0", "0");
+    EXPECT_TRUE(core::db_delete("2026-01-10", "!hs!"));
+    EXPECT_TRUE(core::db_insert_multisex("2026-01-10", "", "1", "1", "0", "0"));
     open_copy(2026, 1, 10);
     EXPECT_EQ(row(day::task_intimate)->title, l10n::lg("lg_d_intimate"));
 }
@@ -172,9 +174,10 @@ TEST_F(ChDayCopyTest, IntercourseTapStoresTheFlag) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        core::db_delete("2026-01-10", "!hs!");
-        if (c.before)
-            core::db_insert("2026-01-10", "!hs!", c.before);
+        EXPECT_TRUE(core::db_delete("2026-01-10", "!hs!"));
+        if (c.before) {
+            EXPECT_TRUE(core::db_insert("2026-01-10", "!hs!", c.before));
+        }
         core::prefs().protectedsex = c.protectedsex;
         day::reset_handover();
         open_copy(2026, 1, 10);
@@ -195,7 +198,7 @@ TEST_F(ChDayCopyTest, IntercourseTapStoresTheFlag) {
         EXPECT_EQ(core::db_count_multisex("2026-01-10"), 0);
     }
     // Cancelling the question changes nothing and the screen stays.
-    core::db_delete("2026-01-10", "!hs!");
+    EXPECT_TRUE(core::db_delete("2026-01-10", "!hs!"));
     open_copy(2026, 1, 10);
     tap(day::task_intimate);
     native::cancelShownAlert();
@@ -226,8 +229,8 @@ TEST_F(ChDayCopyTest, FlagTapsStoreWithoutHandOverValues) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* kind : {"!sp!", "!ep!", "!tp!", "!ov!", "!pr!", "!pe!"})
-            core::db_delete("2026-01-10", kind);
-        core::db_insertpref(0, "!ac!", "0");
+            EXPECT_TRUE(core::db_delete("2026-01-10", kind));
+        EXPECT_TRUE(core::db_insertpref(0, "!ac!", "0"));
         day::reset_handover();
         open_copy(2026, 1, 10);
         tap(c.task);
@@ -241,7 +244,7 @@ TEST_F(ChDayCopyTest, FlagTapsStoreWithoutHandOverValues) {
         EXPECT_TRUE(day::handover().triggerDerirHook.empty());
     }
     // The period start and end still clear each other.
-    core::db_insert("2026-01-10", "!ep!", "");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!ep!", ""));
     open_copy(2026, 1, 10);
     tap(day::task_periodstart);
     settle();
@@ -250,7 +253,7 @@ TEST_F(ChDayCopyTest, FlagTapsStoreWithoutHandOverValues) {
 }
 
 TEST_F(ChDayCopyTest, PregnancyRowNamesTheDueDate) {
-    core::db_insert("2025-12-08", "!pr!", "");
+    EXPECT_TRUE(core::db_insert("2025-12-08", "!pr!", ""));
     const std::string due = l10n::lg("lg_d_predduedate") + core::pred_duedate("2025-12-08", 0);
     EXPECT_NE(core::pred_duedate("2025-12-08", 0).find("2026"), std::string::npos);
     struct Case {
@@ -276,7 +279,7 @@ TEST_F(ChDayCopyTest, PregnancyRowNamesTheDueDate) {
         EXPECT_EQ(copy()->order().front(), l10n::lg(c.pregnant_order ? "lg_pregmode" : "lg_basic"));
     }
     // On the end day: the end is named and the picture is lit.
-    core::db_insert("2026-01-12", "!pe!", "");
+    EXPECT_TRUE(core::db_insert("2026-01-12", "!pe!", ""));
     open_copy(2026, 1, 12);
     EXPECT_EQ(row(day::task_pregnancy)->title, l10n::lg("lg_d_remendpreg"));
     EXPECT_EQ(row(day::task_pregnancy)->subtitle, "---");
@@ -323,7 +326,7 @@ TEST_F(ChDayCopyTest, DeletingTheDayRemovesFourteenKinds) {
     const char* kinds[] = {"!sp!", "!ep!", "!tp!", "!hs!", "!ba!", "!we!", "!no!", "!mo!",
                            "!bf!", "!ov!", "!pr!", "!pe!", "!cm!", "!sy!", "!ce!", "!pt!"};
     for (const char* kind : kinds)
-        core::db_insert("2026-01-10", kind, "1");
+        EXPECT_TRUE(core::db_insert("2026-01-10", kind, "1"));
     open_copy(2026, 1, 10);
     copy()->trashBtnRelease();
     ASSERT_EQ(native::alerts().size(), 1u);
@@ -339,7 +342,7 @@ TEST_F(ChDayCopyTest, DeletingTheDayRemovesFourteenKinds) {
 }
 
 TEST_F(ChDayCopyTest, BackControlRemindsOfABackup) {
-    core::db_insertpref(0, "!lb!", static_cast<long long>(k_start) - 5184001);
+    EXPECT_TRUE(core::db_insertpref(0, "!lb!", static_cast<long long>(k_start) - 5184001));
     open_copy(2026, 1, 10);
     copy()->backBtnRelease();
     settle();
@@ -359,11 +362,11 @@ TEST_F(ChDayCopyTest, ResumeShowsTheLockOrLeavesTheScreenAlone) {
         std::vector<std::string> asked;
         int restores = 0;
         // The shell's passcode rule, asked through a recorder of the names.
-        app::services().shouldShowPasswordScreen = [&asked](const std::string& name) {
+        testsupport::shell_stub().on.shouldShowPasswordScreen = [&asked](const std::string& name) {
             asked.push_back(name);
-            return app::default_services().shouldShowPasswordScreen(name);
+            return testsupport::ShellStub::passcode_rule(name);
         };
-        app::services().loadautobackup = [&restores] { ++restores; };
+        testsupport::shell_stub().on.loadautobackup = [&restores] { ++restores; };
         core::prefs().autobackup_pelun = core::prefs().autosync = 1;
         open_copy(2026, 1, 10);
         const int builds = copy()->builds();
@@ -371,7 +374,7 @@ TEST_F(ChDayCopyTest, ResumeShowsTheLockOrLeavesTheScreenAlone) {
         store_passcode();
         away_for(c.lock ? 61 : 30);
         settle();
-        core::db_deletepref(0, "!pw!");
+        EXPECT_TRUE(core::db_deletepref(0, "!pw!"));
         EXPECT_EQ(scene(), c.scene);
         EXPECT_EQ(restores, 0) << "no automatic restore";
         EXPECT_EQ(asked, std::vector<std::string>{k_copy});
@@ -383,10 +386,10 @@ TEST_F(ChDayCopyTest, ResumeShowsTheLockOrLeavesTheScreenAlone) {
 }
 
 TEST_F(ChDayCopyTest, ShotsInThemeFiftyAndAClassicTheme) {
-    core::db_insert("2026-01-10", "!sp!", "");
-    core::db_insert("2026-01-10", "!ba!", "98.60");
-    core::db_insert("2026-01-10", "!hs!", "p");
-    core::db_insert("2026-01-10", "!mo!", "20");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!sp!", ""));
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!ba!", "98.60"));
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!hs!", "p"));
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!mo!", "20"));
     core::prefs().protectedsex = "1";
     struct Case {
         const char* theme;

@@ -5,6 +5,7 @@
  * reminder.
  */
 #include "day_fixture.h"
+#include "support/shell_stub.h"
 
 #include "app/services.h"
 #include "core/dates.h"
@@ -72,7 +73,7 @@ TEST_F(ChDayTest, HiddenRowsAreLeftOut) {
 }
 
 TEST_F(ChDayTest, PregnancyOrderAndPregnancyRowStates) {
-    core::db_insert("2025-12-08", "!pr!", "");
+    EXPECT_TRUE(core::db_insert("2025-12-08", "!pr!", ""));
     struct Case {
         const char* day;
         const char* title;
@@ -100,13 +101,13 @@ TEST_F(ChDayTest, PregnancyOrderAndPregnancyRowStates) {
     auto it = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.idtask == 11; });
     EXPECT_EQ(it->subtitle, core::lgformat(l10n::lg("lg_tddayweekpreg"), 39, 5, 3));
     // The day with the end keeps the normal order.
-    core::db_insert("2026-01-12", "!pe!", "");
+    EXPECT_TRUE(core::db_insert("2026-01-12", "!pe!", ""));
     open("pelun-chday", 2026, 1, 12);
     EXPECT_EQ(chday()->order().front(), l10n::lg("lg_basic"));
 }
 
 TEST_F(ChDayTest, AFutureDayShowsOnlyTheNoteRow) {
-    core::db_insert("2026-02-01", "!no!", "line one\nline two");
+    EXPECT_TRUE(core::db_insert("2026-02-01", "!no!", "line one\nline two"));
     open("pelun-chday", 2026, 2, 1);
     ASSERT_NE(chday(), nullptr);
     EXPECT_TRUE(chday()->future_day());
@@ -158,7 +159,7 @@ TEST_F(ChDayTest, SubtitlesOfRecordedValues) {
         if (c.prep)
             c.prep();
         const std::string key = core::create_fdate(2025, 12, dayno);
-        core::db_insert(key, c.kind, c.stored);
+        EXPECT_TRUE(core::db_insert(key, c.kind, c.stored));
         open("pelun-chday", 2025, 12, dayno);
         ASSERT_NE(chday(), nullptr);
         const int id = row_of(c.task);
@@ -176,8 +177,8 @@ TEST_F(ChDayTest, SymptomsListInTheOrderOfTheNames) {
 }
 
 TEST_F(ChDayTest, IntercourseSubtitleByLook) {
-    core::db_insert_multisex("2026-01-10", "", "1", "0", "0", "0");
-    core::db_insert_multisex("2026-01-10", "", "0", "0", "0", "0");
+    EXPECT_TRUE(core::db_insert_multisex("2026-01-10", "", "1", "0", "0", "0"));
+    EXPECT_TRUE(core::db_insert_multisex("2026-01-10", "", "0", "0", "0", "0"));
     open("pelun-chday", 2026, 1, 10);
     EXPECT_EQ(chday()->myData()[row_of(4) - 1].subtitle, l10n::lg("lg_d_remtookpilli") + " x2");
     set_theme("50");
@@ -218,10 +219,10 @@ TEST_F(ChDayTest, FlagTapsStoreTheChangeAndReturnToTheCalendar) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* kind : {"!sp!", "!ep!", "!tp!", "!pt!", "!ov!", "!pr!", "!pe!"})
-            core::db_delete("2026-01-10", kind);
+            EXPECT_TRUE(core::db_delete("2026-01-10", kind));
         for (const auto& [kind, value] : c.before)
-            core::db_insert("2026-01-10", kind, value);
-        core::db_deletepref(0, "!ac!");
+            EXPECT_TRUE(core::db_insert("2026-01-10", kind, value));
+        EXPECT_TRUE(core::db_deletepref(0, "!ac!"));
         core::prefs().actnotification = c.notifications;
         day::reset_handover();
         open("pelun-chday", 2026, 1, 10);
@@ -242,7 +243,7 @@ TEST_F(ChDayTest, FlagTapsStoreTheChangeAndReturnToTheCalendar) {
 }
 
 TEST_F(ChDayTest, PregnancyRowEndsAPregnancyOnALaterDay) {
-    core::db_insert("2025-12-08", "!pr!", "");
+    EXPECT_TRUE(core::db_insert("2025-12-08", "!pr!", ""));
     open("pelun-chday", 2026, 1, 10);
     chday()->choose_row(row_of(11));
     settle();
@@ -264,8 +265,8 @@ TEST_F(ChDayTest, TestResultAlertsStoreTheChosenValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.task) + "/" + std::to_string(c.button));
-        core::db_delete("2026-01-10", c.kind);
-        core::db_deletepref(0, "!ac!");
+        EXPECT_TRUE(core::db_delete("2026-01-10", c.kind));
+        EXPECT_TRUE(core::db_deletepref(0, "!ac!"));
         open("pelun-chday", 2026, 1, 10);
         chday()->choose_row(row_of(c.task));
         settle(100);
@@ -291,7 +292,9 @@ TEST_F(ChDayTest, NewIntercourseEntryIsCreatedAndHandedToTheEditor) {
     EXPECT_NE(rows[0].find("day=2026-01-10|comment=|protected=0|orgasm=0|length=0|other=0"),
               std::string::npos)
         << rows[0];
-    EXPECT_EQ(core::globals().dummywert, core::db_count_multisex("2026-01-10"));
+    auto* editor = module<day::MultisexEditScene>("pelun-multisex-edit");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->entry_id(), std::to_string(core::db_count_multisex("2026-01-10")));
     EXPECT_EQ(day::handover().new_multisex, 1);
     EXPECT_TRUE(day::handover().specialAdShow);
     // A second visit with an entry opens the list.
@@ -303,9 +306,8 @@ TEST_F(ChDayTest, NewIntercourseEntryIsCreatedAndHandedToTheEditor) {
 }
 
 TEST_F(ChDayTest, AFailedInsertOpensNoEditorAndSaysSo) {
-    core::db_insert_multisex("2026-01-10", "kept", "1", "1", "0", "0");
-    core::db_deletemultisex("2026-01-10", core::db_count_multisex("2026-01-10"));
-    core::globals().dummywert = 0;
+    EXPECT_TRUE(core::db_insert_multisex("2026-01-10", "kept", "1", "1", "0", "0"));
+    EXPECT_TRUE(core::db_deletemultisex("2026-01-10", core::db_count_multisex("2026-01-10")));
     open("pelun-chday", 2026, 1, 10);
     // The table is made read-only, so the insert fails.
     core::db().exec(
@@ -318,17 +320,16 @@ TEST_F(ChDayTest, AFailedInsertOpensNoEditorAndSaysSo) {
     ASSERT_EQ(native::alerts().size(), 1u);
     EXPECT_NE(native::alerts()[0].message.find("could not be saved"), std::string::npos);
     EXPECT_EQ(day::handover().new_multisex, 0);
-    EXPECT_EQ(core::globals().dummywert, 0);
 }
 
 TEST_F(ChDayTest, DeletingTheDayKeepsIntercourseAndPhoto) {
     const char* kinds[] = {"!sp!", "!tp!", "!hs!", "!ba!", "!we!", "!no!", "!mo!",
                            "!bf!", "!ov!", "!pr!", "!cm!", "!sy!", "!ce!", "!pt!"};
     for (const char* k : kinds)
-        core::db_insert("2026-01-10", k, "1");
-    core::db_insert("2026-01-11", "!sp!", "");
-    core::db_insert_multisex("2026-01-10", "", "1", "0", "0", "0");
-    core::db_deletepref(0, "!ac!");
+        EXPECT_TRUE(core::db_insert("2026-01-10", k, "1"));
+    EXPECT_TRUE(core::db_insert("2026-01-11", "!sp!", ""));
+    EXPECT_TRUE(core::db_insert_multisex("2026-01-10", "", "1", "0", "0", "0"));
+    EXPECT_TRUE(core::db_deletepref(0, "!ac!"));
     open("pelun-chday", 2026, 1, 10);
     chday()->trashBtnRelease();
     settle(100);
@@ -376,7 +377,7 @@ TEST_F(ChDayTest, DayMovesCrossYearsAndClockChanges) {
 }
 
 TEST_F(ChDayTest, BackupReminderOnceInSixtyDays) {
-    core::db_insertpref(0, "!lb!", static_cast<long long>(k_start) - 5184001);
+    EXPECT_TRUE(core::db_insertpref(0, "!lb!", static_cast<long long>(k_start) - 5184001));
     open("pelun-chday", 2026, 1, 10);
     chday()->backBtnRelease();
     settle();
@@ -477,12 +478,12 @@ TEST_F(ChDayTest, ResumeLeadsToTheLockTheRestoreOrTheSameDay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int restores = 0;
-        app::services().loadautobackup = [&restores] { ++restores; };
+        testsupport::shell_stub().on.loadautobackup = [&restores] { ++restores; };
         core::prefs().autobackup_pelun = core::prefs().autosync = c.restore ? 1 : 0;
         if (c.lock)
             store_passcode();
         else
-            core::db_deletepref(0, "!pw!");
+            EXPECT_TRUE(core::db_deletepref(0, "!pw!"));
         open("pelun-chday", 2026, 1, 10);
         const int builds = chday()->builds();
         away_for(61);
@@ -498,7 +499,7 @@ TEST_F(ChDayTest, ResumeLeadsToTheLockTheRestoreOrTheSameDay) {
             EXPECT_EQ(chday()->view(), nullptr); // the screen is gone; the restore leads on
         }
     }
-    app::services().loadautobackup = nullptr;
+    testsupport::shell_stub().on.loadautobackup = nullptr;
     core::prefs().autobackup_pelun = core::prefs().autosync = 0;
 }
 
@@ -515,10 +516,10 @@ TEST_F(ChDayTest, AQuestionOpenWhenTheLockTakesOverGoesWithTheScreen) {
         {"the ovulation", [this](ChDayScene& s) { s.choose_row(row_of(10)); }, "!ov!"},
         {"deleting the day", [](ChDayScene& s) { s.trashBtnRelease(); }, "!sp!"},
     };
-    core::db_insert("2026-01-10", "!sp!", "");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!sp!", ""));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::db_deletepref(0, "!pw!");
+        EXPECT_TRUE(core::db_deletepref(0, "!pw!"));
         open("pelun-chday", 2026, 1, 10);
         c.ask(*chday());
         settle(100);
@@ -538,7 +539,7 @@ TEST_F(ChDayTest, AQuestionOpenWhenTheLockTakesOverGoesWithTheScreen) {
 
 TEST_F(ChDayTest, AndroidBackKeyReturnsWithoutTheBackupReminder) {
     app::state().androidbackbutton = 1;
-    core::db_insertpref(0, "!lb!", 0);
+    EXPECT_TRUE(core::db_insertpref(0, "!lb!", 0));
     open("pelun-chday", 2026, 1, 10);
     Event e{"key"};
     e.data["phase"] = "up";

@@ -47,7 +47,7 @@ class DayFixture : public testsupport::HeadlessApp {
         HeadlessApp::SetUp();
         l10n::setlocallanguage();
         // A backup was made just now, so no backup reminder comes between.
-        core::db_insertpref(0, "!lb!", static_cast<long long>(k_start));
+        EXPECT_TRUE(core::db_insertpref(0, "!lb!", static_cast<long long>(k_start)));
         set_theme("19");
         app::director().changeScene("pelun");
         Runtime::get().advance(500);
@@ -60,12 +60,16 @@ class DayFixture : public testsupport::HeadlessApp {
 
     // Shows a scene for the day and lets its change finish.
     void open(const std::string& scene, int year, int month, int dayno) {
+        open(app::SceneChange{scene}, year, month, dayno);
+    }
+    // The same with a change that hands the screen its values.
+    void open(const app::SceneChange& change, int year, int month, int dayno) {
         auto& s = app::state();
         s.showyear = year;
         s.showmonth = month;
         s.choosedday = dayno;
         close_current();
-        app::director().changeScene(scene);
+        app::director().changeScene(change);
         Runtime::get().advance(600);
     }
 

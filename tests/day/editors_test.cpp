@@ -46,9 +46,10 @@ TEST_F(EditorTest, BleedingStrengthOpeningStoresTheShownValue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.before ? c.before : "none") + " theme " + c.theme);
         close_current();
-        core::db_delete("2026-01-10", "!bf!");
-        if (c.before)
-            core::db_insert("2026-01-10", "!bf!", c.before);
+        EXPECT_TRUE(core::db_delete("2026-01-10", "!bf!"));
+        if (c.before) {
+            EXPECT_TRUE(core::db_insert("2026-01-10", "!bf!", c.before));
+        }
         set_theme(c.theme);
         open("pelun-bflow", 2026, 1, 10);
         ASSERT_NE(bflow(), nullptr);
@@ -78,7 +79,7 @@ TEST_F(EditorTest, BleedingStrengthSwipesAndTaps) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         close_current();
-        core::db_insert("2026-01-10", "!bf!", c.start_value);
+        EXPECT_TRUE(core::db_insert("2026-01-10", "!bf!", c.start_value));
         open("pelun-bflow", 2026, 1, 10);
         ASSERT_NE(bflow(), nullptr);
         const double y0 = c.path.front();
@@ -137,9 +138,10 @@ TEST_F(EditorTest, MoodOpeningStoresTheRoundedValue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before ? c.before : "none");
         close_current();
-        core::db_delete("2026-01-10", "!mo!");
-        if (c.before)
-            core::db_insert("2026-01-10", "!mo!", c.before);
+        EXPECT_TRUE(core::db_delete("2026-01-10", "!mo!"));
+        if (c.before) {
+            EXPECT_TRUE(core::db_insert("2026-01-10", "!mo!", c.before));
+        }
         open("pelun-mood", 2026, 1, 10);
         ASSERT_NE(mood(), nullptr);
         EXPECT_EQ(stored("!mo!"), c.stored);
@@ -164,7 +166,7 @@ TEST_F(EditorTest, MoodDragsClampAndAreStoredOnRelease) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         close_current();
-        core::db_insert("2026-01-10", "!mo!", c.start_value);
+        EXPECT_TRUE(core::db_insert("2026-01-10", "!mo!", c.start_value));
         open("pelun-mood", 2026, 1, 10);
         ASSERT_NE(mood(), nullptr);
         mood()->touch(touch(TouchPhase::began, c.y0, c.y0));
@@ -204,7 +206,7 @@ TEST_F(EditorTest, EveryWayOutStoresTheCurrentValue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.way);
         close_current();
-        core::db_insert("2026-01-10", "!mo!", "50");
+        EXPECT_TRUE(core::db_insert("2026-01-10", "!mo!", "50"));
         open("pelun-mood", 2026, 1, 10);
         ASSERT_NE(mood(), nullptr);
         mood()->touch(touch(TouchPhase::began, 600, 600));

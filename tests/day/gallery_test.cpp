@@ -20,20 +20,22 @@ class GalleryTest : public DayFixture {
     // A day with something of every kind.
     static void record_full_day() {
         const char* day = "2026-01-10";
-        core::db_insert(day, "!sp!", "");
-        core::db_insert(day, "!tp!", "");
-        core::db_insert(day, "!pt!", "2");
-        core::db_insert(day, "!ba!", "98.60");
-        core::db_insert(day, "!we!", "150.5");
-        core::db_insert(day, "!no!", "Headache in the morning,\nbetter after a walk in the park");
-        core::db_insert(day, "!mo!", "20");
-        core::db_insert(day, "!bf!", "70");
-        core::db_insert(day, "!ov!", "1");
-        core::db_insert(day, "!cm!", "5");
-        core::db_insert(day, "!sy!", "1-2*3-1*7-3*12-1*20-2*");
-        core::db_insert(day, "!ce!", "2*3*1*2");
-        core::db_insert_multisex(day, "An evening with a rather long comment", "1", "1", "0", "0");
-        core::db_insert_multisex(day, "Morning", "0", "0", "0", "0");
+        EXPECT_TRUE(core::db_insert(day, "!sp!", ""));
+        EXPECT_TRUE(core::db_insert(day, "!tp!", ""));
+        EXPECT_TRUE(core::db_insert(day, "!pt!", "2"));
+        EXPECT_TRUE(core::db_insert(day, "!ba!", "98.60"));
+        EXPECT_TRUE(core::db_insert(day, "!we!", "150.5"));
+        EXPECT_TRUE(
+            core::db_insert(day, "!no!", "Headache in the morning,\nbetter after a walk in the park"));
+        EXPECT_TRUE(core::db_insert(day, "!mo!", "20"));
+        EXPECT_TRUE(core::db_insert(day, "!bf!", "70"));
+        EXPECT_TRUE(core::db_insert(day, "!ov!", "1"));
+        EXPECT_TRUE(core::db_insert(day, "!cm!", "5"));
+        EXPECT_TRUE(core::db_insert(day, "!sy!", "1-2*3-1*7-3*12-1*20-2*"));
+        EXPECT_TRUE(core::db_insert(day, "!ce!", "2*3*1*2"));
+        EXPECT_TRUE(
+            core::db_insert_multisex(day, "An evening with a rather long comment", "1", "1", "0", "0"));
+        EXPECT_TRUE(core::db_insert_multisex(day, "Morning", "0", "0", "0", "0"));
     }
 
     // Every visible text on screen whose box runs off the left or right
@@ -99,16 +101,15 @@ TEST_F(GalleryTest, DayScreenAndEditorsOfAFullDay) {
         s.showyear = 2026;
         s.showmonth = 1;
         s.choosedday = 10;
-        core::globals().dummywert = 1;
         day::handover().new_multisex = 0;
         close_current();
-        app::director().changeScene("pelun-multisex-edit");
+        app::director().changeScene(day::open_multisex_edit(1));
         Runtime::get().advance(600);
         ASSERT_EQ(scene(), "pelun-multisex-edit");
         shoot("multisex-edit-" + t);
         for (const auto& [unit, name] : {std::pair{"0", "F"}, std::pair{"1", "C"}}) {
             core::prefs().temperature = unit;
-            core::db_insert("2026-01-10", "!ba!", "98.60");
+            EXPECT_TRUE(core::db_insert("2026-01-10", "!ba!", "98.60"));
             open("pelun-temp", 2026, 1, 10);
             shoot(std::string("temp-") + name + "-" + t);
             open("pelun-chday", 2026, 1, 10);
@@ -120,7 +121,7 @@ TEST_F(GalleryTest, DayScreenAndEditorsOfAFullDay) {
             core::prefs().weight = unit;
             // Opening the editor stores the shown value, so each unit
             // starts from the same pounds.
-            core::db_insert("2026-01-10", "!we!", "150.5");
+            EXPECT_TRUE(core::db_insert("2026-01-10", "!we!", "150.5"));
             open("pelun-weight", 2026, 1, 10);
             shoot(std::string("weight-") + name + "-" + t);
             open("pelun-chday", 2026, 1, 10);

@@ -37,10 +37,11 @@ TEST_F(LateAnswerTest, AnAlertAnsweredAfterTheLockTookOverReachesNothing) {
         std::function<void()> ask;
         std::function<void()> check_kept;
     } cases[] = {
-        {"day screen, delete the day", "pelun-chday", [] { core::db_insert("2026-01-10", "!sp!", ""); },
-         [this] { tap_named("trash"); }, [] { EXPECT_EQ(core::db_ifset("2026-01-10", "!sp!"), 1); }},
-        {"note editor, delete the note", "pelun-note", [] { core::db_insert("2026-01-10", "!no!", "kept"); },
-         [this] { tap_named("trash"); },
+        {"day screen, delete the day", "pelun-chday",
+         [] { EXPECT_TRUE(core::db_insert("2026-01-10", "!sp!", "")); }, [this] { tap_named("trash"); },
+         [] { EXPECT_EQ(core::db_ifset("2026-01-10", "!sp!"), 1); }},
+        {"note editor, delete the note", "pelun-note",
+         [] { EXPECT_TRUE(core::db_insert("2026-01-10", "!no!", "kept")); }, [this] { tap_named("trash"); },
          [] { EXPECT_EQ(core::db_getvalue("2026-01-10", "!no!", ""), "kept"); }},
         {"older day screen, protection question", "pelun-chday copy",
          [] { core::prefs().protectedsex = "1"; },
@@ -53,7 +54,7 @@ TEST_F(LateAnswerTest, AnAlertAnsweredAfterTheLockTookOverReachesNothing) {
          },
          [] { EXPECT_EQ(core::db_ifset("2026-01-10", "!hs!"), 0); }},
         {"intercourse list, delete an entry", "pelun-multisex",
-         [] { core::db_insert_multisex("2026-01-10", "", "1", "0", "0", "0"); },
+         [] { EXPECT_TRUE(core::db_insert_multisex("2026-01-10", "", "1", "0", "0", "0")); },
          [this] {
              auto* list = module<day::MultisexScene>("pelun-multisex");
              ASSERT_NE(list, nullptr);
@@ -83,6 +84,6 @@ TEST_F(LateAnswerTest, AnAlertAnsweredAfterTheLockTookOverReachesNothing) {
         EXPECT_EQ(scene(), "pelun-getpassword");
         c.check_kept();
         EXPECT_TRUE(native::alerts().empty());
-        core::db_deletepref(0, "!pw!");
+        EXPECT_TRUE(core::db_deletepref(0, "!pw!"));
     }
 }

@@ -18,13 +18,12 @@ class MultisexEditTest : public DayFixture {
     day::MultisexEditScene* editor() { return module<day::MultisexEditScene>("pelun-multisex-edit"); }
     long long add(const char* comment, const char* prot, const char* orgasm,
                   const char* dayk = "2026-01-10") {
-        core::db_insert_multisex(dayk, comment, prot, orgasm, "0", "0");
+        EXPECT_TRUE(core::db_insert_multisex(dayk, comment, prot, orgasm, "0", "0"));
         return core::db_count_multisex(dayk);
     }
     void edit(long long id, int is_new) {
-        core::globals().dummywert = id;
         day::handover().new_multisex = is_new;
-        open("pelun-multisex-edit", 2026, 1, 10);
+        open(day::open_multisex_edit(id), 2026, 1, 10);
     }
     std::vector<std::string> rows() { return dump_table("multisex"); }
 };
@@ -74,7 +73,7 @@ TEST_F(MultisexEditTest, SaveWritesTheFormAndBackDiscardsIt) {
 
 TEST_F(MultisexEditTest, BackOnANewEntryRemovesItAndEndsOnTheCalendar) {
     const long long id = add("", "0", "0");
-    core::db_deletepref(0, "!ac!");
+    EXPECT_TRUE(core::db_deletepref(0, "!ac!"));
     edit(id, 1);
     editor()->field()->setText("typed");
     editor()->backBtnRelease();

@@ -18,7 +18,7 @@ class MultisexListTest : public DayFixture {
     day::MultisexScene* list() { return module<day::MultisexScene>("pelun-multisex"); }
     day::MultisexEditScene* editor() { return module<day::MultisexEditScene>("pelun-multisex-edit"); }
     long long add(const std::string& comment, const char* prot = "0", const char* orgasm = "0") {
-        core::db_insert_multisex("2026-01-10", comment, prot, orgasm, "0", "0");
+        EXPECT_TRUE(core::db_insert_multisex("2026-01-10", comment, prot, orgasm, "0", "0"));
         return core::db_count_multisex("2026-01-10");
     }
 };
@@ -37,7 +37,7 @@ TEST_F(MultisexListTest, RowsInOrderOfCreationWithCutTitles) {
     };
     for (const auto& c : cases)
         add(c.comment, "1", "1");
-    core::db_insert_multisex("2026-01-11", "other day", "0", "0", "0", "0");
+    EXPECT_TRUE(core::db_insert_multisex("2026-01-11", "other day", "0", "0", "0", "0"));
     open("pelun-multisex", 2026, 1, 10);
     ASSERT_NE(list(), nullptr);
     const auto& rows = list()->myData();
@@ -57,7 +57,7 @@ TEST_F(MultisexListTest, ARowOpensItsEntry) {
     list()->choose_row(2);
     settle();
     EXPECT_EQ(scene(), "pelun-multisex-edit");
-    EXPECT_EQ(core::globals().dummywert, second);
+    EXPECT_EQ(editor()->entry_id(), std::to_string(second));
     EXPECT_EQ(editor()->field()->text(), "second");
 }
 

@@ -53,9 +53,10 @@ TEST_F(NoteMucusTest, NoteIsStoredAsTypedOnEveryWayOut) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         close_current();
-        core::db_delete("2026-01-10", "!no!");
-        if (c.before)
-            core::db_insert("2026-01-10", "!no!", c.before);
+        EXPECT_TRUE(core::db_delete("2026-01-10", "!no!"));
+        if (c.before) {
+            EXPECT_TRUE(core::db_insert("2026-01-10", "!no!", c.before));
+        }
         open("pelun-note", 2026, 1, 10);
         ASSERT_NE(note(), nullptr);
         ASSERT_TRUE(note()->box());
@@ -73,13 +74,13 @@ TEST_F(NoteMucusTest, NoteIsStoredAsTypedOnEveryWayOut) {
         EXPECT_TRUE(native::textFields().empty());
     }
     // Reopened, the note shows exactly as typed.
-    core::db_insert("2026-01-10", "!no!", "It's \"x\"\ny");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!no!", "It's \"x\"\ny"));
     open("pelun-note", 2026, 1, 10);
     EXPECT_EQ(note()->box()->text(), "It's \"x\"\ny");
 }
 
 TEST_F(NoteMucusTest, NoteDeletionAsksFirst) {
-    core::db_insert("2026-01-10", "!no!", "old");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!no!", "old"));
     open("pelun-note", 2026, 1, 10);
     note()->box()->setText("typed");
     note()->trashBtnRelease();
@@ -122,9 +123,10 @@ TEST_F(NoteMucusTest, MucusChoiceIsStoredAndMarked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.before ? c.before : "none") + " tap " + std::to_string(c.tap));
         close_current();
-        core::db_delete("2026-01-10", "!cm!");
-        if (c.before)
-            core::db_insert("2026-01-10", "!cm!", c.before);
+        EXPECT_TRUE(core::db_delete("2026-01-10", "!cm!"));
+        if (c.before) {
+            EXPECT_TRUE(core::db_insert("2026-01-10", "!cm!", c.before));
+        }
         open("pelun-mucus", 2026, 1, 10);
         ASSERT_NE(mucus(), nullptr);
         EXPECT_EQ(mucus()->marked(), c.marked);
@@ -138,7 +140,7 @@ TEST_F(NoteMucusTest, MucusChoiceIsStoredAndMarked) {
         EXPECT_EQ(scene(), "pelun-chday");
         EXPECT_EQ(stored("!cm!"), c.stored);
     }
-    core::db_insert("2026-01-10", "!cm!", "4");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!cm!", "4"));
     open("pelun-mucus", 2026, 1, 10);
     mucus()->trashBtnRelease();
     settle();
@@ -146,8 +148,8 @@ TEST_F(NoteMucusTest, MucusChoiceIsStoredAndMarked) {
 }
 
 TEST_F(NoteMucusTest, ShotsOfBothLooks) {
-    core::db_insert("2026-01-10", "!cm!", "2");
-    core::db_insert("2026-01-10", "!no!", "Felt fine today.\nLong walk.");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!cm!", "2"));
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!no!", "Felt fine today.\nLong walk."));
     for (const char* theme : {"19", "50"}) {
         set_theme(theme);
         for (const char* editor : {"pelun-note", "pelun-mucus"}) {

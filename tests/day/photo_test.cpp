@@ -386,7 +386,7 @@ TEST_F(PhotoTest, AnUnreadablePictureLeavesNoFile) {
 }
 
 TEST_F(PhotoTest, ResumeAfterThePickerLocksOnlyAfterALongAbsence) {
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     struct Case {
         const char* name;
         bool picker;       // the picker is open when the app leaves
@@ -433,7 +433,7 @@ TEST_F(PhotoTest, ResumeAfterThePickerLocksOnlyAfterALongAbsence) {
 }
 
 TEST_F(PhotoTest, ThePickerSparesOneResumeOnly) {
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     grant_storage(true);
     open("pelun-photo", 2026, 1, 10);
     photo()->choose_library();
@@ -452,7 +452,7 @@ TEST_F(PhotoTest, ThePickerSparesOneResumeOnly) {
 }
 
 TEST_F(PhotoTest, APhotoThatArrivesWhileAwayWaitsForTheResume) {
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     struct Case {
         const char* name;
         double seconds;

@@ -11,6 +11,8 @@
 #include "core/backup_transport.h"
 #include "core/prefs.h"
 #include "support/fake_server.h"
+#include "support/host_stubs.h"
+#include "support/shell_stub.h"
 
 #include <openssl/evp.h>
 
@@ -82,33 +84,34 @@ class DayResumeTest : public DayFixture {
         DayFixture::SetUp();
         // The app's own wiring of the backup transport.
         backup::install();
-        core::BackupHooks& hooks = core::backup_hooks();
-        hooks.gotoScene = [](const std::string& scene) { app::director().changeScene(scene); };
-        hooks.setlocallanguage = [] { l10n::setlocallanguage(); };
-        app::services().loadautobackup = [] { core::loadautobackup(); };
-        app::services().dowhenappexit = [] { core::dowhenappexit(); };
+        auto& host = testsupport::backup_host().on;
+        host.gotoScene = [](const std::string& scene) { app::director().changeScene(scene); };
+        host.setlocallanguage = [] { l10n::setlocallanguage(); };
+        testsupport::shell_stub().on.loadautobackup = [] { core::loadautobackup(); };
+        testsupport::shell_stub().on.dowhenappexit = [] { core::dowhenappexit(); };
         // Automatic backup and sync with a complete account; this device
         // has the server's copy of last night.
-        core::db_insertpref(0, "!aub_m!", "1");
-        core::db_insertpref(0, "!aus!", "1");
-        core::db_insertpref(0, "!badays!", "0");
-        core::db_insertpref(0, "!pelbem!", "ann@example.org");
-        core::db_insertpref(0, "!pelbid!", "0123456789abcdef");
-        core::db_insertpref(0, "!abs!", "2");
+        EXPECT_TRUE(core::db_insertpref(0, "!aub_m!", "1"));
+        EXPECT_TRUE(core::db_insertpref(0, "!aus!", "1"));
+        EXPECT_TRUE(core::db_insertpref(0, "!badays!", "0"));
+        EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "ann@example.org"));
+        EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", "0123456789abcdef"));
+        EXPECT_TRUE(core::db_insertpref(0, "!abs!", "2"));
         core::prefs().autobackup_pelun = 1;
         core::prefs().autosync = 1;
         server = std::make_unique<BackupServer>(
             backup::backup_text("2026-01-14 19:00:00", backup::PrivateData::keep));
-        core::db_insertpref(0, "!laulm!", server->first_stamp());
+        EXPECT_TRUE(core::db_insertpref(0, "!laulm!", server->first_stamp()));
         network::set_server_base_url(server->base_url());
         core::store().anychangebeforeautobackup = 0;
     }
     void TearDown() override {
         network::cancel_all();
         core::reset_backup_transport();
-        core::backup_hooks() = core::BackupHooks{};
-        app::services().loadautobackup = app::default_services().loadautobackup;
-        app::services().dowhenappexit = nullptr;
+        testsupport::backup_host().install();
+        core::set_backup_file_module(nullptr);
+        testsupport::shell_stub().on.loadautobackup = nullptr;
+        testsupport::shell_stub().on.dowhenappexit = nullptr;
         server.reset();
         DayFixture::TearDown();
     }
@@ -162,10 +165,10 @@ TEST_F(DayResumeTest, AReturnThatRestoresTheServersNewerCopyKeepsThisPhonesPassc
     // than the one this phone knows.
     const std::string others = server->copy();
     ASSERT_EQ(others.find("!pw!"), std::string::npos);
-    core::db_insertpref(0, "!laulm!", "2026-01-13 20:00:00");
-    core::db_insertpref(0, "!pw!", "4711");
-    core::db_insertpref(0, "!empw!", "me@example.org");
-    core::db_insert("2026-01-12", "!no!", "only on this phone");
+    EXPECT_TRUE(core::db_insertpref(0, "!laulm!", "2026-01-13 20:00:00"));
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "4711"));
+    EXPECT_TRUE(core::db_insertpref(0, "!empw!", "me@example.org"));
+    EXPECT_TRUE(core::db_insert("2026-01-12", "!no!", "only on this phone"));
     core::store().anychangebeforeautobackup = 0;
     open("pelun-chday", 2026, 1, 10);
     ASSERT_EQ(scene(), "pelun-chday");

@@ -72,18 +72,18 @@ TEST_F(PregWeekTest, PageAddressOfEachWeek) {
 }
 
 TEST_F(PregWeekTest, ReachedOnlyFromTheDayScreenRowWhileTheSwitchIsOn) {
-    core::db_insert("2025-12-08", "!pr!", "");
+    EXPECT_TRUE(core::db_insert("2025-12-08", "!pr!", ""));
     struct Case {
         const char* name;
-        const char* showpregweekinfo;
+        bool showpregweekinfo;
         int year, month, dayno;
         bool row;
         int week;
     } cases[] = {
-        {"switch off", "0", 2026, 1, 10, false, 0},
-        {"not pregnant", "1", 2025, 12, 1, false, 0},
-        {"week 5", "1", 2026, 1, 10, true, 5},
-        {"future day, week 7", "1", 2026, 1, 20, true, 7},
+        {"switch off", false, 2026, 1, 10, false, 0},
+        {"not pregnant", true, 2025, 12, 1, false, 0},
+        {"week 5", true, 2026, 1, 10, true, 5},
+        {"future day, week 7", true, 2026, 1, 20, true, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,7 +82,7 @@ TEST_F(SymptomsTest, TapsCycleTheLevelAndStoreAtOnce) {
 }
 
 TEST_F(SymptomsTest, ADamagedTextIsWrittenCleanOnTheNextTap) {
-    core::db_insert("2026-01-10", "!sy!", "40-1*2-2*2-3*3-9*");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!sy!", "40-1*2-2*2-3*3-9*"));
     open("pelun-symptoms", 2026, 1, 10);
     symptoms()->choose_row(1);
     EXPECT_EQ(stored(), "1-1*2-2*");
@@ -101,7 +101,7 @@ TEST_F(SymptomsTest, RenameStoresTheOwnNameOfTheActiveUser) {
         {"quotes kept", "It's \"x\"", "It's \"x\"", true},
         {"empty restores the translation", "", translated, false},
     };
-    core::db_insertpref(core::prefs().actuserid, "!syn9!", "kept");
+    EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!syn9!", "kept"));
     l10n::option_lists().mySymptoms[9] = "kept";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +149,7 @@ TEST_F(SymptomsTest, TypedNameIsStoredWhenTheLockScreenTakesOverOnResume) {
 }
 
 TEST_F(SymptomsTest, ShotsOfBothLooks) {
-    core::db_insert("2026-01-10", "!sy!", "1-1*2-2*3-3*");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!sy!", "1-1*2-2*3-3*"));
     for (const char* theme : {"19", "50"}) {
         set_theme(theme);
         open("pelun-symptoms", 2026, 1, 10);

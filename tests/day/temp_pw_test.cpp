@@ -65,12 +65,14 @@ TEST_F(TempPwTest, OpeningStoresNothingAndShowsTheStartValue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         close_current();
-        core::db_delete("2026-01-10", "!ba!");
-        core::db_delete("2026-01-05", "!ba!");
-        if (c.on_day)
-            core::db_insert("2026-01-10", "!ba!", c.on_day);
-        if (c.earlier)
-            core::db_insert("2026-01-05", "!ba!", c.earlier);
+        EXPECT_TRUE(core::db_delete("2026-01-10", "!ba!"));
+        EXPECT_TRUE(core::db_delete("2026-01-05", "!ba!"));
+        if (c.on_day) {
+            EXPECT_TRUE(core::db_insert("2026-01-10", "!ba!", c.on_day));
+        }
+        if (c.earlier) {
+            EXPECT_TRUE(core::db_insert("2026-01-05", "!ba!", c.earlier));
+        }
         open("pelun-temp-pw", 2026, 1, 10);
         ASSERT_NE(picker(), nullptr);
         EXPECT_EQ(picker()->wheels_value(), c.shown);
@@ -98,7 +100,7 @@ TEST_F(TempPwTest, BackStoresTheWheelsInFahrenheitWhateverTheUnit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         close_current();
-        core::db_delete("2026-01-10", "!ba!");
+        EXPECT_TRUE(core::db_delete("2026-01-10", "!ba!"));
         core::prefs().temperature = c.unit;
         open("pelun-temp-pw", 2026, 1, 10);
         ASSERT_NE(picker(), nullptr);
@@ -133,7 +135,7 @@ TEST_F(TempPwTest, OtherWaysOutStoreAndDeleteNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        core::db_insert("2026-01-10", "!ba!", "97.10");
+        EXPECT_TRUE(core::db_insert("2026-01-10", "!ba!", "97.10"));
         open("pelun-temp-pw", 2026, 1, 10);
         ASSERT_NE(picker(), nullptr);
         picker()->degrees_wheel()->selectValue(1, row_of_label(94, "101"));
@@ -158,7 +160,7 @@ TEST_F(TempPwTest, ResumeWithTheLockStoresNothing) {
 }
 
 TEST_F(TempPwTest, ShotsInThemeFiftyAndAClassicTheme) {
-    core::db_insert("2026-01-10", "!ba!", "98.60");
+    EXPECT_TRUE(core::db_insert("2026-01-10", "!ba!", "98.60"));
     for (const char* theme : {"50", "19"}) {
         SCOPED_TRACE(theme);
         set_theme(theme);

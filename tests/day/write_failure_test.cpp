@@ -9,6 +9,7 @@
 
 #include "app/services.h"
 #include "core/shell_link.h"
+#include "day/multisex_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ TEST_F(WriteFailureTest, TheDayScreenStaysAndSaysSo) {
         settle();
         EXPECT_EQ(scene(), "pelun");
         EXPECT_EQ(core::db_ifset("2026-01-10", c.kind), 1);
-        core::db_delete("2026-01-10", c.kind);
+        EXPECT_TRUE(core::db_delete("2026-01-10", c.kind));
     }
 }
 
@@ -142,4 +143,62 @@ TEST_F(WriteFailureTest, AnEditorThatStoresEachChangeSaysSoOnce) {
     bflow->updatewert("70");
     refuse_writes(false);
     EXPECT_TRUE(told_not_saved()) << testing::PrintToString(alert_messages());
+}
+
+TEST_F(WriteFailureTest, ADeleteTheDiaryRefusesKeepsTheEntryAndSaysSo) {
+    // Each delete control on a diary that refuses the write: the screen
+    // stays, the entry stays in the diary and on screen, and one alert says
+    // why.
+    struct Case {
+        const char* name;
+        app::SceneChange opening;
+        std::function<void()> add;
+        std::function<void()> remove;
+        std::function<bool()> kept;
+    };
+    const auto multisex_rows = [] { return core::db_count_multisex("2026-01-10"); };
+    const Case cases[] = {
+        {"mucus", app::SceneChange{"pelun-mucus"},
+         [] { ASSERT_TRUE(core::db_insert("2026-01-10", "!cm!", "4")); },
+         [this] { module<day::MucusScene>("pelun-mucus")->trashBtnRelease(); },
+         [] { return core::db_getvalue("2026-01-10", "!cm!", "") == "4"; }},
+        {"symptoms", app::SceneChange{"pelun-symptoms"},
+         [] { ASSERT_TRUE(core::db_insert("2026-01-10", "!sy!", "2;0;1")); },
+         [this] { module<day::SymptomsScene>("pelun-symptoms")->trashBtnRelease(); },
+         [] { return core::db_getvalue("2026-01-10", "!sy!", "") == "2;0;1"; }},
+        {"intercourse list", app::SceneChange{"pelun-multisex"},
+         [] { ASSERT_TRUE(core::db_insert_multisex("2026-01-10", "kept", "0", "0", "0", "0")); },
+         [this] {
+             auto* list = module<day::MultisexScene>("pelun-multisex");
+             list->set_mode(day::MultisexScene::Mode::del);
+             list->choose_row(1);
+             settle(50);
+             native::answerAlert(2);
+         },
+         [this, multisex_rows] {
+             auto* list = module<day::MultisexScene>("pelun-multisex");
+             return multisex_rows() == 1 && list && list->myData().size() == 1u;
+         }},
+        // The editor opens on the entry it is handed: the first of the day.
+        {"intercourse editor", day::open_multisex_edit(1),
+         [] { ASSERT_TRUE(core::db_insert_multisex("2026-01-10", "kept", "0", "0", "0", "0")); },
+         [this] { module<day::MultisexEditScene>("pelun-multisex-edit")->trashBtnRelease(); },
+         [multisex_rows] { return multisex_rows() == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        native::reset();
+        native::install();
+        c.add();
+        open(c.opening, 2026, 1, 10);
+        refuse_writes(true);
+        c.remove();
+        settle();
+        refuse_writes(false);
+        EXPECT_EQ(scene(), c.opening.scene) << "no leaving as if the entry were gone";
+        EXPECT_TRUE(told_not_saved()) << testing::PrintToString(alert_messages());
+        EXPECT_TRUE(c.kept());
+        ASSERT_TRUE(core::db().run("DELETE FROM data", {}));
+        ASSERT_TRUE(core::db().run("DELETE FROM multisex", {}));
+    }
 }

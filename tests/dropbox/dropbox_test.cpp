@@ -22,6 +22,7 @@
 #include "root/root.h"
 #include "support/fake_dropbox.h"
 #include "support/headless_app.h"
+#include "support/host_stubs.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ class DropboxTest : public testsupport::HeadlessApp {
         switch_on();
         credentials().remove("access_token");
         credentials().remove("access_token_secret");
-        core::db_insertpref(0, "!lb!", static_cast<long long>(testsupport::k_app_start));
+        EXPECT_TRUE(core::db_insertpref(0, "!lb!", static_cast<long long>(testsupport::k_app_start)));
         if (!app::director().directorView->parent())
             Display::stage().insert(app::director().directorView);
     }
@@ -85,18 +86,16 @@ class DropboxTest : public testsupport::HeadlessApp {
         credentials().remove("access_token");
         credentials().remove("access_token_secret");
         HeadlessApp::TearDown();
-        core::backup_hooks() = core::BackupHooks{};
+        root::use_dropbox_for_backup(false);
+        testsupport::backup_host().install();
+        core::set_backup_file_module(nullptr);
         reload_dropbox_settings();
         fake.reset();
     }
     void switch_on(std::optional<DropboxPaths> paths = std::nullopt) {
         load_dropbox(std::move(paths));
         app::state().canUseDropbox = true;
-        core::BackupHooks& h = core::backup_hooks();
-        h.canUseDropbox = true;
-        h.dropbox_connected = [] { return DropboxModule::connected(); };
-        h.dropbox_autoupload = [] { dropbox_autoupload(); };
-        h.dropbox_autorestore = [](std::string_view mode) { dropbox_autorestore(std::string(mode)); };
+        root::use_dropbox_for_backup(true);
     }
     void store_credentials() {
         credentials().set("access_token", FakeDropbox::access_token);
@@ -229,8 +228,8 @@ TEST_F(DropboxTest, BackupMadeByHandIsUploadedUnderItsDateAndTime) {
 
 TEST_F(DropboxTest, AutomaticBackupWritesTheAutomaticFile) {
     store_credentials();
-    core::db_insertpref(0, "!aub_d!", "1");
-    core::db_insertpref(0, "!badays!", "0");
+    EXPECT_TRUE(core::db_insertpref(0, "!aub_d!", "1"));
+    EXPECT_TRUE(core::db_insertpref(0, "!badays!", "0"));
     core::store().anychangebeforeautobackup = 1;
     core::dowhenappexit();
     ASSERT_TRUE(pump_until([this] { return fake->has("pelunbackup_autobackup"); }));

@@ -6,6 +6,7 @@
 #include "backup_fuzz_target.h"
 
 #include "backup/backup.h"
+#include "core/backup_transport.h"
 #include "core/db.h"
 #include "core/state.h"
 #include "core/xml.h"
@@ -21,6 +22,19 @@ namespace backupfuzz {
 
 namespace {
 
+// The restore tells the layers above the core library what it changed; the
+// fuzzer runs the backup module alone, with nobody above it to tell.
+class NobodyAbove final : public core::BackupHost {
+  public:
+    void gotoScene(const std::string&) override {}
+    void setlocallanguage() override {}
+    void firststarttime_changed(const nlohmann::json&) override {}
+    bool canUseDropbox() override { return false; }
+    bool dropbox_connected() override { return false; }
+    void dropbox_autoupload() override {}
+    void dropbox_autorestore(std::string_view) override {}
+};
+
 void set_up_once() {
     static bool done = false;
     if (done)
@@ -32,10 +46,14 @@ void set_up_once() {
     platform::set_folders(platform::folders().resource, folder.string(), (folder / "tmp").string());
     core::globals().log = [](const std::string&) {};
     core::xml::set_log_sink([](const std::string&) {});
-    core::newdb("0");
+    // Without a diary to restore into, no input would be tried at all.
+    if (!core::newdb("0"))
+        std::abort();
     core::db().exec("PRAGMA synchronous = OFF");
     core::prefs().actuserid = core::db_getactualuserid();
     backup::install();
+    static NobodyAbove nobody_above;
+    core::set_backup_host(&nobody_above);
     std::atexit([] {
         std::error_code ec;
         core::store().db.close();

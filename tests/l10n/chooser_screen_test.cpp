@@ -201,7 +201,7 @@ TEST_F(ChooserScreenTest, TheHelpRowChangesNoPreference) {
 }
 
 TEST_F(ChooserScreenTest, TheActiveLanguageIsMarkedAndTheRowsStayLeftToRight) {
-    core::db_insertpref("1", "!la!", "3");
+    EXPECT_TRUE(core::db_insertpref("1", "!la!", "3"));
     l10n::setlocallanguage();
     app::director().changeScene("pelun-chooselang");
     Runtime::get().advance(600);

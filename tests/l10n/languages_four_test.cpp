@@ -56,7 +56,7 @@ TEST_F(FourLanguageTest, TheDeviceLocaleChoosesOneOfTheFourLanguages) {
     for (const Case& c :
          std::vector<Case>{{"fr-FR", 1}, {"de-CH", 2}, {"ar-EG", 3}, {"ro-RO", 4}, {"pt-BR", 1}}) {
         SCOPED_TRACE(c.tag);
-        core::db_deletepref("1", "!la!");
+        EXPECT_TRUE(core::db_deletepref("1", "!la!"));
         platform::set_interface_language(c.tag);
         log.clear();
         four::setlocallanguage();
@@ -70,7 +70,7 @@ TEST_F(FourLanguageTest, TheDeviceLocaleChoosesOneOfTheFourLanguages) {
 }
 
 TEST_F(FourLanguageTest, ANumberOutsideTheFourLoadsAndStoresNothing) {
-    core::db_insertpref("1", "!la!", "5");
+    EXPECT_TRUE(core::db_insertpref("1", "!la!", "5"));
     core::store().anychangebeforeautobackup = 0;
     four::setlocallanguage();
     EXPECT_EQ(core::db_getvaluepref("1", "!la!", ""), "5");

@@ -57,7 +57,7 @@ class LanguageTest : public testsupport::CoreFixture {
 
     void choose(int number) {
         core::prefs().actlanguage = std::to_string(number);
-        core::db_insertpref(core::prefs().actuserid, "!la!", number);
+        EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!la!", number));
         setlg_auto(LanguageLoad::changed);
     }
 
@@ -95,7 +95,7 @@ TEST_F(LanguageTest, WithoutAStoredChoiceTheDeviceDecidesAndTheNumberIsStored) {
     };
     for (const Case& c : std::vector<Case>{{"de-CH", 2}, {"zh-Hant-TW", 14}, {"zh-Hant-HK", 13}, {"he", 1}}) {
         SCOPED_TRACE(c.tag);
-        core::db_deletepref("1", "!la!");
+        EXPECT_TRUE(core::db_deletepref("1", "!la!"));
         platform::set_interface_language(c.tag);
         start();
         EXPECT_EQ(actlanguage_number(), c.number);
@@ -112,7 +112,7 @@ TEST_F(LanguageTest, AStoredChoiceWinsOverTheDeviceAndABadOneGivesEnglish) {
     for (const Case& c :
          std::vector<Case>{{"7", 7}, {"31", 1}, {"0", 1}, {"x", 1}, {"3.5", 1}, {"", 1}, {"20", 20}}) {
         SCOPED_TRACE(c.stored);
-        core::db_insertpref("1", "!la!", c.stored);
+        EXPECT_TRUE(core::db_insertpref("1", "!la!", c.stored));
         start();
         EXPECT_EQ(actlanguage_number(), c.number);
         EXPECT_EQ(core::prefs().actlanguage, std::to_string(c.number));
@@ -129,7 +129,7 @@ TEST_F(LanguageTest, TheLanguageIsStoredPerUser) {
     start();
     choose(2);
     long long second = core::db_insertUser("Second");
-    core::db_setactualuserid(second);
+    EXPECT_TRUE(core::db_setactualuserid(second));
     core::prefs().actuserid = std::to_string(second);
     platform::set_interface_language("fr-FR");
     setlocallanguage();
@@ -182,7 +182,7 @@ TEST_F(LanguageTest, WithoutTheAnalyticsClientTheLoadStillCompletes) {
 }
 
 TEST_F(LanguageTest, AKeyTheNewTableLacksKeepsThePreviousWordingUntilTheNextStart) {
-    core::db_insertpref("1", "!la!", "2");
+    EXPECT_TRUE(core::db_insertpref("1", "!la!", "2"));
     start();
     EXPECT_EQ(lg("lg_today"), "Heute");
     EXPECT_EQ(lg_entry("lg_wkdaysfull", 1), "Sonntag");
@@ -202,7 +202,7 @@ TEST_F(LanguageTest, AKeyTheNewTableLacksKeepsThePreviousWordingUntilTheNextStar
 }
 
 TEST_F(LanguageTest, LanguageIndependentTextsShowInEveryLanguage) {
-    core::db_insertpref("1", "!la!", "2");
+    EXPECT_TRUE(core::db_insertpref("1", "!la!", "2"));
     start();
     EXPECT_EQ(lg("lg_lang_fr"), "fr  : French");
     EXPECT_EQ(lg("lg_sharecambridge"), "Cambridge University");
@@ -230,7 +230,7 @@ TEST_F(LanguageTest, ReadersGetTheirDefaultWordingWhenNoTableDefinesAKey) {
 }
 
 TEST_F(LanguageTest, TextsAreFilledWithTheirValuesInAnyOrder) {
-    core::db_insertpref("1", "!la!", "2");
+    EXPECT_TRUE(core::db_insertpref("1", "!la!", "2"));
     start();
     EXPECT_EQ(core::lgformat(lg("lg_his_shortlong"), 21, 35), "Kürzester: 21 Tage, längster: 35 Tage");
     EXPECT_EQ(core::lgformat(lg("lg_tddayweekpreg"), 40, 5, 4),
@@ -371,7 +371,7 @@ TEST_F(LanguageTest, CountedTextsTakeTheFormOfTheirCount) {
 }
 
 TEST_F(LanguageTest, ArabicMirrorsTheLayoutAndShowsArabicIndicDigits) {
-    core::db_insertpref("1", "!la!", "3");
+    EXPECT_TRUE(core::db_insertpref("1", "!la!", "3"));
     start();
     EXPECT_TRUE(mirrored_layout());
     EXPECT_EQ(core::numbersToLang(core::lgformat(lg("lg_tdincycle"), 12)),
@@ -430,7 +430,7 @@ TEST_F(LanguageTest, TheWebViewsCutMarkFollowsTheLanguage) {
 
 TEST_F(LanguageTest, TheCoreLibraryReadsWeekdayAndMonthNamesOfTheActiveLanguage) {
     install();
-    core::db_insertpref("1", "!la!", "2");
+    EXPECT_TRUE(core::db_insertpref("1", "!la!", "2"));
     start();
     ASSERT_TRUE(core::globals().language_list);
     EXPECT_EQ(core::globals().language_list("lg_wkdaysfull").at(0), "Sonntag");
@@ -439,7 +439,7 @@ TEST_F(LanguageTest, TheCoreLibraryReadsWeekdayAndMonthNamesOfTheActiveLanguage)
 }
 
 TEST_F(LanguageTest, OptionListsAreRebuiltOnEveryLoad) {
-    core::db_insertpref("1", "!la!", "2");
+    EXPECT_TRUE(core::db_insertpref("1", "!la!", "2"));
     start();
     OptionLists& o = option_lists();
     EXPECT_EQ(option_entry(o.monthlist, 3), "März");

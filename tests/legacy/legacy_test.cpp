@@ -60,29 +60,29 @@ class LegacyTest : public testsupport::HeadlessApp {
         HeadlessApp::SetUp();
         ads::register_ad_scenes();
         app::state().androidbackbutton = 1;
-        core::db_insertpref(0, "!fs!", "0");
+        EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
         core::globals().lastinfobarnewsrequest = core::now_seconds();
     }
 
     // A diary with a recorded period, predictions and entries of every kind
     // that a cell marks, in January 2026 (today is the 15th).
     static void diary() {
-        core::db_insert("2026-01-02", "!sp!", "1");
-        core::db_insert("2026-01-06", "!ep!", "1");
-        core::db_insert("2026-01-03", "!bf!", "60");
-        core::db_insert("2026-01-08", "!tp!", "1");
-        core::db_insert("2026-01-09", "!we!", "150.9");
-        core::db_insert("2026-01-09", "!ba!", "98.60");
-        core::db_insert("2026-01-12", "!no!", "a note");
-        core::db_insert("2026-01-12", "!sy!", "3-2*");
-        core::db_insert("2026-01-13", "!mo!", "68");
-        core::db_insert("2026-01-13", "!cm!", "3");
-        core::db_insert("2026-01-14", "!ov!", "");
-        core::db_insert("2026-01-14", "!ce!", "1*2*3*1");
-        core::db_insert("2026-01-20", "!pt!", "1");
-        core::db_insert_multisex("2026-01-12", "", "1", "0", "0", "0");
+        EXPECT_TRUE(core::db_insert("2026-01-02", "!sp!", "1"));
+        EXPECT_TRUE(core::db_insert("2026-01-06", "!ep!", "1"));
+        EXPECT_TRUE(core::db_insert("2026-01-03", "!bf!", "60"));
+        EXPECT_TRUE(core::db_insert("2026-01-08", "!tp!", "1"));
+        EXPECT_TRUE(core::db_insert("2026-01-09", "!we!", "150.9"));
+        EXPECT_TRUE(core::db_insert("2026-01-09", "!ba!", "98.60"));
+        EXPECT_TRUE(core::db_insert("2026-01-12", "!no!", "a note"));
+        EXPECT_TRUE(core::db_insert("2026-01-12", "!sy!", "3-2*"));
+        EXPECT_TRUE(core::db_insert("2026-01-13", "!mo!", "68"));
+        EXPECT_TRUE(core::db_insert("2026-01-13", "!cm!", "3"));
+        EXPECT_TRUE(core::db_insert("2026-01-14", "!ov!", ""));
+        EXPECT_TRUE(core::db_insert("2026-01-14", "!ce!", "1*2*3*1"));
+        EXPECT_TRUE(core::db_insert("2026-01-20", "!pt!", "1"));
+        EXPECT_TRUE(core::db_insert_multisex("2026-01-12", "", "1", "0", "0", "0"));
     }
-    static void theme(const std::string& id) { core::db_insertpref(1, "!th!", id); }
+    static void theme(const std::string& id) { EXPECT_TRUE(core::db_insertpref(1, "!th!", id)); }
     static void show(int year, int month) {
         app::state().showyear = year;
         app::state().showmonth = month;
@@ -148,11 +148,12 @@ TEST_F(LegacyTest, BothCalendarsDrawTheLiveCalendarsMarks) {
         {"flat look, the month of the next period", "50", 2026, 2, [] {}},
         {"cycle days and gender signs", "3", 2026, 1,
          [] {
-             core::db_insertpref(1, "!scd!", "1");
-             core::db_insertpref(1, "!sg!", "1");
+             EXPECT_TRUE(core::db_insertpref(1, "!scd!", "1"));
+             EXPECT_TRUE(core::db_insertpref(1, "!sg!", "1"));
          }},
-        {"old predictions in a past month", "19", 2025, 12, [] { core::db_insertpref(1, "!sop!", "1"); }},
-        {"a pregnancy", "8", 2026, 3, [] { core::db_insert("2026-02-20", "!pr!", "1"); }},
+        {"old predictions in a past month", "19", 2025, 12,
+         [] { EXPECT_TRUE(core::db_insertpref(1, "!sop!", "1")); }},
+        {"a pregnancy", "8", 2026, 3, [] { EXPECT_TRUE(core::db_insert("2026-02-20", "!pr!", "1")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,7 +271,7 @@ TEST_F(LegacyTest, ADayTapOpensTheDayScreenOrTheDetailBar) {
     diary();
     for (const char* scene : {"pelunv1", "pelunv2"}) {
         SCOPED_TRACE(scene);
-        core::db_insertpref(1, "!spb!", "1");
+        EXPECT_TRUE(core::db_insertpref(1, "!spb!", "1"));
         show(2026, 1);
         open(scene);
         auto* cal = module<legacy::LegacyCalendar>(scene);
@@ -327,7 +328,7 @@ TEST_F(LegacyTest, ButtonsOpenTheirAreas) {
     show(2026, 1);
     open("pelunv1");
     EXPECT_EQ(v1()->button_of(39), "news");
-    core::db_insertpref(1, "!sep!", "1");
+    EXPECT_TRUE(core::db_insertpref(1, "!sep!", "1"));
     open("pelunv1");
     EXPECT_EQ(v1()->button_of(39), "partneremail");
     EXPECT_EQ(v1()->button_of(38), "news");
@@ -390,17 +391,17 @@ TEST_F(LegacyTest, KeysResizeSuspendAndResume) {
         EXPECT_EQ(current_scene(), "pelun");
 
         // With a passcode every resume locks, however short the absence.
-        core::db_insertpref(0, "!pw!", "1234");
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
         open(scene);
         system_event("applicationResume");
         advance(600);
         EXPECT_EQ(current_scene(), "pelun-getpassword");
-        core::db_insertpref(0, "!pw!", "");
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", ""));
     }
 }
 
 TEST_F(LegacyTest, TheBackKeyAsksBeforeLeavingWhenTheUserWantsIt) {
-    core::db_insertpref(1, "!aea!", "1");
+    EXPECT_TRUE(core::db_insertpref(1, "!aea!", "1"));
     open("pelunv2");
     Runtime::get().dispatch(Event{"key", {{"phase", "up"}, {"keyName", "back"}}});
     ASSERT_EQ(native::alerts().size(), 1u);
@@ -489,7 +490,7 @@ TEST_F(LegacyTest, TheFirstCalendarDispatchesItsFullScreenAd) {
         SCOPED_TRACE(c.name);
         g.intadtype = c.intadtype;
         const std::string before = core::number_text(static_cast<long long>(core::now_seconds() - c.ago));
-        core::db_insertpref(0, "!ri!", before);
+        EXPECT_TRUE(core::db_insertpref(0, "!ri!", before));
         network::clear_request_log();
         open("pelunv1");
         if (std::string(c.scene) == "pelunv1") {
@@ -515,7 +516,7 @@ TEST_F(LegacyTest, TheSecondCalendarDispatchesOnlyInFrontOfTheLiveCalendar) {
     g.intadtype = "10";
     app::state().appstarttimestamp = core::now_seconds() - 100;
     const std::string before = core::number_text(static_cast<long long>(core::now_seconds() - 36060));
-    core::db_insertpref(0, "!ri!", before);
+    EXPECT_TRUE(core::db_insertpref(0, "!ri!", before));
     // Built while a calendar was already shown: the check runs at once and,
     // with this screen in front, does nothing.
     app::state().hasShownPelunScene = true;
@@ -531,7 +532,7 @@ TEST_F(LegacyTest, TheSecondCalendarDispatchesOnlyInFrontOfTheLiveCalendar) {
     press(p.x, p.y);
     advance(600);
     ASSERT_EQ(current_scene(), "pelun");
-    core::db_insertpref(0, "!ri!", before);
+    EXPECT_TRUE(core::db_insertpref(0, "!ri!", before));
     advance(3000);
     EXPECT_NE(core::db_getvaluepref(0, "!ri!", ""), before);
     EXPECT_EQ(app::state().inmobisuspend, 0);
@@ -575,8 +576,8 @@ TEST_F(LegacyIndividualTheme, ColoursFromTheUsersParts) {
     legacy::LegacyLook l = legacy::legacy_look("18", Variant::second);
     EXPECT_EQ(l.theme.cellImage, "/bg_days.png");
     EXPECT_NEAR(l.theme.cellAlpha, 45 / 255.0 + 0.01, 1e-9);
-    core::db_insertpref(core::prefs().actuserid, "!ic7!", "ff000080");
-    core::db_insertpref(core::prefs().actuserid, "!ic9!", "ffffff");
+    EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!ic7!", "ff000080"));
+    EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!ic9!", "ffffff"));
     l = legacy::legacy_look("18", Variant::second);
     EXPECT_EQ(l.theme.cellImage, "/bg_days_w.png");
     EXPECT_NEAR(l.theme.cellAlpha, 128 / 255.0 + 0.01, 1e-9);
@@ -623,8 +624,8 @@ TEST_F(LegacyPartnerMail, BodyForTheDiary) {
     EXPECT_EQ(legacy::partner_mail_body(),
               "\n" + lg("lg_pn_himydear") + "\n\n\n" + lg("lg_pn_nodata") + "\t\n\n" + lg("lg_pn_havegday"));
     // A period from 2 January: ovulation predicted for the 16th, tomorrow.
-    core::db_insert("2026-01-02", "!sp!", "1");
-    core::db_insert("2026-01-14", "!mo!", "5");
+    EXPECT_TRUE(core::db_insert("2026-01-02", "!sp!", "1"));
+    EXPECT_TRUE(core::db_insert("2026-01-14", "!mo!", "5"));
     core::loadbasicprefs();
     const std::string body = legacy::partner_mail_body();
     EXPECT_NE(body.find("11-Jan-2026" + lg("lg_pn_myhf")), std::string::npos) << body;
@@ -661,23 +662,23 @@ TEST_F(LegacyScreens, BothLooksOnPhoneAndTablet) {
             TearDown();
             CoreFixture::SetUp();
             start({l.device, l.w, l.h});
-            core::db_insertpref(0, "!fs!", "0");
+            EXPECT_TRUE(core::db_insertpref(0, "!fs!", "0"));
             core::globals().lastinfobarnewsrequest = core::now_seconds();
             if (std::string(l.lang) == "ar") {
                 platform::set_interface_language("ar");
                 l10n::setlocallanguage();
-                core::db_deletepref(1, "!la!");
+                EXPECT_TRUE(core::db_deletepref(1, "!la!"));
             }
-            core::db_insert("2026-01-02", "!sp!", "1");
-            core::db_insert("2026-01-06", "!ep!", "1");
-            core::db_insert("2026-01-03", "!bf!", "60");
-            core::db_insert("2026-01-08", "!tp!", "1");
-            core::db_insert("2026-01-09", "!we!", "150.9");
-            core::db_insert("2026-01-09", "!ba!", "98.60");
-            core::db_insert("2026-01-12", "!no!", "a note");
-            core::db_insert("2026-01-13", "!mo!", "68");
-            core::db_insert_multisex("2026-01-12", "", "1", "0", "0", "0");
-            core::db_insertpref(1, "!th!", l.theme);
+            EXPECT_TRUE(core::db_insert("2026-01-02", "!sp!", "1"));
+            EXPECT_TRUE(core::db_insert("2026-01-06", "!ep!", "1"));
+            EXPECT_TRUE(core::db_insert("2026-01-03", "!bf!", "60"));
+            EXPECT_TRUE(core::db_insert("2026-01-08", "!tp!", "1"));
+            EXPECT_TRUE(core::db_insert("2026-01-09", "!we!", "150.9"));
+            EXPECT_TRUE(core::db_insert("2026-01-09", "!ba!", "98.60"));
+            EXPECT_TRUE(core::db_insert("2026-01-12", "!no!", "a note"));
+            EXPECT_TRUE(core::db_insert("2026-01-13", "!mo!", "68"));
+            EXPECT_TRUE(core::db_insert_multisex("2026-01-12", "", "1", "0", "0", "0"));
+            EXPECT_TRUE(core::db_insertpref(1, "!th!", l.theme));
             app::state().showyear = 2026;
             app::state().showmonth = 1;
             open(scene);
@@ -708,7 +709,8 @@ TEST_F(LegacyTest, ARotationRowIsSteppedOverBeforeTheConfiguredNetwork) {
     network::set_server_base_url("https://counter.invalid");
     ads::adManager::setInterstitialTable(4); // "mediabrix", "facebook"
     ads::adManager::resetInterstitialCount();
-    core::db_insertpref(0, "!ri!", core::number_text(static_cast<long long>(core::now_seconds() - 36060)));
+    EXPECT_TRUE(core::db_insertpref(0, "!ri!",
+                                    core::number_text(static_cast<long long>(core::now_seconds() - 36060))));
     network::clear_request_log();
     open("pelunv1");
     std::vector<std::string> codes;
@@ -753,11 +755,11 @@ TEST_F(LegacyTest, TheCommunityBadgeCountsTheUnreadVersions) {
 
 TEST_F(LegacyTest, FlatDetailTextsAreCutWithoutSplittingACharacter) {
     theme("50");
-    core::db_insertpref(1, "!spb!", "1");
+    EXPECT_TRUE(core::db_insertpref(1, "!spb!", "1"));
     // Nineteen bytes: "a" and nine "Ü"; a cut after twelve bytes would run
     // through the sixth "Ü".
     const std::string u = "\xC3\x9C";
-    core::db_insert("2026-01-12", "!no!", "a" + u + u + u + u + u + u + u + u + u);
+    EXPECT_TRUE(core::db_insert("2026-01-12", "!no!", "a" + u + u + u + u + u + u + u + u + u));
     show(2026, 1);
     open("pelunv2");
     const int cday = 12 + core::blank_days(std::to_string(calendar::weekday_of(2026, 1, 1)));

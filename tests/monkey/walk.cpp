@@ -61,6 +61,8 @@
 #include "support/fake_community.h"
 #include "support/fake_dropbox.h"
 #include "support/fake_server.h"
+#include "support/host_stubs.h"
+#include "support/shell_stub.h"
 #include "support/temp_folder.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
@@ -78,6 +80,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 namespace monkey {
@@ -387,31 +390,36 @@ std::string pref_in(const std::string& file, const std::string& user, const std:
 
 // The diary of a few months, a second user and a theme.
 void prepare_diary(const WalkStart& start, std::uint32_t seed) {
-    core::newdb();
+    // A diary the walk could not write would walk through other screens.
+    const auto need = [](bool stored) {
+        if (!stored)
+            throw std::runtime_error("the walk's diary could not be written");
+    };
+    need(core::newdb());
     core::prefs().actuserid = "1";
     if (start.diary == WalkStart::Diary::prepared) {
-        core::db_insertpref(0, "!fs!", "0");
-        core::db_insertpref(1, "!th!", walk_theme(start, seed));
+        need(core::db_insertpref(0, "!fs!", "0"));
+        need(core::db_insertpref(1, "!th!", walk_theme(start, seed)));
         const char* starts[] = {"2025-10-02", "2025-10-31", "2025-11-28", "2025-12-27"};
         for (const char* day : starts)
-            core::db_insert(day, "!sp!", "");
+            need(core::db_insert(day, "!sp!", ""));
         for (int d = 1; d <= 14; ++d) {
             const std::string day = "2026-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d);
-            core::db_insert(day, "!ba!", d % 2 ? "97.70" : "98.10");
-            core::db_insert(day, "!mo!", std::to_string(d * 7 % 100));
+            need(core::db_insert(day, "!ba!", d % 2 ? "97.70" : "98.10"));
+            need(core::db_insert(day, "!mo!", std::to_string(d * 7 % 100)));
         }
-        core::db_insert("2026-01-05", "!no!", "a note with \"quotes\" and\na line break");
-        core::db_insert("2026-01-06", "!sy!", "1-2*5-3*");
-        core::db_insert_multisex("2026-01-07", "comment", "1", "0", "0", "0");
-        core::db_insertUser("Second");
+        need(core::db_insert("2026-01-05", "!no!", "a note with \"quotes\" and\na line break"));
+        need(core::db_insert("2026-01-06", "!sy!", "1-2*5-3*"));
+        need(core::db_insert_multisex("2026-01-07", "comment", "1", "0", "0", "0"));
+        need(core::db_insertUser("Second"));
     }
     if (start.consent)
-        core::db_insertpref(0, "!tm_ver!", "1");
+        need(core::db_insertpref(0, "!tm_ver!", "1"));
     if (walk_passcode(start, seed))
-        core::db_insertpref(0, "!pw!", k_passcode);
+        need(core::db_insertpref(0, "!pw!", k_passcode));
     if (start.backup_account) {
-        core::db_insertpref(0, "!pelbem!", k_email);
-        core::db_insertpref(0, "!pelbid!", "walk-backup-id");
+        need(core::db_insertpref(0, "!pelbem!", k_email));
+        need(core::db_insertpref(0, "!pelbid!", "walk-backup-id"));
     }
     core::db().close();
     core::reset_for_tests();
@@ -447,6 +455,9 @@ class Walk {
     void start() {
         network::cancel_all();
         core::reset_for_tests();
+        // The reset removed the backup transport's host; the walk's app
+        // runs on the tests' stand-in for it.
+        testsupport::backup_host().install();
         LaunchOptions options;
         options.headless = true;
         options.docs = m_world.docs;
@@ -471,7 +482,7 @@ class Walk {
             return false;
         });
         root::install();
-        rt.guarded([&] { app_hooks().start(options); }, "start");
+        rt.run_catching([&] { app_hooks().start(options); }, "start");
         Event started;
         started.name = "system";
         started.data["type"] = "applicationStart";
@@ -1152,7 +1163,7 @@ WalkReport run_walk(const WalkStart& start, const std::string& device, std::uint
     ui::tableView::reset_module();
     ui::kit() = ui::KitGlobals{};
     app::reset_state();
-    app::services() = app::default_services();
+    testsupport::shell_stub().install();
     day::reset_handover();
     reminders::reset_popups();
     backup::screens::reset_dropbox_globals();
@@ -1172,7 +1183,9 @@ WalkReport run_walk(const WalkStart& start, const std::string& device, std::uint
     report.seed = seed;
 
     // The diary is sound after every way the walk took.
-    core::newdb();
+    if (!core::newdb())
+        report.findings.push_back(start.name + " on " + device + ", seed " + std::to_string(seed) +
+                                  ": the diary could not be opened again");
     const std::string check = core::db().scalar("PRAGMA integrity_check").value_or("");
     if (check != "ok")
         report.findings.push_back(start.name + " on " + device + ", seed " + std::to_string(seed) +

@@ -31,13 +31,11 @@ class BannerTest : public device_test::DeviceFixture {
   protected:
     void SetUp() override {
         DeviceFixture::SetUp();
-        Display::reset();
         install_render_services();
         start_notification_banner();
     }
     void TearDown() override {
         stop_notification_banner();
-        Display::reset();
         DeviceFixture::TearDown();
     }
 };

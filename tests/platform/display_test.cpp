@@ -6,6 +6,7 @@
  */
 #include "platform/device/files.h"
 #include "platform/display/display.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,11 @@ class DisplayTest : public ::testing::Test {
         Runtime::get().reset(std::make_unique<VirtualClock>(1705311000));
         m_saved = display_services();
         display_services() = DisplayServices{};
-        Display::reset();
+        platform::reset_for_tests();
         Display::configure(768, 1024, 0);
     }
     void TearDown() override {
-        Display::reset();
+        platform::reset_for_tests();
         display_services() = m_saved;
         Runtime::get().reset(std::make_unique<VirtualClock>(1705311000));
     }

@@ -11,6 +11,7 @@
 #include "platform/device/profile.h"
 #include "platform/display/display.h"
 #include "platform/render/render.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "support/temp_folder.h"
 
@@ -503,13 +504,13 @@ class DriverInProcess : public ::testing::Test {
   protected:
     void SetUp() override {
         set_device(*find_profile("android"));
-        Display::reset();
+        platform::reset_for_tests();
         Display::configure(1080, 2160, 0);
         Runtime::get().reset(std::make_unique<VirtualClock>(0));
         install_render_services();
     }
     void TearDown() override {
-        Display::reset();
+        platform::reset_for_tests();
         // Listeners of a test capture its locals; none may outlive it.
         Runtime::get().reset(std::make_unique<VirtualClock>(0));
         for (const char* name : {"alert", "expect alert", "print alerts"})

@@ -6,6 +6,7 @@
  */
 #include "platform/device/files.h"
 #include "platform/net/http.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "support/closed_port.h"
 #include "support/fake_server.h"
@@ -54,7 +55,7 @@ class HttpTest : public ::testing::Test {
         m_folder = std::make_unique<testsupport::TempFolder>("pelun-http");
         m_root = m_folder->path();
         set_folders((m_root / "res").string(), (m_root / "docs").string(), (m_root / "tmp").string());
-        network::clear_request_log();
+        platform::reset_for_tests();
     }
 
     void TearDown() override {

@@ -9,6 +9,7 @@
 #include "platform/device/profile.h"
 #include "platform/display/display.h"
 #include "platform/render/render.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ class LayoutCheck : public ::testing::Test {
   protected:
     void SetUp() override {
         set_device(*find_profile("android"));
-        Display::reset();
+        platform::reset_for_tests();
         Display::configure(768, 1024, 0);
         Runtime::get().reset(std::make_unique<VirtualClock>(0));
         install_render_services();
@@ -32,7 +33,7 @@ class LayoutCheck : public ::testing::Test {
         ground->setFillColor(255, 255, 255);
     }
     void TearDown() override {
-        Display::reset();
+        platform::reset_for_tests();
         Runtime::get().reset(std::make_unique<VirtualClock>(0));
     }
 

@@ -16,6 +16,7 @@
 #include "platform/native/url_target.h"
 #include "platform/native/webview.h"
 #include "platform/render/render.h"
+#include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
 #include "support/temp_folder.h"
@@ -172,15 +173,13 @@ class NativeTest : public ::testing::Test {
     void SetUp() override {
         set_folders(PELUN_RESOURCE_DIR, (m_dir / "docs").string(), (m_dir / "tmp").string());
         Runtime::get().reset(std::make_unique<VirtualClock>(1768467600)); // 2026-01-15 09:00 UTC
-        Display::reset();
+        platform::reset_for_tests();
         Display::configure(768, 1024, 0);
         install_render_services();
-        native::reset();
         native::install();
     }
     void TearDown() override {
-        native::reset();
-        Display::reset();
+        platform::reset_for_tests();
         Runtime::get().reset(std::make_unique<VirtualClock>(1768467600));
     }
 

@@ -12,6 +12,7 @@
 #include "platform/display/display.h"
 #include "platform/render/render.h"
 #include "platform/render/unicode.h"
+#include "platform/reset.h"
 #include "support/golden.h"
 #include "support/temp_folder.h"
 
@@ -122,11 +123,11 @@ class RenderTest : public ::testing::Test {
         m_dir = m_folder->path();
         set_folders(resources, (m_dir / "docs").string(), (m_dir / "tmp").string());
         install_render_services();
-        Display::reset();
+        platform::reset_for_tests();
         Display::configure(768, 1024, 0);
     }
     void TearDown() override {
-        Display::reset();
+        platform::reset_for_tests();
         m_folder.reset();
     }
     std::string temp(const std::string& name) const { return (m_dir / name).string(); }

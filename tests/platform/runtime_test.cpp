@@ -1,10 +1,13 @@
 /*
  * Tests of the runtime on the virtual clock: timers, frames, transitions and
  * their easings, runtime listeners, I/O pollers, settle, and exceptions
- * that must reach the unhandledError listeners instead of ending the run.
+ * that must reach the unhandledError listeners instead of ending the run,
+ * and the guards that keep late callbacks from an owner that is gone.
  * The clock tests set TZ themselves.
  */
 #include "platform/display/display.h"
+#include "platform/reset.h"
+#include "platform/runtime/guard.h"
 #include "platform/runtime/runtime.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +15,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace platform;
@@ -26,11 +31,11 @@ constexpr double start_epoch = 1705311000;
 class RuntimeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Display::reset();
+        platform::reset_for_tests();
         rt().reset(std::make_unique<VirtualClock>(start_epoch));
     }
     void TearDown() override {
-        Display::reset();
+        platform::reset_for_tests();
         rt().reset(std::make_unique<VirtualClock>(start_epoch));
     }
     static Runtime& rt() { return Runtime::get(); }
@@ -610,18 +615,66 @@ TEST_F(RuntimeTest, ErrorsWithoutListenerOrInsideTheErrorListenerAreLogged) {
     EXPECT_NE(log.find("listener fails too"), std::string::npos);
 }
 
-TEST_F(RuntimeTest, GuardedRunsAndCatches) {
+TEST_F(RuntimeTest, RunCatchingRunsAndCatches) {
     std::string message;
     rt().add_listener("unhandledError", [&](const Event& e) {
         message = e.text("errorMessage");
         return true;
     });
     bool ran = false;
-    rt().guarded([&] { ran = true; });
+    rt().run_catching([&] { ran = true; });
     EXPECT_TRUE(ran);
     EXPECT_TRUE(message.empty());
-    rt().guarded([] { throw std::logic_error("bad"); }, "test");
+    rt().run_catching([] { throw std::logic_error("bad"); }, "test");
     EXPECT_EQ(message, "bad");
+}
+
+// ---- guards for late callbacks ----------------------------------------------
+
+// A guard comes only from its owner's Liveness: one made without an owner
+// would drop whatever it wraps without a word.
+static_assert(!std::is_default_constructible_v<Guard>);
+static_assert(!std::is_constructible_v<Guard, std::weak_ptr<const int>>);
+
+TEST_F(RuntimeTest, AGuardedCallbackDoesNothingOnceItsOwnerIsGone) {
+    auto owner = std::make_unique<Liveness>();
+    const Guard guard = owner->guard();
+    int runs = 0;
+    rt().perform_with_delay(10, guard([&runs](const Event&) { ++runs; }));
+    rt().perform_with_delay(30, guard([&runs](const Event&) { ++runs; }));
+    auto answer = guard([&runs](const Event&) {
+        ++runs;
+        return true;
+    });
+    rt().advance(20);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(answer(Event{"completion"}));
+    EXPECT_EQ(runs, 2);
+
+    owner.reset();
+    EXPECT_FALSE(guard.alive());
+    rt().advance(20);
+    EXPECT_EQ(runs, 2) << "the timer due after its owner went ran";
+    EXPECT_FALSE(answer(Event{"completion"})) << "an answer that returns a value gets the default one";
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(RuntimeTest, ARenewedLivenessDisownsTheAnswersOnTheirWay) {
+    Liveness owner;
+    int runs = 0;
+    auto early = owner.guard()([&runs] { ++runs; });
+    owner.renew();
+    auto late = owner.guard()([&runs] { ++runs; });
+    early();
+    late();
+    EXPECT_EQ(runs, 1);
+    // A copy is an owner of its own: the original going ends only its guards.
+    auto original = std::make_unique<Liveness>();
+    const Liveness copy = *original;
+    auto of_copy = copy.guard()([&runs] { ++runs; });
+    original.reset();
+    of_copy();
+    EXPECT_EQ(runs, 2);
 }
 
 // ---- clocks and local time --------------------------------------------------------

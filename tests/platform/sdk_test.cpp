@@ -20,16 +20,8 @@ namespace {
 
 class SdkTest : public DeviceFixture {
   protected:
-    void SetUp() override {
-        DeviceFixture::SetUp();
-        reset_crash_reporters();
-        reset_analytics();
-    }
-    void TearDown() override {
-        reset_crash_reporters();
-        reset_analytics();
-        DeviceFixture::TearDown();
-    }
+    void SetUp() override { DeviceFixture::SetUp(); }
+    void TearDown() override { DeviceFixture::TearDown(); }
 
     // The records of a log file; each line must be one JSON object.
     std::vector<Json> log_records(const char* file) {

@@ -260,7 +260,7 @@ TEST_F(PartnerLayer, RemindersHandedToTheService) {
 
 TEST_F(PartnerLayer, ThePlannerHandsTheRemindersOverWhileLiveAndSignedIn) {
     terms_accepted();
-    core::db_insert("2026-01-05", "!sp!", "");
+    EXPECT_TRUE(core::db_insert("2026-01-05", "!sp!", ""));
     set_pref("!nf!", "16");
     core::loadbasicprefs();
     set_live(true);

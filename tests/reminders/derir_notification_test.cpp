@@ -19,8 +19,8 @@ class NotificationScreen : public RemindersFixture {
     }
     void open_screen() { open("derir-notification"); }
     // A diary with a period start, so that period and ovulation reminders exist.
-    static void with_period() { core::db_insert("2026-01-05", "!sp!", ""); }
-    static void pregnant() { core::db_insert("2025-12-01", "!pr!", ""); }
+    static void with_period() { EXPECT_TRUE(core::db_insert("2026-01-05", "!sp!", "")); }
+    static void pregnant() { EXPECT_TRUE(core::db_insert("2025-12-01", "!pr!", "")); }
     int planned_with_text(const std::string& text) {
         int n = 0;
         for (const auto& note : notifications().scheduled())

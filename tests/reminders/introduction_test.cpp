@@ -118,21 +118,23 @@ TEST_F(SignUp, KeysAndTheTermsLink) {
 TEST_F(SignUp, ResumeUnderAPasscode) {
     set_live(true);
     set_pref("!pw!", "1234", "0");
+    // The app's passcode rule decides: the lock takes over after a minute away.
     struct Case {
         const char* label;
+        double away_seconds;
         bool lock;
         const char* scene;
     };
-    const Case cases[] = {{"a short suspend", false, "derir-introduction"},
-                          {"a long one", true, "pelun-getpassword"}};
+    const Case cases[] = {{"a short suspend", 5, false, "derir-introduction"},
+                          {"a long one", 120, true, "pelun-getpassword"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         open("derir-introduction");
         type("+1 555");
-        app::services().shouldShowPasswordScreen = [lock = c.lock](const std::string&) { return lock; };
-        system_event("applicationSuspend");
+        suspend();
         EXPECT_FALSE(screen()->view()) << "a passcode takes the screen away on suspend";
-        system_event("applicationResume");
+        settle(c.away_seconds * 1000);
+        resume();
         settle();
         EXPECT_EQ(scene(), c.scene);
         if (!c.lock) {

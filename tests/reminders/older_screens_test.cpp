@@ -75,8 +75,9 @@ TEST_F(OlderScreens, OfferedRows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         core::db().prepare("DELETE FROM data").step();
-        if (c.pregnant)
-            core::db_insert("2025-12-01", "!pr!", "");
+        if (c.pregnant) {
+            EXPECT_TRUE(core::db_insert("2025-12-01", "!pr!", ""));
+        }
         set_pref("!nro!", c.ring ? "1" : "0");
         set_pref("!nf!", "3");
         core::loadbasicprefs();

@@ -143,7 +143,7 @@ TEST_F(PartnerPopups, TheDialogNeedsTheLayerLiveOutsideTheSimulator) {
 
 TEST_F(PartnerPopups, DialogTitles) {
     set_live(true);
-    core::db_insert("2026-01-05", "!sp!", "");
+    EXPECT_TRUE(core::db_insert("2026-01-05", "!sp!", ""));
     core::loadbasicprefs();
     struct Case {
         double day; // days after the 15th of January

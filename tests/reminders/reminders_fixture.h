@@ -117,7 +117,7 @@ class RemindersFixture : public testsupport::HeadlessApp {
 
     static void set_theme(const std::string& theme) {
         core::prefs().acttheme = theme;
-        core::db_insertpref(core::prefs().actuserid, "!th!", theme);
+        EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!th!", theme));
         core::setglobalcolors(theme);
     }
 
@@ -150,10 +150,10 @@ class RemindersFixture : public testsupport::HeadlessApp {
         return core::db_getvaluepref(user, key, "(none)");
     }
     static void set_pref(const std::string& key, const std::string& value, const std::string& user = "1") {
-        core::db_insertpref(user, key, value);
+        EXPECT_TRUE(core::db_insertpref(user, key, value));
     }
     static void drop_pref(const std::string& key, const std::string& user = "1") {
-        core::db_deletepref(user, key);
+        EXPECT_TRUE(core::db_deletepref(user, key));
     }
 
     // A key pressed and let go, as the driver sends it.

@@ -7,12 +7,14 @@
  * the user sees at once.
  */
 #include "settings_fixture.h"
+#include "support/shell_stub.h"
 
 #include "core/services.h"
 #include "platform/device/files.h"
 #include "platform/device/photos.h"
 #include "settings/colorparts.h"
 #include "settings/colorpicker.h"
+#include "settings/reset_for_tests.h"
 #include "settings/settings.h"
 #include "settings/themestate.h"
 
@@ -49,7 +51,7 @@ class ColourTest : public SettingsFixture {
   protected:
     void SetUp() override {
         SettingsFixture::SetUp();
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         app::state().photosuspend = 0;
         app::state().showpreview = "0";
         app::register_placeholders({"pelun-themes"});
@@ -58,7 +60,7 @@ class ColourTest : public SettingsFixture {
     void TearDown() override {
         core::services().googleAnalytics = nullptr;
         reset_photo_picker();
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         app::unregister_module("pelun-themes");
         settings::install();
         SettingsFixture::TearDown();
@@ -287,11 +289,13 @@ TEST_F(ColourTest, TheResumeAroundThePhotoLibrary) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(screen) + ": " + c.name);
             if (c.passcode)
-                core::db_insertpref(0, "!pw!", "1234");
+                EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
             else
-                core::db_deletepref(0, "!pw!");
+                EXPECT_TRUE(core::db_deletepref(0, "!pw!"));
             const bool lock = c.long_away;
-            app::services().shouldShowPasswordScreen = [lock](const std::string&) { return lock; };
+            testsupport::shell_stub().on.shouldShowPasswordScreen = [lock](const std::string&) {
+                return lock;
+            };
             open(screen);
             auto* before = dynamic_cast<app::Scene*>(app::director().current_module());
             ASSERT_NE(before, nullptr);
@@ -309,7 +313,7 @@ TEST_F(ColourTest, TheResumeAroundThePhotoLibrary) {
             }
         }
     }
-    app::services().shouldShowPasswordScreen = {};
+    testsupport::shell_stub().on.shouldShowPasswordScreen = {};
 }
 
 TEST_F(ColourTest, BackControlsAndKeysOfTheColourScreens) {

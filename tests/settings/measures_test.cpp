@@ -5,6 +5,7 @@
  * and the older toggle screen, which stores at once and knows no stone.
  */
 #include "settings_fixture.h"
+#include "support/shell_stub.h"
 
 #include "settings/measures.h"
 
@@ -102,14 +103,14 @@ TEST_F(MeasuresTest, OnlyTheWaysBackStoreTheWheels) {
                 EXPECT_EQ(measures()->temperature_entry(), 1);
                 EXPECT_EQ(measures()->weight_entry(), 2);
             }
-            app::services() = app::default_services();
+            testsupport::shell_stub().install();
         }
     }
 }
 
 TEST_F(MeasuresTest, LeavingWithoutTurningWritesBothUnitsUnchanged) {
     units("1", "2");
-    core::db_deletepref("1", "!te!");
+    EXPECT_TRUE(core::db_deletepref("1", "!te!"));
     open("pelun-measures");
     key("back");
     settle();

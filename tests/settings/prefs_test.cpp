@@ -5,6 +5,7 @@
  * and keys, suspend and the resume with its automatic restore.
  */
 #include "settings_fixture.h"
+#include "support/shell_stub.h"
 
 #include "ads/globals.h"
 #include "app/buildconfig.h"
@@ -167,7 +168,7 @@ TEST_F(PrefsTest, SubtitlesShowTheValuesReadAfresh) {
         {"theme 50", [] { set_theme("50"); }, "lg_p_calthemes", "White 2018"},
         {"theme 19", [] {}, "lg_p_calthemes", l10n::option_entry(l10n::option_lists().myThemes, 19)},
         {"first weekday", [] { set_pref("!ws!", "0"); }, "lg_p_dayofweek", core::getdayweek(0)},
-        {"user name", [] { core::db_renameUser("1", "Anna"); }, "lg_p_usermanagement", "Anna"},
+        {"user name", [] { EXPECT_TRUE(core::db_renameUser("1", "Anna")); }, "lg_p_usermanagement", "Anna"},
         {"no reminder kind", [] {}, "lg_p_notification", lg("lg_p_notification2")},
     };
     for (const Case& c : cases) {
@@ -178,7 +179,7 @@ TEST_F(PrefsTest, SubtitlesShowTheValuesReadAfresh) {
             delete_pref(key);
         delete_pref("!pw!", "0");
         set_theme("19");
-        core::db_renameUser("1", "Default User");
+        EXPECT_TRUE(core::db_renameUser("1", "Default User"));
         c.setup();
         open("pelun-prefs");
         ASSERT_NE(hub(), nullptr);
@@ -246,7 +247,7 @@ TEST_F(PrefsTest, RowsThatDependOnTheBuildAndTheUser) {
         {"research row for the hidden name",
          [] {
              ads::globals().showcambridgeresearch = "0";
-             core::db_renameUser("1", "Vostelink Hamuro");
+             EXPECT_TRUE(core::db_renameUser("1", "Vostelink Hamuro"));
          },
          lg("lg_sharecambridge"), true},
         {"no test ads row", [] {}, "testads", false},
@@ -263,7 +264,7 @@ TEST_F(PrefsTest, RowsThatDependOnTheBuildAndTheUser) {
         app::state().testads.reset();
         app::state().showcssads = false;
         ads::globals().showcambridgeresearch = "0";
-        core::db_renameUser("1", "Default User");
+        EXPECT_TRUE(core::db_renameUser("1", "Default User"));
         c.setup();
         open("pelun-prefs");
         ASSERT_NE(hub(), nullptr);
@@ -294,13 +295,13 @@ TEST_F(PrefsTest, TheHiddenResearchNamesSetTheSwitch) {
         SCOPED_TRACE(c.name);
         close_current();
         ads::globals().showcambridgeresearch = c.server;
-        core::db_renameUser("1", c.name);
+        EXPECT_TRUE(core::db_renameUser("1", c.name));
         open("pelun-prefs");
         EXPECT_EQ(ads::globals().showcambridgeresearch, c.expected);
     }
     // Another name later leaves the switch as it was.
     close_current();
-    core::db_renameUser("1", "Anna");
+    EXPECT_TRUE(core::db_renameUser("1", "Anna"));
     open("pelun-prefs");
     EXPECT_EQ(ads::globals().showcambridgeresearch, "1");
     ads::globals().showcambridgeresearch = "0";
@@ -488,7 +489,7 @@ TEST_F(PrefsTest, BackControlsAndKeys) {
 
 TEST_F(PrefsTest, SuspendRunsTheExitWorkWithTheBusyIndicator) {
     int exits = 0;
-    app::services().dowhenappexit = [&exits] { ++exits; };
+    testsupport::shell_stub().on.dowhenappexit = [&exits] { ++exits; };
     open("pelun-prefs");
     system_event("applicationSuspend");
     EXPECT_EQ(exits, 1);
@@ -500,7 +501,7 @@ TEST_F(PrefsTest, SuspendRunsTheExitWorkWithTheBusyIndicator) {
     EXPECT_EQ(exits, 2);
     EXPECT_FALSE(native::activityIndicatorOn());
     app::state().admobad_loading = 0;
-    app::services() = app::default_services();
+    testsupport::shell_stub().install();
 }
 
 TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
@@ -528,7 +529,7 @@ TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int restores = 0;
-        app::services().loadautobackup = [&restores] { ++restores; };
+        testsupport::shell_stub().on.loadautobackup = [&restores] { ++restores; };
         if (c.passcode)
             store_passcode();
         else
@@ -555,7 +556,7 @@ TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
                 EXPECT_EQ(hub()->builds(), builds + 1);
             }
         }
-        app::services() = app::default_services();
+        testsupport::shell_stub().install();
         app::director().changeScene("pelun");
         settle();
     }
@@ -564,7 +565,7 @@ TEST_F(PrefsTest, ResumeRestoresOrLocksOrBuildsTheHubAgain) {
 }
 
 TEST_F(PrefsTest, ALongUserNameIsCutToTheRoomOfTheRow) {
-    core::db_renameUser("1", std::string(120, 'W'));
+    EXPECT_TRUE(core::db_renameUser("1", std::string(120, 'W')));
     open("pelun-prefs");
     ASSERT_TRUE(hub()->list());
     GroupPtr row = hub()->list()->row_at(1);

@@ -53,7 +53,7 @@ class ResetTest : public SettingsFixture {
 
     void prepare_diary() {
         core::sql::Connection& db = core::db();
-        core::setbasicprefs();
+        EXPECT_TRUE(core::setbasicprefs());
         set_pref("!cl!", "31");
         set_pref("!ca!", "0");
         set_pref("!te!", "1");
@@ -235,11 +235,11 @@ TEST_F(ResetTest, TheResetOfAllDataLeavesOneNewUserAndNoPhotos) {
         SCOPED_TRACE(c.name);
         if (std::string(c.active) == "2") {
             // A second round on a fresh diary.
-            core::newdb("1");
+            EXPECT_TRUE(core::newdb("1"));
             core::prefs().actuserid = "1";
             prepare_diary();
         }
-        core::db_setactualuserid(c.active);
+        EXPECT_TRUE(core::db_setactualuserid(c.active));
         core::prefs().actuserid = c.active;
         open("pelun-reset");
         reset()->ask(ResetScene::Choice::all_data);

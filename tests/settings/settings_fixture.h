@@ -105,7 +105,7 @@ class SettingsFixture : public testsupport::HeadlessApp {
         app::state().androidbackbutton = 1;
         app::state().whatplatform = device_name() == std::string("android") ? "Android" : "iPhone OS";
         l10n::setlocallanguage();
-        core::db_insertpref(0, "!lb!", static_cast<long long>(k_start));
+        EXPECT_TRUE(core::db_insertpref(0, "!lb!", static_cast<long long>(k_start)));
         set_theme("19");
         app::director().changeScene("pelun");
         Runtime::get().advance(500);
@@ -116,7 +116,7 @@ class SettingsFixture : public testsupport::HeadlessApp {
 
     // The theme of the active user, stored and in force.
     static void set_theme(const std::string& theme) {
-        core::db_insertpref(core::prefs().actuserid, "!th!", theme);
+        EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!th!", theme));
         core::prefs().acttheme = theme;
         core::setglobalcolors(theme);
     }
@@ -190,10 +190,10 @@ class SettingsFixture : public testsupport::HeadlessApp {
         return core::db_getvaluepref(u, key).value_or("(none)");
     }
     static void set_pref(const std::string& key, const std::string& value, const std::string& user = "") {
-        core::db_insertpref(user.empty() ? core::prefs().actuserid : user, key, value);
+        EXPECT_TRUE(core::db_insertpref(user.empty() ? core::prefs().actuserid : user, key, value));
     }
     static void delete_pref(const std::string& key, const std::string& user = "") {
-        core::db_deletepref(user.empty() ? core::prefs().actuserid : user, key);
+        EXPECT_TRUE(core::db_deletepref(user.empty() ? core::prefs().actuserid : user, key));
     }
 };
 

@@ -253,7 +253,7 @@ TEST_F(SwipeValueTest, TheAverageCountsTheRecordedPeriods) {
         close_current();
         core::db().run("DELETE FROM data", {});
         for (const auto& [day, kind] : c.entries)
-            core::db_insert(day, kind, "");
+            EXPECT_TRUE(core::db_insert(day, kind, ""));
         open(c.scene);
         auto* s = module<settings::LengthScene>(c.scene);
         ASSERT_NE(s, nullptr);

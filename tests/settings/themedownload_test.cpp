@@ -13,6 +13,7 @@
 #include "core/reset.h"
 #include "platform/device/files.h"
 #include "platform/native/webview.h"
+#include "settings/reset_for_tests.h"
 #include "settings/themedownload.h"
 #include "settings/themepages.h"
 #include "settings/themestate.h"
@@ -69,14 +70,14 @@ class ThemeDownloadTest : public SettingsFixture {
   protected:
     void SetUp() override {
         SettingsFixture::SetUp();
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         network::set_server_base_url(m_server.base_url());
         m_server.route("GET", "/", reply(200, "up"));
         m_old_wallpaper = jpeg_bytes(24, 32, 0xff204060);
         m_new_wallpaper = jpeg_bytes(30, 40, 0xffc08020);
     }
     void TearDown() override {
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         SettingsFixture::TearDown();
     }
 
@@ -213,7 +214,7 @@ TEST_F(ThemeDownloadTest, OnlyAWholeAndSoundDownloadChangesTheTheme) {
         core::reset_for_tests();
         core::globals().log = [](const std::string&) {};
         open_database();
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         set_theme("3");
         set_pref("!ic2!", "ff00107f");
         ASSERT_TRUE(write_file("Images/dphoto-wallpaper.jpg", Folder::Documents, m_old_wallpaper));

@@ -11,6 +11,7 @@
 #include "ads/globals.h"
 #include "core/services.h"
 #include "platform/device/files.h"
+#include "settings/reset_for_tests.h"
 #include "settings/themes.h"
 #include "settings/themestate.h"
 
@@ -33,13 +34,13 @@ class ThemesTest : public SettingsFixture {
         ads::globals().themedownupload = "0";
         app::state().themespart = "0";
         app::state().dothemescreenshot = "0";
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         core::services().googleAnalytics = &m_analytics;
     }
     void TearDown() override {
         core::services().googleAnalytics = nullptr;
         ads::globals().themedownupload = "0";
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         SettingsFixture::TearDown();
     }
 
@@ -382,7 +383,7 @@ TEST_F(ThemesUploadEntryTest, TheThemeOfBeforeComesBackAndTheUploadGoesOut) {
         native::reset();
         native::install();
         set_theme("18");
-        core::db_insertpref(0, "!pelbem!", "mail@example.org");
+        EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "mail@example.org"));
         set_pref("!ic4!", "12345678");
         settings::theme_screens().remembertheme = before;
         settings::theme_screens().themeuploadreststring = "al=1&av=3.312&a=99&name=Mine";

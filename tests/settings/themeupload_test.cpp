@@ -8,6 +8,7 @@
 #include "settings_fixture.h"
 
 #include "platform/device/files.h"
+#include "settings/reset_for_tests.h"
 #include "settings/themestate.h"
 #include "settings/themeupload.h"
 
@@ -27,13 +28,13 @@ class ThemeUploadTest : public SettingsFixture {
   protected:
     void SetUp() override {
         SettingsFixture::SetUp();
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         network::set_server_base_url(m_server.base_url());
         native::reset();
         native::install();
     }
     void TearDown() override {
-        settings::theme_screens() = {};
+        settings::reset_for_tests();
         SettingsFixture::TearDown();
     }
 
@@ -107,7 +108,7 @@ TEST(ThemeUploadAnswerTest, MessageAndNumberOfTheNewTheme) {
 
 TEST_F(ThemeUploadTest, TheThemeRequestCarriesTheColoursAndTheMailAddress) {
     m_server.route("POST", "/themes/_upload_theme.php", reply(200, "nothing"));
-    core::db_insertpref(0, "!pelbem!", "backup@example.org");
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "backup@example.org"));
     set_pref("!ic2!", "ff00107f");
     set_pref("!ic9!", "ABCDEF12");
     delete_pref("!ic3!");
@@ -137,7 +138,7 @@ TEST_F(ThemeUploadTest, TheThemeRequestCarriesTheColoursAndTheMailAddress) {
     // Without a backup address the header is there and empty; an empty
     // query leaves the "?" alone.
     m_server.clear_requests();
-    core::db_deletepref(0, "!pelbem!");
+    EXPECT_TRUE(core::db_deletepref(0, "!pelbem!"));
     settings::theme_screens().themeuploadreststring = "";
     settings::dothemeupload();
     ASSERT_TRUE(settle_io());

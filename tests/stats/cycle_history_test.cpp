@@ -25,15 +25,16 @@ class CycleHistoryTest : public StatsFixture {
     };
     void write(const Diary& d) {
         core::db().run("DELETE FROM data", {});
-        core::db_deletepref(core::prefs().actuserid, "!cl!");
+        EXPECT_TRUE(core::db_deletepref(core::prefs().actuserid, "!cl!"));
         for (const auto& s : d.starts)
             entry(s, "!sp!");
         for (const auto& s : d.pregnancy_starts)
             entry(s, "!pr!");
         for (const auto& s : d.pregnancy_ends)
             entry(s, "!pe!");
-        if (!d.cycle_setting.empty())
-            core::db_insertpref(core::prefs().actuserid, "!cl!", d.cycle_setting);
+        if (!d.cycle_setting.empty()) {
+            EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!cl!", d.cycle_setting));
+        }
     }
     static std::vector<std::string> rows_of(const stats::CycleHistory& h) {
         std::vector<std::string> out;

@@ -502,7 +502,7 @@ TEST_F(HistoryTest, TheSearchFieldStaysOnItsRowBelowANotch) {
 
 TEST_F(HistoryTest, SearchWhileNotesAreHiddenFindsNothing) {
     entry("2026-01-05", "!no!", "Went running");
-    core::db_insertpref(core::prefs().actuserid, "!li!", "3-1*");
+    EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!li!", "3-1*"));
     app::state().statlistsearch = "run";
     app::state().statlistsearchdoit = 1;
     open("pelun-stat-list");
@@ -528,7 +528,7 @@ TEST_F(HistoryTest, FilterAndRangeNarrowTheScreensList) {
     entry("2026-01-09", "!pe!");
     entry("2026-01-10", "!ba!", "97.70");
     intercourse("2026-01-10", "1");
-    core::db_insertpref(core::prefs().actuserid, "!li!", "13-1*4-1*");
+    EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!li!", "13-1*4-1*"));
     core::globals().historytimerange_start = "2026-01-01";
     core::globals().historytimerange_end = "2026-01-31";
     open("pelun-stat-list");

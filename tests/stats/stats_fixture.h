@@ -78,10 +78,10 @@ class StatsFixture : public testsupport::HeadlessApp {
 
     // Writes a day entry of the active user.
     static void entry(const std::string& day, const std::string& kind, const std::string& value = "") {
-        core::db_insert(day, kind, value);
+        EXPECT_TRUE(core::db_insert(day, kind, value));
     }
     static void intercourse(const std::string& day, const std::string& prot) {
-        core::db_insert_multisex(day, "", prot, "0", "0", "0");
+        EXPECT_TRUE(core::db_insert_multisex(day, "", prot, "0", "0", "0"));
     }
 
     // Shows a scene and lets its change finish.

@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "platform/device/files.h"
 #include "platform/runtime/runtime.h"
+#include "support/host_stubs.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -44,6 +45,7 @@ void CoreFixture::SetUp() {
     m_zone = std::make_unique<ScopedTimeZone>("Europe/Berlin");
     m_docs = std::make_unique<TempFolder>();
     core::reset_for_tests();
+    backup_host().install();
     // Keep the test output quiet: log lines are collected nowhere.
     core::globals().log = [](const std::string&) {};
     platform::set_folders(platform::folders().resource, m_docs->path(), m_docs->path() + "/tmp");
@@ -56,9 +58,10 @@ void CoreFixture::TearDown() {
     m_zone.reset();
 }
 
-void CoreFixture::open_database() {
-    core::newdb("0");
+bool CoreFixture::open_database() {
+    const bool opened = core::newdb("0");
     core::prefs().actuserid = core::db_getactualuserid();
+    return opened;
 }
 
 std::string CoreFixture::db_path() const {

@@ -39,7 +39,9 @@ class CoreFixture : public ::testing::Test {
     void TearDown() override;
 
     // Opens the database as the app does at start (newdb("0")) and makes user 1 active.
-    void open_database();
+    // False when the database could not be opened or prepared; some cases
+    // make it fail on purpose.
+    bool open_database();
     const std::string& documents() const { return m_docs->path(); }
     std::string db_path() const;
 

@@ -12,7 +12,9 @@
 #include "core/state.h"
 #include "day/reset.h"
 #include "l10n/languages.h"
+#include "l10n/optionlists.h"
 #include "l10n/reset.h"
+#include "legacy/reset.h"
 #include "platform/backends/driver.h"
 #include "platform/device/profile.h"
 #include "platform/native/native.h"
@@ -21,6 +23,8 @@
 #include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "root/root.h"
+#include "support/host_stubs.h"
+#include "support/shell_stub.h"
 #include "ui/reset.h"
 #include "ui/touchblocker.h"
 
@@ -67,11 +71,20 @@ void HeadlessApp::start(const AppOptions& options) {
     install_render_services();
     native::install();
     network::set_server_base_url(options.server);
-    // Tests replace services with their own: each starts from the shell's
-    // stand-ins again, the passcode rule among them.
+    // Tests replace the shell's operations with their own: each starts from
+    // fresh stand-ins again, the passcode rule among them, with the language
+    // module's operations as the program has them.
     app::reset_for_tests();
+    ShellStub& shell = shell_stub();
+    shell.install();
+    config_stub().install();
+    shell.on.create_option_lists = [] { l10n::option_lists() = l10n::OptionLists{}; };
+    shell.on.setlg_en = [] { l10n::setlg_en(); };
+    shell.on.setlocallanguage = [] { l10n::setlocallanguage(); };
     day::reset_for_tests();
+    legacy::reset_for_tests();
     root::install();
+    install_host_stubs();
     app::register_placeholders(options.placeholders);
     open_database();
     l10n::reset_for_tests();
@@ -93,6 +106,8 @@ void HeadlessApp::stop() {
     m_listening = false;
     ui::touchBlocker::hide();
     app::reset_for_tests();
+    shell_stub().install();
+    config_stub().install();
     for (const auto& name : m_options.placeholders)
         app::unregister_module(name);
     platform::reset_for_tests();
@@ -108,7 +123,11 @@ void HeadlessApp::advance(double ms) {
 }
 
 void HeadlessApp::open(const std::string& scene, double ms) {
-    app::director().changeScene(scene);
+    open(app::SceneChange{scene}, ms);
+}
+
+void HeadlessApp::open(const app::SceneChange& change, double ms) {
+    app::director().changeScene(change);
     advance(ms);
 }
 
@@ -164,7 +183,7 @@ void HeadlessApp::system_event(const std::string& type) {
 }
 
 void HeadlessApp::store_passcode(const std::string& code) {
-    core::db_insertpref(0, "!pw!", code);
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", code));
 }
 
 void HeadlessApp::suspend() {

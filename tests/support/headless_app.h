@@ -55,6 +55,8 @@ class HeadlessApp : public CoreFixture {
     static void advance(double ms);
     // Changes to a scene and lets the change finish.
     static void open(const std::string& scene, double ms = 600);
+    // The same with a change that hands the screen its values.
+    static void open(const app::SceneChange& change, double ms = 600);
     static std::string current_scene();
     template <typename T> static T* module(const std::string& name) {
         return dynamic_cast<T*>(app::director().module(name));

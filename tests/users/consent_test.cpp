@@ -32,7 +32,7 @@ class ConsentTest : public UsersFixture {
   protected:
     // The accepted version and a newer one in the server configuration.
     void outdated(app::ConsentRecord r) {
-        core::db_insertpref(0, "!tm_ver!", "1");
+        EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", "1"));
         app::plxconfig().t_and_c = std::move(r);
     }
     static users::ConsentPanel& panel() { return *terms::panel(); }
@@ -59,7 +59,7 @@ TEST_F(ConsentTest, ComesOnlyForANewerVersionExceptInDebugBuilds) {
                           {"1.5", 2, false, true}, {"2.5", 2, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.accepted) + " " + std::to_string(c.configured));
-        core::db_insertpref(0, "!tm_ver!", c.accepted);
+        EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", c.accepted));
         app::plxconfig().t_and_c = record(3, std::nullopt, true, c.configured);
         app::state().isDebug = c.debug;
         terms::show();
@@ -159,7 +159,7 @@ TEST_F(ConsentTest, AMandatoryRefusalExplainsAndKeepsThePopUp) {
 
 TEST_F(ConsentTest, TheLockScreenTakesThePopUpAway) {
     outdated(record(1));
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     terms::show();
     open("pelun-getpassword");
     EXPECT_FALSE(terms::isVisible());
@@ -309,7 +309,7 @@ TEST_F(RecordedConsentTest, AConsentCountsAsGivenOnlyOnceTheServerTookIt) {
 
 TEST_F(RecordedConsentTest, TheBackupConsentIsKeptOnlyWhenRecordedAndLeavesTheMainVersion) {
     app::plxconfig().backup_t_and_c = record(1, std::string("Backup header"));
-    core::db_insertpref(0, "!tm_ver!", "4");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", "4"));
     for (int status : {500, 200}) {
         SCOPED_TRACE(status);
         m_server.clear_requests();
@@ -335,7 +335,7 @@ class BackupConsentTest : public ConsentTest {};
 TEST_F(BackupConsentTest, AGivenConsentIsNotAskedAgain) {
     for (const char* kind : {"backup", "community"}) {
         SCOPED_TRACE(kind);
-        core::db_insertpref(0, kind == std::string("backup") ? "!tm_bu!" : "!tm_com!", "1");
+        EXPECT_TRUE(core::db_insertpref(0, kind == std::string("backup") ? "!tm_bu!" : "!tm_com!", "1"));
         bool called = false;
         backup::show(kind, [&](bool) { called = true; });
         EXPECT_FALSE(backup::isVisible());
@@ -397,10 +397,10 @@ TEST_F(BackupConsentTest, OverAnotherPopUpTheHostKeepsTheBlockerAndTheFlag) {
 
 TEST_F(BackupConsentTest, TheWithdrawnConsentIsAskedForAgain) {
     app::plxconfig().backup_t_and_c = record(1);
-    core::db_insertpref(0, "!tm_bu!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_bu!", "1"));
     backup::show("backup");
     EXPECT_FALSE(backup::isVisible());
-    core::db_insertpref(0, "!tm_bu!", "0");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_bu!", "0"));
     backup::show("backup");
     EXPECT_TRUE(backup::isVisible());
 }

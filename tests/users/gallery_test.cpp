@@ -10,6 +10,7 @@
 #include "support/temp_folder.h"
 #include "users/consent_panel.h"
 #include "users/getpassword.h"
+#include "users/username.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +79,8 @@ TEST_F(GalleryTest, EveryScreenAndPopUp) {
                 restart_on(device);
                 set_theme(theme);
                 use_language(lang);
-                core::db_insertpref(0, "!pw!", "1234");
-                core::db_insertpref(0, "!empw!", "anna@example.org");
+                EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
+                EXPECT_TRUE(core::db_insertpref(0, "!empw!", "anna@example.org"));
                 app::plxconfig().pr_request = true;
                 app::plxconfig().pr_delete = true;
 
@@ -102,19 +103,17 @@ TEST_F(GalleryTest, EveryScreenAndPopUp) {
 
                 // The user screens, with names in three scripts.
                 core::prefs().actuserid = "1";
-                core::db_insertUser("Zoë \"Z\" O'Brien");
-                core::db_insertUser("مريم");
+                EXPECT_TRUE(core::db_insertUser("Zoë \"Z\" O'Brien"));
+                EXPECT_TRUE(core::db_insertUser("مريم"));
                 open("pelun-usermanagement");
                 shoot("usermanagement-" + tag);
-                core::globals().dummywert = 0;
-                open("pelun-username");
+                open(users::open_username(0));
                 shoot("username-create-" + tag);
-                core::globals().dummywert = 2;
-                open("pelun-username");
+                open(users::open_username(2));
                 shoot("username-rename-" + tag);
-                core::db_insertpref(1, "!o_bd!", "1990-04-03");
-                core::db_insertpref(1, "!o_he!", "168");
-                core::db_insertpref(1, "!o_co!", "CI");
+                EXPECT_TRUE(core::db_insertpref(1, "!o_bd!", "1990-04-03"));
+                EXPECT_TRUE(core::db_insertpref(1, "!o_he!", "168"));
+                EXPECT_TRUE(core::db_insertpref(1, "!o_co!", "CI"));
                 open("pelun-userdata");
                 shoot("userdata-" + tag);
                 open("pelun-sharestats");
@@ -126,7 +125,7 @@ TEST_F(GalleryTest, EveryScreenAndPopUp) {
                 shoot("research-" + tag);
 
                 open("pelun");
-                core::db_insertpref(0, "!tm_ver!", "0");
+                EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", "0"));
                 users::termsPopup::show();
                 users::termsPopup::panel()->toggle(1);
                 shoot("terms-" + tag);

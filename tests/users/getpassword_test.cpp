@@ -46,7 +46,7 @@ class LockTest : public UsersFixture {
 };
 
 TEST_F(LockTest, OnlyTheExactPasscodeUnlocks) {
-    core::db_insertpref(0, "!pw!", "Rose 12");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "Rose 12"));
     struct Case {
         const char* typed;
         bool unlocks;
@@ -76,7 +76,7 @@ TEST_F(LockTest, OnlyTheExactPasscodeUnlocks) {
 }
 
 TEST_F(LockTest, TheLockTakesNoKeyNoResumeAndNoResize) {
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     open_lock();
     lock()->field()->setText("12");
     Runtime& rt = Runtime::get();
@@ -92,10 +92,10 @@ TEST_F(LockTest, TheLockTakesNoKeyNoResumeAndNoResize) {
 }
 
 TEST_F(LockTest, ThePasscodeFieldTakesTheFocusHalfASecondAfterTheBuild) {
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     // Fingerprint login allowed on a phone without the service: the field
     // takes the focus as always and no prompt is shown.
-    core::db_insertpref(0, "!tchID!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!tchID!", "1"));
     app::director().changeScene("pelun-getpassword");
     Runtime::get().advance(450);
     EXPECT_EQ(native::keyboardFocus(), nullptr);
@@ -126,8 +126,8 @@ TEST_F(FingerprintLockTest, TheFingerprintAnswerDecides) {
         {"no answer", nullptr, false, false},
         {"wants to type", "enter password", false, true},
     };
-    core::db_insertpref(0, "!pw!", "1234");
-    core::db_insertpref(0, "!tchID!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
+    EXPECT_TRUE(core::db_insertpref(0, "!tchID!", "1"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store_device_setting("fingerprintAnswer", c.answer);
@@ -155,7 +155,7 @@ TEST_F(FingerprintLockTest, TheFingerprintAnswerDecides) {
 }
 
 TEST_F(FingerprintLockTest, WithoutTheSwitchThereIsNoPrompt) {
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     store_device_setting("fingerprintAnswer", "success");
     open_lock();
     settle(1500);
@@ -165,8 +165,8 @@ TEST_F(FingerprintLockTest, WithoutTheSwitchThereIsNoPrompt) {
 
 TEST_F(FingerprintLockTest, InTheSimulatorThePromptAsksForThePasscodeAfterASecond) {
     restart_on("iphone", true);
-    core::db_insertpref(0, "!pw!", "1234");
-    core::db_insertpref(0, "!tchID!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
+    EXPECT_TRUE(core::db_insertpref(0, "!tchID!", "1"));
     app::director().changeScene("pelun-getpassword");
     // Build, 500 ms to the prompt, 1000 ms to its answer, 500 ms to the focus.
     Runtime::get().advance(1950);
@@ -179,8 +179,8 @@ TEST_F(FingerprintLockTest, InTheSimulatorThePromptAsksForThePasscodeAfterASecon
 
 TEST_F(FingerprintLockTest, AnAnswerAfterTheUnlockReachesNothing) {
     restart_on("iphone", true);
-    core::db_insertpref(0, "!pw!", "1234");
-    core::db_insertpref(0, "!tchID!", "1");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
+    EXPECT_TRUE(core::db_insertpref(0, "!tchID!", "1"));
     open_lock();
     settle(600); // the prompt is open
     try_passcode("1234");
@@ -190,15 +190,15 @@ TEST_F(FingerprintLockTest, AnAnswerAfterTheUnlockReachesNothing) {
 }
 
 TEST_F(LockTest, TheRecoveryControlShowsOnlyWithAnAddress) {
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     for (const char* theme : {"50", "19", "2"}) {
         SCOPED_TRACE(theme);
         set_theme(theme);
-        core::db_deletepref(0, "!empw!");
+        EXPECT_TRUE(core::db_deletepref(0, "!empw!"));
         open_lock();
         EXPECT_EQ(find("recovery"), nullptr);
         open("pelun");
-        core::db_insertpref(0, "!empw!", "anna@example.org");
+        EXPECT_TRUE(core::db_insertpref(0, "!empw!", "anna@example.org"));
         open_lock();
         EXPECT_NE(find("recovery"), nullptr);
         open("pelun");
@@ -247,8 +247,8 @@ TEST_F(RecoveryTest, TheRequestCarriesTheAddressAndTheEncodedPasscode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.email);
         m_server.clear_requests();
-        core::db_insertpref(0, "!pw!", c.passcode);
-        core::db_insertpref(0, "!empw!", c.email);
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", c.passcode));
+        EXPECT_TRUE(core::db_insertpref(0, "!empw!", c.email));
         open_lock();
         recover();
         ASSERT_EQ(m_server.request_count(), 1u);
@@ -264,8 +264,8 @@ TEST_F(RecoveryTest, TheRequestCarriesTheAddressAndTheEncodedPasscode) {
 }
 
 TEST_F(RecoveryTest, OnlyTheAnswerOkCountsAsSent) {
-    core::db_insertpref(0, "!pw!", "1234");
-    core::db_insertpref(0, "!empw!", "anna@example.org");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
+    EXPECT_TRUE(core::db_insertpref(0, "!empw!", "anna@example.org"));
     struct Case {
         int status;
         const char* body;
@@ -294,8 +294,8 @@ TEST_F(RecoveryTest, OnlyTheAnswerOkCountsAsSent) {
 }
 
 TEST_F(RecoveryTest, NoServerGivesTheNetworkAlertAndTheAddressIsNeverLogged) {
-    core::db_insertpref(0, "!pw!", "Secret99");
-    core::db_insertpref(0, "!empw!", "anna@example.org");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "Secret99"));
+    EXPECT_TRUE(core::db_insertpref(0, "!empw!", "anna@example.org"));
     network::set_server_base_url("http://127.0.0.1:" + std::to_string(testsupport::FakeServer().port()));
     open_lock();
     testing::internal::CaptureStderr();
@@ -353,7 +353,7 @@ class WaitTest : public LockTest {
 };
 
 TEST_F(WaitTest, AfterFiveWrongTriesEachFurtherTryWaitsTwiceAsLong) {
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     open_lock();
     // The record is there from the first look at the lock.
     EXPECT_EQ(record(), "0/0");
@@ -390,7 +390,7 @@ TEST_F(WaitTest, AfterFiveWrongTriesEachFurtherTryWaitsTwiceAsLong) {
 }
 
 TEST_F(WaitTest, ANewStartWaitsWhatWasLeftHoweverLongTheAppWasAway) {
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     open_lock();
     wrong_tries(5);
     settle(30000);
@@ -456,7 +456,7 @@ TEST_F(WaitTest, NoEditOfTheRecordOrOfTheOldFileShortensTheWait) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart_on("android");
-        core::db_insertpref(0, "!pw!", "1234");
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
         users::passcode_wait::forget_run();
         open_lock();
         wrong_tries(5);

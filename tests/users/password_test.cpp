@@ -161,9 +161,9 @@ TEST_F(PasswordTest, SaveStoresOnlyAPasscodeWithAValidAddressTypedTwice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::db_insertpref(0, "!pw!", "old");
-        core::db_insertpref(0, "!empw!", "old@example.org");
-        core::db_insertpref(0, "!tchID!", "1");
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", "old"));
+        EXPECT_TRUE(core::db_insertpref(0, "!empw!", "old@example.org"));
+        EXPECT_TRUE(core::db_insertpref(0, "!tchID!", "1"));
         open_screen();
         EXPECT_EQ(screen()->passcode_field()->text(), "") << "the stored passcode is never shown";
         EXPECT_EQ(screen()->email_field()->text(), "old@example.org");
@@ -207,7 +207,7 @@ TEST_F(PasswordTest, TheFingerprintSwitchStoresAtOnceWhereTheDeviceOffersIt) {
     EXPECT_EQ(pref("!pw!"), "<none>") << "the switch works without a passcode";
     tap(screen()->touch_switch());
     EXPECT_EQ(pref("!tchID!"), "0");
-    core::db_insertpref(0, "!tchID!", "yes");
+    EXPECT_TRUE(core::db_insertpref(0, "!tchID!", "yes"));
     open("pelun");
     open_screen();
     EXPECT_EQ(screen()->touch_switch()->name, "touch switch off");
@@ -216,7 +216,7 @@ TEST_F(PasswordTest, TheFingerprintSwitchStoresAtOnceWhereTheDeviceOffersIt) {
 }
 
 TEST_F(PasswordTest, TheBackKeyAndTheLockLeaveWithoutStoring) {
-    core::db_insertpref(0, "!pw!", "4711");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "4711"));
     open_screen();
     screen()->passcode_field()->setText("9999");
     Runtime::get().dispatch(Event{"key", Json{{"phase", "up"}, {"keyName", "back"}}});
@@ -264,9 +264,9 @@ TEST_F(PwEmailTest, SavesOnlyTheAddressAndRemindsWhenLeftEmpty) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::db_deletepref(0, "!empw!");
-        core::db_insertpref(0, "!pw!", "4711");
-        core::db_insertpref(0, "!tchID!", "1");
+        EXPECT_TRUE(core::db_deletepref(0, "!empw!"));
+        EXPECT_TRUE(core::db_insertpref(0, "!pw!", "4711"));
+        EXPECT_TRUE(core::db_insertpref(0, "!tchID!", "1"));
         open_screen();
         EXPECT_EQ(screen()->email_field()->text(), "") << "both fields start empty";
         screen()->email_field()->setText(c.email);

@@ -2,6 +2,7 @@
  * The privacy settings: which requests are offered, the request mails as
  * they reach the outbox, the id line and the withdrawal of every consent.
  */
+#include "support/host_stubs.h"
 #include "users_fixture.h"
 
 #include "platform/native/mail.h"
@@ -70,9 +71,9 @@ TEST_F(PrivacyTest, TheIdLineNamesThePlatformAndTheIdWhereItMayBeRead) {
 }
 
 TEST_F(PrivacyTest, TheRequestBodiesNameEveryStoredAddress) {
-    users::hooks().getUserEmail = [] { return std::string("chat@example.org"); };
-    core::db_insertpref(0, "!subsc!", "news@example.org");
-    core::db_insertpref(0, "!empw!", "lock+me@example.org");
+    testsupport::users_host().on.getUserEmail = [] { return std::string("chat@example.org"); };
+    EXPECT_TRUE(core::db_insertpref(0, "!subsc!", "news@example.org"));
+    EXPECT_TRUE(core::db_insertpref(0, "!empw!", "lock+me@example.org"));
     EXPECT_EQ(PrivacySettingsScene::request_body(Request::data),
               "Please send me any information you may hold relating to the following:\n\n"
               "ID: \n\n\n"
@@ -84,10 +85,10 @@ TEST_F(PrivacyTest, TheRequestBodiesNameEveryStoredAddress) {
               "information you would like to request): \n\n");
 
     // A new documents folder on an iPhone that allows tracking.
-    users::hooks().getUserEmail = nullptr;
+    testsupport::users_host().on.getUserEmail = nullptr;
     restart_on("iphone");
     store_device_setting("trackingStatus", "authorized");
-    core::db_insertpref(0, "!pelbem!", "backup@example.org");
+    EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "backup@example.org"));
     EXPECT_EQ(PrivacySettingsScene::request_body(Request::deletion),
               "Please delete all of my information you may hold relating to the following:\n\n"
               "ID: \n" +
@@ -128,7 +129,7 @@ TEST_F(PrivacyTest, TheRequestsBecomeMailsInTheOutbox) {
     app::plxconfig().pr_request = true;
     app::plxconfig().pr_delete = true;
     users::settings().privacy_recipient = "dpo@example.org";
-    core::db_insertpref(0, "!empw!", "lock+me@example.org");
+    EXPECT_TRUE(core::db_insertpref(0, "!empw!", "lock+me@example.org"));
     open_screen();
     tap(find("request data"));
     tap(find("delete data"));
@@ -150,7 +151,7 @@ TEST_F(PrivacyTest, TheRequestsBecomeMailsInTheOutbox) {
 
 TEST_F(PrivacyTest, TheWithdrawalAsksAndThenResetsEveryConsent) {
     for (const char* key : {"!tm_ver!", "!tm_bu!", "!tm_com!"})
-        core::db_insertpref(0, key, key == std::string("!tm_ver!") ? "3" : "1");
+        EXPECT_TRUE(core::db_insertpref(0, key, key == std::string("!tm_ver!") ? "3" : "1"));
     open_screen();
     tap(find("revoke consent"));
     ASSERT_EQ(native::alerts().size(), 1u);
@@ -183,11 +184,11 @@ TEST_F(PrivacyTest, TheWithdrawalAsksAndThenResetsEveryConsent) {
 }
 
 TEST_F(PrivacyTest, AnAnswerAfterTheScreenIsGoneReachesNothing) {
-    core::db_insertpref(0, "!tm_ver!", "3");
+    EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", "3"));
     open_screen();
     tap(find("revoke consent"));
     app::state().suspendTime = core::now_seconds() - 61;
-    core::db_insertpref(0, "!pw!", "1234");
+    EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
     Runtime::get().dispatch(Event{"system", Json{{"type", "applicationResume"}}});
     settle(100);
     ASSERT_EQ(scene(), "pelun-getpassword");

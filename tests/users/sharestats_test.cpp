@@ -46,8 +46,8 @@ class ShareStatsTest : public UsersFixture {
         network::set_server_base_url(server->base_url());
         core::prefs().actuserid = "1";
         // A diary with every kind of account the device can hold.
-        core::db_insert("2026-01-06", "!sp!", "");
-        core::db_insert("2026-01-07", "!no!", "my private note");
+        EXPECT_TRUE(core::db_insert("2026-01-06", "!sp!", ""));
+        EXPECT_TRUE(core::db_insert("2026-01-07", "!no!", "my private note"));
         for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
                  {"!pelbem!", "backup@example.org"},
                  {"!pelbid!", "BACKUPID-1234567890"},
@@ -59,16 +59,16 @@ class ShareStatsTest : public UsersFixture {
                  {"!dbpw!", "community-password"},
                  {"!dbtok!", "community-token"},
                  {"!rnd_id!", "0a1b2c3d-0000-4000-8000-123456789abc"}})
-            core::db_insertpref(0, key, value);
-        core::db_insertpref(1, "!o_co!", "DE");
+            EXPECT_TRUE(core::db_insertpref(0, key, value));
+        EXPECT_TRUE(core::db_insertpref(1, "!o_co!", "DE"));
         // What the users wrote themselves: their names, an intercourse
         // comment, an own symptom name.
         ASSERT_TRUE(core::db_renameUser(1, "Ren\xC3\xA9"
                                            "e O'Hara"));
-        core::db_insertUser("Zo\xC3\xAB");
-        core::db_insert_multisex("2026-01-08", "with Tom at the lake", 1, 0, 0, 0);
-        core::db_insertpref(1, "!syn5!", "my migraine");
-        core::db_insertpref(0, "!subsc!", "news@example.org");
+        EXPECT_TRUE(core::db_insertUser("Zo\xC3\xAB"));
+        EXPECT_TRUE(core::db_insert_multisex("2026-01-08", "with Tom at the lake", 1, 0, 0, 0));
+        EXPECT_TRUE(core::db_insertpref(1, "!syn5!", "my migraine"));
+        EXPECT_TRUE(core::db_insertpref(0, "!subsc!", "news@example.org"));
         server->route("POST", k_upload, answer("OK! thanks"));
         server->route("GET", users::k_research_page_path, answer("<html><title>Study</title></html>"));
         server->route("GET", "/study/next%20page", answer("<html><title>Next</title></html>"));
@@ -204,10 +204,10 @@ TEST_F(ShareStatsTest, NoFileNoUpload) {
     // Without the backup module nothing is written, and an older full
     // backup lying in the folder is never sent in its place.
     platform::write_file(core::k_backup_mail_file, Folder::Documents, "<full backup with !pelbem!/>");
-    core::BackupFileModule* module = core::backup_hooks().wzbackup;
-    core::backup_hooks().wzbackup = nullptr;
+    core::BackupFileModule* module = core::backup_file_module();
+    core::set_backup_file_module(nullptr);
     EXPECT_FALSE(users::share_statistics(users::Research::no));
-    core::backup_hooks().wzbackup = module;
+    core::set_backup_file_module(module);
     pump_for(200);
     EXPECT_TRUE(uploads().empty());
 }

@@ -121,11 +121,11 @@ TEST_F(UserDataTest, MirroredWheelsStoreTheSameValues) {
 }
 
 TEST_F(UserDataTest, StoredValuesOutsideTheWheelsOpenAsNotGiven) {
-    core::db_insertpref(1, "!o_bd!", "2030-13-40");
-    core::db_insertpref(1, "!o_he!", "250");
-    core::db_insertpref(1, "!o_we!", "12");
-    core::db_insertpref(1, "!o_rc!", "99");
-    core::db_insertpref(1, "!o_co!", "XX");
+    EXPECT_TRUE(core::db_insertpref(1, "!o_bd!", "2030-13-40"));
+    EXPECT_TRUE(core::db_insertpref(1, "!o_he!", "250"));
+    EXPECT_TRUE(core::db_insertpref(1, "!o_we!", "12"));
+    EXPECT_TRUE(core::db_insertpref(1, "!o_rc!", "99"));
+    EXPECT_TRUE(core::db_insertpref(1, "!o_co!", "XX"));
     open_screen();
     for (int w = 0; w < UserDataScene::wheel_count; ++w)
         EXPECT_EQ(screen()->entry(static_cast<W>(w)), 1) << w;
@@ -173,7 +173,7 @@ TEST_F(UserDataTest, WeightLabelsFollowTheUnitAndKeepKilograms) {
 }
 
 TEST_F(UserDataTest, TheBackKeyStoresNothing) {
-    core::db_insertpref(1, "!o_he!", "160");
+    EXPECT_TRUE(core::db_insertpref(1, "!o_he!", "160"));
     open_screen();
     screen()->turn(UserDataScene::height, 80);
     Runtime::get().dispatch(Event{"key", Json{{"phase", "up"}, {"keyName", "back"}}});
@@ -185,7 +185,7 @@ TEST_F(UserDataTest, TheBackKeyStoresNothing) {
 
 TEST_F(UserDataTest, EachUserHasHerOwnProfile) {
     const std::string zoe = std::to_string(core::db_insertUser("Zoë"));
-    core::db_insertpref(zoe, "!o_co!", "US");
+    EXPECT_TRUE(core::db_insertpref(zoe, "!o_co!", "US"));
     open_screen();
     EXPECT_EQ(screen()->entry(UserDataScene::country), 1);
     leave_by_back_control();

@@ -44,8 +44,8 @@ class UserManagementTest : public UsersFixture {
         core::db().run("INSERT INTO multisex (userid, day, comment, protected, orgasm, length, other) "
                        "VALUES (?, '2026-01-03', 'c', '0', '0', '0', '0')",
                        {id});
-        core::db_insertpref(id, "!th!", theme);
-        core::db_insertpref(id, "!o_co!", "DE");
+        EXPECT_TRUE(core::db_insertpref(id, "!th!", theme));
+        EXPECT_TRUE(core::db_insertpref(id, "!o_co!", "DE"));
         return id;
     }
     static long long rows_of(const std::string& user) {
@@ -90,7 +90,7 @@ TEST_F(UserManagementTest, ListsUsersNewestFirstWithTheActiveOneMarked) {
 
 TEST_F(UserManagementTest, SwitchingLoadsTheNewUsersSettingsAndOpensHerCalendar) {
     const std::string zoe = add_user_with_rows("Zoë", "16");
-    core::db_insertpref(zoe, "!li!", "filter");
+    EXPECT_TRUE(core::db_insertpref(zoe, "!li!", "filter"));
     platform::NotificationOptions reminder;
     reminder.alert = "a reminder of the default user";
     platform::notifications().schedule_in(3600, reminder);
@@ -109,7 +109,7 @@ TEST_F(UserManagementTest, SwitchingLoadsTheNewUsersSettingsAndOpensHerCalendar)
 }
 
 TEST_F(UserManagementTest, TappingTheActiveUserReloadsHer) {
-    core::db_insertpref(1, "!li!", "filter");
+    EXPECT_TRUE(core::db_insertpref(1, "!li!", "filter"));
     open_list();
     tap_row(1);
     settle();
@@ -195,8 +195,7 @@ TEST_F(UserManagementTest, RenameAndAddOpenTheEditorWithTheirHandOver) {
 class UserNameTest : public UserManagementTest {
   protected:
     void open_editor(long long id) {
-        core::globals().dummywert = id;
-        open("pelun-username");
+        open(users::open_username(id));
         ASSERT_NE(editor(), nullptr);
     }
     void confirm_with(const std::string& name) {
@@ -238,7 +237,7 @@ TEST_F(UserNameTest, NamesAreStoredAndFoundExactlyAsTyped) {
 }
 
 TEST_F(UserNameTest, EmptyAndTakenNamesAreRefused) {
-    core::db_insertUser("Zoë");
+    EXPECT_TRUE(core::db_insertUser("Zoë"));
     struct Case {
         long long editing;
         const char* name;

@@ -34,6 +34,7 @@
 #include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "support/headless_app.h"
+#include "support/host_stubs.h"
 #include "ui/kit.h"
 #include "ui/tableview.h"
 #include "ui/touchblocker.h"
@@ -73,8 +74,10 @@ class UsersFixture : public testsupport::HeadlessApp {
         app::plxconfig() = app::default_plxconfig();
         ads::reset_for_tests();
         users::reset_for_tests();
+        testsupport::users_host().install();
         // The ad managers take their consent from the configured version.
-        ads::hooks().consent_version = []() -> std::optional<double> {
+        testsupport::ad_host().install();
+        testsupport::ad_host().on.consent_version = []() -> std::optional<double> {
             return app::plxconfig().t_and_c.version;
         };
         app::RunState& s = app::state();
@@ -108,9 +111,11 @@ class UsersFixture : public testsupport::HeadlessApp {
 
     // Shows a scene and lets its change finish, after any change that a
     // screen asked for before has run.
-    void open(const std::string& scene) {
+    void open(const std::string& scene) { open(app::SceneChange{scene}); }
+    // The same with a change that hands the screen its values.
+    void open(const app::SceneChange& change) {
         finish_changes();
-        app::director().changeScene(scene);
+        app::director().changeScene(change);
         finish_changes();
     }
     static void finish_changes() {

@@ -1,13 +1,16 @@
 /*
  * Guards for callbacks that can outlive what they reach: alert answers,
- * network answers and timers. An owner (a screen, or a part of one such as
- * a bar that is rebuilt on its own) holds a Liveness; the callbacks it hands
- * out are wrapped with its Guard and do nothing once the owner is gone, or
- * once it renewed its liveness to disown the answers still on their way.
+ * network answers, timers and transitions. An owner (a screen, a part of one
+ * such as a bar that is rebuilt on its own, a service of the platform) holds
+ * a Liveness; the callbacks it hands out are wrapped with its Guard and do
+ * nothing once the owner is gone, or once it renewed its liveness to disown
+ * the answers still on their way.
  *
  *   auto answer = guard()([this](const Event& e) { onComplete(e); return true; });
  *
- * Screens use Scene::guarded(fn), which is the same with the screen's guard.
+ * A guard comes only from a Liveness: there is no guard without an owner,
+ * which would silently drop whatever it wraps. Screens use
+ * Scene::while_alive(fn), which is the same with the screen's guard.
  */
 #pragma once
 
@@ -15,15 +18,13 @@
 #include <type_traits>
 #include <utility>
 
-namespace app {
+namespace platform {
 
-// A copyable handle on an owner's liveness. A guard made without an owner
-// guards nothing alive: what it wraps never runs.
+class Liveness;
+
+// A copyable handle on an owner's liveness, handed out by the owner's Liveness.
 class Guard {
   public:
-    Guard() = default;
-    explicit Guard(std::weak_ptr<const int> token) : m_token(std::move(token)) {}
-
     bool alive() const { return !m_token.expired(); }
 
     // A callable with fn's arguments that runs fn while the owner is alive
@@ -42,6 +43,9 @@ class Guard {
     }
 
   private:
+    friend class Liveness;
+    explicit Guard(std::weak_ptr<const int> token) : m_token(std::move(token)) {}
+
     std::weak_ptr<const int> m_token;
 };
 
@@ -64,4 +68,4 @@ class Liveness {
     std::shared_ptr<const int> m_token = std::make_shared<int>(0);
 };
 
-} // namespace app
+} // namespace platform
