@@ -231,6 +231,9 @@ bool run() {
     core::loadbasicprefs();
     call(services().setlg_en);
     call(services().setlocallanguage);
+    // A diary that cannot be opened or was replaced is told now, in the
+    // language just chosen.
+    tell_about_the_diary();
 
     // 7. The shown month is today's.
     const core::Prefs& p = core::prefs();

@@ -91,7 +91,7 @@ int count_kind(KeyKind kind) {
 TEST(LanguageInventory, HoldsTheTableKeysTheLanguageIndependentTextsAndTheScreenTexts) {
     ASSERT_TRUE(sources().read_problems.empty()) << problems_text(sources().read_problems);
     EXPECT_EQ(count_kind(KeyKind::list), 4);
-    EXPECT_EQ(count_kind(KeyKind::text) + count_kind(KeyKind::list), 614);
+    EXPECT_EQ(count_kind(KeyKind::text) + count_kind(KeyKind::list), 618);
     EXPECT_EQ(count_kind(KeyKind::global), 57);
     EXPECT_EQ(count_kind(KeyKind::screen), 2);
 
