@@ -213,7 +213,6 @@ look community_info
 walk_faults='
 v1_day @(android|iphone8) * the detail bar of a tapped day lies under the ad banner (its taller first row does not fit the band above the banner)
 v2* iphone ja the weekday initials of Tuesday and Wednesday lie under the month title box
-userdata @(android|iphone) ar the height wheel value overlaps its label
 year iphone ar the day squares cover the weekday initials in Arabic
 '
 
