@@ -326,6 +326,23 @@ TEST(LanguageTables, ListsFollowTheCalendarAndTheirLanguage) {
     }
 }
 
+TEST(LanguageTables, TheArabicTextsKeepWiFiWholeOnOneLine) {
+    // A right-to-left line that breaks after the hyphen shows "Wi-" and
+    // "Fi" on two lines (the other-backups button): a word joiner after the
+    // hyphen keeps the name whole wherever a text wraps.
+    const Table* arabic = sources().live(3);
+    ASSERT_TRUE(arabic);
+    int named = 0;
+    for (const Entry& e : arabic->entries) {
+        for (std::size_t at = e.text.find("Wi-"); at != std::string::npos; at = e.text.find("Wi-", at + 1)) {
+            SCOPED_TRACE(e.key);
+            ++named;
+            EXPECT_EQ(e.text.compare(at, 8, "Wi-\u2060Fi"), 0) << e.text;
+        }
+    }
+    EXPECT_GT(named, 0) << "the Arabic table names Wi-Fi";
+}
+
 TEST(LanguageTables, EmbeddedDataIsWhatTheFilesSay) {
     const Sources& s = sources();
     int live = 0;
