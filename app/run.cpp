@@ -234,6 +234,9 @@ bool run() {
     core::loadbasicprefs();
     shell_host().setlg_en();
     shell_host().setlocallanguage();
+    // A diary that cannot be opened or was replaced is told now, in the
+    // language just chosen.
+    tell_about_the_diary();
 
     // 7. The shown month is today's.
     const core::Prefs& p = core::prefs();

@@ -20,6 +20,7 @@
 #include "core/db.h"
 #include "core/fileops.h"
 #include "core/keys.h"
+#include "core/shell_link.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "platform/ascii.h"
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <unistd.h>
 
 namespace app {
 
@@ -194,38 +196,56 @@ void set_default_ad_units() {
     s.admob_int.clear();
 }
 
-// A diary file that could not be read was kept aside and a fresh one made;
-// the user hears of it once, with the name of the kept file, so that
-// nothing she recorded seems lost without a word.
-void tell_about_damaged_database() {
+// Why the diary cannot be opened, in the terms a user can be told: no room
+// left where it is kept, or a folder or file the app may not write; the
+// rest (such as a folder where the file belongs) gets the plain request to
+// try again later.
+platform::FileFault why_the_diary_cannot_be_opened() {
+    namespace fs = std::filesystem;
+    const std::string path = core::database_path();
+    const std::string folder = fs::path(path).parent_path().string();
+    std::error_code ec;
+    const fs::space_info room = fs::space(folder, ec);
+    if (!ec && room.available < 64 * 1024)
+        return platform::FileFault::no_space;
+    if (::access(folder.c_str(), W_OK) != 0 ||
+        (fs::exists(path, ec) && ::access(path.c_str(), R_OK | W_OK) != 0))
+        return platform::FileFault::no_permission;
+    return platform::FileFault::other;
+}
+
+} // namespace
+
+// A diary that cannot be opened, or one that could not be read and was kept
+// aside for a fresh one: the user hears of it in her language and in plain
+// words; the path and SQLite's own text go to the log only.
+void tell_about_the_diary() {
     // A diary that cannot be opened at all (a folder in its place, no room,
     // no permission) keeps nothing the user records: she hears of it at
     // every start, rather than finding the welcome screen again each time.
     if (core::store().held_elsewhere) {
-        native::showAlert("Pelun",
-                          "Your diary is in use by another program and cannot be opened now, so it is not "
-                          "shown and nothing you record can be kept. Please close that program and start the "
-                          "app again.",
-                          {"OK"}, {});
+        native::showAlert("Pelun", core::lg("lg_diary_inuse"), {"OK"}, {});
         return;
     }
     if (!core::db().is_open()) {
+        core::core_log("The diary " + core::database_path() + " cannot be opened: " + core::db().error());
         native::showAlert("Pelun",
-                          "Your diary cannot be opened, so nothing you record can be kept: \"" +
-                              core::database_path() + "\" " + core::db().error() + ".",
+                          core::lg("lg_diary_notopened") + "\n" +
+                              core::fault_text(why_the_diary_cannot_be_opened()),
                           {"OK"}, {});
         return;
     }
     const auto notice = core::take_damaged_database_notice();
     if (!notice)
         return;
-    std::string message = "Your diary file could not be read, so a new, empty diary was started.";
+    std::string message = core::lg("lg_diary_damaged");
     if (notice->moved)
-        message += " The old file was kept as \"" +
-                   std::filesystem::path(notice->moved_to).filename().string() +
-                   "\" in the app's documents folder; a backup can be restored from the backup settings.";
+        message += " " + core::lgformat(core::lg("lg_diary_keptas"),
+                                        std::filesystem::path(notice->moved_to).filename().string());
     native::showAlert("Pelun", message, {"OK"}, {});
 }
+
+namespace {
 
 void load_modules() {
     RunState& s = state();
@@ -235,11 +255,10 @@ void load_modules() {
     // folder; then loading the core library opens (or creates) the app
     // database.
     core::remove_leftovers();
-    // A diary that could not be opened is told about where it is found
-    // (the damaged-database notice, the shell's notice of a held diary).
+    // A diary that could not be opened is told about once the language is
+    // chosen (tell_about_the_diary); the log keeps what failed.
     if (!core::newdb())
         breadcrumb("main load: the database could not be opened or prepared");
-    tell_about_damaged_database();
     breadcrumb("main load Mod3");
     breadcrumb("main load Mod4");
     install_device_services();

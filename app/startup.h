@@ -35,6 +35,9 @@ void load_runtime_state();
 void apply_ui_defaults();
 void write_start_preferences();
 
+// Tells the user, in her language, of a diary that cannot be opened or that
+// could not be read and was replaced by a new one; nothing when all is well.
+void tell_about_the_diary();
 // The start function and the first-screen choice.
 bool run();
 void goToFirstScene();

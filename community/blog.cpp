@@ -60,11 +60,16 @@ void BlogScene::build(Group& view, const Json&) {
         native::WebPopupOptions options;
         options.baseUrl = Folder::Resource;
         auto popup = std::make_shared<std::weak_ptr<native::WebView>>();
-        // The page closes itself; the title bar and its buttons stay.
-        options.urlRequest = [popup](const Event& e) {
+        // The page's own close link leaves the blog as the back control
+        // does: a title bar over an empty page would be a dead end. A load
+        // error closes the pop-up only. The scene is left after the
+        // listener has returned.
+        options.urlRequest = [this, popup](const Event& e) {
             if (!e.data.contains("errorCode") && e.text("url").rfind("engine:close", 0) != 0)
                 return true;
             close_web_popup_soon(popup->lock());
+            if (!e.data.contains("errorCode"))
+                after(1, [this] { leave(); });
             return false;
         };
         *popup = native::showWebPopup(0, 90, 768, 934, k_blog_page, options);

@@ -15,9 +15,16 @@
 #include "platform/net/http.h"
 #include "ui/kit.h"
 
+#include <algorithm>
+
 namespace community {
 
 using namespace platform;
+
+namespace {
+// The band at the foot of the screen that the ad banner takes.
+constexpr double k_banner_band = 100;
+} // namespace
 
 std::string HelpScreenScene::page_url(double now) {
     return network::server_base_url() + k_redirect_path +
@@ -38,7 +45,12 @@ void HelpScreenScene::build(Group& view, const Json&) {
         dark->name = "page background";
         view.insert(2, dark);
     }
-    const double height = app::state().whatplatform == "Android" ? 884 : 934;
+    // On Android the ad banner stays at the foot of the screen under this
+    // page: the page ends above its band, so that the banner never covers
+    // the page's last lines nor the page the banner.
+    double height = 934;
+    if (app::state().whatplatform == "Android")
+        height = std::min(884.0, ui::min_vis_y() + ui::visible_height() - k_banner_band - 90);
     m_web = native::newWebView(0, 90, 768, height);
     m_web->request(page_url(core::now_seconds()));
     m_web->addUrlRequestListener([](const Event& e) {

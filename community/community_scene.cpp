@@ -101,9 +101,12 @@ double CommunityScene::popup_top() const {
     return app::state().iphoneXFix ? k_bar_h + 45 : k_bar_h;
 }
 
-double CommunityScene::page_height() const {
-    const double tabs = app::state().usingNewCommunityButton ? k_bar_h : 0;
-    return Display::metrics().contentHeight - k_bar_h - tabs;
+double CommunityScene::page_height(double top) const {
+    if (!app::state().usingNewCommunityButton)
+        return Display::metrics().contentHeight - k_bar_h;
+    // The page ends where the tab bar starts, at the foot of the visible
+    // screen, wherever the page starts (lower under the iPhone's notch).
+    return ui::min_vis_y() + ui::visible_height() - k_bar_h - top;
 }
 
 void CommunityScene::build(Group& view, const Json&) {
@@ -306,7 +309,7 @@ void CommunityScene::choose_page(const std::string& name, bool first) {
         m_info->isVisible = false;
         close_popup();
         remove_web_view();
-        m_web = native::newWebView(0, page_top(), width, page_height());
+        m_web = native::newWebView(0, page_top(), width, page_height(page_top()));
         m_web->name = "empowerment page";
         m_web->addUrlRequestListener(while_alive([this](const Event& e) {
             if (e.data.contains("errorCode") && e.number("errorCode") != -999)
@@ -329,7 +332,7 @@ void CommunityScene::choose_page(const std::string& name, bool first) {
         remove_web_view();
         m_info->isVisible = false;
         close_popup();
-        m_popup = native::showWebPopup(0, popup_top(), width, page_height(), survey_url());
+        m_popup = native::showWebPopup(0, popup_top(), width, page_height(popup_top()), survey_url());
     } else if (name == "info") {
         remove_web_view();
         close_popup();
@@ -360,7 +363,7 @@ void CommunityScene::chat_answer(bool signed_in) {
             chat_failed();
         return false;
     });
-    *popup = native::showWebPopup(0, popup_top(), Display::metrics().contentWidth, page_height(),
+    *popup = native::showWebPopup(0, popup_top(), Display::metrics().contentWidth, page_height(popup_top()),
                                   loginManager::getChatURL(), options);
     m_popup = *popup;
 }

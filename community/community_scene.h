@@ -72,7 +72,7 @@ class CommunityScene : public app::Scene {
     void leave_for(const std::string& scene);
     double page_top() const;
     double popup_top() const;
-    double page_height() const;
+    double page_height(double top) const;
 
     std::string m_page;
     std::map<std::string, platform::GroupPtr> m_tabs;

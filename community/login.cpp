@@ -22,6 +22,7 @@
 #include "platform/native/native.h"
 #include "ui/kit.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace community {
@@ -206,10 +207,25 @@ void LoginScene::layout() {
     if (!reg)
         y = m_hint->y + m_hint->height() + gap;
     const double button_h = 60;
-    m_upper->y = y + button_h / 2;
-    m_lower->y = m_upper->y + button_h * 1.6;
+    double upper_step = button_h / 2, button_step = button_h * 1.6, link_step = button_h * 1.4;
+    // The registration's longer form would push the link into the ad
+    // banner's band at the foot of the screen: the gap above the buttons and
+    // the gaps between the buttons and the link give up what it takes, each
+    // in its share and never below a small gap.
+    const double limit = ui::min_vis_y() + ui::visible_height() - 100 - 4;
+    const double over = y + upper_step + button_step + link_step + m_link->height() / 2 - limit;
+    const double spares[] = {m_field_h / 2, button_step - button_h * 1.2, link_step - button_h * 0.9};
+    const double spare = spares[0] + spares[1] + spares[2];
+    if (over > 0 && spare > 0) {
+        const double cut = std::min(over, spare);
+        upper_step -= cut * spares[0] / spare;
+        button_step -= cut * spares[1] / spare;
+        link_step -= cut * spares[2] / spare;
+    }
+    m_upper->y = y + upper_step;
+    m_lower->y = m_upper->y + button_step;
     m_link->x = centre;
-    m_link->y = m_lower->y + button_h * 1.4;
+    m_link->y = m_lower->y + link_step;
     m_underline->set_size(m_link->width(), 2);
     m_underline->x = centre;
     m_underline->y = m_link->y + m_link->height() / 2 + 2;

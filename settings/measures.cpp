@@ -69,6 +69,8 @@ void MeasuresScene::build(Group& view, const Json&) {
         look50 ? ui::rgba(core::theme().listtextcolorDerir, ui::rgba(core::theme().listtextcolor))
                : ui::rgba(core::theme().listtextcolor);
 
+    // Each label stands above its wheel; a taller script (Arabic) moves up
+    // until a small gap is left between the two.
     auto label = [&](const std::string& key, double x, double y) {
         TextOptions o;
         o.text = lg(key);
@@ -77,7 +79,7 @@ void MeasuresScene::build(Group& view, const Json&) {
         TextPtr t = Display::newText(&view, o);
         t->setTextColor(colour.r, colour.g, colour.b, colour.a);
         t->x = x;
-        t->y = y;
+        t->y = std::min(y, y + k_wheel_gap - 4 - t->height() / 2);
         t->name = key;
     };
     label("lg_tempfull", rtl ? 440 : cx, k_temperature_label_y);

@@ -248,8 +248,8 @@ std::string DayChart::day_of(int index) const {
     return core::add_days(m_today, 1 - index);
 }
 
-void DayChart::add_text(Group& into, const std::string& text, double left, double top, double size,
-                        Rgba colour, bool bold) {
+TextPtr DayChart::add_text(Group& into, const std::string& text, double left, double top, double size,
+                           Rgba colour, bool bold) {
     TextOptions o;
     o.text = text;
     o.font = bold ? app::state().systemFontBold : app::state().systemFont;
@@ -260,6 +260,7 @@ void DayChart::add_text(Group& into, const std::string& text, double left, doubl
     t->x = left;
     t->y = top;
     t->fill = Paint::solid(colour);
+    return t;
 }
 
 std::map<std::string, DayChart::DayEntries> DayChart::read_block(const std::string& oldest,
@@ -359,8 +360,14 @@ void DayChart::paint_column(int index, const DayEntries& entries, const std::str
     if (dd == "01" || dd == "15") {
         const auto month = core::to_number(day.substr(5, 2));
         const std::string name = l10n::lg_entry("lg_months", month ? static_cast<int>(*month) : 0);
-        add_text(*m_texts, core::numbersToLang(name + " " + day.substr(0, 4)), x + 10, k_month_label_y, 20,
-                 Rgba{255, 0, 0, 255}, true);
+        TextPtr label = add_text(*m_texts, core::numbersToLang(name + " " + day.substr(0, 4)), x + 10,
+                                 k_month_label_y, 20, Rgba{255, 0, 0, 255}, true);
+        // Near the newest day the name would run past the strip's right
+        // end, off the screen where nothing can scroll it back: it ends
+        // at the strip's end instead, over the days before.
+        const double strip_end = column_x(0) + 18;
+        if (label->x + label->width() > strip_end)
+            label->x = strip_end - label->width();
     }
 
     // Bands, a later one over an earlier one.

@@ -117,8 +117,8 @@ class DayChart {
     void add_marks(double x, const DayEntries& entries);
     void add_mark(const std::string& file, double cx, double cy, double w, double h);
     void renew_average();
-    void add_text(platform::Group& into, const std::string& text, double left, double top, double size,
-                  platform::Rgba colour, bool bold = false);
+    platform::TextPtr add_text(platform::Group& into, const std::string& text, double left, double top,
+                               double size, platform::Rgba colour, bool bold = false);
 
     ChartKind m_kind;
     std::string m_entry_kind;

@@ -330,7 +330,7 @@ std::string UserDataScene::weight_label(int kilograms, const std::string& unit) 
         return core::numbersToLang(std::to_string(kilograms)) + " kg";
     const int pounds = static_cast<int>(std::floor(kilograms * 2.20462262));
     if (unit == "0")
-        return std::to_string(pounds) + " lbs";
+        return core::numbersToLang(std::to_string(pounds)) + " lbs";
     return core::numbersToLang(std::to_string(pounds / 14)) + " st, " +
            core::numbersToLang(std::to_string(pounds % 14)) + " lbs";
 }
@@ -434,8 +434,15 @@ void UserDataScene::build(Group& view, const Json&) {
             // A long label (Russian) shrinks to its half of the row when the
             // row has a second one, so that the two never overlap.
             const double column = (labels[r][1] ? width / 2 : width) - 10;
+            double scale = 1;
             if (t->width() > column)
-                t->xScale = t->yScale = column / t->width();
+                scale = column / t->width();
+            // A tall script (Arabic) keeps inside its band above the wheels,
+            // clear of the lowest entry of the row above.
+            const double tall = label_h - 6;
+            if (t->height() * scale > tall)
+                scale = tall / t->height();
+            t->xScale = t->yScale = scale;
         }
         if (modern) {
             double x = left;

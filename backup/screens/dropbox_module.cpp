@@ -136,14 +136,16 @@ void indicator(native::Indicator on) {
     native::setActivityIndicator(on);
 }
 
-// The network-error alert of every transfer.
+// The network-error alert of every transfer: the user reads in her
+// language to check her connection and her Dropbox login; the status and
+// the network's own text go to the log only.
 void network_alert(const Event& e) {
-    std::string text = core::lgformat(lg("lg_autobackup2"), "Dropbox") + " : ";
     const double status = e.number("status", -1);
-    if (status >= 0)
-        text += core::numbersToLang(static_cast<int>(status));
-    text += e.text("response");
-    native::showAlert(lg("lg_autobackup"), text, {lg("lg_ok")});
+    core::core_log(
+        "Dropbox transfer failed: " +
+        (status >= 0 ? "status " + std::to_string(static_cast<int>(status)) + ", " : std::string()) +
+        e.text("response"));
+    native::showAlert(lg("lg_autobackup"), core::lgformat(lg("lg_autobackup2"), "Dropbox"), {lg("lg_ok")});
 }
 
 bool is_error(const Event& e) {

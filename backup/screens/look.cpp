@@ -10,6 +10,8 @@
 #include "platform/render/render.h"
 #include "ui/kit.h"
 
+#include <algorithm>
+
 namespace backup::screens {
 
 using namespace platform;
@@ -69,14 +71,53 @@ GroupPtr action_button(Group& parent, const std::string& label, double x, double
     options.fontSize = look.font_size;
     options.width = look.width - 80 - 2 * room_left;
     options.align = TextAlign::center;
+    // A word longer than the label's box would break inside itself (a long
+    // German word): the label's size goes down until its longest word fits.
+    double longest = 0;
+    {
+        TextOptions word = options;
+        word.width = 0;
+        std::size_t start = 0;
+        while (start <= label.size()) {
+            std::size_t end = label.find_first_of(" \n", start);
+            if (end == std::string::npos)
+                end = label.size();
+            if (end > start) {
+                word.text = label.substr(start, end - start);
+                TextPtr probe = Display::newText(nullptr, word);
+                longest = std::max(longest, probe->width());
+                probe->removeSelf();
+            }
+            start = end + 1;
+        }
+    }
+    if (longest > options.width && options.width > 0)
+        options.fontSize *= options.width / longest;
     TextPtr text = Display::newText(button.get(), options);
+    // A label that wraps beyond the button is shrunk to fit its height,
+    // unless on one line it can stay larger: then it takes one line.
+    if (text->height() > look.height * 0.9 && text->height() > 0) {
+        const double wrapped = look.height * 0.9 / text->height();
+        TextOptions line = options;
+        line.width = 0;
+        TextPtr single = Display::newText(nullptr, line);
+        const double one_line =
+            single->width() > 0 && single->height() > 0
+                ? std::min({1.0, options.width / single->width(), look.height * 0.9 / single->height()})
+                : 0;
+        single->removeSelf();
+        if (one_line > wrapped) {
+            text->removeSelf();
+            text = Display::newText(button.get(), line);
+            text->xScale = text->yScale = one_line;
+        } else {
+            text->xScale = text->yScale = wrapped;
+        }
+    }
     text->setTextColor(text_colour.r, text_colour.g, text_colour.b, text_colour.a);
     text->x = 0;
     text->y = 0;
     text->name = "label";
-    // A label that wraps beyond the button is shrunk to fit its height.
-    if (text->height() > look.height * 0.9 && text->height() > 0)
-        text->xScale = text->yScale = look.height * 0.9 / text->height();
     if (!look.icon.empty()) {
         auto icon = Display::newImageRect(button.get(), look.icon, Folder::Resource, icon_size, icon_size);
         icon->x = -look.width / 2 + 20 + icon_size / 2;

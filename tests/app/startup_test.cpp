@@ -15,7 +15,9 @@
 #include "core/db.h"
 #include "core/reset.h"
 #include "core/services.h"
+#include "core/shell_link.h"
 #include "core/state.h"
+#include "l10n/languages.h"
 #include "platform/backends/launch.h"
 #include "platform/device/files.h"
 #include "platform/device/notifications.h"
@@ -118,6 +120,9 @@ class StartupTest : public ::testing::Test {
         platform::reset_notifications();
         network::clear_request_log();
         root::install();
+        // The core library words its notices in the active language, as the
+        // composition root links it in the program.
+        core::shell_link().language_text = [](std::string_view key) { return l10n::lg(key); };
         if (after_install)
             after_install();
         std::vector<std::string> args = {
@@ -281,7 +286,7 @@ TEST_F(StartupTest, TheWelcomeScreenIsBuiltBeforeTheFirstStartDefaultsAreWritten
 TEST_F(StartupTest, ADamagedDiaryIsKeptAsideAndTheUserIsToldOnce) {
     const std::string damaged = "this is not a database, but it is all she has";
     std::ofstream(m_docs + "/pelun.db") << damaged;
-    ASSERT_EQ(launch("wait 100\nexpect alert \"Pelun\"\nalert 1\n"), 0);
+    ASSERT_EQ(launch("wait 100\nexpect alert \"Pelun\"\n"), 0);
     bool kept = false;
     for (const auto& entry : fs::directory_iterator(m_docs)) {
         const std::string name = entry.path().filename().string();
@@ -292,23 +297,43 @@ TEST_F(StartupTest, ADamagedDiaryIsKeptAsideAndTheUserIsToldOnce) {
         }
     }
     EXPECT_TRUE(kept) << "the unreadable file is kept byte for byte";
+    ASSERT_FALSE(native::alerts().empty());
+    const std::string message = native::alerts().front().message;
+    EXPECT_EQ(
+        message.rfind("Your diary file could not be read, so a new, empty diary was started. The old file "
+                      "was kept as \"pelun-damaged-",
+                      0),
+        0u)
+        << message;
+    EXPECT_EQ(message.find(m_docs), std::string::npos) << message;
     app::reset_app();
     ASSERT_EQ(launch("wait 100\n"), 0);
     for (const auto& a : native::alerts())
         EXPECT_NE(a.title, "Pelun") << "told once only";
 }
 
-TEST_F(StartupTest, ADiaryThatCannotBeOpenedIsToldAtEveryStart) {
-    // A folder where the diary file belongs: nothing can be stored.
+TEST_F(StartupTest, ADiaryThatCannotBeOpenedIsToldAtEveryStartInTheUsersLanguage) {
+    // A folder where the diary file belongs: nothing can be stored. The
+    // notice is in the phone's language and in plain words; the path and
+    // SQLite's English text stay out of it.
     fs::create_directories(m_docs + "/pelun.db");
-    for (int start = 1; start <= 2; ++start) {
-        SCOPED_TRACE(start);
+    struct Case {
+        const char* language;
+        const char* opening;
+    };
+    int start = 0;
+    for (const Case& c : {Case{"en", "Your diary could not be opened"},
+                          Case{"de", "Dein Tagebuch konnte nicht geöffnet werden"},
+                          Case{"en", "Your diary could not be opened"}}) {
+        SCOPED_TRACE(std::to_string(++start) + " " + c.language);
         app::reset_app();
-        ASSERT_EQ(launch("wait 100\nexpect alert \"Pelun\"\n"), 0);
+        ASSERT_EQ(launch("wait 100\nexpect alert \"Pelun\"\n", "android", {"--lang", c.language}), 0);
         ASSERT_FALSE(native::alerts().empty());
-        EXPECT_NE(native::alerts().front().message.find("cannot be opened"), std::string::npos)
-            << native::alerts().front().message;
-        EXPECT_NE(native::alerts().front().message.find("pelun.db"), std::string::npos);
+        const std::string message = native::alerts().front().message;
+        EXPECT_EQ(message.rfind(c.opening, 0), 0u) << message;
+        EXPECT_EQ(message.find("pelun.db"), std::string::npos) << message;
+        EXPECT_EQ(message.find(m_docs), std::string::npos) << message;
+        EXPECT_EQ(message.find("unable to open"), std::string::npos) << message;
     }
 }
 
@@ -333,6 +358,7 @@ TEST_F(StartupTest, ADiaryThatAnotherProgramHoldsIsToldAndIsNoFirstStart) {
     EXPECT_EQ(status, 0) << "no welcome screen, as if there were no diary";
     ASSERT_FALSE(messages.empty());
     EXPECT_NE(messages.front().find("in use by another program"), std::string::npos) << messages.front();
+    EXPECT_EQ(messages.front().find("pelun.db"), std::string::npos) << messages.front();
     // Nothing of a first start was written once the lock was gone.
     const std::string db = m_docs + "/pelun.db";
     EXPECT_EQ(testsupport::stored_pref(db, "1", "!th!"), "7");

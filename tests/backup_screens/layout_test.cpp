@@ -75,5 +75,31 @@ TEST_F(NarrowPhoneTest, EveryTextStandsWithinTheScreen) {
     }
 }
 
+TEST_F(NarrowPhoneTest, TheOwnServerButtonsKeepTheirWordsWholeAndLegible) {
+    // In German a button's long word broke inside itself ("Wiederherstelle-"
+    // over "n"), and the recovery link wrapped and shrank to tiny text: each
+    // label now stands on one line at a size that can be read.
+    core::db_insertpref(core::prefs().actuserid, "!la!", "2");
+    l10n::setlocallanguage();
+    open("pelun-backup-pelun");
+    ASSERT_EQ(scene(), "pelun-backup-pelun");
+    auto view = std::static_pointer_cast<Group>(app::director().current_view());
+    for (const char* name : {"restore", "recovery", "upload"}) {
+        SCOPED_TRACE(name);
+        GroupPtr button;
+        for (const ObjectPtr& child : view->children())
+            if (child->name == name)
+                button = std::dynamic_pointer_cast<Group>(child);
+        ASSERT_TRUE(button);
+        TextPtr label;
+        for (const ObjectPtr& child : button->children())
+            if (child->name == "label")
+                label = std::dynamic_pointer_cast<TextObject>(child);
+        ASSERT_TRUE(label);
+        EXPECT_LT(label->height(), label->size() * 1.6) << label->text() << " takes one line";
+        EXPECT_GE(label->size() * label->yScale, 18) << label->text();
+    }
+}
+
 } // namespace
 } // namespace backupscreenstest

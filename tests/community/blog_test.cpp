@@ -45,7 +45,8 @@ class BlogTest : public AccountFixture {
 
 } // namespace
 
-TEST_F(BlogTest, TheAppsPageShowsAndClosesItselfOnly) {
+TEST_F(BlogTest, TheAppsPagesCloseLinkLeavesTheBlog) {
+    open("pelun");
     open("pelun-blog");
     serve_for(100);
     auto popup = native::webPopup();
@@ -59,14 +60,22 @@ TEST_F(BlogTest, TheAppsPageShowsAndClosesItselfOnly) {
     EXPECT_TRUE(native::webPopup());
     popup->navigate("engine:close");
     serve_for(100);
+    advance(600);
     EXPECT_FALSE(native::webPopup()) << "the page closes its pop-up";
-    EXPECT_EQ(current(), "pelun-blog") << "the title bar and its buttons stay";
+    EXPECT_EQ(current(), "pelun") << "and leaves the blog, not an empty page under its title bar";
+    EXPECT_TRUE(native::alerts().empty());
+}
+
+TEST_F(BlogTest, TheMenuKeyAndAResizeLeaveTheBlogAsItIs) {
+    open("pelun-blog");
+    serve_for(100);
+    ASSERT_TRUE(native::webPopup());
     EXPECT_TRUE(blog()->unsubscribe_button());
-    // The Android menu key does nothing here, and a resize rebuilds nothing.
     Runtime::get().dispatch(Event{"key", {{"keyName", "menu"}, {"phase", "up"}}});
     Runtime::get().dispatch(Event{"resize", {}});
     advance(600);
     EXPECT_EQ(current(), "pelun-blog");
+    EXPECT_TRUE(native::webPopup());
     EXPECT_EQ(blog()->builds(), 1);
 }
 

@@ -54,7 +54,9 @@ TEST_F(PagesTest, TheHelpPageLoadsAFreshAddressInAWebViewSizedByPlatform) {
         const char* platform;
         double height;
     };
-    for (const Case& c : {Case{"Android", 884}, Case{"iPhone OS", 934}}) {
+    // On Android the page ends above the band of the ad banner, which stays
+    // at the foot of the screen under it.
+    for (const Case& c : {Case{"Android", 834}, Case{"iPhone OS", 934}}) {
         SCOPED_TRACE(c.platform);
         app::state().whatplatform = c.platform;
         open("pelun-helpscreen");

@@ -20,6 +20,7 @@
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
 #include "root/root.h"
+#include "support/closed_port.h"
 #include "support/fake_dropbox.h"
 #include "support/headless_app.h"
 #include "support/host_stubs.h"
@@ -224,6 +225,23 @@ TEST_F(DropboxTest, BackupMadeByHandIsUploadedUnderItsDateAndTime) {
     EXPECT_EQ(core::db_getvaluepref(0, "!lauld!", ""), " \"Thu, 15 Jan 2026 09:00:11 +0000\"");
     EXPECT_EQ(core::db_getvaluepref(0, "!abs!", ""), "2");
     expect_no_signature_in_addresses();
+}
+
+TEST_F(DropboxTest, AnUnreachableServiceIsToldInPlainWordsWithoutTheNetworksDetail) {
+    store_credentials();
+    open_scene("pelun-backup-dropbox");
+    auto* s = dynamic_cast<BackupDropboxScene*>(app::director().module("pelun-backup-dropbox"));
+    ASSERT_NE(s, nullptr);
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(testsupport::closed_port());
+    DropboxSettings& settings = dropbox_settings();
+    settings.apiHost = settings.contentHost = nowhere;
+    s->upload_pressed();
+    ASSERT_TRUE(pump_until([] { return !native::alerts().empty(); }));
+    const std::string message = native::alerts().back().message;
+    EXPECT_EQ(message,
+              "Hi, something went wrong with your AutoBackup! Please check that your internet connection "
+              "is working and your Dropbox login is entered correctly?");
+    EXPECT_EQ(message.find("127.0.0.1"), std::string::npos) << message;
 }
 
 TEST_F(DropboxTest, AutomaticBackupWritesTheAutomaticFile) {

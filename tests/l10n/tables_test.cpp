@@ -91,7 +91,7 @@ int count_kind(KeyKind kind) {
 TEST(LanguageInventory, HoldsTheTableKeysTheLanguageIndependentTextsAndTheScreenTexts) {
     ASSERT_TRUE(sources().read_problems.empty()) << problems_text(sources().read_problems);
     EXPECT_EQ(count_kind(KeyKind::list), 4);
-    EXPECT_EQ(count_kind(KeyKind::text) + count_kind(KeyKind::list), 614);
+    EXPECT_EQ(count_kind(KeyKind::text) + count_kind(KeyKind::list), 618);
     EXPECT_EQ(count_kind(KeyKind::global), 57);
     EXPECT_EQ(count_kind(KeyKind::screen), 2);
 
@@ -324,6 +324,23 @@ TEST(LanguageTables, ListsFollowTheCalendarAndTheirLanguage) {
         SCOPED_TRACE(n);
         EXPECT_NE(s.items(n, "lg_months"), s.items(1, "lg_months"));
     }
+}
+
+TEST(LanguageTables, TheArabicTextsKeepWiFiWholeOnOneLine) {
+    // A right-to-left line that breaks after the hyphen shows "Wi-" and
+    // "Fi" on two lines (the other-backups button): a word joiner after the
+    // hyphen keeps the name whole wherever a text wraps.
+    const Table* arabic = sources().live(3);
+    ASSERT_TRUE(arabic);
+    int named = 0;
+    for (const Entry& e : arabic->entries) {
+        for (std::size_t at = e.text.find("Wi-"); at != std::string::npos; at = e.text.find("Wi-", at + 1)) {
+            SCOPED_TRACE(e.key);
+            ++named;
+            EXPECT_EQ(e.text.compare(at, 8, "Wi-\u2060Fi"), 0) << e.text;
+        }
+    }
+    EXPECT_GT(named, 0) << "the Arabic table names Wi-Fi";
 }
 
 TEST(LanguageTables, EmbeddedDataIsWhatTheFilesSay) {

@@ -213,14 +213,6 @@ look community_info
 walk_faults='
 v1_day @(android|iphone8) * the detail bar of a tapped day lies under the ad banner (its taller first row does not fit the band above the banner)
 v2* iphone ja the weekday initials of Tuesday and Wednesday lie under the month title box
-chart_temp * * the label of the next month block runs off the right edge of the scrolled strip
-chart_weight * * the label of the next month block runs off the right edge of the scrolled strip
-community @(iphone|iphone8) * the community page covers the tab bar on the iPhones
-community_@(empowerment|info) iphone8 * the community page covers the tab bar on the iPhone 8
-community_survey @(iphone|iphone8) * the community page covers the tab bar on the iPhones
-helpscreen android * the web view of the help page reaches under the ad banner on Android
-register android * the Password Recovery link lies under the ad banner
-userdata @(android|iphone) ar the height wheel value overlaps its label
 year iphone ar the day squares cover the weekday initials in Arabic
 '
 

@@ -135,6 +135,21 @@ TEST_F(MeasuresTest, ArabicPutsTheLabelsAtTheirRightToLeftPlaces) {
     open("pelun-measures");
     EXPECT_EQ(label_x("lg_tempfull"), 440);
     EXPECT_EQ(label_x("lg_weight"), 480);
+    // The taller Arabic script still ends above its wheel, which starts
+    // 30 units below the label's place, with a gap between the two.
+    struct Case {
+        const char* label;
+        double wheel_top;
+    };
+    for (const Case& c : {Case{"lg_tempfull", 190}, Case{"lg_weight", 560}}) {
+        SCOPED_TRACE(c.label);
+        ObjectPtr label;
+        for (const ObjectPtr& child : measures()->view()->children())
+            if (child->name == c.label)
+                label = child;
+        ASSERT_TRUE(label);
+        EXPECT_LE(label->y + label->height() / 2, c.wheel_top - 4);
+    }
 }
 
 TEST_F(MeasuresTest, TheOlderScreenStoresEachToggleAtOnce) {

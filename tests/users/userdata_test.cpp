@@ -165,6 +165,12 @@ TEST_F(UserDataTest, WeightLabelsFollowTheUnitAndKeepKilograms) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(UserDataScene::weight_label(c.kg, c.unit), c.label);
     }
+    // In Arabic every unit shows Arabic digits, pounds as well.
+    const std::string language = core::prefs().actlanguage;
+    core::prefs().actlanguage = "3";
+    EXPECT_EQ(UserDataScene::weight_label(30, "0"), "\u0666\u0666 lbs");
+    EXPECT_EQ(UserDataScene::weight_label(30, "1"), "\u0663\u0660 kg");
+    core::prefs().actlanguage = language;
     core::prefs().weight = "0";
     open_screen();
     screen()->turn(UserDataScene::weight, 2);
