@@ -217,6 +217,12 @@ void tell_not_saved() {
             return;
     core_log("An entry could not be saved (SQLite code " + std::to_string(db().last_write_failure_code()) +
              "): " + db().error());
+    // A diary that another program holds, or that could not be opened at
+    // all, refuses every write: the start-up tells the user so once, in
+    // words that say nothing she records can be kept, and each refused
+    // write adds no alert of its own to that.
+    if (store().held_elsewhere || !db().is_open())
+        return;
     const std::string ok = lg("lg_ok");
     queued =
         platform::native::showAlert("Pelun", lg("lg_notwritten_entry") + "\n" + fault_text(db_write_fault()),

@@ -120,9 +120,12 @@ class StartupTest : public ::testing::Test {
         platform::reset_notifications();
         network::clear_request_log();
         root::install();
-        // The core library words its notices in the active language, as the
-        // composition root links it in the program.
+        // The core library words its notices in the active language, and the
+        // start-up chooses that language, as the composition root links them
+        // in the program.
         core::shell_link().language_text = [](std::string_view key) { return l10n::lg(key); };
+        testsupport::shell_stub().on.setlg_en = [] { l10n::setlg_en(); };
+        testsupport::shell_stub().on.setlocallanguage = [] { l10n::setlocallanguage(); };
         if (after_install)
             after_install();
         std::vector<std::string> args = {
