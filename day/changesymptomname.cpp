@@ -33,6 +33,20 @@ std::string ChangeSymptomNameScene::title_icon() const {
     return ui::theme50_folder() + "symptoms_icon.png";
 }
 
+app::SceneChange open_changesymptomname(int id, const std::string& name) {
+    return app::SceneChange{.scene = core::scenes::changesymptomname,
+                            .params = Json{{"id", id}, {"name", name}}};
+}
+
+void ChangeSymptomNameScene::prepare(const Json& params) {
+    const auto id = params.find("id");
+    if (id == params.end() || !id->is_number())
+        return;
+    m_id = id->get<int>();
+    const auto name = params.find("name");
+    m_name = name != params.end() && name->is_string() ? name->get<std::string>() : std::string();
+}
+
 void ChangeSymptomNameScene::build_editor(Group& view) {
     const bool modern = ui::is_theme50();
     const core::ThemeColours& th = core::theme();
@@ -66,7 +80,7 @@ void ChangeSymptomNameScene::build_editor(Group& view) {
     m_field->maxLength = ui::k_name_length;
     if (modern)
         m_field->setTextColor(lc.r, lc.g, lc.b, lc.a);
-    m_field->setText(handover().symptdummywert);
+    m_field->setText(m_name);
     m_field->name = "symptom name";
     native::setKeyboardFocus(m_field);
     text("Remove name = get back original name", ui::min_vis_x() + ui::visible_width() / 2, 280, 0.5);
@@ -116,7 +130,7 @@ void ChangeSymptomNameScene::build_editor(Group& view) {
 }
 
 bool ChangeSymptomNameScene::store_name(const std::string& name) {
-    const int id = handover().symptdummyid;
+    const int id = m_id;
     if (id < 1)
         return true;
     const std::string& user = core::prefs().actuserid;
@@ -167,7 +181,7 @@ void ChangeSymptomNameScene::onSystemEvent(const Event& event) {
         // Only a typed name is kept; an emptied field is not taken as
         // a wish to drop the own name.
         const std::string typed = m_field->text();
-        if (!typed.empty() && typed != handover().symptdummywert)
+        if (!typed.empty() && typed != m_name)
             tell_if_not_stored(store_name(typed));
         close_field();
     }

@@ -12,6 +12,10 @@
 
 namespace day {
 
+// The change that opens the rename screen on the symptom with that id (from
+// 1 on) and its shown name; the screen reads both from the change's params.
+app::SceneChange open_changesymptomname(int id, const std::string& name);
+
 // The rename screen of one symptom: the user's own name, or the empty text
 // to get the translated name back.
 class ChangeSymptomNameScene : public EditorScene {
@@ -22,6 +26,9 @@ class ChangeSymptomNameScene : public EditorScene {
     void onSystemEvent(const platform::Event& event) override;
 
   protected:
+    // Takes the symptom's id and shown name from the change that opens the
+    // screen; a rebuild of the same screen, which passes none, keeps them.
+    void prepare(const platform::Json& params) override;
     void build_editor(platform::Group& view) override;
     std::string title() const override { return "Change Symptom"; }
     std::string title_icon() const override;
@@ -36,6 +43,8 @@ class ChangeSymptomNameScene : public EditorScene {
     bool store_name(const std::string& name);
     void close_field();
     platform::native::TextFieldPtr m_field;
+    int m_id = 0;
+    std::string m_name;
 };
 
 } // namespace day

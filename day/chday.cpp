@@ -19,6 +19,7 @@
 #include "core/value.h"
 #include "day/day.h"
 #include "day/multisex_edit.h"
+#include "day/showpregweek.h"
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "platform/native/native.h"
@@ -373,7 +374,7 @@ void ChDayScene::add_pregweek_row() {
         return;
     const auto pd = core::calc_pregday(core::db_getlastpregnancy(), m_day);
     const int w = core::calc_pregweek(pd).value_or(1);
-    handover().pregweek = w;
+    m_pregweek = w;
     add_data(task_pregweek, core::numbersToLang(w) + ". " + lg("lg_d_pregweek"), lg("lg_d_pregweekinfo"),
              "graphics/theme0/day_babymode.png", 1, lg("lg_pregmode"));
 }
@@ -877,7 +878,7 @@ void ChDayScene::act(const Row& row) {
         if (row.idtask == task_periodstart)
             gotocalendar(core::scenes::note);
         else if (row.idtask == task_pregweek)
-            gotocalendar(core::scenes::showpregweek);
+            gotocalendar(open_showpregweek(m_pregweek));
         return;
     }
     switch (row.idtask) {
@@ -922,8 +923,7 @@ void ChDayScene::act(const Row& row) {
         // Only an insert that took place hands an entry to the editor; a
         // failed one leaves the editor nothing it could delete.
         const bool made = created != 0 && created != before;
-        handover().new_multisex = made ? 1 : 0;
-        gotocalendar(open_multisex_edit(made ? created : 0));
+        gotocalendar(open_multisex_edit(made ? created : 0, made));
         return;
     }
     case task_temperature:
@@ -948,7 +948,7 @@ void ChDayScene::act(const Row& row) {
         gotocalendar(core::scenes::symptoms);
         return;
     case task_pregweek:
-        gotocalendar(core::scenes::showpregweek);
+        gotocalendar(open_showpregweek(m_pregweek));
         return;
     case task_photo:
         gotocalendar(core::scenes::photo);

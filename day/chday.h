@@ -190,6 +190,9 @@ class ChDayScene : public app::Scene {
     std::vector<std::string> m_order_names;
     std::string m_day;
     bool m_future = false;
+    // The pregnancy week of the shown day, from 1 on, as its row shows it;
+    // the row hands it to the pregnancy-week page.
+    int m_pregweek = 1;
     ui::tableView::ListPtr m_list;
 
   private:

@@ -1,8 +1,8 @@
 /*
  * The day entries: the day screen `pelun-chday` and the entry editors it
  * opens. install() registers their scenes with the app shell; the values
- * that the day screen hands to the calendar and the intercourse editor live
- * in one plain struct reached through handover().
+ * that outlive the screen which set them live in one plain struct reached
+ * through handover().
  */
 #pragma once
 
@@ -11,26 +11,23 @@
 
 namespace day {
 
-// Values the day screen hands to other screens through the app's globals.
+// The values that must outlive the screen which set them. A value handed
+// from one screen to the next travels in that screen's params instead (the
+// pregnancy week, the symptom to rename, the intercourse entry to edit).
 struct Handover {
     // Set by the period start, period end and intercourse rows; the
-    // calendar's opening chain reads and clears it.
+    // calendar's opening chain reads and clears it, maybe only after several
+    // other screens.
     bool specialAdShow = false;
     // "period" or "pill" after such an entry while the matching reminder is
-    // off; the calendar's follow-up pop-ups read and clear it.
+    // off; the calendar's follow-up pop-ups read and clear it, maybe only
+    // after several other screens.
     std::string triggerDerirHook;
-    // 1 while the entry that the intercourse editor was opened on was just
-    // created empty.
-    int new_multisex = 0;
     // When the day list's position was last kept (seconds since the epoch);
-    // nothing until the first row tap.
+    // nothing until the first row tap. Every later day screen, after any
+    // number of other screens, reads it to decide whether to keep its
+    // list's position.
     std::optional<double> myDayListScrollToTime;
-    // The pregnancy week of the shown day, from 1 on; the day screen sets it
-    // when it adds the pregnancy-week row, and the pregnancy-week page reads it.
-    int pregweek = 1;
-    // The symptom that the rename screen renames: its shown name and id.
-    std::string symptdummywert;
-    int symptdummyid = 0;
 };
 
 Handover& handover();

@@ -41,7 +41,6 @@ std::string MultisexScene::title_icon() const {
 }
 
 void MultisexScene::build_editor(Group& view) {
-    handover().new_multisex = 0;
     m_mode = Mode::choose;
     m_data.clear();
     const bool modern = ui::is_theme50();
@@ -208,10 +207,9 @@ void MultisexScene::add_entry() {
     // An insert that did not take place hands the editor no entry, so its
     // back control cannot delete an older one, and the user is told.
     const bool made = stored && created != 0 && created != before;
-    handover().new_multisex = made ? 1 : 0;
     if (!stored)
         tell_not_saved();
-    leave_to(open_multisex_edit(made ? created : 0));
+    leave_to(open_multisex_edit(made ? created : 0, made));
 }
 
 void MultisexScene::on_remove(app::RemoveReason) {

@@ -47,8 +47,9 @@ std::string MultisexEditScene::title_icon() const {
     return ui::theme50_folder() + "action_heart.png";
 }
 
-app::SceneChange open_multisex_edit(long long id) {
-    return app::SceneChange{.scene = core::scenes::multisex_edit, .params = Json{{"id", id}}};
+app::SceneChange open_multisex_edit(long long id, bool is_new) {
+    return app::SceneChange{.scene = core::scenes::multisex_edit,
+                            .params = Json{{"id", id}, {"new", is_new}}};
 }
 
 void MultisexEditScene::prepare(const Json& params) {
@@ -57,6 +58,8 @@ void MultisexEditScene::prepare(const Json& params) {
         return;
     m_id = handed->is_number() ? core::number_text(handed->get<double>())
                                : (handed->is_string() ? handed->get<std::string>() : std::string("0"));
+    const auto fresh = params.find("new");
+    m_new = fresh != params.end() && fresh->is_boolean() && fresh->get<bool>();
 }
 
 void MultisexEditScene::build_editor(Group& view) {
@@ -191,7 +194,7 @@ void MultisexEditScene::save() {
 }
 
 void MultisexEditScene::backBtnRelease() {
-    if (handover().new_multisex == 1) {
+    if (m_new) {
         // The new entry was never filled in. When the database refuses to
         // take it back, it stays in the list, and the user is told.
         if (core::db_deletemultisex(fordate(), m_id))

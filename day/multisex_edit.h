@@ -12,8 +12,9 @@
 namespace day {
 
 // The change that opens the editor on the intercourse entry with that id
-// (0: none); the editor reads the id from the change's params.
-app::SceneChange open_multisex_edit(long long id);
+// (0: none); `is_new` while that entry was just created empty, so that going
+// back drops it. The editor reads both from the change's params.
+app::SceneChange open_multisex_edit(long long id, bool is_new = false);
 
 // One intercourse entry: a comment and the protected and orgasm switches,
 // written only by the save button. Going back drops an entry that was made
@@ -25,6 +26,8 @@ class MultisexEditScene : public EditorScene {
     const platform::native::TextFieldPtr& field() const { return m_field; }
     // The id of the entry being edited ("0" for none).
     const std::string& entry_id() const { return m_id; }
+    // True while the entry was just created empty for this visit.
+    bool is_new() const { return m_new; }
     void toggle_protected();
     void toggle_orgasm();
     void save();
@@ -33,8 +36,9 @@ class MultisexEditScene : public EditorScene {
     bool onKeyEvent(const platform::Event& event) override;
 
   protected:
-    // Takes the entry's id from the change that opens the editor; a rebuild
-    // of the same editor, which passes none, keeps it.
+    // Takes the entry's id, and whether it was just created, from the change
+    // that opens the editor; a rebuild of the same editor, which passes
+    // none, keeps them.
     void prepare(const platform::Json& params) override;
     void build_editor(platform::Group& view) override;
     std::string title() const override;
@@ -50,6 +54,7 @@ class MultisexEditScene : public EditorScene {
     void paint_switches();
 
     std::string m_id = "0";
+    bool m_new = false;
     std::string m_protected = "0", m_orgasm = "0";
     platform::native::TextFieldPtr m_field;
     platform::ImagePtr m_switch_protected, m_switch_orgasm;

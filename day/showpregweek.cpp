@@ -5,7 +5,7 @@
 
 #include "app/services.h"
 #include "app/state.h"
-#include "day/day.h"
+#include "core/scenes.h"
 #include "day/fixedbar.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -23,6 +23,16 @@ std::string pregweek_url(int week) {
     return s.protocol + "://" + s.pregnancySiteHost + "/pregnancy/week-by-week/week" + part + ".aspx";
 }
 
+app::SceneChange open_showpregweek(int week) {
+    return app::SceneChange{.scene = core::scenes::showpregweek, .params = Json{{"week", week}}};
+}
+
+void ShowPregWeekScene::prepare(const Json& params) {
+    const auto handed = params.find("week");
+    if (handed != params.end() && handed->is_number())
+        m_week = handed->get<int>();
+}
+
 void ShowPregWeekScene::build_editor(Group& view) {
     // The page keeps the classic look in every theme, on near-black.
     for (const ObjectPtr& child : view.children())
@@ -34,7 +44,7 @@ void ShowPregWeekScene::build_editor(Group& view) {
     bar.onBack = [this] { backBtnRelease(); };
     add_fixed_bar(view, bar);
 
-    m_url = pregweek_url(handover().pregweek);
+    m_url = pregweek_url(m_week);
     native::showWebPopup(0, 90, 768, 934, m_url);
     // The pop-up shows whatever the platform shows for a page it cannot
     // load; this request only tells the user that the connection is missing.

@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "core/theme.h"
 #include "core/value.h"
+#include "day/changesymptomname.h"
 #include "day/chday.h"
 #include "day/day.h"
 #include "l10n/languages.h"
@@ -276,9 +277,8 @@ void SymptomsScene::choose_row(int id) {
     core::audiotap();
     if (m_mode == Mode::rename) {
         removeall();
-        handover().symptdummywert = l10n::option_entry(l10n::option_lists().mySymptoms, id);
-        handover().symptdummyid = id;
-        app::director().changeScene(core::scenes::changesymptomname);
+        app::director().changeScene(
+            open_changesymptomname(id, l10n::option_entry(l10n::option_lists().mySymptoms, id)));
         return;
     }
     int& level = m_levels[static_cast<std::size_t>(id - 1)];

@@ -4,6 +4,7 @@
  * backups in Dropbox and to the automatic backup settings.
  */
 #include "app/director.h"
+#include "backup/screens/backup_setsync.h"
 #include "backup/screens/dropbox_screens.h"
 #include "backup/screens/look.h"
 #include "backup/screens/screens.h"
@@ -133,8 +134,7 @@ void BackupDropboxScene::photos_pressed() {
 void BackupDropboxScene::autobackup_pressed() {
     removeall();
     Runtime::get().perform_with_delay(1, [](const Event&) {
-        handover().comingfrom = core::scenes::backup_dropbox;
-        app::director().changeScene(core::scenes::backup_setsync);
+        app::director().changeScene(open_backup_setsync(core::scenes::backup_dropbox));
     });
 }
 

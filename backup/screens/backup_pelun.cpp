@@ -7,6 +7,7 @@
 #include "app/services.h"
 #include "app/state.h"
 #include "backup/screens/account.h"
+#include "backup/screens/backup_setsync.h"
 #include "backup/screens/look.h"
 #include "backup/screens/screens.h"
 #include "core/backup_transport.h"
@@ -288,8 +289,7 @@ void BackupPelunScene::autobackup_pressed() {
         return;
     removeall();
     Runtime::get().perform_with_delay(1, [](const Event&) {
-        handover().comingfrom = core::scenes::backup_pelun;
-        app::director().changeScene(core::scenes::backup_setsync);
+        app::director().changeScene(open_backup_setsync(core::scenes::backup_pelun));
     });
 }
 

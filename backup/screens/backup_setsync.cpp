@@ -193,9 +193,19 @@ void BackupSetsyncScene::confirm_bc() {
                                           std::nullopt, true);
 }
 
+app::SceneChange open_backup_setsync(const std::string& from) {
+    return app::SceneChange{.scene = core::scenes::backup_setsync, .params = Json{{"from", from}}};
+}
+
+void BackupSetsyncScene::prepare(const Json& params) {
+    const auto from = params.find("from");
+    if (from != params.end() && from->is_string())
+        m_from = from->get<std::string>();
+}
+
 void BackupSetsyncScene::switch_on_server() {
     const core::Prefs& p = core::prefs();
-    const std::string& from = handover().comingfrom;
+    const std::string& from = m_from;
     const bool other_on = (from == core::scenes::backup_pelun && p.autobackup_dropbox == 1) ||
                           (from == core::scenes::backup_dropbox && p.autobackup_pelun == 1);
     if (other_on) {
@@ -288,8 +298,7 @@ int BackupSetsyncScene::showpickervalues() {
 }
 
 std::string BackupSetsyncScene::back_target() const {
-    return handover().comingfrom == core::scenes::backup_pelun ? core::scenes::backup_pelun
-                                                               : core::scenes::pelun;
+    return m_from == core::scenes::backup_pelun ? core::scenes::backup_pelun : core::scenes::pelun;
 }
 
 void BackupSetsyncScene::backBtnRelease() {

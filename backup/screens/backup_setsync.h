@@ -22,6 +22,11 @@
 
 namespace backup::screens {
 
+// The change that opens the automatic backup settings from that screen
+// ("pelun-backup-pelun" or "pelun-backup-dropbox"); the settings read it from
+// the change's params and return there.
+app::SceneChange open_backup_setsync(const std::string& from);
+
 class BackupSetsyncScene : public BackupScene {
   public:
     // The touch handlers of the two switches and the answers of their alerts.
@@ -39,6 +44,8 @@ class BackupSetsyncScene : public BackupScene {
 
     // What the tests look at.
     bool server_switch_on() const { return m_server_on; }
+    // The screen that opened the settings.
+    const std::string& coming_from() const { return m_from; }
     bool sync_switch_on() const { return m_sync_on; }
     bool sync_row_visible() const;
     bool picker_visible() const;
@@ -52,6 +59,9 @@ class BackupSetsyncScene : public BackupScene {
     static int start_row(const std::string& badays);
 
   protected:
+    // Takes the screen that opened the settings from the change; a rebuild
+    // of the same settings, which passes none, keeps it.
+    void prepare(const platform::Json& params) override;
     void build(platform::Group& view, const platform::Json& params) override;
     std::string title() const override;
     void on_remove(app::RemoveReason reason) override;
@@ -63,6 +73,7 @@ class BackupSetsyncScene : public BackupScene {
     void paint_switches();
     std::string back_target() const;
 
+    std::string m_from;
     bool m_server_on = false;
     bool m_sync_on = false;
     platform::GroupPtr m_server_switch;

@@ -22,13 +22,4 @@ ScreensHost& host() {
     return *g_host;
 }
 
-Handover& handover() {
-    static Handover h;
-    return h;
-}
-
-void reset_handover() {
-    handover() = Handover{};
-}
-
 } // namespace backup::screens

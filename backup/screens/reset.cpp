@@ -10,7 +10,6 @@
 namespace backup::screens {
 
 void reset_for_tests() {
-    reset_handover();
     set_host(nullptr);
     emailPopup::reset();
     reset_dropbox_globals();

@@ -52,15 +52,4 @@ void set_host(ScreensHost* host);
 // The installed host; throws std::logic_error("backup screens: no host installed") when none is.
 ScreensHost& host();
 
-// Values the backup screens hand each other.
-struct Handover {
-    // `comingfrom`: the screen that opened the automatic backup settings,
-    // "pelun-backup-pelun" or "pelun-backup-dropbox"; the settings return there.
-    std::string comingfrom;
-};
-
-Handover& handover();
-// Puts the hand-over values back to their start values (a new run, in tests).
-void reset_handover();
-
 } // namespace backup::screens

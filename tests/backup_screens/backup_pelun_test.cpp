@@ -11,6 +11,7 @@
 #include "backup/backup.h"
 #include "backup/recognise.h"
 #include "backup/screens/backup_pelun.h"
+#include "backup/screens/backup_setsync.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/state.h"
@@ -479,7 +480,9 @@ TEST_F(BackupPelunTest, TheAutomaticBackupButtonOpensTheSettingsAfterTheCheck) {
     s->autobackup_pressed();
     advance(600);
     EXPECT_EQ(scene(), "pelun-backup-setsync");
-    EXPECT_EQ(backup::screens::handover().comingfrom, "pelun-backup-pelun");
+    auto* settings = screen<backup::screens::BackupSetsyncScene>("pelun-backup-setsync");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->coming_from(), "pelun-backup-pelun");
 }
 
 TEST_F(BackupPelunTest, KeysLeaveWithoutTheCheckAndTheLockTakesOverOnResume) {

@@ -24,8 +24,8 @@ using l10n::lg;
 
 class BackupSetsyncTest : public ScreensFixture {
   protected:
-    BackupSetsyncScene* open_screen() {
-        open("pelun-backup-setsync");
+    BackupSetsyncScene* open_screen(const std::string& from = "") {
+        open(backup::screens::open_backup_setsync(from));
         return screen<BackupSetsyncScene>("pelun-backup-setsync");
     }
 };
@@ -129,11 +129,10 @@ TEST_F(BackupSetsyncTest, TheOtherAutomaticBackupIsSwitchedOffOnlyAfterAsking) {
     set_pref("!tm_bu!", "1");
     set_pref("!aub_d!", "1");
     set_pref("!aus!", "1");
-    backup::screens::handover().comingfrom = "pelun-backup-pelun";
     for (int button : {1, 2}) {
         SCOPED_TRACE(button);
         native::reset();
-        BackupSetsyncScene* s = open_screen();
+        BackupSetsyncScene* s = open_screen("pelun-backup-pelun");
         s->confirm_bc();
         ASSERT_EQ(native::alerts().size(), 1u);
         EXPECT_EQ(native::alerts()[0].title, lg("lg_autobackup"));
@@ -201,8 +200,7 @@ TEST_F(BackupSetsyncTest, KeysLeaveWithoutStoringTheInterval) {
                           {"menu", "pelun-backup-pelun", "pelun-prefs"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " from " + c.from);
-        backup::screens::handover().comingfrom = c.from;
-        BackupSetsyncScene* s = open_screen();
+        BackupSetsyncScene* s = open_screen(c.from);
         s->pick_row(20);
         key(c.key);
         advance(600);

@@ -295,7 +295,7 @@ TEST_F(ChDayTest, NewIntercourseEntryIsCreatedAndHandedToTheEditor) {
     auto* editor = module<day::MultisexEditScene>("pelun-multisex-edit");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->entry_id(), std::to_string(core::db_count_multisex("2026-01-10")));
-    EXPECT_EQ(day::handover().new_multisex, 1);
+    EXPECT_TRUE(editor->is_new());
     EXPECT_TRUE(day::handover().specialAdShow);
     // A second visit with an entry opens the list.
     open("pelun-chday", 2026, 1, 10);
@@ -319,7 +319,6 @@ TEST_F(ChDayTest, AFailedInsertOpensNoEditorAndSaysSo) {
     EXPECT_EQ(scene(), "pelun-chday");
     ASSERT_EQ(native::alerts().size(), 1u);
     EXPECT_NE(native::alerts()[0].message.find("could not be saved"), std::string::npos);
-    EXPECT_EQ(day::handover().new_multisex, 0);
 }
 
 TEST_F(ChDayTest, DeletingTheDayKeepsIntercourseAndPhoto) {

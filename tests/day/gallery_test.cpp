@@ -101,7 +101,6 @@ TEST_F(GalleryTest, DayScreenAndEditorsOfAFullDay) {
         s.showyear = 2026;
         s.showmonth = 1;
         s.choosedday = 10;
-        day::handover().new_multisex = 0;
         close_current();
         app::director().changeScene(day::open_multisex_edit(1));
         Runtime::get().advance(600);

@@ -21,10 +21,7 @@ class MultisexEditTest : public DayFixture {
         EXPECT_TRUE(core::db_insert_multisex(dayk, comment, prot, orgasm, "0", "0"));
         return core::db_count_multisex(dayk);
     }
-    void edit(long long id, int is_new) {
-        day::handover().new_multisex = is_new;
-        open(day::open_multisex_edit(id), 2026, 1, 10);
-    }
+    void edit(long long id, bool is_new) { open(day::open_multisex_edit(id, is_new), 2026, 1, 10); }
     std::vector<std::string> rows() { return dump_table("multisex"); }
 };
 

@@ -47,7 +47,6 @@ TEST_F(MultisexListTest, RowsInOrderOfCreationWithCutTitles) {
         EXPECT_EQ(rows[i].title, cases[i].title);
         EXPECT_EQ(rows[i].image, "graphics/theme0/sex_prot.png");
     }
-    EXPECT_EQ(day::handover().new_multisex, 0);
 }
 
 TEST_F(MultisexListTest, ARowOpensItsEntry) {
@@ -92,7 +91,7 @@ TEST_F(MultisexListTest, AddMakesAnEmptyEntryThatBackRemovesAgain) {
     list()->add_entry();
     settle();
     EXPECT_EQ(scene(), "pelun-multisex-edit");
-    EXPECT_EQ(day::handover().new_multisex, 1);
+    EXPECT_TRUE(editor()->is_new());
     EXPECT_EQ(dump_table("multisex").size(), 2u);
     editor()->backBtnRelease();
     settle();
@@ -110,7 +109,7 @@ TEST_F(MultisexListTest, AFailedAddHandsNoOlderEntryToTheEditor) {
     list()->add_entry();
     settle();
     core::db().exec("DROP TRIGGER no_insert");
-    EXPECT_EQ(day::handover().new_multisex, 0);
+    EXPECT_FALSE(editor()->is_new());
     editor()->backBtnRelease();
     settle();
     EXPECT_EQ(dump_table("multisex").size(), 1u);

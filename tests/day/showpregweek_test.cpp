@@ -94,11 +94,11 @@ TEST_F(PregWeekTest, ReachedOnlyFromTheDayScreenRowWhileTheSwitchIsOn) {
         EXPECT_EQ(position != 0, c.row);
         if (!c.row)
             continue;
-        EXPECT_EQ(day::handover().pregweek, c.week);
         chday()->choose_row(position);
         settle();
         ASSERT_EQ(scene(), "pelun-showpregweek");
         ASSERT_NE(page(), nullptr);
+        EXPECT_EQ(page()->week(), c.week);
         EXPECT_EQ(page()->page_url(), day::pregweek_url(c.week));
         wait_for_network();
         ASSERT_TRUE(native::webPopup());
@@ -118,8 +118,7 @@ TEST_F(PregWeekTest, ReachedOnlyFromTheDayScreenRowWhileTheSwitchIsOn) {
 
 TEST_F(PregWeekTest, NoNetworkShowsTheAlertAndThePopUpStays) {
     app::state().pregnancySiteHost = "127.0.0.1:9"; // nothing listens there
-    day::handover().pregweek = 3;
-    open("pelun-showpregweek", 2026, 1, 10);
+    open(day::open_showpregweek(3), 2026, 1, 10);
     wait_for_network();
     ASSERT_FALSE(native::alerts().empty());
     EXPECT_EQ(native::alerts()[0].title, l10n::lg("lg_chat_network"));
@@ -172,11 +171,10 @@ TEST_F(PregWeekTest, ResumeWithTheLockClosesThePopUp) {
 }
 
 TEST_F(PregWeekTest, ShotsInThemeFiftyAndAClassicTheme) {
-    day::handover().pregweek = 12;
     for (const char* theme : {"50", "19"}) {
         SCOPED_TRACE(theme);
         set_theme(theme);
-        open("pelun-showpregweek", 2026, 1, 10);
+        open(day::open_showpregweek(12), 2026, 1, 10);
         wait_for_network();
         ASSERT_EQ(run("expect scene pelun-showpregweek\nexpect text \"" + l10n::lg("lg_preg_week") +
                           "\"\nshot $OUT/pregweek-theme" + theme + ".png\n",

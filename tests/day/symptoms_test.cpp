@@ -22,10 +22,6 @@ class SymptomsTest : public DayFixture {
         return core::db_getvalue("2026-01-10", "!sy!", "");
     }
     day::SymptomsScene* symptoms() { return module<day::SymptomsScene>("pelun-symptoms"); }
-    static void handover_for_rename() {
-        day::handover().symptdummyid = 1;
-        day::handover().symptdummywert = l10n::option_entry(l10n::option_lists().mySymptoms, 1);
-    }
     day::ChangeSymptomNameScene* rename() {
         return module<day::ChangeSymptomNameScene>("pelun-changesymptomname");
     }
@@ -154,8 +150,8 @@ TEST_F(SymptomsTest, ShotsOfBothLooks) {
         set_theme(theme);
         open("pelun-symptoms", 2026, 1, 10);
         ASSERT_EQ(run(std::string("shot $OUT/pelun-symptoms-") + theme + ".png\n", "shot.pls"), 0);
-        handover_for_rename();
-        open("pelun-changesymptomname", 2026, 1, 10);
+        open(day::open_changesymptomname(1, l10n::option_entry(l10n::option_lists().mySymptoms, 1)), 2026, 1,
+             10);
         ASSERT_EQ(run(std::string("shot $OUT/pelun-changesymptomname-") + theme + ".png\n", "shot.pls"), 0);
     }
 }
