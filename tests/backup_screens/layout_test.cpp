@@ -79,7 +79,7 @@ TEST_F(NarrowPhoneTest, TheOwnServerButtonsKeepTheirWordsWholeAndLegible) {
     // In German a button's long word broke inside itself ("Wiederherstelle-"
     // over "n"), and the recovery link wrapped and shrank to tiny text: each
     // label now stands on one line at a size that can be read.
-    core::db_insertpref(core::prefs().actuserid, "!la!", "2");
+    EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!la!", "2"));
     l10n::setlocallanguage();
     open("pelun-backup-pelun");
     ASSERT_EQ(scene(), "pelun-backup-pelun");

@@ -188,12 +188,14 @@ TEST_P(TempWeightTest, OpeningStoresTheShownValueInTheStorageUnit) {
     for (const auto& c : ed().openings) {
         SCOPED_TRACE(c.name);
         close_current();
-        core::db_delete(k_day, ed().key);
-        core::db_delete(ed().earlier_day, ed().key);
-        if (c.before)
-            core::db_insert(k_day, ed().key, c.before);
-        if (c.earlier)
-            core::db_insert(ed().earlier_day, ed().key, c.earlier);
+        EXPECT_TRUE(core::db_delete(k_day, ed().key));
+        EXPECT_TRUE(core::db_delete(ed().earlier_day, ed().key));
+        if (c.before) {
+            EXPECT_TRUE(core::db_insert(k_day, ed().key, c.before));
+        }
+        if (c.earlier) {
+            EXPECT_TRUE(core::db_insert(ed().earlier_day, ed().key, c.earlier));
+        }
         set_unit(c.unit);
         open(ed().scene, 2026, 1, 10);
         ASSERT_NE(editor(), nullptr);
@@ -207,7 +209,7 @@ TEST_P(TempWeightTest, SwipesAndTapsInEveryUnit) {
         SCOPED_TRACE(c.name);
         close_current();
         set_unit(c.unit);
-        core::db_insert(k_day, ed().key, c.start);
+        EXPECT_TRUE(core::db_insert(k_day, ed().key, c.start));
         open(ed().scene, 2026, 1, 10);
         ASSERT_NE(editor(), nullptr);
         editor()->touch(touch(TouchPhase::began, c.path.front()));
@@ -223,7 +225,7 @@ TEST_P(TempWeightTest, ManualEntryAndTheRangeAlert) {
     for (const auto& c : ed().entries) {
         SCOPED_TRACE(c.name);
         close_current();
-        core::db_delete(k_day, ed().key);
+        EXPECT_TRUE(core::db_delete(k_day, ed().key));
         set_unit(c.unit);
         open(ed().scene, 2026, 1, 10);
         editor()->open_entry();
@@ -249,7 +251,7 @@ TEST_P(TempWeightTest, ManualEntryAndTheRangeAlert) {
 }
 
 TEST_P(TempWeightTest, BackControlRefusesAValueOutsideTheRange) {
-    core::db_insert(k_day, ed().key, ed().below_range);
+    EXPECT_TRUE(core::db_insert(k_day, ed().key, ed().below_range));
     open(ed().scene, 2026, 1, 10);
     editor()->backBtnRelease();
     settle();
@@ -276,7 +278,7 @@ TEST_P(TempWeightTest, TrashDeletesAndTheChartIsTheBackTarget) {
 }
 
 TEST_P(TempWeightTest, ShotsOfBothLooks) {
-    core::db_insert(k_day, ed().key, ed().shot_value);
+    EXPECT_TRUE(core::db_insert(k_day, ed().key, ed().shot_value));
     for (const char* theme : {"19", "50"}) {
         set_theme(theme);
         open(ed().scene, 2026, 1, 10);
@@ -300,8 +302,8 @@ class TempTest : public TempWeightFixture {
 } // namespace
 
 TEST_F(TempTest, StartValueIsTheLatestEarlierReadingElseTheLatest) {
-    core::db_insert("2025-06-03", "!ba!", "97.10");
-    core::db_insert("2025-06-09", "!ba!", "98.20");
+    EXPECT_TRUE(core::db_insert("2025-06-03", "!ba!", "97.10"));
+    EXPECT_TRUE(core::db_insert("2025-06-09", "!ba!", "98.20"));
     open("pelun-temp", 2025, 6, 5);
     EXPECT_EQ(stored("2025-06-05"), "97.10");
     close_current();
