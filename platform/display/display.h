@@ -233,6 +233,11 @@ class ImageObject : public DisplayObject {
     double natural_width = 0, natural_height = 0;      // pixels of the file
     // Image rects: a sub-rectangle of the file in pixels; empty = the whole file.
     std::optional<Bounds> source_rect;
+    // The renderer's note of where it drew the picture in the frame before,
+    // which tells a picture at rest (blended from a kept copy) from one on
+    // the move (drawn directly). Kept with the object, so that a new picture
+    // never inherits the place of one that was freed before it.
+    mutable std::string last_drawn_place;
 
   protected:
     ImageObject() : DisplayObject(Kind::Image) {}

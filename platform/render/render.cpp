@@ -519,10 +519,7 @@ class Painter {
         // than in the frame before is moving and drawn directly. A picture
         // seen for the first time gets its copy at once, so that the second
         // frame of a new screen is already a warm one.
-        static std::unordered_map<const ImageObject*, std::string> last_place;
-        if (last_place.size() > 4096)
-            last_place.clear();
-        std::string& last = last_place[&image];
+        std::string& last = image.last_drawn_place;
         const bool moved = !last.empty() && last != copy_key;
         last = copy_key;
         if (moved || !room_for_drawn_copy(std::size_t(w * h * 4), m_frame))
