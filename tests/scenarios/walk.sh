@@ -296,7 +296,7 @@ prepare() {
   walk_dropbox_resources="$PELUN_RESOURCES"
   if [ -n "$had" ]; then export PELUN_RESOURCES="$shipped"; else unset PELUN_RESOURCES; fi
   # A backup waits in the stand-in's app folder, for the file list.
-  cp "$(dirname "$script")/dropbox_autobackup.xml" "$dropbox_folder/pelunbackup_autobackup" || return 1
+  cp "$(dirname "${BASH_SOURCE[0]}")/dropbox_autobackup.xml" "$dropbox_folder/pelunbackup_autobackup" || return 1
 }
 
 # Called by the runner when it ends: both loopback servers stop.
