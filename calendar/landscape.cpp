@@ -35,6 +35,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace calendar {
 
@@ -489,7 +490,7 @@ void LandscapeScene::draw_month(Group& view, const YearMonth& month, int c, int 
 
     TextPtr name_text =
         m_theme50 ? std::static_pointer_cast<TextObject>(g->child(g->numChildren())) : nullptr;
-    double initials_top = std::numeric_limits<double>::max();
+    std::vector<TextPtr> initials;
     for (int i = 0; i < 7; ++i) {
         const std::string initial = first_character(l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1));
         TextPtr t = bold_text(g.get(), initial, 18 * fr, m_theme50 ? arrows : m_plain);
@@ -505,8 +506,30 @@ void LandscapeScene::draw_month(Group& view, const YearMonth& month, int c, int 
             t->yScale = 1.5;
         }
         t->name = "weekday";
-        initials_top = std::min(initials_top, t->y + text_ink_bounds(*t).yMin * t->yScale);
+        initials.push_back(t);
     }
+    // With a large text factor the initials' descenders (those of the Arabic
+    // letters) reach down into the marks of the first row, which cover them.
+    // The seven initials then shrink alike about their middle line until the
+    // lowest of them ends just above the first row's marks.
+    if (m_theme50) {
+        const double first_row_top = name_centre + 25 + 25 - 10;
+        double f = 1;
+        for (const TextPtr& t : initials) {
+            const double below = text_ink_bounds(*t).yMax * t->yScale;
+            const double room = first_row_top - 1 - t->y;
+            if (below > room && room > 0)
+                f = std::min(f, room / below);
+        }
+        if (f < 1)
+            for (const TextPtr& t : initials) {
+                t->xScale *= f;
+                t->yScale *= f;
+            }
+    }
+    double initials_top = std::numeric_limits<double>::max();
+    for (const TextPtr& t : initials)
+        initials_top = std::min(initials_top, t->y + text_ink_bounds(*t).yMin * t->yScale);
     // With a large text factor (tall phones) the month name reaches down
     // into the weekday initials; it then shrinks from its top-left corner
     // until its line ends just above them, and the grid keeps its place.

@@ -32,6 +32,7 @@
 #include "platform/device/profile.h"
 #include "platform/native/native.h"
 #include "platform/net/http.h"
+#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "ui/kit.h"
 
@@ -504,8 +505,46 @@ void LegacyCalendar::show_day_details() {
     if (calendar::day_has_details(m_detail->day)) {
         m_detail->showDetailBar();
         m_detail->detailBarIsOn = 1;
+        if (m_variant == Variant::first)
+            fit_day_details_above_banner();
     } else if (m_detail->detailBarIsOn == 1) {
         m_detail->removeDetailBar();
+    }
+}
+
+// The first calendar's bar keeps its full height and row spacing, with
+// which its lowest rows reach into the ad banner's band (a lower bar would
+// crowd its rows into each other instead). Its rows then move up towards
+// the bar's top, and its pictures and texts shrink alike in their places,
+// until the lowest glyph ends above the band; each keeps its column, so
+// that a long text of the left column stays clear of the middle one. The
+// bar's background stays as it is.
+void LegacyCalendar::fit_day_details_above_banner() {
+    const GroupPtr group = m_detail->group();
+    if (!group)
+        return;
+    const ObjectPtr background = m_detail->background();
+    const double limit = ui::min_vis_y() + ui::visible_height() - k_banner_band - 2;
+    double lowest = m_bar_top;
+    for (int i = 1; i <= group->numChildren(); ++i) {
+        const ObjectPtr item = group->child(i);
+        if (!item || item == background || !item->isVisible)
+            continue;
+        if (const auto text = std::dynamic_pointer_cast<TextObject>(item))
+            lowest = std::max(lowest, text->y + text_ink_bounds(*text).yMax * text->yScale);
+        else
+            lowest = std::max(lowest, item->y + item->local_bounds().yMax * item->yScale);
+    }
+    if (lowest <= limit || limit <= m_bar_top)
+        return;
+    const double f = (limit - m_bar_top) / (lowest - m_bar_top);
+    for (int i = 1; i <= group->numChildren(); ++i) {
+        const ObjectPtr item = group->child(i);
+        if (!item || item == background)
+            continue;
+        item->y = m_bar_top + (item->y - m_bar_top) * f;
+        item->xScale *= f;
+        item->yScale *= f;
     }
 }
 

@@ -98,6 +98,7 @@ class LegacyCalendar : public app::Scene {
     void show_legend();
     void show_flat_legend();
     void show_day_details();
+    void fit_day_details_above_banner();
     void remove_own_listeners();
 
     platform::ObjectPtr m_bar;

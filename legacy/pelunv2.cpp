@@ -26,6 +26,7 @@
 #include "legacy/fullscreen.h"
 #include "legacy/legacy.h"
 #include "platform/device/profile.h"
+#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 #include "ui/kit.h"
 
@@ -115,8 +116,22 @@ void PelunV2Scene::drawMonthHeader(Group& view, int page) {
         // With the large text factor of tall phones the labels end just
         // above the first row instead of reaching into it.
         const double first_row_top = row_centre(1) - m_cell_h / 2;
-        const double top = std::min(m_header_h - 20 + 25.5, first_row_top - t->height() * t->yScale - 1);
+        double top = std::min(m_header_h - 20 + 25.5, first_row_top - t->height() * t->yScale - 1);
         place_top_left(t, page_x(page) + 54 + 110 * i - 29 + (m_flat ? 6 : 0), top);
+        // In the flat look the month title box stands over the first
+        // columns down to the header's foot. Glyphs as tall as the Japanese
+        // ones, moved up, would reach under it; the label then shrinks
+        // from its foot until its glyphs begin just below the box.
+        if (m_flat) {
+            const double bottom = top + t->height() * t->yScale;
+            const double above = (t->height() - text_ink_bounds(*t).yMin) * t->yScale;
+            const double room = bottom - (m_header_h + 1);
+            if (above > room && room > 0) {
+                t->xScale = t->yScale = t->yScale * room / above;
+                top = bottom - t->height() * t->yScale;
+                t->y = top;
+            }
+        }
         labels_top = std::min(labels_top, top);
         t->name = "weekday";
     }

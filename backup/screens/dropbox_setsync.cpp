@@ -68,6 +68,10 @@ void DropboxSetsyncScene::build(Group& view, const Json&) {
     TextPtr label = add_text(view, lg("lg_ab_autosync") + ":", rtl ? right - 150 : left, top + 40, size,
                              rtl ? 1 : 0, 0, true);
     label->name = "switch label";
+    // A long label (German) is made smaller rather than run under the switch.
+    const double label_room = right - left - 150;
+    if (label->width() > label_room && label->width() > 0)
+        label->xScale = label->yScale = label_room / label->width();
     m_switch = add_switch(view, m_on, rtl ? left + 60 : right - 60, top + 40);
     on_release(*m_switch, [this] { switch_tapped(); });
     TextPtr info = add_text(view, lg("lg_ab_autosyncinfo"), rtl ? right : left, top + 100, 24 * font_resize(),
@@ -90,15 +94,21 @@ void DropboxSetsyncScene::build(Group& view, const Json&) {
     const int start = start_row(core::db_getvaluepref(0, core::keys::badays, "10"));
     const double picker_w = 420;
     const double picker_left = ui::min_vis_x() + (ui::visible_width() - picker_w) / 2;
+    // The wheel begins below its label, also where a large text factor
+    // makes the label taller than the usual gap; the rows that leave the
+    // wheel at its top pass through its mask's edge, which reaches a little
+    // above the frame, so that edge too stays below the label.
+    const double label_bottom =
+        wheel_label->y + (1 - wheel_label->anchorY) * wheel_label->height() * wheel_label->yScale;
+    const double picker_top = std::max(wheel_top + 40, label_bottom + 30);
     if (ui::is_theme50()) {
         std::vector<Json> entries(labels.begin(), labels.end());
-        m_wheel =
-            ui::newPicker::create(m_wheel_row.get(), picker_left, wheel_top + 40, picker_w, 265, entries);
+        m_wheel = ui::newPicker::create(m_wheel_row.get(), picker_left, picker_top, picker_w, 265, entries);
         m_wheel.picker->setIndex(start);
     } else {
         native::PickerOptions options;
         options.left = picker_left;
-        options.top = wheel_top + 40;
+        options.top = picker_top;
         options.width = picker_w;
         options.height = 265;
         options.rowHeight = 53;

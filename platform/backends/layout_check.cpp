@@ -362,19 +362,29 @@ std::vector<std::string> layout_problems(const LayoutAllowances& allowances) {
     // A text wholly inside an opaque object drawn after it cannot be seen
     // and counts no further (an info bar under the detail bar); one that an
     // opaque object covers in part is cut, which is a fault.
+    // A text under a veil is set aside with what the veil dims, also when an
+    // opaque object between the two cuts it (the calendar's texts at the
+    // edge of one pop-up's panel when a second pop-up's dimming comes to
+    // the front over both).
+    auto veiled = [&](const Item& t) {
+        for (const Item& c : walk.covers) {
+            if (!c.veil || c.order < t.order || !overlap(t.box, c.box))
+                continue;
+            const Bounds i_box = intersection(t.box, c.box);
+            if (i_box.width() * i_box.height() >= 0.5 * t.box.width() * t.box.height())
+                return true;
+        }
+        return false;
+    };
     for (std::size_t i = 0; i < walk.texts.size(); ++i) {
         const Item& t = walk.texts[i];
+        if (veiled(t)) {
+            hidden[i] = gone[i] = true;
+            continue;
+        }
         for (const Item& c : walk.covers) {
-            if (c.order < t.order || !overlap(t.box, c.box))
+            if (c.order < t.order || !overlap(t.box, c.box) || c.veil)
                 continue;
-            if (c.veil) {
-                const Bounds i_box = intersection(t.box, c.box);
-                if (i_box.width() * i_box.height() >= 0.5 * t.box.width() * t.box.height()) {
-                    hidden[i] = gone[i] = true;
-                    break;
-                }
-                continue;
-            }
             const bool image = c.object->kind() == DisplayObject::Kind::Image;
             const double share = image ? images.opaque_share(static_cast<const ImageObject&>(*c.object),
                                                              intersection(t.box, c.box))

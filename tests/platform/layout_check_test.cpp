@@ -134,6 +134,15 @@ TEST_F(LayoutCheck, FindsWhatAPersonCannotRead) {
              Display::newRect(nullptr, 0, 0, 768, 1024)->setFillColor(0, 0, 0, 40);
          },
          {}},
+        {"a second pop-up's dimming over a first pop-up's panel and the texts it cuts",
+         [] {
+             text(nullptr, "Cut by the first panel", 20, 100);
+             Display::newRect(nullptr, 100, 50, 600, 400)->setFillColor(250, 250, 250);
+             Display::newRect(nullptr, 0, 0, 768, 1024)->setFillColor(0, 0, 0, 180);
+             Display::newRect(nullptr, 50, 200, 660, 300)->setFillColor(250, 250, 250);
+             text(nullptr, "The second pop-up", 100, 300);
+         },
+         {}},
         {"a list's rows pass under the fixed bar below it and off the screen",
          [] {
              auto list = Display::newGroup();
