@@ -6,6 +6,9 @@
  * tables and indexes, in one transaction, measured in the same run. The
  * diaries are of 20 and 100 years; the peak memory of the restore is given
  * for both and per thousand rows.
+ *
+ * The floor runs in a process of its own, before the restores: the rows it
+ * holds would otherwise count in the peak of the restore.
  */
 #include "app/director.h"
 #include "app/state.h"
@@ -30,6 +33,9 @@
 #include "support/require.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -61,7 +67,6 @@ class RestoreWorld : public benchsupport::DiaryWorld {
         fs::create_directories(folder() / "Download");
         write_file("Download/pelunbackup_email.pel", Folder::Documents, text);
         remove_file("pelunbackup_email.pel", Folder::Documents);
-        floor = std::make_unique<benchsupport::InsertFloor>();
         app::load_director();
         app::director().changeScene(core::scenes::pelun);
         settle([] { return false; }, 60);
@@ -105,8 +110,6 @@ class RestoreWorld : public benchsupport::DiaryWorld {
         return home ? ms : -1;
     }
 
-    std::unique_ptr<benchsupport::InsertFloor> floor;
-
   private:
     Pixmap m_frame;
 };
@@ -117,24 +120,75 @@ struct Figures {
     long long rows = 0;
 };
 
+struct FloorFigures {
+    bool ok = false;
+    double ms = 0;
+    long long rows = 0;
+};
+
+// The floor in a child process: it opens the diary of the folder anew,
+// inserts its rows `runs` times into a new file and hands back the median.
+FloorFigures floor_in_own_process(const fs::path& folder, int runs) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return {};
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        FloorFigures f;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((folder / "pelun.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            const benchsupport::InsertFloor floor(db);
+            sqlite3_close(db);
+            db = nullptr;
+            std::vector<double> times;
+            for (int i = 0; i < runs; ++i)
+                if (const double ms = floor.run((folder / "floor.db").string()); ms >= 0)
+                    times.push_back(ms);
+            if (static_cast<int>(times.size()) == runs) {
+                f = {true, benchsupport::median(times), floor.rows()};
+            }
+        }
+        sqlite3_close(db);
+        const bool sent = write(fds[1], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+        // Nothing of the parent's (buffers, destructors) runs twice.
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    FloorFigures f;
+    if (read(fds[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f))
+        f = {};
+    close(fds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        f.ok = false;
+    return f;
+}
+
 Figures measure(int years, int runs) {
     auto w = std::make_unique<RestoreWorld>(years);
     Figures f;
-    f.rows = w->floor->rows();
-    std::vector<double> restores, floors;
+    const FloorFigures floor = floor_in_own_process(w->folder(), runs);
+    if (!floor.ok)
+        return f;
+    f.rows = floor.rows;
+    f.floor_ms = floor.ms;
+    std::vector<double> restores;
     for (int i = 0; i < runs; ++i) {
         benchsupport::reset_peak();
         const double ms = w->restore_once();
         f.peak_mb = std::max(f.peak_mb, benchsupport::peak_resident_mb());
-        const double floor = w->floor->run((w->folder() / "floor.db").string());
-        if (ms < 0 || floor < 0)
+        if (ms < 0)
             return f;
         restores.push_back(ms);
-        floors.push_back(floor);
     }
     f.ok = true;
     f.restore_ms = benchsupport::median(restores);
-    f.floor_ms = benchsupport::median(floors);
     return f;
 }
 
