@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,15 +55,15 @@ class BackupModule final : public core::BackupFileModule {
     // sends that older copy in its place.
     platform::FileResult create_dbxml(std::string_view mode = "",
                                       std::string_view installation_id = {}) override;
-    // 1 when "imported.xml" is a complete backup, else 0. Keeps its tree.
-    // Complete means: the end mark, every row readable (a whole-number id,
-    // not used twice in its table), at least one user and the device-wide
-    // active user "!au!" naming one of them. A file that fails any of these
-    // is refused whole, so a restore never installs a diary without a user
-    // or loses rows on the way.
+    // 1 when "imported.xml" is a complete backup, else 0. It reads the file
+    // a piece at a time and keeps no tree of it. Complete means: the end mark, every row readable (a
+    // whole-number id, not used twice in its table), at least one user and the device-wide active user "!au!"
+    // naming one of them. A file that fails any of these is refused whole, so a restore never installs a
+    // diary without a user or loses rows on the way.
     int check_imported() override;
-    // Replaces the database by the kept tree, only when the last check of
-    // an incoming file passed, and sets the device-wide preferences given in
+    // Replaces the database by the file of the last check, only when that
+    // check passed and the file is unchanged since, reading it once more and
+    // inserting each row as it comes, and sets the device-wide preferences given in
     // the same transaction. True when the new database is in place; false
     // (and the old database untouched) when no check passed just before, or
     // the database refused the replacement. The channels restore through
@@ -89,10 +90,6 @@ class BackupModule final : public core::BackupFileModule {
     // add_zeros of celsius x 1.8 + 32 with two places.
     static std::string celsius_to_fahrenheit(double celsius);
 
-    // The tree kept by the last check, for tests and diagnosis. The check of
-    // a backup keeps its texts as written, the check of the older form
-    // decoded.
-    const std::optional<core::xml::XmlNode>& kept_tree() const { return m_tree; }
     // Forgets the kept tree and the module globals (as when the module loads).
     void reset();
 
@@ -105,8 +102,18 @@ class BackupModule final : public core::BackupFileModule {
     // tree of the other form.
     enum class Passed { nothing, backup, android };
 
+    // The size and time of "imported.xml" when its check passed.
+    struct FileStamp {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static std::optional<FileStamp> stamp_of_imported_file();
+
     core::xml::XmlParser m_parser = core::xml::newParser();
+    // The older form's tree; a backup is read from its file each time.
     std::optional<core::xml::XmlNode> m_tree;
+    std::optional<FileStamp> m_checked_file;
     Passed m_passed = Passed::nothing;
     std::string m_username;
     std::vector<std::string> m_cut;

@@ -8,11 +8,16 @@
  * line feed, fields stand two blanks in, and the closing `end` element is the
  * only mark of a complete file.
  *
+ * An incoming file is read as a stream of elements, a piece of the file at
+ * a time, and never held as a tree: the check reads it once, and the
+ * restore reads it once more, checking each row again as it inserts it.
+ *
  * The restore never loses the diary: it runs in one transaction that drops
- * and recreates the four tables, inserts every row of the kept tree and runs
- * the two start-up repairs, and it commits only when all of that worked. A
- * full disk, a refused commit or a crash half-way leave the old rows, and
- * SQLite's journal brings them back on the next open.
+ * and recreates the four tables, inserts every row of the file and runs the
+ * two start-up repairs, and it commits only when all of that worked. A file
+ * that proves unfit on the way, a full disk, a refused commit or a crash
+ * half-way leave the old rows, and SQLite's journal brings them back on the
+ * next open.
  */
 #include "backup/backup.h"
 #include "core/keys.h"
@@ -32,12 +37,12 @@
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace backup {
@@ -275,44 +280,45 @@ long long whole_number(std::string_view text) {
     return n;
 }
 
-// The tree of an incoming file keeps each text as written (so that a quote
-// written as a character reference can be told from one written as itself);
-// this is the text a field stands for: decoded, the empty text when the
-// element has none. A decoded text is kept in `decoded`, which the view
-// then points into; a text without references is its own decoding.
-std::string_view field_text(const core::xml::XmlNode& item, std::string& decoded) {
-    if (!item.value)
-        return {};
-    const std::string& written = *item.value;
-    if (written.find('&') == std::string::npos)
-        return written;
-    decoded = core::xml::XmlParser::FromXmlString(written);
-    return decoded;
+// The text a field stands for, from its text as written in the file (kept
+// so, so that a quote written as a character reference can be told from one
+// written as itself): decoded, and for the field that loses its groups of
+// four quotes without them.
+void field_text(std::string_view written, bool quote_field, std::string& out) {
+    if (quote_field && has_written_quote(written))
+        out = core::xml::XmlParser::FromXmlString(without_quote_groups(written));
+    else if (written.find('&') == std::string_view::npos)
+        out.assign(written);
+    else
+        out = core::xml::XmlParser::FromXmlString(written);
 }
 
-// The same for the field whose text loses its groups of four quotes.
-std::string_view quoted_field_text(const core::xml::XmlNode& item, std::string& decoded) {
-    if (!item.value || !has_written_quote(*item.value))
-        return field_text(item, decoded);
-    decoded = core::xml::XmlParser::FromXmlString(without_quote_groups(*item.value));
-    return decoded;
-}
-
-// The decoded text of an element, as a copy.
-std::string text_of(const core::xml::XmlNode& node) {
-    std::string decoded;
-    return std::string(field_text(node, decoded));
-}
-
-// The end mark: a child "end" of the root whose first child element holds
-// exactly "OK".
-bool has_end_mark(const core::xml::XmlNode& root) {
-    for (const core::xml::XmlNode& child : root.child)
-        if (child.name == "end" && !child.child.empty() && child.child.front().value &&
-            text_of(child.child.front()) == "OK")
+// The ids of one table read so far. The writer writes them in ascending
+// order, so they are kept as a sorted list while they come so, which costs
+// a comparison a row; an id out of order goes to a set beside the list,
+// whose ids are then all below the list's last.
+class SeenIds {
+  public:
+    // False when the id was seen before.
+    bool insert(long long id) {
+        if (m_ascending.empty() || id > m_ascending.back()) {
+            m_ascending.push_back(id);
             return true;
-    return false;
-}
+        }
+        if (contains(id))
+            return false;
+        m_others.insert(id);
+        return true;
+    }
+    bool contains(long long id) const {
+        return std::binary_search(m_ascending.begin(), m_ascending.end(), id) || m_others.count(id) > 0;
+    }
+    bool empty() const { return m_ascending.empty(); }
+
+  private:
+    std::vector<long long> m_ascending;
+    std::unordered_set<long long> m_others;
+};
 
 } // namespace
 
@@ -328,82 +334,197 @@ std::size_t utf8_length_within(std::string_view text, std::size_t limit) {
 namespace {
 
 // Which of the user's texts a row holds, for the message about a cut.
-std::string what_was_cut(const Section& section, const std::vector<std::string_view>& values) {
+std::string what_was_cut(const Section& section, const std::vector<std::string>& values) {
     if (section.name == "data")
-        return values[3] == core::keys::no
-                   ? "the note of " + std::string(values[2])
-                   : "the entry " + std::string(values[3]) + " of " + std::string(values[2]);
+        return values[3] == core::keys::no ? "the note of " + values[2]
+                                           : "the entry " + values[3] + " of " + values[2];
     if (section.name == "msex")
-        return "an intercourse comment of " + std::string(values[2]);
+        return "an intercourse comment of " + values[2];
     if (section.name == "prefs")
-        return "the setting " + std::string(values[2]);
-    return "the name of user " + std::string(values[0]);
+        return "the setting " + values[2];
+    return "the name of user " + values[0];
 }
 
-// Reads the rows of the kept tree as the restore would, without storing
-// them, and tells what makes the file unfit for a restore: a row the
-// database would refuse (an id that is not a whole number, or one used twice
-// in its table), no user, or no active user "!au!" naming one of the users.
-// Nothing when every row can be restored and the diary has its user.
-std::optional<std::string> unfit_for_restore(const core::xml::XmlNode& root) {
-    std::array<std::unordered_set<long long>, 4> ids;
-    std::optional<std::pair<long long, std::string>> active; // the "!au!" row of the lowest id
-    std::size_t rows = 0;
-    for (const core::xml::XmlNode& child : root.child) {
-        for (std::size_t i = 0; i < sections().size(); ++i) {
-            const Section& section = sections()[i];
-            if (child.name != section.name)
-                continue;
-            // The texts stay in the tree, which outlives this walk, or in
-            // the field's own decoding.
-            std::vector<std::string_view> values(section.fields.size());
-            std::vector<std::string> decoded(section.fields.size());
-            ids[i].reserve(ids[i].size() + child.child.size() / section.fields.size());
-            for (const core::xml::XmlNode& item : child.child) {
-                std::size_t f = 0;
-                while (f < section.fields.size() && section.fields[f] != item.name)
-                    ++f;
-                if (f == section.fields.size())
-                    continue;
-                values[f] = field_text(item, decoded[f]);
-                if (f != section.text_field && values[f].size() > k_max_short_field)
-                    return std::string(section.name) + " row " + std::to_string(rows + 1) + ": the " +
-                           std::string(section.fields[f]) + " is longer than " +
-                           std::to_string(k_max_short_field) + " bytes";
-                if (f != section.closing)
-                    continue;
-                ++rows;
-                auto where = [&] { return std::string(section.name) + " row " + std::to_string(rows); };
-                if (!is_whole_number(values[0]))
-                    return where() + ": the id \"" + std::string(values[0]) + "\" is not a whole number";
-                const long long id = whole_number(values[0]);
-                if (!ids[i].insert(id).second)
-                    return where() + ": the id " + std::string(values[0]) + " is used twice";
-                if (section.name == "prefs" && values[1] == "0" && values[2] == core::keys::au &&
-                    (!active || id < active->first))
-                    active = std::make_pair(id, std::string(values[3]));
+// Where the rows of a reading go: each complete row, and the end of each
+// section. False when the database failed, which ends the storing.
+class RowSink {
+  public:
+    virtual ~RowSink() = default;
+    virtual bool row(std::size_t section, std::vector<std::string>& values, bool cut) = 0;
+    virtual bool section_done(std::size_t section) = 0;
+};
+
+// A backup file read element by element as the reader reports it, with no
+// tree: the date, the end mark, and every row as a restore takes it, each
+// checked as it comes and handed to the sink when there is one. A row that
+// the database would refuse (an id that is not a whole number, or one used
+// twice in its table), a field too long for its kind, no user or no active
+// user "!au!" naming one of the users make the file unfit for a restore;
+// from the first such row on nothing more is stored.
+class BackupReading final : public core::xml::XmlHandler {
+  public:
+    explicit BackupReading(RowSink* sink = nullptr) : m_sink(sink) {}
+
+    void open(std::string_view name, std::string_view, std::size_t depth) override {
+        if (depth == 1) {
+            m_in_root = ++m_roots == 1;
+            return;
+        }
+        if (!m_in_root)
+            return;
+        if (depth == 2) {
+            m_part = Part::other;
+            for (std::size_t i = 0; i < sections().size(); ++i)
+                if (name == sections()[i].name) {
+                    m_part = Part::section;
+                    m_section = i;
+                    m_values.assign(sections()[i].fields.size(), std::string());
+                }
+            if (name == "bdate" && !m_date) {
+                m_part = Part::date;
+                m_written.clear();
+            } else if (name == "end") {
+                m_part = Part::end;
+                m_end_children = 0;
             }
+            return;
+        }
+        if (depth != 3)
+            return;
+        m_field = npos;
+        m_written.clear();
+        if (m_part == Part::section) {
+            const Section& section = sections()[m_section];
+            for (std::size_t f = 0; f < section.fields.size() && m_field == npos; ++f)
+                if (section.fields[f] == name)
+                    m_field = f;
+        } else if (m_part == Part::end && m_end_children++ == 0) {
+            m_field = 0;
         }
     }
-    const std::unordered_set<long long>& users = ids[3];
-    if (users.empty())
-        return std::string("the file holds no user");
-    if (!active)
-        return std::string("the file names no active user");
-    if (!is_whole_number(active->second) || !users.count(whole_number(active->second)))
-        return "the active user " + active->second + " is not among the users of the file";
-    return std::nullopt;
-}
+
+    void text(std::string_view piece, std::size_t depth) override {
+        if (m_in_root && ((depth == 3 && m_field != npos) || (depth == 2 && m_part == Part::date)))
+            m_written.append(piece);
+    }
+
+    void close(std::string_view, std::size_t depth) override {
+        if (!m_in_root)
+            return;
+        if (depth == 1) {
+            m_in_root = false;
+        } else if (depth == 2) {
+            if (m_part == Part::date)
+                field_text(m_written, false, m_date.emplace());
+            else if (m_part == Part::section && m_sink && !m_refusal && !m_failed)
+                m_failed = !m_sink->section_done(m_section);
+            m_part = Part::other;
+        } else if (depth == 3 && m_field != npos) {
+            if (m_part == Part::section)
+                field_done();
+            else if (m_part == Part::end && !m_written.empty() && !m_end_mark) {
+                std::string text;
+                field_text(m_written, false, text);
+                m_end_mark = text == "OK";
+            }
+            m_field = npos;
+        }
+    }
+
+    // The file held an element (the reader gives a tree for it).
+    bool has_root() const { return m_roots > 0; }
+    const std::optional<std::string>& date() const { return m_date; }
+    bool has_end_mark() const { return m_end_mark; }
+    // The sink failed (the database, not the file).
+    bool failed() const { return m_failed; }
+
+    // What makes the file unfit for a restore; nothing when every row can
+    // be restored and the diary has its user.
+    std::optional<std::string> refusal() const {
+        if (m_refusal)
+            return m_refusal;
+        const SeenIds& users = m_ids[3];
+        if (users.empty())
+            return std::string("the file holds no user");
+        if (!m_active)
+            return std::string("the file names no active user");
+        if (!is_whole_number(m_active->second) || !users.contains(whole_number(m_active->second)))
+            return "the active user " + m_active->second + " is not among the users of the file";
+        return std::nullopt;
+    }
+
+  private:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    enum class Part { other, section, date, end };
+
+    void field_done() {
+        if (m_refusal)
+            return;
+        const Section& section = sections()[m_section];
+        std::string& value = m_values[m_field];
+        field_text(m_written, static_cast<int>(m_field) == section.quote_field, value);
+        if (m_field == section.text_field) {
+            if (value.size() > k_max_text_field) {
+                value.resize(utf8_length_within(value, k_max_text_field));
+                m_cut = true;
+            }
+        } else if (value.size() > k_max_short_field) {
+            m_refusal = std::string(section.name) + " row " + std::to_string(m_rows + 1) + ": the " +
+                        std::string(section.fields[m_field]) + " is longer than " +
+                        std::to_string(k_max_short_field) + " bytes";
+            return;
+        }
+        if (m_field != section.closing)
+            return;
+        ++m_rows;
+        auto where = [&] { return std::string(section.name) + " row " + std::to_string(m_rows); };
+        if (!is_whole_number(m_values[0])) {
+            m_refusal = where() + ": the id \"" + m_values[0] + "\" is not a whole number";
+            return;
+        }
+        const long long id = whole_number(m_values[0]);
+        if (!m_ids[m_section].insert(id)) {
+            m_refusal = where() + ": the id " + m_values[0] + " is used twice";
+            return;
+        }
+        if (section.name == "prefs" && m_values[1] == "0" && m_values[2] == core::keys::au &&
+            (!m_active || id < m_active->first))
+            m_active = std::make_pair(id, m_values[3]);
+        const bool cut = m_cut;
+        m_cut = false;
+        if (m_sink && !m_failed)
+            m_failed = !m_sink->row(m_section, m_values, cut);
+    }
+
+    RowSink* m_sink;
+    std::size_t m_roots = 0;
+    bool m_in_root = false;
+    Part m_part = Part::other;
+    std::size_t m_section = 0;
+    std::size_t m_field = npos;
+    std::size_t m_end_children = 0;
+    // The text of the field being read (or of the date), as written.
+    std::string m_written;
+    // The texts of the section's fields: a row takes over the text of a
+    // field it lacks from the row before.
+    std::vector<std::string> m_values;
+    bool m_cut = false;
+    std::optional<std::string> m_date;
+    bool m_end_mark = false;
+    std::size_t m_rows = 0;
+    std::array<SeenIds, 4> m_ids;
+    std::optional<std::pair<long long, std::string>> m_active; // the "!au!" row of the lowest id
+    std::optional<std::string> m_refusal;
+    bool m_failed = false;
+};
 
 enum class Outcome { stored, refused, failed };
 
 // Runs a prepared insert with the texts bound in order.
-Outcome insert_row(sqlite3_stmt* st, const std::vector<std::string_view>& values) {
-    // An empty view may have no address at all, which SQLite would bind as
-    // NULL; a missing field is stored as the empty text.
+Outcome insert_row(sqlite3_stmt* st, const std::vector<std::string>& values) {
     for (std::size_t i = 0; i < values.size(); ++i)
-        sqlite3_bind_text(st, static_cast<int>(i + 1), values[i].empty() ? "" : values[i].data(),
-                          static_cast<int>(values[i].size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, static_cast<int>(i + 1), values[i].data(), static_cast<int>(values[i].size()),
+                          SQLITE_STATIC);
     const int rc = sqlite3_step(st);
     sqlite3_reset(st);
     if (rc == SQLITE_DONE)
@@ -415,12 +536,13 @@ Outcome insert_row(sqlite3_stmt* st, const std::vector<std::string_view>& values
     return Outcome::failed;
 }
 
-// The restore's work inside its transaction. False when the database failed
-// (anything but a refused row), so that the caller rolls back.
-class Restore {
+// The restore's work inside its transaction: the file is read once, each
+// row checked and inserted as it comes. False when the file proves unfit on
+// the way or the database failed, so that the caller rolls back.
+class Restore final : public RowSink {
   public:
-    Restore(const core::xml::XmlNode& root, const core::DevicePrefs& set_after)
-        : m_root(root), m_set_after(set_after) {}
+    Restore(const core::xml::XmlParser& parser, const core::DevicePrefs& set_after)
+        : m_parser(parser), m_set_after(set_after) {}
 
     bool run() {
         core::sql::Connection& c = core::db();
@@ -433,21 +555,23 @@ class Restore {
             if (!c.scalar("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {table}))
                 return false;
 
-        std::array<core::sql::Statement, 4> inserts;
         for (std::size_t i = 0; i < sections().size(); ++i) {
-            inserts[i] = c.prepare(sections()[i].insert);
-            if (!inserts[i])
+            m_inserts[i] = c.prepare(sections()[i].insert);
+            if (!m_inserts[i])
                 return false;
         }
-        for (const core::xml::XmlNode& child : m_root.child) {
-            for (std::size_t i = 0; i < sections().size(); ++i) {
-                if (child.name != sections()[i].name)
-                    continue;
-                if (!read_section(sections()[i], child, inserts[i].handle()))
-                    return false;
-                if (sections()[i].name == "prefs" && !m_seen_fst && !store_first_start())
-                    return false;
-            }
+        BackupReading reading(this);
+        const bool read = m_parser.ScanXmlFile(imported_file, platform::Folder::Documents, reading);
+        if (reading.failed())
+            return false;
+        // The check passed; a file that no longer does (changed since) is
+        // taken back whole.
+        const std::optional<std::string> why = !read || !reading.has_root() ? "it cannot be read"
+                                               : !reading.has_end_mark()    ? "it has no end mark"
+                                                                            : reading.refusal();
+        if (why) {
+            core::core_log("Backup restore: the file is refused: " + *why);
+            return false;
         }
         core::db_convertSingleToMultiSex();
         core::db_removeInvalidDates();
@@ -461,51 +585,34 @@ class Restore {
         return true;
     }
 
-  private:
-    bool read_section(const Section& section, const core::xml::XmlNode& node, sqlite3_stmt* insert) {
-        // The texts of the row's fields point into the tree or into their
-        // field's own decoding, which a row takes over from the row before
-        // when it lacks the field.
-        std::vector<std::string_view> values(section.fields.size());
-        std::vector<std::string> decoded(section.fields.size());
-        bool cut = false;
-        for (const core::xml::XmlNode& item : node.child) {
-            std::size_t f = 0;
-            while (f < section.fields.size() && section.fields[f] != item.name)
-                ++f;
-            if (f == section.fields.size())
-                continue;
-            values[f] = static_cast<int>(f) == section.quote_field ? quoted_field_text(item, decoded[f])
-                                                                   : field_text(item, decoded[f]);
-            if (f == section.text_field && values[f].size() > k_max_text_field) {
-                std::string kept(values[f].substr(0, utf8_length_within(values[f], k_max_text_field)));
-                decoded[f] = std::move(kept);
-                values[f] = decoded[f];
-                cut = true;
-            }
-            if (f != section.closing)
-                continue;
-            if (cut) {
-                m_cut.push_back(what_was_cut(section, values));
-                cut = false;
-            }
-            if (section.name == "prefs" && values[2] == core::keys::fst) {
-                m_seen_fst = true;
-                const auto n = core::to_number(values[3]);
-                core::set_firststarttime(n ? nlohmann::json(*n) : nlohmann::json());
-            }
-            // The check refused every file with a row the database would
-            // not take; should one get here all the same, the whole restore
-            // is taken back rather than a row lost.
-            if (insert_row(insert, values) != Outcome::stored)
-                return false;
-            ++m_rows;
-            if (const auto& observe = restore_observer())
-                observe(m_rows);
+    bool row(std::size_t section_index, std::vector<std::string>& values, bool cut) override {
+        const Section& section = sections()[section_index];
+        if (cut)
+            m_cut.push_back(what_was_cut(section, values));
+        if (section.name == "prefs" && values[2] == core::keys::fst) {
+            m_seen_fst = true;
+            const auto n = core::to_number(values[3]);
+            core::set_firststarttime(n ? nlohmann::json(*n) : nlohmann::json());
         }
+        // The reading refused every row the database would not take;
+        // should one get here all the same, the whole restore is taken back
+        // rather than a row lost.
+        if (insert_row(m_inserts[section_index].handle(), values) != Outcome::stored)
+            return false;
+        ++m_rows;
+        if (const auto& observe = restore_observer())
+            observe(m_rows);
         return true;
     }
 
+    bool section_done(std::size_t section_index) override {
+        return sections()[section_index].name != "prefs" || m_seen_fst || store_first_start();
+    }
+
+    // What had to be cut to fit, one description a text.
+    std::vector<std::string> take_cut() { return std::move(m_cut); }
+
+  private:
     // The first-start time when the file had none: now less 5000000 seconds,
     // as the device-wide "!fst!".
     bool store_first_start() {
@@ -522,22 +629,25 @@ class Restore {
         return true;
     }
 
-  public:
-    // What had to be cut to fit, one description a text.
-    std::vector<std::string> take_cut() { return std::move(m_cut); }
-
-  private:
-    const core::xml::XmlNode& m_root;
+    const core::xml::XmlParser& m_parser;
     const core::DevicePrefs& m_set_after;
+    std::array<core::sql::Statement, 4> m_inserts;
     bool m_seen_fst = false;
     std::size_t m_rows = 0;
     std::vector<std::string> m_cut;
 };
 
+// What a check of a whole reading finds.
+bool passes(const BackupReading& reading, bool read) {
+    return read && reading.has_root() && reading.has_end_mark() && !reading.refusal();
+}
+
 } // namespace
 
-bool passes_backup_check(const core::xml::XmlNode& root) {
-    return has_end_mark(root) && !unfit_for_restore(root);
+bool passes_backup_check(std::string_view text) {
+    BackupReading reading;
+    const bool read = core::xml::newParser().ScanXmlText(text, reading);
+    return passes(reading, read);
 }
 
 std::string backup_text(const std::string& write_time, PrivateData mode, std::string_view installation_id) {
@@ -623,6 +733,7 @@ void set_restore_observer(std::function<void(std::size_t rows)> observer) {
 void BackupModule::reset() {
     m_tree.reset();
     m_passed = Passed::nothing;
+    m_checked_file.reset();
     m_username.clear();
     state() = BackupState{};
 }
@@ -645,29 +756,37 @@ platform::FileResult BackupModule::create_dbxml(std::string_view mode, std::stri
 int BackupModule::check_imported() {
     m_tree.reset();
     m_passed = Passed::nothing;
+    m_checked_file.reset();
     if (!fits_as_incoming_file())
         return 0;
-    core::xml::Loaded loaded = m_parser.loadFile(imported_file, platform::Folder::Documents,
-                                                 core::xml::kLoadPlain, core::xml::TextForm::as_written);
-    if (auto* node = std::get_if<core::xml::XmlNode>(&loaded))
-        m_tree = std::move(*node);
-    if (!m_tree)
+    const std::optional<FileStamp> stamp = stamp_of_imported_file();
+    BackupReading reading;
+    const bool read = m_parser.ScanXmlFile(imported_file, platform::Folder::Documents, reading);
+    if (!read || !reading.has_root())
         return 0;
-    state().lastreadbackup_date.clear();
-    for (const core::xml::XmlNode& child : m_tree->child) {
-        if (child.name == "bdate") {
-            state().lastreadbackup_date = text_of(child);
-            break;
-        }
-    }
-    if (!has_end_mark(*m_tree))
+    state().lastreadbackup_date = reading.date().value_or("");
+    if (!reading.has_end_mark())
         return 0;
-    if (const auto why = unfit_for_restore(*m_tree)) {
+    if (const auto why = reading.refusal()) {
         core::core_log("Backup check: the file is refused: " + *why);
         return 0;
     }
     m_passed = Passed::backup;
+    m_checked_file = stamp;
     return 1;
+}
+
+std::optional<BackupModule::FileStamp> BackupModule::stamp_of_imported_file() {
+    const std::string path = platform::path_for_file(imported_file, platform::Folder::Documents);
+    std::error_code ec;
+    FileStamp stamp;
+    stamp.size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return std::nullopt;
+    stamp.modified = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        return std::nullopt;
+    return stamp;
 }
 
 bool BackupModule::fits_as_incoming_file() const {
@@ -680,8 +799,14 @@ bool BackupModule::fits_as_incoming_file() const {
 }
 
 bool BackupModule::create_newdb(const core::DevicePrefs& set_after) {
-    if (!m_tree || m_passed != Passed::backup) {
+    if (m_passed != Passed::backup) {
         core::core_log("Backup restore: no file passed the check just before; the diary is unchanged.");
+        return false;
+    }
+    // The restore reads the file again, row by row: it must be the file
+    // that was checked, not one written since.
+    if (!m_checked_file || stamp_of_imported_file() != m_checked_file) {
+        core::core_log("Backup restore: the file changed after its check; the diary is unchanged.");
         return false;
     }
     core::sql::Connection& c = core::db();
@@ -695,7 +820,7 @@ bool BackupModule::create_newdb(const core::DevicePrefs& set_after) {
     const int change_flag = core::store().anychangebeforeautobackup;
 
     m_cut.clear();
-    Restore restore(*m_tree, set_after);
+    Restore restore(m_parser, set_after);
     bool ok = restore.run();
     // An error such as a full disk may already have ended the transaction.
     ok = ok && sqlite3_get_autocommit(c.handle()) == 0;

@@ -20,10 +20,9 @@ bool has_child_with_text(const core::xml::XmlNode& node, std::string_view name) 
 } // namespace
 
 BackupKind recognise_backup(std::string_view text) {
-    const core::xml::XmlParser parser = core::xml::newParser();
-    if (const auto tree = parser.ParseXmlText(text, core::xml::TextForm::as_written);
-        tree && passes_backup_check(*tree))
+    if (passes_backup_check(text))
         return BackupKind::backup;
+    const core::xml::XmlParser parser = core::xml::newParser();
     const auto legacy = parser.ParseXmlText(core::xml::XmlParser::repair_legacy_backup(text));
     if (legacy && has_child_with_text(*legacy, "cyclefixed") && has_child_with_text(*legacy, "cyclelength"))
         return BackupKind::legacy;

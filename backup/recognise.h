@@ -17,9 +17,8 @@ enum class BackupKind { none, backup, legacy };
 
 BackupKind recognise_backup(std::string_view text);
 
-// The test of check_imported on a parsed file, read with its texts as
-// written (TextForm::as_written): the end mark, and rows that a restore can
-// take with the active user among the file's users.
-bool passes_backup_check(const core::xml::XmlNode& root);
+// The test of check_imported on a text in memory: the end mark, and rows
+// that a restore can take with the active user among the file's users.
+bool passes_backup_check(std::string_view text);
 
 } // namespace backup

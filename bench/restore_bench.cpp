@@ -6,6 +6,10 @@
  * tables and indexes, in one transaction, measured in the same run. The
  * diaries are of 20 and 100 years; the peak memory of the restore is given
  * for both and per thousand rows.
+ *
+ * Each diary is measured in a process of its own, and its floor in one
+ * more, before the restores: what an earlier diary or the floor's rows
+ * leave in memory would otherwise count in the peak of the restore.
  */
 #include "app/director.h"
 #include "app/state.h"
@@ -30,13 +34,19 @@
 #include "support/require.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -61,7 +71,6 @@ class RestoreWorld : public benchsupport::DiaryWorld {
         fs::create_directories(folder() / "Download");
         write_file("Download/pelunbackup_email.pel", Folder::Documents, text);
         remove_file("pelunbackup_email.pel", Folder::Documents);
-        floor = std::make_unique<benchsupport::InsertFloor>();
         app::load_director();
         app::director().changeScene(core::scenes::pelun);
         settle([] { return false; }, 60);
@@ -105,8 +114,6 @@ class RestoreWorld : public benchsupport::DiaryWorld {
         return home ? ms : -1;
     }
 
-    std::unique_ptr<benchsupport::InsertFloor> floor;
-
   private:
     Pixmap m_frame;
 };
@@ -117,25 +124,92 @@ struct Figures {
     long long rows = 0;
 };
 
-Figures measure(int years, int runs) {
-    auto w = std::make_unique<RestoreWorld>(years);
-    Figures f;
-    f.rows = w->floor->rows();
-    std::vector<double> restores, floors;
-    for (int i = 0; i < runs; ++i) {
-        benchsupport::reset_peak();
-        const double ms = w->restore_once();
-        f.peak_mb = std::max(f.peak_mb, benchsupport::peak_resident_mb());
-        const double floor = w->floor->run((w->folder() / "floor.db").string());
-        if (ms < 0 || floor < 0)
-            return f;
-        restores.push_back(ms);
-        floors.push_back(floor);
+// Runs work in a child process and hands back what it gave (plain figures,
+// copied byte for byte), or nothing when the child failed. What the child
+// allocates is no part of this process's memory.
+template <typename T> std::optional<T> in_own_process(const std::function<T()>& work) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return std::nullopt;
     }
-    f.ok = true;
-    f.restore_ms = benchsupport::median(restores);
-    f.floor_ms = benchsupport::median(floors);
-    return f;
+    if (pid == 0) {
+        close(fds[0]);
+        const T result = work();
+        const bool sent = write(fds[1], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
+        // Nothing of the parent's (buffers, destructors) runs twice.
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    T result{};
+    const bool got = read(fds[0], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
+    close(fds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !got)
+        return std::nullopt;
+    return result;
+}
+
+struct FloorFigures {
+    double ms = 0;
+    long long rows = 0;
+};
+
+// The floor: the diary of the folder opened anew, its rows inserted `runs`
+// times into a new file; the median.
+std::optional<FloorFigures> floor_of(const fs::path& folder, int runs) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((folder / "pelun.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return std::nullopt;
+    }
+    const benchsupport::InsertFloor floor(db);
+    sqlite3_close(db);
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        if (const double ms = floor.run((folder / "floor.db").string()); ms >= 0)
+            times.push_back(ms);
+    if (static_cast<int>(times.size()) != runs)
+        return std::nullopt;
+    return FloorFigures{benchsupport::median(times), floor.rows()};
+}
+
+// Each diary is measured in a process of its own, so that neither an
+// earlier diary nor the floor's rows count in its peak; the floor runs in
+// a process of its own as well, before the restores. What the allocator
+// still holds of the diary's making is given back before each restore.
+Figures measure(int years, int runs) {
+    return in_own_process<Figures>([years, runs] {
+               auto w = std::make_unique<RestoreWorld>(years);
+               Figures f;
+               const fs::path folder = w->folder();
+               const auto floor = in_own_process<FloorFigures>([&] {
+                   return floor_of(folder, runs).value_or(FloorFigures{-1, 0});
+               });
+               if (!floor || floor->ms < 0)
+                   return f;
+               f.rows = floor->rows;
+               f.floor_ms = floor->ms;
+               std::vector<double> restores;
+               for (int i = 0; i < runs; ++i) {
+                   malloc_trim(0);
+                   benchsupport::reset_peak();
+                   const double ms = w->restore_once();
+                   f.peak_mb = std::max(f.peak_mb, benchsupport::peak_resident_mb());
+                   if (ms < 0)
+                       return f;
+                   restores.push_back(ms);
+               }
+               f.ok = true;
+               f.restore_ms = benchsupport::median(restores);
+               return f;
+           })
+        .value_or(Figures{});
 }
 
 void BM_RestoreFromAChosenFile(benchmark::State& state) {

@@ -562,7 +562,7 @@ void tell_cut_texts() {
           {lg("lg_ok")});
 }
 
-bool install_checked_backup(RestoreOrigin origin) {
+bool install_checked_backup(RestoreOrigin origin, const DevicePrefs& also) {
     BackupFileModule* module = backup_file_module();
     if (!module)
         return false;
@@ -570,6 +570,7 @@ bool install_checked_backup(RestoreOrigin origin) {
     if (origin == RestoreOrigin::automatic)
         for (const char* key : k_device_lock_keys)
             set_after.emplace_back(key, db_getvaluepref(0, key));
+    set_after.insert(set_after.end(), also.begin(), also.end());
     if (!module->create_newdb(set_after))
         return false;
     tell_cut_texts();

@@ -189,8 +189,11 @@ inline constexpr const char* k_device_lock_keys[] = {core::keys::pw, core::keys:
 // keeps this device's lock as well. A text of the file that the module had
 // to cut to fit is told to the user. True when the new diary is in place;
 // false, with the old diary kept, when there was nothing checked to install
-// or the database refused it.
-bool install_checked_backup(RestoreOrigin origin);
+// or the database refused it. `also` are device-wide preferences that the
+// channel records after a restore (the times of the last backup and
+// notification, the change mark), written in the same transaction, so that
+// they cost no write of their own.
+bool install_checked_backup(RestoreOrigin origin, const DevicePrefs& also = {});
 
 // Tells the user that the last restore or import had to cut texts of the
 // backup to fit (an alert that names their bound; the log names each text;

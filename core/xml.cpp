@@ -13,6 +13,7 @@
 
 #include "platform/device/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -134,8 +135,15 @@ struct Tag {
     std::string_view args;
 };
 
+// What a search for the next tag found: a tag; no tag in the rest of the
+// text; or, in a part of a text that goes on, nothing it can yet decide.
+enum class Found { tag, none, more };
+
 // The next tag at or after `from`. A "<" not followed by a name is text.
-std::optional<Tag> find_tag(std::string_view s, std::size_t from) {
+// When `complete` is false the text goes on after `s`: a "<" whose name or
+// ">" could still come is undecided, and `resume` tells where to search
+// again once more of the text is there.
+Found find_tag(std::string_view s, std::size_t from, bool complete, Tag& t, std::size_t& resume) {
     std::size_t p = from;
     while ((p = s.find('<', p)) != std::string_view::npos) {
         std::size_t q = p + 1;
@@ -147,39 +155,158 @@ std::optional<Tag> find_tag(std::string_view s, std::size_t from) {
         const std::size_t name_start = q;
         while (q < s.size() && is_name_char(s[q]))
             ++q;
+        if (q == s.size() && !complete) {
+            resume = p;
+            return Found::more;
+        }
         if (q == name_start) {
             ++p;
             continue;
         }
         const std::size_t gt = s.find('>', q);
         // Without a ">" after this name no later "<" can end a tag either.
-        if (gt == std::string_view::npos)
-            return std::nullopt;
-        Tag t;
+        if (gt == std::string_view::npos) {
+            resume = p;
+            return complete ? Found::none : Found::more;
+        }
         t.begin = p;
         t.end = gt + 1;
         t.closing = closing;
         t.name = s.substr(name_start, q - name_start);
         t.args = s.substr(q, gt - q);
+        t.empty = false;
         if (!t.args.empty() && t.args.back() == '/') {
             t.empty = true;
             t.args.remove_suffix(1);
         }
-        return t;
+        return Found::tag;
     }
+    resume = s.size();
+    return complete ? Found::none : Found::more;
+}
+
+std::optional<Tag> find_tag(std::string_view s, std::size_t from) {
+    Tag t;
+    std::size_t resume = 0;
+    if (find_tag(s, from, true, t, resume) == Found::tag)
+        return t;
     return std::nullopt;
 }
 
-void append_text(XmlNode& node, std::string_view text, TextForm form) {
-    if (is_blank_text(text))
-        return;
-    if (!node.value)
-        node.value.emplace();
-    if (form == TextForm::as_written)
-        node.value->append(text);
-    else
-        node.value->append(XmlParser::FromXmlString(text));
-}
+// The reading common to a text and a file: the open elements' names on a
+// stack, the markup faults told as the tree reader tells them. A part of
+// the text is handed in at a time; what is left undecided at its end is
+// handed in again with the part that follows.
+class Scan {
+  public:
+    explicit Scan(XmlHandler& handler) : m_handler(handler) {}
+
+    enum class Step { more, done, fault };
+
+    // Reads `s` from `pos` (the position after the last tag read) as far as
+    // it can decide; `resume` is where the search for the next tag goes on.
+    // `complete`: `s` ends where the text ends.
+    Step read(std::string_view s, std::size_t& pos, std::size_t& resume, bool complete) {
+        Tag tag;
+        while (true) {
+            const Found found = find_tag(s, resume, complete, tag, resume);
+            if (found == Found::more)
+                return Step::more;
+            if (found == Found::none) {
+                piece(s.substr(pos));
+                pos = s.size();
+                if (!m_open.empty()) {
+                    log_line("XmlParser: unclosed " + m_open.back());
+                    return Step::fault;
+                }
+                return Step::done;
+            }
+            piece(s.substr(pos, tag.begin - pos));
+            if (tag.empty || !tag.closing) {
+                if (m_open.size() >= kMaxDepth) {
+                    log_line("XmlParser: nesting too deep at " + std::string(tag.name));
+                    return Step::fault;
+                }
+                m_handler.open(tag.name, tag.args, m_open.size() + 1);
+                if (tag.empty)
+                    m_handler.close(tag.name, m_open.size() + 1);
+                else
+                    m_open.emplace_back(tag.name);
+            } else {
+                if (m_open.empty()) {
+                    log_line("XmlParser: nothing to close with " + std::string(tag.name));
+                    return Step::fault;
+                }
+                if (m_open.back() != tag.name) {
+                    log_line("XmlParser: trying to close " + m_open.back() + " with " +
+                             std::string(tag.name));
+                    return Step::fault;
+                }
+                m_handler.close(tag.name, m_open.size());
+                m_open.pop_back();
+            }
+            pos = resume = tag.end;
+        }
+    }
+
+  private:
+    void piece(std::string_view text) {
+        if (!is_blank_text(text))
+            m_handler.text(text, m_open.size());
+    }
+
+    XmlHandler& m_handler;
+    std::vector<std::string> m_open;
+};
+
+// The tree of a text, built from what the reading tells.
+class TreeBuilder final : public XmlHandler {
+  public:
+    TreeBuilder(TextForm form, std::vector<std::uint32_t> counts)
+        : m_form(form), m_counts(std::move(counts)), m_stack(1) {}
+
+    void open(std::string_view name, std::string_view args, std::size_t) override {
+        XmlNode node;
+        node.name = std::string(name);
+        if (m_opened < m_counts.size() && m_counts[m_opened] > 0)
+            node.child.reserve(m_counts[m_opened]);
+        ++m_opened;
+        if (!args.empty())
+            node.properties = XmlParser::ParseArgs(args);
+        m_stack.push_back(std::move(node));
+    }
+
+    void close(std::string_view, std::size_t) override {
+        XmlNode closed = std::move(m_stack.back());
+        m_stack.pop_back();
+        m_stack.back().child.push_back(std::move(closed));
+    }
+
+    void text(std::string_view piece, std::size_t) override {
+        XmlNode& node = m_stack.back();
+        if (!node.value)
+            node.value.emplace();
+        if (m_form == TextForm::as_written)
+            node.value->append(piece);
+        else
+            node.value->append(XmlParser::FromXmlString(piece));
+    }
+
+    // The first top-level element, or nothing when the text held none.
+    std::optional<XmlNode> take_first() {
+        if (m_stack.front().child.empty())
+            return std::nullopt;
+        return std::move(m_stack.front().child.front());
+    }
+
+  private:
+    TextForm m_form;
+    std::vector<std::uint32_t> m_counts;
+    std::size_t m_opened = 0;
+    // m_stack[0] is the hidden root; the others are the open elements, the
+    // innermost last.
+    std::vector<XmlNode> m_stack;
+};
 
 // How many child elements each element of the text has, in the order in
 // which the elements open, found by the same scan of tags as the reader's.
@@ -364,54 +491,62 @@ std::map<std::string, std::string> XmlParser::ParseArgs(std::string_view text) {
 }
 
 std::optional<XmlNode> XmlParser::ParseXmlText(std::string_view text, TextForm form) const {
-    // stack[0] is the hidden root; the others are the open elements, the
-    // innermost last.
-    std::vector<XmlNode> stack(1);
-    const std::vector<std::uint32_t> counts = child_counts(text);
-    std::size_t opened = 0;
+    TreeBuilder tree(form, child_counts(text));
+    Scan scan(tree);
     std::size_t pos = 0;
-    while (const std::optional<Tag> tag = find_tag(text, pos)) {
-        append_text(stack.back(), text.substr(pos, tag->begin - pos), form);
-        if (tag->empty || !tag->closing) {
-            if (stack.size() > kMaxDepth) {
-                log_line("XmlParser: nesting too deep at " + std::string(tag->name));
-                return std::nullopt;
+    std::size_t resume = 0;
+    if (scan.read(text, pos, resume, true) != Scan::Step::done)
+        return std::nullopt;
+    return tree.take_first();
+}
+
+bool XmlParser::ScanXmlText(std::string_view text, XmlHandler& handler) const {
+    Scan scan(handler);
+    std::size_t pos = 0;
+    std::size_t resume = 0;
+    return scan.read(text, pos, resume, true) == Scan::Step::done;
+}
+
+bool XmlParser::ScanXmlFile(const std::string& file_name, platform::Folder folder,
+                            XmlHandler& handler) const {
+    const std::string path = platform::path_for_file(file_name, folder);
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(
+        path.empty() ? nullptr : std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) {
+        log_line(file_name + ": " +
+                 (path.empty() ? std::string("name outside its folder") : std::strerror(errno)));
+        return false;
+    }
+    // Only what is not yet read stays in the buffer. What a part leaves
+    // undecided (a long text, a tag without its end) is read again with
+    // at least as much again after it, so that no stretch of the file is
+    // searched more than a few times over.
+    constexpr std::size_t chunk = 64 * 1024;
+    Scan scan(handler);
+    std::string buffer;
+    std::size_t pos = 0;
+    std::size_t resume = 0;
+    bool complete = false;
+    while (true) {
+        const std::size_t want = std::max(chunk, buffer.size() - pos);
+        buffer.erase(0, pos);
+        resume -= pos;
+        pos = 0;
+        const std::size_t had = buffer.size();
+        buffer.resize(had + want);
+        const std::size_t got = std::fread(buffer.data() + had, 1, want, f.get());
+        buffer.resize(had + got);
+        if (got < want) {
+            if (std::ferror(f.get())) {
+                log_line(file_name + ": " + std::strerror(errno));
+                return false;
             }
-            XmlNode node;
-            node.name = std::string(tag->name);
-            if (opened < counts.size() && counts[opened] > 0)
-                node.child.reserve(counts[opened]);
-            ++opened;
-            if (!tag->args.empty())
-                node.properties = ParseArgs(tag->args);
-            if (tag->empty)
-                stack.back().child.push_back(std::move(node));
-            else
-                stack.push_back(std::move(node));
-        } else {
-            if (stack.size() < 2) {
-                log_line("XmlParser: nothing to close with " + std::string(tag->name));
-                return std::nullopt;
-            }
-            if (stack.back().name != tag->name) {
-                log_line("XmlParser: trying to close " + stack.back().name + " with " +
-                         std::string(tag->name));
-                return std::nullopt;
-            }
-            XmlNode closed = std::move(stack.back());
-            stack.pop_back();
-            stack.back().child.push_back(std::move(closed));
+            complete = true;
         }
-        pos = tag->end;
+        const Scan::Step step = scan.read(buffer, pos, resume, complete);
+        if (step != Scan::Step::more)
+            return step == Scan::Step::done;
     }
-    append_text(stack.back(), text.substr(pos), form);
-    if (stack.size() > 1) {
-        log_line("XmlParser: unclosed " + stack.back().name);
-        return std::nullopt;
-    }
-    if (stack.front().child.empty())
-        return std::nullopt;
-    return std::move(stack.front().child.front());
 }
 
 std::string XmlParser::repair_legacy_backup(std::string_view text) {

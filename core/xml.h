@@ -13,6 +13,7 @@
 
 #include "platform/display/display.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -65,12 +66,35 @@ enum class SkipFunctions { No, Yes };
 // character it stands for and decodes with `FromXmlString` itself.
 enum class TextForm { decoded, as_written };
 
+// What a reading reports as it goes, for a reader that keeps no tree: each
+// element as it opens and closes (an empty-element tag opens and closes at
+// once) and each piece of text that is not white space only, as written, in
+// document order. depth is the element's level, 1 for a top-level element;
+// a piece of text at depth 0 stands outside every element. The views are
+// valid during the call only.
+class XmlHandler {
+  public:
+    virtual ~XmlHandler() = default;
+    virtual void open(std::string_view name, std::string_view args, std::size_t depth) = 0;
+    virtual void close(std::string_view name, std::size_t depth) = 0;
+    virtual void text(std::string_view piece, std::size_t depth) = 0;
+};
+
 // The parser object. It carries no state between calls.
 class XmlParser {
   public:
     // The first top-level element of the text, or nothing on an error or
     // when the text holds no element.
     std::optional<XmlNode> ParseXmlText(std::string_view text, TextForm form = TextForm::decoded) const;
+
+    // Reads a text, or a file a piece at a time without holding it whole,
+    // telling the handler what it finds. True when the text is one that
+    // `ParseXmlText` reads; false, with its log line, when that would give
+    // nothing for a fault of the markup (the handler has seen what came
+    // before the fault) or the file cannot be read. A text without any
+    // element is no fault here.
+    bool ScanXmlText(std::string_view text, XmlHandler& handler) const;
+    bool ScanXmlFile(const std::string& file_name, platform::Folder folder, XmlHandler& handler) const;
 
     // Reads a file of the given folder; see the modes above.
     Loaded loadFile(const std::string& file_name, platform::Folder folder, int mode,

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -291,10 +292,11 @@ void BackupOtherSelectfileScene::choose_row(int id) {
     });
     // The file is read again: it may have changed since the list was made.
     // Each way it can fail is told as what happened.
-    std::string text;
     std::string refusal = row->refusal;
     bool copied = false;
     if (row->usable()) {
+        // The text is let go before the check reads the copy.
+        std::string text;
         if (const FileResult read = storage::read_file(row->path, text); !read)
             refusal = core::lgformat(lg("lg_bafile_unread"), failure_reason(read.message));
         else if (const FileResult copy = platform::write_file(core::k_imported_file, Folder::Documents, text);
@@ -343,7 +345,15 @@ void BackupOtherSelectfileScene::restore_confirmed() {
         BackupModule& module = wzbackup();
         bool installed = false;
         if (kind == BackupKind::backup) {
-            installed = core::install_checked_backup(core::RestoreOrigin::asked);
+            // The times of the last backup and notification and the change
+            // mark are written with the restored rows, in its transaction.
+            const std::string now =
+                core::number_text(static_cast<long long>(std::floor(core::now_seconds())));
+            installed = core::install_checked_backup(
+                core::RestoreOrigin::asked,
+                {{core::keys::lb, now}, {core::keys::ln, now}, {core::keys::ac, std::string("1")}});
+            if (installed)
+                core::mark_user_data_changed();
         } else {
             // The older form adds one user in one transaction; it is in
             // place when the table has a user more.
@@ -365,9 +375,11 @@ void BackupOtherSelectfileScene::restore_confirmed() {
             return;
         }
         app::state().backupinstalled = true;
-        core::savelastbackup();
-        core::savelastnotification();
-        core::saveanychange("1");
+        if (kind != BackupKind::backup) {
+            core::savelastbackup();
+            core::savelastnotification();
+            core::saveanychange("1");
+        }
         l10n::setlocallanguage();
         after(50, [this] { leave_after_restore(); });
     });

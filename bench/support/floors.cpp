@@ -23,8 +23,9 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
 
 } // namespace
 
-InsertFloor::InsertFloor() {
-    sqlite3* db = core::db().handle();
+InsertFloor::InsertFloor() : InsertFloor(core::db().handle()) {}
+
+InsertFloor::InsertFloor(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
     // The tables before their indexes, as the app creates them.
     sqlite3_prepare_v2(

@@ -17,12 +17,16 @@
 #include <string>
 #include <vector>
 
+struct sqlite3;
+
 namespace benchsupport {
 
 class InsertFloor {
   public:
-    // Reads the schema and every row of the open database.
+    // Reads the schema and every row of a database: the app's open one, or
+    // another connection (a process of its own opens the diary anew).
     InsertFloor();
+    explicit InsertFloor(sqlite3* source);
     // Inserts the rows into a new file at path (removed first) and returns
     // the milliseconds taken, the schema's creation and the commit included.
     double run(const std::string& path) const;

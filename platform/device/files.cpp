@@ -314,8 +314,13 @@ FileResult read_file_at(const std::string& path, std::string& contents) {
     if (!fd.valid())
         return fail("cannot read", path, errno);
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode))
+    const bool stated = ::fstat(fd.get(), &st) == 0;
+    if (stated && S_ISDIR(st.st_mode))
         return fail("cannot read", path, EISDIR);
+    // Room for the whole file at once: grown a piece at a time, a large
+    // file would leave every smaller buffer before it behind in memory.
+    if (stated && S_ISREG(st.st_mode) && st.st_size > 0)
+        contents.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd.get(), buf, sizeof buf);

@@ -269,50 +269,45 @@ TEST_F(BackupFileTest, ValidationOfIncomingFiles) {
     backup::wzbackup().create_dbxml();
     const std::string good = read_documents_file("pelunbackup_email.pel");
     const std::size_t end_at = good.find("<end>");
-    enum class Tree { kept, none };
     struct Case {
         const char* name;
         std::string text;
         int expected;
-        Tree tree;
     };
     std::vector<Case> cases = {
-        {"the file as written", good, 1, Tree::kept},
+        {"the file as written", good, 1},
         {"transfer header and trailer",
-         "--boundary\r\nContent-Type: text/xml\r\n\r\n" + good + "\r\n--boundary--\r\n", 1, Tree::kept},
-        {"lower-case ok", replace_text(good, "<close>OK</close>", "<close>ok</close>"), 0, Tree::kept},
-        {"end without a child", replace_text(good, "   <close>OK</close>\n", ""), 0, Tree::kept},
+         "--boundary\r\nContent-Type: text/xml\r\n\r\n" + good + "\r\n--boundary--\r\n", 1},
+        {"lower-case ok", replace_text(good, "<close>OK</close>", "<close>ok</close>"), 0},
+        {"end without a child", replace_text(good, "   <close>OK</close>\n", ""), 0},
         {"end inside a section",
          replace_text(replace_text(good, "<end>\n   <close>OK</close>\n</end>\n", ""), "</user>",
                       "<end><close>OK</close></end></user>"),
-         0, Tree::kept},
+         0},
         {"another root name",
-         replace_text(replace_text(good, "<pelunbackup>", "<other>"), "</pelunbackup>", "</other>"), 1,
-         Tree::kept},
+         replace_text(replace_text(good, "<pelunbackup>", "<other>"), "</pelunbackup>", "</other>"), 1},
         {"sections only",
          "<x><prefs><id>1</id><userid>0</userid><pref>!au!</pref><value>1</value></prefs>"
          "<user><id>1</id><username>A</username><other></other></user><end><a>OK</a></end></x>",
-         1, Tree::kept},
-        {"the end mark alone", "<x><end><a>OK</a></end></x>", 0, Tree::kept},
-        {"an html error page", "<html><body><h1>502 Bad Gateway</h1></body></html>", 0, Tree::kept},
-        {"closing tag that does not match", replace_text(good, "</data>", "</date>"), 0, Tree::none},
-        {"server answer", "!already_i!", 0, Tree::none},
-        {"empty", "", 0, Tree::none},
-        {"binary", std::string("\x00\x01<\xff>", 5), 0, Tree::none},
+         1},
+        {"the end mark alone", "<x><end><a>OK</a></end></x>", 0},
+        {"an html error page", "<html><body><h1>502 Bad Gateway</h1></body></html>", 0},
+        {"closing tag that does not match", replace_text(good, "</data>", "</date>"), 0},
+        {"server answer", "!already_i!", 0},
+        {"empty", "", 0},
+        {"binary", std::string("\x00\x01<\xff>", 5), 0},
     };
     for (std::size_t cut = 0; cut < end_at; cut += 97)
-        cases.push_back({"cut short", good.substr(0, cut), 0, Tree::none});
-    cases.push_back({"cut just before the end mark", good.substr(0, good.find("</close>")), 0, Tree::none});
+        cases.push_back({"cut short", good.substr(0, cut), 0});
+    cases.push_back({"cut just before the end mark", good.substr(0, good.find("</close>")), 0});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SCOPED_TRACE(c.text.size());
         write_imported(c.text);
         EXPECT_EQ(backup::wzbackup().check_imported(), c.expected);
-        EXPECT_EQ(backup::wzbackup().kept_tree().has_value(), c.tree == Tree::kept);
     }
     platform::remove_file("imported.xml", platform::Folder::Documents);
     EXPECT_EQ(backup::wzbackup().check_imported(), 0);
-    EXPECT_FALSE(backup::wzbackup().kept_tree().has_value());
 }
 
 // The rows that make a diary usable: its one user, active.
@@ -628,6 +623,50 @@ TEST_F(BackupFileTest, AFullDiskLeavesTheOldDiary) {
     EXPECT_EQ(core::backup_globals().firststarttime, first_start);
     EXPECT_EQ(core::db().scalar("PRAGMA integrity_check").value_or(""), "ok");
     // The same file restores once there is room.
+    EXPECT_TRUE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(core::db().scalar("SELECT count(*) FROM data").value_or(""), "3000");
+}
+
+// The restore reads the file once more, checking each row as it inserts
+// it. A file that fails on the way (here its last row repeats an id, and
+// it was put in place of the checked one with the same size and time, so
+// that nothing tells it apart beforehand), and a file that was changed
+// after its check, leave the old diary: the rows already inserted are taken
+// back with the whole transaction.
+TEST_F(BackupFileTest, AFileThatFailsHalfWayThroughTheRestoreLeavesTheOldDiary) {
+    fill_small_diary();
+    const auto before = all_rows();
+    const nlohmann::json first_start = core::backup_globals().firststarttime;
+    const std::string good = big_backup(3000);
+    const std::size_t last_id = good.rfind("<id>3000</id>");
+    ASSERT_NE(last_id, std::string::npos);
+    std::string bad = good;
+    bad.replace(last_id, 13, "<id>0001</id>");
+    ASSERT_EQ(bad.size(), good.size());
+    const std::string path = platform::path_for_file("imported.xml", platform::Folder::Documents);
+
+    write_imported(good);
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    const auto checked_at = std::filesystem::last_write_time(path);
+    write_imported(bad);
+    std::filesystem::last_write_time(path, checked_at);
+    std::size_t inserted = 0;
+    backup::set_restore_observer([&](std::size_t rows) { inserted = rows; });
+    EXPECT_FALSE(backup::wzbackup().create_newdb());
+    backup::set_restore_observer({});
+    EXPECT_GT(inserted, 2000u);
+    EXPECT_EQ(all_rows(), before);
+    EXPECT_EQ(core::backup_globals().firststarttime, first_start);
+    EXPECT_EQ(core::db().scalar("PRAGMA integrity_check").value_or(""), "ok");
+
+    // A file written after the check is not restored, even a good one.
+    write_imported(good);
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
+    write_imported(good + "\n");
+    EXPECT_FALSE(backup::wzbackup().create_newdb());
+    EXPECT_EQ(all_rows(), before);
+    // Checked again, it restores.
+    ASSERT_EQ(backup::wzbackup().check_imported(), 1);
     EXPECT_TRUE(backup::wzbackup().create_newdb());
     EXPECT_EQ(core::db().scalar("SELECT count(*) FROM data").value_or(""), "3000");
 }

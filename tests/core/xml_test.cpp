@@ -635,3 +635,63 @@ TEST(XmlDumpTest, WritesTreeToTheLog) {
 }
 
 } // namespace
+
+// Writes down what a reading tells, so that two readings can be compared.
+class Recorder final : public core::xml::XmlHandler {
+  public:
+    void open(std::string_view name, std::string_view args, std::size_t depth) override {
+        log += "<" + std::to_string(depth) + ":" + std::string(name) + "|" + std::string(args) + ">";
+    }
+    void close(std::string_view name, std::size_t depth) override {
+        log += "</" + std::to_string(depth) + ":" + std::string(name) + ">";
+    }
+    void text(std::string_view piece, std::size_t depth) override {
+        // A piece of the file may reach the handler in one call only.
+        log += "[" + std::to_string(depth) + ":" + std::string(piece) + "]";
+    }
+    std::string log;
+};
+
+// The file is read a piece at a time; whatever falls on the border of two
+// pieces (a tag, a name, a long text, a "<" that never becomes a tag), the
+// reading tells the same as a reading of the whole text, and a file the
+// tree reader refuses is refused.
+TEST(XmlFileTest, AFileReadInPiecesReadsAsTheWholeText) {
+    TempFolders folders;
+    const std::string row = "<row a=\"1\"><id>7</id>\n  <v>x &amp; y</v><e/></row>\n";
+    std::string rows;
+    while (rows.size() < 300 * 1024)
+        rows += row;
+    const std::string long_text(200 * 1024, 'n');
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    std::vector<Case> cases = {
+        {"many small rows", "<?xml?>\n<r>" + rows + "</r>\ntrailer"},
+        {"a text longer than a piece", "<r><v>" + long_text + "</v>" + rows + "</r>"},
+        {"an unclosed element at the end", "<r>" + rows},
+        {"a lone < with no > after it", "<r>" + rows + "</r><x" + long_text},
+        {"a wrong closing tag far in", "<r>" + rows + "</q>"},
+        {"two top-level elements", "<a>" + rows + "</a><b>" + rows + "</b>"},
+    };
+    // Each shift moves every border of the pieces to another place of a row.
+    for (std::size_t shift = 0; shift < row.size(); shift += 7)
+        cases.push_back({"shifted", std::string(shift, ' ') + "<r>" + rows + "</r>"});
+    const core::xml::XmlParser parser = core::xml::newParser();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.text.size() % row.size());
+        TempFolders::write(folders.documents() / "imported.xml", c.text);
+        Recorder whole;
+        Recorder pieces;
+        const bool read_whole = parser.ScanXmlText(c.text, whole);
+        EXPECT_EQ(parser.ScanXmlFile("imported.xml", platform::Folder::Documents, pieces), read_whole);
+        EXPECT_EQ(read_whole, parser.ParseXmlText(c.text).has_value());
+        EXPECT_TRUE(pieces.log == whole.log);
+    }
+    LogCapture log;
+    Recorder none;
+    EXPECT_FALSE(parser.ScanXmlFile("missing.xml", platform::Folder::Documents, none));
+    EXPECT_TRUE(none.log.empty());
+}
