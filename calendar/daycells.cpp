@@ -1105,6 +1105,14 @@ GroupPtr draw_day_cell(Group& parent, const CellInfo& info, const CellStyle& sty
     CellDrawing d{*cell, info, style, r, style.width, style.height, app::state().unStretchScale};
     d.daily = daily;
     d.icon_colour = style.theme50 ? daily : style.theme.iconColour;
+    // The marks' blue is too light for the flat look's period and ovulation
+    // fills (the period's and its start's pinks, the end's brown, the
+    // ovulation's yellow): the texts on those cells take a deeper shade of
+    // it, which stands out from each of them by at least 3:1. On the pale
+    // fertile fill the blue itself does.
+    const bool filled = info.in_period || info.real_start || info.period_end || info.drawn_class == "pov";
+    if (style.theme50 && filled)
+        d.icon_colour = Rgba{45, 90, 115, 255};
 
     draw_background(d);
     draw_today(d);

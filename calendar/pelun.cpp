@@ -508,29 +508,49 @@ void CalendarScene::drawPageHeader(int p) {
     const auto& measure = display_services().measure_text;
     const double latin_height =
         measure ? measure("Mo", app::state().systemFontBold, size, 0, TextAlign::left).height : 0;
-    double labels_top = std::numeric_limits<double>::max();
-    for (int i = 0; i < 7; ++i) {
-        TextPtr t = bold_text(m_strip.get(), l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1), size,
-                              m_theme.weekdayColour);
-        double fit = column / std::max(1.0, t->width());
+    const double first_row_top = row_centre(1) - m_row_height / 2;
+    // The scale at which a label fits a width and the label band.
+    auto fit_for = [&](const TextPtr& t, double width) {
+        double fit = width / std::max(1.0, t->width());
         if (latin_height > 0)
             fit = std::min(fit, latin_height / std::max(1.0, t->height()));
         // On tall phones the large text factor would push the labels into
         // the first row; they then end just above it. In the flat look they
         // also stay below the month title plate, which ends at the grid's
         // top, and shrink to the band between the two when it is lower.
-        const double first_row_top = row_centre(1) - m_row_height / 2;
         if (m_theme50) {
             const double band = first_row_top - 1 - (m_grid_top + 1);
             fit = std::min(fit, band / std::max(1.0, t->height()));
         }
+        return std::min(fit, 1.0);
+    };
+    std::vector<TextPtr> labels;
+    for (int i = 0; i < 7; ++i)
+        labels.push_back(bold_text(m_strip.get(), l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1), size,
+                                   m_theme.weekdayColour));
+    // A label starts a little inside its column. When one of them would
+    // reach past its column's cell (the Arabic short names are the full
+    // names), the labels would crowd each other: then every label of the
+    // row is centred on its column instead, within the cell's width.
+    const double inset = 25 + (m_theme50 ? 6 : 0);
+    const double room = cell_left(2, 1) + m_cell_w - inset;
+    bool centred = false;
+    for (const TextPtr& t : labels)
+        centred = centred || t->width() * fit_for(t, column) > room + 0.5;
+    const double cell_margin = 8;
+    double labels_top = std::numeric_limits<double>::max();
+    for (int i = 0; i < 7; ++i) {
+        const TextPtr& t = labels[static_cast<std::size_t>(i)];
+        const double fit = fit_for(t, centred ? m_cell_w - 2 * cell_margin : column);
         if (fit < 1)
             t->xScale = t->yScale = fit;
-        double top = std::min(m_grid_top + m_row_gap + m_header_shift + 15.5,
-                              first_row_top - t->height() * std::min(fit, 1.0) - 1);
+        double top =
+            std::min(m_grid_top + m_row_gap + m_header_shift + 15.5, first_row_top - t->height() * fit - 1);
         if (m_theme50)
             top = std::max(top, m_grid_top + 1);
-        place_top_left(t, page_x + 110 * i + 25 + (m_theme50 ? 6 : 0), top);
+        const double left =
+            centred ? cell_left(p, i + 1) + (m_cell_w - t->width() * fit) / 2 : page_x + 110 * i + inset;
+        place_top_left(t, left, top);
         labels_top = std::min(labels_top, top);
         t->name = "weekday";
         m_headers[p].push_back(t);
@@ -724,13 +744,49 @@ void CalendarScene::draw_cell(int page, const CellInfo& info, const CellStyle& s
 
 namespace {
 
+// Where the status lines must end: inside the info bar and above the ad
+// banner at the bottom of the screen.
+double status_limit(double bar_top, double bar_h) {
+    return std::min(bar_top + bar_h, platform::sdk::bottom_banner_box().top) - 2;
+}
+
+// A request shrunk below this share of its size is hard to read; it is laid
+// out anew in the bar's whole width instead.
+constexpr double k_least_request_scale = 0.75;
+
+// True for the lead byte of a character from U+3000 to U+9FFF (Chinese and
+// Japanese script and punctuation), which is written without spaces.
+bool cjk_lead(unsigned char c) {
+    return c >= 0xe3 && c <= 0xe9;
+}
+
+// The lines of a text joined into one paragraph: a space stands for each
+// line break, except between characters of a script without spaces.
+std::string joined_lines(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') {
+            out += text[i];
+            continue;
+        }
+        std::size_t lead = out.size();
+        while (lead > 0 && (static_cast<unsigned char>(out[lead - 1]) & 0xc0) == 0x80)
+            --lead;
+        const bool cjk_before = lead > 0 && cjk_lead(static_cast<unsigned char>(out[lead - 1]));
+        const bool cjk_after = i + 1 < text.size() && cjk_lead(static_cast<unsigned char>(text[i + 1]));
+        if (!cjk_before && !cjk_after && !out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    return out;
+}
+
 // The status lines stay inside the info bar and above the ad banner at the
 // bottom of the screen: when the last of them would reach past either, the
 // lines shrink evenly towards the first line's top until they end there.
 void fit_status_lines(const std::vector<TextPtr>& lines, double bar_top, double bar_h) {
     if (lines.empty())
         return;
-    const double limit = std::min(bar_top + bar_h, platform::sdk::bottom_banner_box().top) - 2;
+    const double limit = status_limit(bar_top, bar_h);
     auto top_of = [](const TextPtr& t) { return t->y - t->anchorY * t->height() * t->yScale; };
     double first = top_of(lines.front()), last = first;
     for (const TextPtr& t : lines) {
@@ -819,15 +875,29 @@ void CalendarScene::draw_info_bar(Group& view) {
     std::vector<TextPtr> shown_lines;
     for (const StatusLine& l : m_status.lines) {
         if (m_status.kind == StatusLines::Kind::no_start) {
-            const double box = 600;
-            TextPtr t =
-                bold_text(&view, l.text, 27 * font_resize(), m_theme.infoTextColour, TextAlign::center, box);
+            double box = 600;
+            const double size = 27 * font_resize();
+            TextPtr t = bold_text(&view, l.text, size, m_theme.infoTextColour, TextAlign::center, box);
             // Under theme 50 the request starts below the date header, which
             // a long weekday name would otherwise run into, and a request
             // too tall for the rest of the bar is scaled down to fit it.
             const double top = std::max(line_top('A'), header_bottom + header_gap);
             const double room = m_bar_top + m_bar_h - top;
-            if (m_theme50 && t->height() > room && room > 0) {
+            // What is left above the banner, too.
+            const double free = status_limit(m_bar_top, m_bar_h) - top;
+            if (m_theme50 && free > 0 && free / t->height() < k_least_request_scale) {
+                // A request that would have to shrink to a size hard to read
+                // (a long translation that its own line breaks split into
+                // many short lines) flows as one paragraph in the whole
+                // width of the bar, which takes fewer lines, and shrinks
+                // only as far as it still must.
+                const std::string flowing = joined_lines(l.text);
+                t->removeSelf();
+                box = m_content_w - 2 * text_x;
+                t = bold_text(&view, flowing, size, m_theme.infoTextColour, TextAlign::center, box);
+                if (t->height() > free)
+                    t->xScale = t->yScale = free / t->height();
+            } else if (m_theme50 && t->height() > room && room > 0) {
                 const double fit = room / t->height();
                 t->xScale = t->yScale = fit;
             }

@@ -37,6 +37,9 @@ using l10n::lg;
 namespace {
 
 constexpr double k_list_top = 104;
+// The band at the bottom of the screen that the ad banner takes; the list
+// ends above it.
+constexpr double k_banner_band = 100;
 
 // The reminder kinds of the switch rows.
 char digit_of(const std::string& row) {
@@ -112,19 +115,19 @@ double DerirNotificationScene::row_height(const std::string& id) const {
     if (id == "header")
         h = !m_live ? 0 : (derirManager().getListViewShrunk() ? 130 : 330);
     else if (id == "pill")
-        h = 230;
+        h = 196;
     else if (id == "period" || id == "ovulation")
-        h = m_pregnant ? 0 : 225;
+        h = m_pregnant ? 0 : 192;
     else if (id == "pregDueDate" || id == "pregWeek")
         h = m_pregnant ? 120 : 0;
     else if (id == "nuvaring")
         h = ring ? 120 : 0;
     else if (id == "badge")
-        h = (!m_live && !m_android) ? 190 : 0;
+        h = (!m_live && !m_android) ? 156 : 0;
     else if (id == "footer")
-        h = m_live ? 200 : 110;
+        h = m_live ? 200 : 70;
     else
-        h = 150;
+        h = 14;
     return h;
 }
 
@@ -178,13 +181,25 @@ void DerirNotificationScene::build(Group& view, const Json&) {
     o.left = ui::min_vis_x();
     o.top = k_list_top;
     o.width = ui::visible_width();
-    o.height = ui::min_vis_y() + ui::visible_height() - k_list_top;
+    o.height = ui::min_vis_y() + ui::visible_height() - k_banner_band - k_list_top;
     o.hideBackground = true;
     o.onRowRender =
         while_alive([this](Group& row, const native::TableRowInfo& info) { render_row(row, info); });
     m_table = native::newTableView(nullptr, o);
-    // Below the title bar, which covers the rows scrolled up under it.
-    view.insert(2, m_table);
+    // The rows show only in the list's window, between the title bar and
+    // the banner's band, so that none lies under the banner or runs off the
+    // screen; the rows of the screen's usual settings fit the window whole.
+    GroupPtr window = Display::newGroup(nullptr);
+    window->name = "reminder list";
+    view.insert(2, window);
+    window->insert(m_table);
+    window->setMask("graphics/listmask.png");
+    if (const auto& mask = window->mask()) {
+        window->maskX = o.left + o.width / 2;
+        window->maskY = o.top + o.height / 2;
+        window->maskScaleX = o.width / std::max(1.0, mask->width);
+        window->maskScaleY = o.height / std::max(1.0, mask->height);
+    }
     for (const std::string& id : row_ids())
         m_table->insertRow({id, row_height(id)});
 }
@@ -214,7 +229,7 @@ void DerirNotificationScene::render_row(Group& row, const native::TableRowInfo& 
         render_switch_row(row, info.id,
                           lg(info.id == "period" ? "lg_derirPeriodTitle" : "lg_derirOvulationTitle"),
                           digit_of(info.id));
-        render_stepper(row, info.id, 95);
+        render_stepper(row, info.id, 70);
     } else if (info.id == "pregDueDate" || info.id == "pregWeek")
         render_switch_row(row, info.id, badge_entry(info.id == "pregDueDate" ? 5 : 6), digit_of(info.id));
     else if (info.id == "nuvaring")
@@ -235,7 +250,7 @@ void DerirNotificationScene::render_switch_row(Group& row, const std::string& id
     const double us = ui::unstretch_scale();
     const double w = ui::visible_width();
     const bool rtl = l10n::mirrored_layout();
-    const double y = 50;
+    const double y = 42;
     TextPtr t = text(row, title, rtl ? w - 30 : 30, y, 34, true, rtl ? TextAlign::right : TextAlign::left);
     t->name = id + " title";
     // A long title leaves room for the switch.
@@ -274,7 +289,7 @@ void DerirNotificationScene::render_stepper(Group& row, const std::string& id, d
     plus->name = id + " plus";
     m_minus[id] = minus;
     m_plus[id] = plus;
-    TextPtr label = text(row, lg("lg_days_before"), cx, y + 68, 24, false, TextAlign::center);
+    TextPtr label = text(row, lg("lg_days_before"), cx, y + 64, 24, false, TextAlign::center);
     label->name = id + " days before";
     draw_stepper(id);
 }
@@ -282,17 +297,17 @@ void DerirNotificationScene::render_stepper(Group& row, const std::string& id, d
 void DerirNotificationScene::render_pill(Group& row) {
     const double cx = ui::visible_width() / 2;
     render_switch_row(row, "pill", lg("lg_derirPillTitle"), '6');
-    const double y = 132;
+    const double y = 112;
     m_hour = text(row, "", cx - 15, y, 90, true, TextAlign::right);
     m_hour->name = "reminder hour";
     m_colon = text(row, ":", cx, y, 90, true, TextAlign::center);
     m_minute = text(row, "", cx + 15, y, 90, true, TextAlign::left);
     m_minute->name = "reminder minute";
-    TextPtr hint = text(row, lg("lg_derir_tap_to_change"), cx, y + 72, 24, false, TextAlign::center);
+    TextPtr hint = text(row, lg("lg_derir_tap_to_change"), cx, y + 64, 24, false, TextAlign::center);
     hint->name = "time hint";
     draw_time();
     // The tap area covers the three texts of the time.
-    ShapePtr area = Display::newRect(&row, cx - 160, y - 60, 320, 150);
+    ShapePtr area = Display::newRect(&row, cx - 160, y - 56, 320, 136);
     area->isVisible = false;
     area->isHitTestable = true;
     area->name = "reminder time";
@@ -302,12 +317,12 @@ void DerirNotificationScene::render_pill(Group& row) {
 void DerirNotificationScene::render_badge(Group& row) {
     const double w = ui::visible_width();
     const bool rtl = l10n::mirrored_layout();
-    TextPtr t = text(row, lg("lg_show_badge"), rtl ? w - 30 : 30, 45, 34, true,
+    TextPtr t = text(row, lg("lg_show_badge"), rtl ? w - 30 : 30, 42, 34, true,
                      rtl ? TextAlign::right : TextAlign::left);
     t->name = "badge title";
-    m_badge_label = text(row, "", w / 2, 108, 44, true, TextAlign::center);
+    m_badge_label = text(row, "", w / 2, 92, 44, true, TextAlign::center);
     m_badge_label->name = "badge label";
-    TextPtr hint = text(row, lg("lg_derir_tap_to_change"), w / 2, 158, 24, false, TextAlign::center);
+    TextPtr hint = text(row, lg("lg_derir_tap_to_change"), w / 2, 134, 24, false, TextAlign::center);
     hint->name = "badge hint";
     draw_badge();
 }
@@ -315,7 +330,7 @@ void DerirNotificationScene::render_badge(Group& row) {
 void DerirNotificationScene::render_footer(Group& row) {
     const double us = ui::unstretch_scale();
     const double w = ui::visible_width();
-    TextPtr info = add_text(row, lg("lg_derir_not_info"), 30, 20, w - 60, 24, m_colour, TextAlign::center);
+    TextPtr info = add_text(row, lg("lg_derir_not_info"), 30, 16, w - 60, 24, m_colour, TextAlign::center);
     info->name = "footer";
     if (!m_live)
         return;

@@ -126,12 +126,29 @@ void BackupPelunScene::build(Group& view, const Json& params) {
     const double upload_y = restore_y - 84 - 14;
 
     // The information text fills the room between the link and the actions;
-    // a longer text in another language is made smaller to fit it.
-    TextPtr info = add_text(view, lg("lg_bamy_info"), rtl ? right : left, top + 305, 24 * font_resize(),
-                            rtl ? 1 : 0, width);
-    info->anchorY = 0;
-    info->name = "info";
-    const double room = upload_y - 42 - 15 - info->y;
+    // a longer text in another language gets a smaller font and wraps anew
+    // in the whole width, so that it keeps that width rather than shrinking
+    // to a narrow block.
+    const std::string info_text = lg("lg_bamy_info");
+    const double info_top = top + 305;
+    const double room = upload_y - 42 - 15 - info_top;
+    auto info_in = [&](double font) {
+        TextPtr t = add_text(view, info_text, rtl ? right : left, info_top, font, rtl ? 1 : 0, width);
+        t->anchorY = 0;
+        t->y = info_top;
+        t->name = "info";
+        return t;
+    };
+    double info_size = 24 * font_resize();
+    TextPtr info = info_in(info_size);
+    // The font shrinks in small steps down to two thirds; a text still too
+    // tall then is scaled down whole.
+    const double least = info_size * 2 / 3;
+    while (room > 0 && info->height() > room && info_size * 0.95 >= least) {
+        info_size *= 0.95;
+        info->removeSelf();
+        info = info_in(info_size);
+    }
     if (info->height() > room && info->height() > 0 && room > 0)
         info->xScale = info->yScale = room / info->height();
 

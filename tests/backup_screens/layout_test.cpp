@@ -101,5 +101,35 @@ TEST_F(NarrowPhoneTest, TheOwnServerButtonsKeepTheirWordsWholeAndLegible) {
     }
 }
 
+TEST_F(NarrowPhoneTest, TheOwnServerInformationUsesTheWidthItHas) {
+    // A long information text was scaled down whole to fit the room above
+    // the buttons, so that in German it filled only two thirds of the width
+    // between the fields' edges: it takes a smaller font and wraps anew in
+    // the whole width instead, and still ends above the upload button.
+    for (const char* language : {"1", "2", "3", "20"}) {
+        SCOPED_TRACE(std::string("language ") + language);
+        EXPECT_TRUE(core::db_insertpref(core::prefs().actuserid, "!la!", language));
+        l10n::setlocallanguage();
+        open("pelun-backup-pelun");
+        ASSERT_EQ(scene(), "pelun-backup-pelun");
+        auto view = std::static_pointer_cast<Group>(app::director().current_view());
+        ObjectPtr info, upload;
+        for (const ObjectPtr& child : view->children()) {
+            if (child->name == "info")
+                info = child;
+            if (child->name == "upload")
+                upload = child;
+        }
+        ASSERT_TRUE(info);
+        ASSERT_TRUE(upload);
+        const Bounds b = info->contentBounds();
+        const double width = ui::visible_width() - 140;
+        EXPECT_GE(b.xMax - b.xMin, 0.85 * width);
+        EXPECT_LE(b.yMax, upload->contentBounds().yMin);
+        if (auto* s = dynamic_cast<app::Scene*>(app::director().current_module()); s && s->view())
+            s->removeall();
+    }
+}
+
 } // namespace
 } // namespace backupscreenstest

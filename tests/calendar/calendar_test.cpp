@@ -43,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -417,6 +418,14 @@ TEST_P(CalendarLanguageLayoutTest, LabelsAndInfoBarLinesKeepTheirRoom) {
         if (i % 7 != 6) {
             EXPECT_LT(b.xMax, weekdays[i + 1]->contentBounds().xMin);
         }
+        // Each label stands over its own column's cells (the flat look's
+        // cells are 95.4 wide, one every 110 from 6), so that neighbouring
+        // labels keep at least the gap between two cells; the full Arabic
+        // names crowded each other past their columns.
+        const double column = 110.0 * static_cast<double>(i % 7);
+        const double page = 768 * std::round((b.xMin - column) / 768);
+        EXPECT_GE(b.xMin, page + column + 6 - 0.5);
+        EXPECT_LE(b.xMax, page + column + 6 + 95.4 + 0.5);
     }
 
     const auto header = named("date header");
@@ -431,12 +440,19 @@ TEST_P(CalendarLanguageLayoutTest, LabelsAndInfoBarLinesKeepTheirRoom) {
     const Bounds b = line[0]->contentBounds();
     EXPECT_GE(b.yMin, header_bottom);
     EXPECT_LE(b.yMax, bar_bottom + 0.5);
+    EXPECT_LE(b.yMax, platform::sdk::bottom_banner_box().top + 0.5);
+    // The request keeps a size that can be read: a long translation that
+    // its own line breaks split into five lines shrank to about 60 %.
+    EXPECT_GE(line[0]->yScale, 0.75);
+    EXPECT_LE(b.xMax, 768);
+    EXPECT_GE(b.xMin, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, CalendarLanguageLayoutTest,
     ::testing::Values(LanguageLayoutCase{"de-DE", 2, false}, LanguageLayoutCase{"de-DE", 2, true},
                       LanguageLayoutCase{"ar", 3, false}, LanguageLayoutCase{"ar", 3, true},
+                      LanguageLayoutCase{"ru", 20, false}, LanguageLayoutCase{"ru", 20, true},
                       LanguageLayoutCase{"zh-Hans", 13, true}, LanguageLayoutCase{"ja", 28, false},
                       LanguageLayoutCase{"th", 30, false}, LanguageLayoutCase{"th", 30, true}));
 

@@ -8,9 +8,9 @@
 # times; the database check finds the stored settings.
 #
 # The reminder list of the theme-50 phone starts at y 104: the pill row
-# (230 high) has its switch at 688 154 and its time at 384 236; the period
-# row its switch at 688 384 and its minus at 234 471; the ovulation row its
-# switch at 688 609. The time picker's wheels have their centre lines at
+# (196 high) has its switch at 688 146 and its time at 384 216; the period
+# row its switch at 688 342 and its minus at 234 412; the ovulation row its
+# switch at 688 534. The time picker's wheels have their centre lines at
 # y 470 (hours at x 250, minutes at x 520), one entry every 53 units; its
 # OK button is at 384 747.
 wait 3100
@@ -20,18 +20,18 @@ tap 297 39
 wait 600
 settle
 expect scene derir-notification
-expect image "switch_off.png" at 688 154
-tap 688 154
-tap 688 384
-tap 688 609
+expect image "switch_off.png" at 688 146
+tap 688 146
+tap 688 342
+tap 688 534
 wait 100
-expect image "switch_on.png" at 688 154
-expect image "switch_on.png" at 688 384
-expect image "switch_on.png" at 688 609
-tap 234 471
+expect image "switch_on.png" at 688 146
+expect image "switch_on.png" at 688 342
+expect image "switch_on.png" at 688 534
+tap 234 412
 wait 100
 expect text "4"
-tap 384 236
+tap 384 216
 wait 300
 shot scenario-screens/reminders_kinds_de_time.png
 drag 250 470 250 364 3000

@@ -6,7 +6,7 @@
 #
 # The 13th of January is the Tuesday of the third row of the theme-50
 # calendar, at 164 333. Under the partner header (330 high) the period
-# row of the reminder settings has its switch at 688 714.
+# row of the reminder settings has its switch at 688 672.
 wait 3100
 settle
 expect scene pelun
@@ -29,4 +29,4 @@ wait 600
 settle
 expect scene derir-notification
 expect text "Disable Intelligent Reminders"
-expect image "switch_on.png" at 688 714
+expect image "switch_on.png" at 688 672

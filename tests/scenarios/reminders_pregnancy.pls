@@ -5,9 +5,9 @@
 # and chooses the pregnancy week as the badge with the badge picker. The
 # companion checks the planned alerts and badge updates after a restart.
 #
-# Rows of the theme-50 list from y 104: the pill row (230 high), the
-# due-date row (120, its switch at 688 384), the pregnancy-week row (120,
-# its switch at 688 504) and the badge row with its label at 384 682. The
+# Rows of the theme-50 list from y 104: the pill row (196 high), the
+# due-date row (120, its switch at 688 342), the pregnancy-week row (120,
+# its switch at 688 462) and the badge row with its label at 384 632. The
 # badge picker's wheel has its centre line at y 474, one entry every 53.
 wait 3100
 settle
@@ -19,13 +19,13 @@ expect scene derir-notification
 expect no text "Period Reminder"
 expect text "Days until Due Date"
 expect text "Pregnancy Week"
-tap 688 384
-tap 688 504
+tap 688 342
+tap 688 462
 wait 100
-expect image "switch_on.png" at 688 384
-expect image "switch_on.png" at 688 504
+expect image "switch_on.png" at 688 342
+expect image "switch_on.png" at 688 462
 expect text "None"
-tap 384 682
+tap 384 632
 wait 300
 drag 384 474 384 368 3000
 wait 1500

@@ -9,7 +9,7 @@
 # x 54, 164, 274, 384, 494, 604, 714, the rows' centres at y 153, 243, 333,
 # 423, 513; a ring mark sits in the lower right of its cell, 30 right of
 # and 33 below the centre. The reminder list's ring row is the fourth shown (after the
-# pill, period and ovulation rows), its switch at 688 834.
+# pill, period and ovulation rows), its switch at 688 726.
 wait 3100
 settle
 expect scene pelun
@@ -24,9 +24,9 @@ wait 600
 settle
 expect scene derir-notification
 expect text "Ring (Ring in/Ring out)"
-tap 688 834
+tap 688 726
 wait 100
-expect image "switch_on.png" at 688 834
+expect image "switch_on.png" at 688 726
 tap 60 40
 wait 600
 settle
