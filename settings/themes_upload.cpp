@@ -42,7 +42,9 @@ void ThemesUploadScene::tagged(const std::string& url) {
     app::RunState& s = app::state();
     core::Prefs& p = core::prefs();
     t.themeuploadreststring = query_of(url);
-    s.dothemescreenshot = "1";
+    // A whole string, not the literal: GCC 12 warns falsely (-Wrestrict)
+    // about copying the literal in place here.
+    s.dothemescreenshot = std::string("1");
     t.remembertheme = p.acttheme;
     // The calendar reads the individual theme when it loads the settings.
     if (!core::db_insertpref(p.actuserid, core::keys::th, k_individual_theme))
