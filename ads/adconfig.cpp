@@ -144,7 +144,8 @@ namespace netDataManager {
 void save(const std::string& text) {
     if (text.empty())
         return;
-    platform::write_file(k_netdata_file, platform::Folder::Documents, json::array({text}).dump());
+    // A cache that cannot be written leaves the record in memory only.
+    (void)platform::write_file(k_netdata_file, platform::Folder::Documents, json::array({text}).dump());
 }
 
 std::string load() {

@@ -18,7 +18,8 @@ namespace remotePluginManager {
 void save(const std::string& text) {
     if (text.empty())
         return;
-    platform::write_file(k_logplug_file, platform::Folder::Documents, text);
+    // A cache that cannot be written leaves the record in memory only.
+    (void)platform::write_file(k_logplug_file, platform::Folder::Documents, text);
 }
 
 json load() {

@@ -48,10 +48,6 @@ void load_ad_configuration() {
     apply_cache_at_start();
 }
 
-void apply_ad_globals() {
-    app::state().disablebanner = globals().disablebanner;
-}
-
 void checkadnetwork_with_run_state(bool fromResume) {
     AdGlobals& g = globals();
     g.testads = app::state().testads;

@@ -25,8 +25,6 @@ void init_ad_sdk_managers();
 // The cached ad configuration with its defaults, following the build's
 // debug switch.
 void load_ad_configuration();
-// The run-time state's banner switch, from the ad globals.
-void apply_ad_globals();
 // The ad configuration request, with the run state's test-ad switch and
 // advertising id.
 void checkadnetwork_with_run_state(bool fromResume);

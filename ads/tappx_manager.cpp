@@ -104,7 +104,8 @@ void TappxManager::requestAd() {
             if (!r)
                 platform::log_line("tappx", r.message);
         } else {
-            platform::remove_file(k_tappx_file, platform::Folder::Documents);
+            // An ad that stays is only shown once more.
+            (void)platform::remove_file(k_tappx_file, platform::Folder::Documents);
         }
     });
 }
@@ -146,8 +147,9 @@ void TappxManager::close() {
     if (m_overlay)
         m_overlay->removeSelf();
     m_overlay.reset();
-    platform::remove_file(k_tappx_file, platform::Folder::Documents);
-    platform::remove_file(k_shown_copy, platform::Folder::Temporary);
+    // An ad that stays is only shown once more; the next request writes over it.
+    (void)platform::remove_file(k_tappx_file, platform::Folder::Documents);
+    (void)platform::remove_file(k_shown_copy, platform::Folder::Temporary);
     requestAd();
 }
 
@@ -173,7 +175,10 @@ void TappxManager::showAd() {
         return true;
     });
     m_overlay->addTapListener([](const platform::TapEvent&) { return true; });
-    platform::write_file(k_shown_copy, platform::Folder::Temporary, page);
+    if (const platform::FileResult copied =
+            platform::write_file(k_shown_copy, platform::Folder::Temporary, page);
+        !copied)
+        platform::log_line("tappx", copied.message);
     const Box b = ad_box();
     platform::native::WebPopupOptions options;
     options.baseUrl = platform::Folder::Temporary;

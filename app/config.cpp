@@ -156,7 +156,7 @@ double stored_consent_version() {
 void save_cache(const PlxConfig& config) {
     const std::string text = plxconfig_to_json(config).dump(-1, ' ', false, json::error_handler_t::replace);
     // A cache that cannot be written leaves the record in memory only.
-    platform::write_file(k_plxconfig_file, platform::Folder::Documents, text);
+    (void)platform::write_file(k_plxconfig_file, platform::Folder::Documents, text);
 }
 
 } // namespace

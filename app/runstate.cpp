@@ -98,7 +98,6 @@ void load_runtime_state() {
 
     // Run flags, before any screen exists.
     s.hasShownPelunScene = false;
-    s.disablebanner = "0";
     s.showfirststartextendedintro = false;
     s.showcssads = false;
     s.showprefuserstat = true;

@@ -127,6 +127,10 @@ void Scene::add_title(Group& view) {
 void Scene::add_title_bar(Group& view, const TitleBar& bar) {
     const std::string& text = bar.text;
     auto release = [this](const TouchEvent&) { backBtnRelease(); };
+    if (bar.look == TitleLook::classic) {
+        add_classic_bar(view, bar);
+        return;
+    }
     const bool modern = core::prefs().acttheme == core::globals().derirThemeID;
     ui::NavTapHandler tap;
     if (bar.on_title)
@@ -141,11 +145,7 @@ void Scene::add_title_bar(Group& view, const TitleBar& bar) {
             return true;
         };
         GroupPtr arrow = ui::newImageButton(options);
-        // Half its width plus its width less 95 from the left, 5 below the
-        // bar's middle, as every screen of the classic look places it.
-        const double w = arrow->width();
-        arrow->x = ui::min_vis_x() + std::floor(w / 2) + w - 95;
-        arrow->y = ui::kit().movenavbarfromtop + 5;
+        place_in_classic_corner(*arrow);
         arrow->name = "back";
         return;
     }
@@ -187,6 +187,35 @@ void Scene::add_title_bar(Group& view, const TitleBar& bar) {
         icon->name = "title icon";
     }
     ui::backButton::create(view, *block, release);
+}
+
+void Scene::add_classic_bar(Group& view, const TitleBar& bar) {
+    ui::navbar::ClassicLook look = bar.classic;
+    if (!bar.back_image.empty())
+        look.back_image = bar.back_image;
+    std::function<bool(const TouchEvent&)> on_bar = [](const TouchEvent&) { return true; };
+    if (bar.on_title)
+        on_bar = while_alive([fn = bar.on_title](const TouchEvent&) {
+            fn();
+            return true;
+        });
+    const ui::navbar::ClassicBar drawn = ui::navbar::create_classic(
+        view, bar.text, state().systemFontBold, on_bar,
+        [this](const TouchEvent&) {
+            backBtnRelease();
+            return true;
+        },
+        look);
+    if (bar.back_place == BackPlace::classic_corner)
+        place_in_classic_corner(*drawn.back);
+}
+
+void Scene::place_in_classic_corner(DisplayObject& arrow) {
+    // Half its width plus its width less 95 from the left, 5 below the
+    // bar's middle, as every screen of the classic look places it.
+    const double w = arrow.width();
+    arrow.x = ui::min_vis_x() + std::floor(w / 2) + w - 95;
+    arrow.y = ui::kit().movenavbarfromtop + 5;
 }
 
 std::string Scene::back_image() const {

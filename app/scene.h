@@ -33,6 +33,7 @@
 #include "platform/native/native.h"
 #include "platform/runtime/event.h"
 #include "platform/runtime/guard.h"
+#include "ui/navbar.h"
 
 #include <functional>
 #include <memory>
@@ -142,7 +143,19 @@ class Scene : public SceneModule {
     // the title, an icon beside it and the back arrow in its corner. The
     // base draws the one that title() and the members after it describe
     // before the screen's content; a screen that wants its bar over its
-    // content draws it from build.
+    // content draws it from build. A few screens keep the older look: the
+    // classic bar in every theme, the modern one included.
+    enum class TitleLook {
+        theme,
+        classic,
+    };
+    // Where the back control of the classic bar in every theme stands.
+    enum class BackPlace {
+        // 60 in from the visible left edge on the bar's middle.
+        sixty_in,
+        // Where the theme's classic look places it.
+        classic_corner,
+    };
     enum class IconPlace {
         // Half an icon size clear of the block, also for a wide icon.
         clear_of_block,
@@ -164,6 +177,11 @@ class Scene : public SceneModule {
         std::function<void()> on_title;
         // The name of the title in the modern theme's block.
         std::string title_name;
+        // The older look in every theme: what the screen changes on the
+        // bar (its back picture is back_image) and where its back stands.
+        TitleLook look = TitleLook::theme;
+        ui::navbar::ClassicLook classic;
+        BackPlace back_place = BackPlace::sixty_in;
     };
     void add_title_bar(platform::Group& view, const TitleBar& bar);
 
@@ -182,6 +200,8 @@ class Scene : public SceneModule {
 
   private:
     void add_title(platform::Group& view);
+    void add_classic_bar(platform::Group& view, const TitleBar& bar);
+    static void place_in_classic_corner(platform::DisplayObject& arrow);
     void close_questions();
 
     platform::GroupPtr m_view;

@@ -62,9 +62,8 @@ class ShellHost {
     // The ad SDK managers of the run-time state step (ads, ads2, AdMob).
     virtual void init_ad_sdk_managers() = 0;
     // The cached ad configuration with its defaults and the full-screen
-    // schedules; then the ad globals taken from it.
+    // schedules.
     virtual void load_ad_configuration() = 0;
-    virtual void apply_ad_globals() = 0;
     // Ad listeners, web banner and banner operations.
     virtual void install_ad_listeners() = 0;
     // The ad configuration request with its companion requests (log status,

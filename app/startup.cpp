@@ -510,7 +510,6 @@ void start_up(const LaunchOptions& options) {
     // 20. Run-time state, ad configuration, UI defaults, system events.
     load_runtime_state();
     shell_host().load_ad_configuration();
-    shell_host().apply_ad_globals();
     apply_ui_defaults();
     write_start_preferences();
     shell_host().install_ad_listeners();

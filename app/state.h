@@ -118,9 +118,6 @@ struct RunState {
 
     // ---- Run flags and values kept across screens ----------------------
     bool hasShownPelunScene = false;
-    // A copy of the ad configuration's "0"/"1" switch, which the ads library
-    // writes here; no screen reads it.
-    std::string disablebanner = "0";
     bool showfirststartextendedintro = false;
     bool showcssads = false;
     bool showprefuserstat = true;

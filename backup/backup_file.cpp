@@ -747,8 +747,9 @@ platform::FileResult BackupModule::create_dbxml(std::string_view mode, std::stri
     const platform::FileResult written = platform::write_file(backup_file, platform::Folder::Documents, text);
     if (!written) {
         core::core_log("Backup file not written: " + written.message);
-        // The file of an earlier write would pass for this one.
-        platform::remove_file(backup_file, platform::Folder::Documents);
+        // The file of an earlier write would pass for this one; the failed
+        // write's own answer tells the caller either way.
+        (void)platform::remove_file(backup_file, platform::Folder::Documents);
     }
     return written;
 }

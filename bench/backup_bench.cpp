@@ -54,11 +54,13 @@ class Diary {
         options.years = 20;
         stats = benchsupport::write_diary(options);
         backup::install();
-        backup::wzbackup().create_dbxml();
+        benchsupport::require(backup::wzbackup().create_dbxml().ok, "create_dbxml");
         std::string text;
-        platform::read_file("pelunbackup_email.pel", platform::Folder::Documents, text);
+        benchsupport::require(
+            platform::read_file("pelunbackup_email.pel", platform::Folder::Documents, text).ok, "read_file");
         file_bytes = text.size();
-        platform::write_file("imported.xml", platform::Folder::Documents, text);
+        benchsupport::require(platform::write_file("imported.xml", platform::Folder::Documents, text).ok,
+                              "write_file");
         read_rows();
     }
     ~Diary() {
@@ -136,7 +138,7 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 void BM_WriteBackupFile(benchmark::State& state) {
     Diary& d = diary();
     for (auto _ : state)
-        backup::wzbackup().create_dbxml();
+        benchsupport::require(backup::wzbackup().create_dbxml().ok, "create_dbxml");
     state.counters["rows"] = static_cast<double>(d.total_rows);
     state.counters["file_kB"] = static_cast<double>(d.file_bytes) / 1024.0;
 }

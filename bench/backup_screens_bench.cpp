@@ -192,9 +192,9 @@ void BM_RestoreThroughTheScreen(benchmark::State& state) {
     App& a = app_under_test();
     if (a.server->backups(k_email, k_id).empty()) {
         // The server keeps the diary as the upload benchmark left it, or gets it now.
-        backup::wzbackup().create_dbxml();
+        benchsupport::require(backup::wzbackup().create_dbxml().ok, "create_dbxml");
         std::string text;
-        read_file("pelunbackup_email.pel", Folder::Documents, text);
+        benchsupport::require(read_file("pelunbackup_email.pel", Folder::Documents, text).ok, "read_file");
         a.server->keep(k_email, k_id, text);
     }
     for (auto _ : state) {

@@ -19,6 +19,7 @@
 #include "platform/runtime/runtime.h"
 #include "support/diary_world.h"
 #include "support/goals.h"
+#include "support/require.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,8 +45,10 @@ class WifiWorld : public benchsupport::DiaryWorld {
         core::prefs().acttheme = "19";
         core::setglobalcolors("19");
         l10n::setlg_en();
-        store_device_setting(backup::screens::k_wifi_address_setting, "127.0.9.2");
-        store_device_setting(backup::screens::k_wifi_port_setting, 0);
+        benchsupport::require(store_device_setting(backup::screens::k_wifi_address_setting, "127.0.9.2"),
+                              "store_device_setting");
+        benchsupport::require(store_device_setting(backup::screens::k_wifi_port_setting, 0),
+                              "store_device_setting");
         app::load_director();
         app::director().changeScene(core::scenes::backup_wifi);
         Runtime::get().advance(600);

@@ -65,12 +65,13 @@ class RestoreWorld : public benchsupport::DiaryWorld {
         backup::install();
         // The backup file lies in the Download folder of the internal card,
         // which is the documents folder.
-        backup::wzbackup().create_dbxml();
+        benchsupport::require(backup::wzbackup().create_dbxml().ok, "create_dbxml");
         std::string text;
-        read_file("pelunbackup_email.pel", Folder::Documents, text);
+        benchsupport::require(read_file("pelunbackup_email.pel", Folder::Documents, text).ok, "read_file");
         fs::create_directories(folder() / "Download");
-        write_file("Download/pelunbackup_email.pel", Folder::Documents, text);
-        remove_file("pelunbackup_email.pel", Folder::Documents);
+        benchsupport::require(write_file("Download/pelunbackup_email.pel", Folder::Documents, text).ok,
+                              "write_file");
+        benchsupport::require(remove_file("pelunbackup_email.pel", Folder::Documents).ok, "remove_file");
         app::load_director();
         app::director().changeScene(core::scenes::pelun);
         settle([] { return false; }, 60);

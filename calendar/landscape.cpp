@@ -240,7 +240,34 @@ class YearDiary {
     std::map<std::string, DayFacts, std::less<>> m_facts;
 };
 
+// fn as it is, or kept to the guard when there is one.
+template <typename Fn> auto kept_to(const std::optional<Guard>& guard, Fn fn) {
+    using Kept = decltype(std::function(fn));
+    return guard ? Kept((*guard)(std::move(fn))) : Kept(std::move(fn));
+}
+
 } // namespace
+
+ListenerId listen_for_landscape(std::function<void()> open, std::optional<Guard> guard) {
+    return Runtime::get().add_listener(
+        "orientation", kept_to(guard, [open = std::move(open), guard](const Event& e) {
+            auto& st = app::state();
+            if (st.orientationTimer) {
+                Runtime::get().cancel_timer(*st.orientationTimer);
+                st.orientationTimer.reset();
+            }
+            const std::string type = e.text("type");
+            if (type == "landscapeLeft" || type == "landscapeRight") {
+                st.showyear_land = st.showyear;
+                st.orientationTimer =
+                    Runtime::get().perform_with_delay(1, kept_to(guard, [open](const Event&) {
+                                                          app::state().orientationTimer.reset();
+                                                          open();
+                                                      }));
+            }
+            return false;
+        }));
+}
 
 YearMark year_mark(const std::string& key, const YearContext& c) {
     DayFacts f;

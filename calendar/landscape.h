@@ -17,6 +17,8 @@
 
 #include "app/scene.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,14 @@ YearMark year_mark(const std::string& key, const YearContext& context);
 // The twelve months of a year with their days and marks, the same as
 // year_mark gives for each day, from the diary read once for the year.
 std::vector<YearMonth> describe_year(int year, const YearContext& context);
+
+// The listener through which a month calendar opens the overview: a turn of
+// the device cancels the one still pending; a turn to either landscape side
+// keeps the year shown for the overview and, a frame later, runs open. With
+// a guard, neither the listener nor that frame's timer does anything once
+// the guard's owner is gone.
+platform::ListenerId listen_for_landscape(std::function<void()> open,
+                                          std::optional<platform::Guard> guard = std::nullopt);
 
 class LandscapeScene : public app::Scene {
   public:

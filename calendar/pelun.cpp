@@ -239,34 +239,21 @@ void CalendarScene::build(Group& view, const Json&) {
 
     // Landscape opens the year overview (not on Android).
     if (platform::device().platform != "android") {
-        m_orientation_listener = Runtime::get().add_listener("orientation", [](const Event& e) {
-            auto& st = app::state();
-            if (st.orientationTimer) {
-                Runtime::get().cancel_timer(*st.orientationTimer);
-                st.orientationTimer.reset();
-            }
-            const std::string type = e.text("type");
-            if (type == "landscapeLeft" || type == "landscapeRight") {
-                st.showyear_land = st.showyear;
-                st.orientationTimer = Runtime::get().perform_with_delay(1, [](const Event&) {
-                    app::state().orientationTimer.reset();
-                    // A turn in the frame in which the calendar opens would
-                    // be dropped by the change that brings it in: it waits
-                    // for that change's end, and counts when the device
-                    // still lies on its side then.
-                    app::director().after_change([] {
-                        const std::string& now = platform::device().orientation;
-                        if (now != "landscapeLeft" && now != "landscapeRight")
-                            return;
-                        auto* scene = dynamic_cast<CalendarScene*>(app::director().current_module());
-                        if (!scene || !scene->view())
-                            return;
-                        scene->removeall();
-                        app::director().changeScene(core::scenes::landscape);
-                    });
-                });
-            }
-            return false;
+        m_orientation_listener = listen_for_landscape([] {
+            // A turn in the frame in which the calendar opens would be
+            // dropped by the change that brings it in: it waits for that
+            // change's end, and counts when the device still lies on its
+            // side then.
+            app::director().after_change([] {
+                const std::string& now = platform::device().orientation;
+                if (now != "landscapeLeft" && now != "landscapeRight")
+                    return;
+                auto* scene = dynamic_cast<CalendarScene*>(app::director().current_module());
+                if (!scene || !scene->view())
+                    return;
+                scene->removeall();
+                app::director().changeScene(core::scenes::landscape);
+            });
         });
     }
 

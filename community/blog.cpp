@@ -77,40 +77,17 @@ void BlogScene::build(Group& view, const Json&) {
     } else {
         m_popup = native::showWebPopup(0, 90, 768, 934, redirect_url(15, core::now_seconds()));
     }
-    add_title_bar(view);
+    add_bars(view);
 }
 
-void BlogScene::add_title_bar(Group& view) {
+void BlogScene::add_bars(Group& view) {
     const core::ThemeColours& theme = core::theme();
     const double bar_y = ui::kit().movenavbarfromtop;
-    ImagePtr bar = Display::newImage(&view, theme.listnavbarimg, Folder::Resource);
-    bar->x = 384;
-    bar->y = bar_y;
-    bar->xScale = bar->yScale = 2.5;
-    bar->name = "title bar";
-    bar->addTouchListener([](const TouchEvent&) { return true; });
-
-    TextOptions o;
-    o.text = l10n::lg("lg_p_comm");
-    o.font = app::state().systemFontBold;
-    o.fontSize = 32 * text_factor();
-    TextPtr title = Display::newText(&view, o);
-    ui::fill_with(*title, theme.listpagetoptxt);
-    title->x = 384;
-    title->y = bar_y;
-    title->name = "title";
-
-    ui::ButtonOptions back;
-    back.parent = &view;
-    back.defaultFile = theme.listbackbtn;
-    back.onRelease = [this](const TouchEvent&) {
-        backBtnRelease();
-        return true;
-    };
-    GroupPtr arrow = ui::newImageButton(back);
-    arrow->x = ui::min_vis_x() + 60;
-    arrow->y = bar_y;
-    arrow->name = "back";
+    TitleBar bar;
+    bar.text = l10n::lg("lg_p_comm");
+    bar.look = TitleLook::classic;
+    bar.classic.title_size = 32 * text_factor();
+    add_title_bar(view, bar);
 
     // The classic button picture in both looks, 1.7 times as wide.
     const bool modern = ui::is_theme50();
@@ -118,7 +95,9 @@ void BlogScene::add_title_bar(Group& view) {
     ImagePtr image = Display::newImage(button.get(), theme.listbtn, Folder::Resource);
     image->x = image->y = 0;
     image->xScale = 1.7;
+    TextOptions o;
     o.text = l10n::lg("lg_unsubscribe");
+    o.font = app::state().systemFontBold;
     o.fontSize = 22 * text_factor();
     TextPtr label = Display::newText(button.get(), o);
     const Rgba c = modern ? Rgba{255, 255, 255, 255} : button_label_colour();

@@ -39,7 +39,8 @@ class BlogScene : public app::Scene {
     bool rebuilds_on_resize() const override { return false; }
 
   private:
-    void add_title_bar(platform::Group& view);
+    // The classic title bar and the unsubscribe button on it.
+    void add_bars(platform::Group& view);
     void leave();
 
     platform::GroupPtr m_unsubscribe;

@@ -179,8 +179,9 @@ void report_file_failure(std::string_view what, const platform::FileResult& resu
 // The upload has ended, whatever its outcome: its file goes.
 void remove_uploaded_file() {
     std::string& name = state().uploaded_file;
+    // A file that stays is written anew by the next backup before it is sent.
     if (!name.empty())
-        platform::remove_file(name, platform::Folder::Documents);
+        (void)platform::remove_file(name, platform::Folder::Documents);
     name.clear();
 }
 
@@ -290,8 +291,9 @@ void doautobackup() {
             const platform::FileResult written =
                 module ? module->create_dbxml("") : platform::FileResult::failure("no backup module");
             if (!written) {
-                // A file from an earlier backup must not go out in its place.
-                platform::remove_file(backup_file, platform::Folder::Documents);
+                // A file from an earlier backup must not go out in its place;
+                // nothing goes out now, and the next backup writes it anew.
+                (void)platform::remove_file(backup_file, platform::Folder::Documents);
                 upload_not_sent();
                 core_log("Automatic backup: the backup file could not be written: " + written.message);
                 // This backup's own failure, whatever an earlier upload showed.

@@ -33,7 +33,7 @@ constexpr double k_screenshot_quality = 0.7;
 } // namespace
 
 void screenshot(const std::string& fileName) {
-    createimagefolder();
+    (void)createimagefolder(); // without it the picture's own write fails, and that is logged
     const std::string path = platform::path_for_file(fileName, platform::Folder::Documents);
     if (path.empty()) {
         core_log("screenshot: the file name leaves the documents folder: " + fileName);
@@ -100,8 +100,9 @@ void remove_leftovers() {
 }
 
 void remove_backupfiles() {
-    platform::remove_file(k_backup_mail_file, platform::Folder::Documents);
-    platform::remove_file(k_imported_file, platform::Folder::Documents);
+    // Leftovers that stay are written anew before they are used again.
+    (void)platform::remove_file(k_backup_mail_file, platform::Folder::Documents);
+    (void)platform::remove_file(k_imported_file, platform::Folder::Documents);
 }
 
 bool fileexists(const std::string& name) {

@@ -58,7 +58,8 @@ void mark_run_started() {
     own_run_mark() = run_mark_path();
     static const bool registered = std::atexit(remove_run_mark) == 0;
     (void)registered;
-    platform::write_file_at(own_run_mark(), "");
+    if (const platform::FileResult marked = platform::write_file_at(own_run_mark(), ""); !marked)
+        core_log("The run's mark could not be written: " + marked.message);
 }
 
 std::string repaired_day_key(const std::string& key) {

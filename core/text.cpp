@@ -161,14 +161,14 @@ void saveanychange(const TextValue& flag) {
     bookkeeping(db_insertpref(0, core::keys::ac, flag));
 }
 
-void renamefile(const std::string& oldName, const std::string& newName) {
-    platform::rename_file(oldName, newName, platform::Folder::Documents);
+platform::FileResult renamefile(const std::string& oldName, const std::string& newName) {
+    return platform::rename_file(oldName, newName, platform::Folder::Documents);
 }
 
-void createimagefolder() {
+platform::FileResult createimagefolder() {
     // The photos are the user's alone: the folder is made as every folder
     // of the documents folder is (0700).
-    platform::make_folder("Images", platform::Folder::Documents);
+    return platform::make_folder("Images", platform::Folder::Documents);
 }
 
 void deleteimagefolder() {
@@ -207,14 +207,37 @@ std::string fault_text(platform::FileFault fault) {
     }
 }
 
-void tell_not_saved() {
-    // The user reads what happened and why in her language; the database's
-    // own words, in English, go to the log. One alert is enough while it
-    // waits to be answered, however many writes of a step were refused.
+namespace {
+
+// The alert of a refused save that still waits to be answered, if any: one
+// is enough, however many writes of a step were refused.
+platform::native::AlertId& queued_not_saved() {
     static platform::native::AlertId queued = 0;
+    return queued;
+}
+
+bool not_saved_alert_waits() {
+    const platform::native::AlertId queued = queued_not_saved();
     for (const platform::native::AlertInfo& alert : platform::native::alerts())
         if (queued != 0 && alert.id == queued)
-            return;
+            return true;
+    return false;
+}
+
+// What was not stored and why, in the user's language.
+void show_not_saved(std::string_view what, platform::FileFault fault) {
+    const std::string ok = lg("lg_ok");
+    queued_not_saved() = platform::native::showAlert("Pelun", lg(what) + "\n" + fault_text(fault),
+                                                     {ok.empty() ? "OK" : ok}, {});
+}
+
+} // namespace
+
+void tell_not_saved() {
+    // The user reads what happened and why in her language; the database's
+    // own words, in English, go to the log.
+    if (not_saved_alert_waits())
+        return;
     core_log("An entry could not be saved (SQLite code " + std::to_string(db().last_write_failure_code()) +
              "): " + db().error());
     // A diary that another program holds, or that could not be opened at
@@ -223,10 +246,15 @@ void tell_not_saved() {
     // write adds no alert of its own to that.
     if (store().held_elsewhere || !db().is_open())
         return;
-    const std::string ok = lg("lg_ok");
-    queued =
-        platform::native::showAlert("Pelun", lg("lg_notwritten_entry") + "\n" + fault_text(db_write_fault()),
-                                    {ok.empty() ? "OK" : ok}, {});
+    show_not_saved("lg_notwritten_entry", db_write_fault());
+}
+
+void tell_not_saved(const platform::FileResult& result, std::string_view what) {
+    // The system's own words, with the path, go to the log only.
+    if (not_saved_alert_waits())
+        return;
+    core_log("A file could not be written: " + result.message);
+    show_not_saved(what, result.fault);
 }
 
 std::string unescape(std::string_view text) {

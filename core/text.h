@@ -43,10 +43,10 @@ void savelastnotification();
 void savelastbackup();
 void saveanychange(const TextValue& flag);
 
-// Renames a file of the documents folder; the result is not reported.
-void renamefile(const std::string& oldName, const std::string& newName);
+// Renames a file of the documents folder.
+platform::FileResult renamefile(const std::string& oldName, const std::string& newName);
 // The folder "Images" in the documents folder (photos, wallpaper, screen shot).
-void createimagefolder();
+platform::FileResult createimagefolder();
 // Deletes every file directly inside "Images"; sub-folders and the folder stay.
 void deleteimagefolder();
 // True when the documents folder holds a readable file of that (relative) name.
@@ -63,6 +63,9 @@ std::string fault_text(platform::FileFault fault);
 // entered on screen, so nothing seems saved that is not. While that alert
 // waits to be answered, a further refusal adds no second one.
 void tell_not_saved();
+// The same for a file that could not be written or removed: what names the
+// text of what was not stored, the result says why.
+void tell_not_saved(const platform::FileResult& result, std::string_view what = "lg_notwritten_entry");
 
 // Form decoding: "+" becomes a space, then "%" and two hex digits the byte.
 std::string unescape(std::string_view text);

@@ -182,7 +182,7 @@ void PhotoScene::choose_library() {
 }
 
 void PhotoScene::open_library() {
-    core::createimagefolder();
+    (void)core::createimagefolder(); // without it the photo's own write fails, and that is told
     if (!has_photo_source(PhotoSource::library)) {
         no_photo_alert();
         return;
@@ -192,8 +192,9 @@ void PhotoScene::open_library() {
 
 void PhotoScene::take_photo() {
     // The folder is made before the camera opens, so the very first photo
-    // of a fresh installation has a place to go.
-    core::createimagefolder();
+    // of a fresh installation has a place to go; without it the photo's own
+    // write fails, and that is told.
+    (void)core::createimagefolder();
     if (!has_photo_source(PhotoSource::camera)) {
         no_photo_alert();
         return;
@@ -281,7 +282,9 @@ bool PhotoScene::save_photo(const std::string& picked, double w, double h) {
 
 void PhotoScene::trashBtnRelease() {
     core::audiotap();
-    remove_file(photo_file(), Folder::Documents);
+    // The screen is built again either way and shows the photo that stays.
+    if (const FileResult removed = remove_file(photo_file(), Folder::Documents); !removed)
+        core::tell_not_saved(removed);
     removeall();
     app::change_scene_soon(core::scenes::photo);
 }

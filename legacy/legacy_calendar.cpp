@@ -15,6 +15,7 @@
 #include "app/state.h"
 #include "calendar/drawing.h"
 #include "calendar/infobar_host.h"
+#include "calendar/landscape.h"
 #include "calendar/pelun.h"
 #include "core/backup_transport.h"
 #include "core/cycle.h"
@@ -112,32 +113,19 @@ void LegacyCalendar::begin_build() {
     // Landscape opens the year overview (not on Android, whose calendars
     // stay upright).
     if (!platform::is_android()) {
-        m_orientation_listener = Runtime::get().add_listener(
-            "orientation", while_alive([this](const Event& e) {
-                auto& st = app::state();
-                if (st.orientationTimer) {
-                    Runtime::get().cancel_timer(*st.orientationTimer);
-                    st.orientationTimer.reset();
-                }
-                const std::string type = e.text("type");
-                if (type == "landscapeLeft" || type == "landscapeRight") {
-                    st.showyear_land = st.showyear;
-                    st.orientationTimer = Runtime::get().perform_with_delay(
-                        1, while_alive([this](const Event&) {
-                            app::state().orientationTimer.reset();
-                            // A turn in the frame in which this calendar
-                            // opens would be dropped by the change that
-                            // brings it in: it waits for that change's end.
-                            when_no_change_runs([this] {
-                                if (!view())
-                                    return;
-                                removeall();
-                                app::director().changeScene(core::scenes::landscape);
-                            });
-                        }));
-                }
-                return false;
-            }));
+        m_orientation_listener = calendar::listen_for_landscape(
+            [this] {
+                // A turn in the frame in which this calendar opens would be
+                // dropped by the change that brings it in: it waits for that
+                // change's end.
+                when_no_change_runs([this] {
+                    if (!view())
+                        return;
+                    removeall();
+                    app::director().changeScene(core::scenes::landscape);
+                });
+            },
+            guard());
     }
 
     // The news is asked for before the first start ends, so the build that

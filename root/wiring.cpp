@@ -112,7 +112,6 @@ class Shell final : public ShellHost {
     void load_adManager() override {}
     void init_ad_sdk_managers() override { ads::init_ad_sdk_managers(); }
     void load_ad_configuration() override { ads::load_ad_configuration(); }
-    void apply_ad_globals() override { ads::apply_ad_globals(); }
     void install_ad_listeners() override {}
     void checkadnetwork(bool fromResume) override { ads::checkadnetwork_with_run_state(fromResume); }
     void hideAds() override { ads::hideAds(); }

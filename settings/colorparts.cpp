@@ -135,7 +135,9 @@ void ColorPartsScene::choose_row(int id, bool on_delete) {
     core::audiotap();
     if (row->part == 0) {
         if (on_delete && core::fileexists(k_wallpaper_file)) {
-            remove_file(k_wallpaper_file, Folder::Documents);
+            // The list is built again either way and shows the wallpaper that stays.
+            if (const FileResult removed = remove_file(k_wallpaper_file, Folder::Documents); !removed)
+                core::tell_not_saved(removed);
             removeall();
             app::change_scene_soon(core::scenes::colorparts);
             return;
@@ -148,7 +150,7 @@ void ColorPartsScene::choose_row(int id, bool on_delete) {
 }
 
 void ColorPartsScene::choose_wallpaper() {
-    core::createimagefolder();
+    (void)core::createimagefolder(); // without it the wallpaper's own write fails, and that is told
     if (!has_photo_source(PhotoSource::library)) {
         native::showAlert(lg("lg_cp_pelun"), lg("lg_cp_nophoto"), {"OK"});
         return;

@@ -257,7 +257,7 @@ void PrefsScene::build(Group& view, const Json&) {
     ui::kit().font_resize = font_resize();
     for (const char* file : k_email_backup_files)
         if (core::fileexists(file))
-            remove_file(file, Folder::Documents);
+            (void)remove_file(file, Folder::Documents); // a leftover stays until the next build of the hub
 
     read_rows();
 

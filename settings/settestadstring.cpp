@@ -43,16 +43,20 @@ void SetTestAdStringScene::build(Group& view, const Json&) {
         if (child->name == "background")
             child->setFillColor(5, 5, 5, 255);
     const double cx = ui::min_vis_x() + ui::visible_width() / 2;
-    const double bar_y = ui::kit().movenavbarfromtop;
 
-    ImagePtr bar = Display::newImageRect(&view, "graphics/theme0/navBar.png", Folder::Resource, 800, 100);
-    if (bar) {
-        bar->x = 384;
-        bar->y = bar_y;
-        bar->name = "title bar";
-        // The bar takes its taps and does nothing with them.
-        bar->addTouchListener([](const TouchEvent&) { return true; });
-    }
+    // The older bar in every theme; it takes its taps and does nothing
+    // with them.
+    TitleBar bar;
+    bar.text = "set ad test string";
+    bar.look = TitleLook::classic;
+    bar.classic.bar_image = "graphics/theme0/navBar.png";
+    bar.classic.bar_width = 800;
+    bar.classic.bar_height = 100;
+    bar.classic.title_size = 32;
+    bar.classic.title_colour = core::Colour{255, 255, 255};
+    bar.back_image = "graphics/theme0/backButton_back.png";
+    add_title_bar(view, bar);
+
     auto text = [&](const std::string& s, double x, double y, double size, const char* name) {
         TextOptions o;
         o.text = s;
@@ -65,19 +69,6 @@ void SetTestAdStringScene::build(Group& view, const Json&) {
         t->name = name;
         return t;
     };
-    text("set ad test string", 384, bar_y, 32, "title");
-    ui::ButtonOptions back;
-    back.parent = &view;
-    back.defaultFile = "graphics/theme0/backButton_back.png";
-    back.onRelease = [this](const TouchEvent&) {
-        backBtnRelease();
-        return true;
-    };
-    GroupPtr back_button = ui::newImageButton(back);
-    back_button->x = ui::min_vis_x() + 60;
-    back_button->y = bar_y;
-    back_button->name = "back";
-
     text("adstring (0*90*10*2880*0*1*aa*bb)", cx, 160, 28, "label");
     m_field = native::newTextField(cx - 300, 190, 600, 60);
     m_field->setText(core::db_getvaluepref(0, core::keys::tadstr, k_default));

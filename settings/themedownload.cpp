@@ -43,7 +43,8 @@ bool& running() {
 
 void finish(bool ok, const std::string& why = {}) {
     running() = false;
-    remove_file(k_wallpaper_download_file, Folder::Documents);
+    // A leftover download is written over by the next one.
+    (void)remove_file(k_wallpaper_download_file, Folder::Documents);
     if (!ok)
         core::core_log("theme download: " + why + "; the theme stays as it was");
     theme_screens().gotnet_themes = ok ? "1" : "-1";
@@ -116,7 +117,7 @@ void theme_text_arrived(const Event& answer) {
         finish(false, check.why);
         return;
     }
-    core::createimagefolder();
+    (void)core::createimagefolder(); // without it the download's own file is refused, which ends it
     network::RequestParams params;
     params.response_file = network::FileRef{k_wallpaper_download_file, Folder::Documents};
     params.max_response_bytes = k_wallpaper_limit;

@@ -10,13 +10,9 @@
 #include "core/scenes.h"
 #include "core/state.h"
 #include "core/text.h"
-#include "core/theme.h"
 #include "l10n/languages.h"
 #include "settings/themepages.h"
 #include "settings/themestate.h"
-#include "ui/button.h"
-#include "ui/kit.h"
-#include "ui/navbar.h"
 
 namespace settings {
 
@@ -24,7 +20,7 @@ using namespace platform;
 using l10n::lg;
 
 std::string ThemesUploadScene::title() const {
-    // The bar is drawn by the screen itself, in the classic look.
+    // The bar is drawn from build, in the classic look.
     return {};
 }
 
@@ -34,39 +30,10 @@ std::string ThemesUploadScene::query_of(const std::string& url) {
 }
 
 void ThemesUploadScene::build(Group& view, const Json& params) {
-    const core::ThemeColours& th = core::theme();
-    ui::ButtonOptions bar;
-    bar.parent = &view;
-    bar.defaultFile = th.listnavbarimg;
-    bar.onRelease = [](const TouchEvent&) { return true; };
-    GroupPtr bar_button = ui::newImageButton(bar);
-    bar_button->x = 384;
-    bar_button->y = ui::kit().movenavbarfromtop;
-    bar_button->xScale = bar_button->yScale = 2.5;
-    bar_button->name = "title bar";
-
-    TextOptions o;
-    o.text = lg("lg_th_themes");
-    o.font = app::state().systemFontBold;
-    o.fontSize = ui::navbar::title_size();
-    TextPtr text = Display::newText(&view, o);
-    ui::fill_with(*text, th.listpagetoptxt);
-    text->x = 384;
-    text->y = ui::kit().movenavbarfromtop;
-    text->name = "title";
-
-    ui::ButtonOptions back;
-    back.parent = &view;
-    back.defaultFile = th.listbackbtn;
-    back.onRelease = [this](const TouchEvent&) {
-        backBtnRelease();
-        return true;
-    };
-    GroupPtr arrow = ui::newImageButton(back);
-    arrow->x = ui::min_vis_x() + 60;
-    arrow->y = ui::kit().movenavbarfromtop;
-    arrow->name = "back";
-
+    TitleBar bar;
+    bar.text = lg("lg_th_themes");
+    bar.look = TitleLook::classic;
+    add_title_bar(view, bar);
     ThemePageScene::build(view, params);
 }
 
@@ -75,7 +42,9 @@ void ThemesUploadScene::tagged(const std::string& url) {
     app::RunState& s = app::state();
     core::Prefs& p = core::prefs();
     t.themeuploadreststring = query_of(url);
-    s.dothemescreenshot = "1";
+    // A whole string, not the literal: GCC 12 warns falsely (-Wrestrict)
+    // about copying the literal in place here.
+    s.dothemescreenshot = std::string("1");
     t.remembertheme = p.acttheme;
     // The calendar reads the individual theme when it loads the settings.
     if (!core::db_insertpref(p.actuserid, core::keys::th, k_individual_theme))

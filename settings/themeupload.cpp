@@ -58,7 +58,8 @@ void picture_ended(const std::shared_ptr<PictureUploads>& uploads, const Event& 
     native::showAlert(lg("lg_p_calthemes"), uploads->message, {lg("lg_ok")});
     // The server has the capture; the copy on the device is not needed.
     if (answer.text("response").find("_thumb.jpg") != std::string::npos)
-        remove_file(k_screenshot_file, Folder::Documents);
+        (void)remove_file(k_screenshot_file,
+                          Folder::Documents); // the next capture writes over a copy that stays
 }
 
 void send_pictures(const ThemeUploadAnswer& answer) {

@@ -69,31 +69,34 @@ Bar create(Group& group, const std::string& title, NavTapHandler on_tap) {
 
 ClassicBar create_classic(Group& group, const std::string& title, const std::string& font,
                           std::function<bool(const TouchEvent&)> on_bar,
-                          std::function<bool(const TouchEvent&)> on_back) {
+                          std::function<bool(const TouchEvent&)> on_back, const ClassicLook& look) {
     const core::ThemeColours& th = core::theme();
     const double y = kit().movenavbarfromtop;
     ClassicBar result;
     ButtonOptions bar;
     bar.parent = &group;
-    bar.defaultFile = th.listnavbarimg;
+    bar.defaultFile = look.bar_image.empty() ? th.listnavbarimg : look.bar_image;
+    bar.width = look.bar_width;
+    bar.height = look.bar_height;
     bar.onRelease = std::move(on_bar);
     result.bar = newImageButton(bar);
     result.bar->x = 384;
     result.bar->y = y;
-    result.bar->xScale = result.bar->yScale = 2.5;
+    if (look.bar_width <= 0 && look.bar_height <= 0)
+        result.bar->xScale = result.bar->yScale = 2.5;
     result.bar->name = "title bar";
     TextOptions o;
     o.text = title;
     o.font = font;
-    o.fontSize = title_size();
+    o.fontSize = look.title_size > 0 ? look.title_size : title_size();
     result.title = Display::newText(&group, o);
-    fill_with(*result.title, th.listpagetoptxt);
+    fill_with(*result.title, look.title_colour.value_or(th.listpagetoptxt));
     result.title->x = 384;
     result.title->y = y;
     result.title->name = "title";
     ButtonOptions back;
     back.parent = &group;
-    back.defaultFile = th.listbackbtn;
+    back.defaultFile = look.back_image.empty() ? th.listbackbtn : look.back_image;
     back.onRelease = std::move(on_back);
     result.back = newImageButton(back);
     result.back->x = min_vis_x() + 60;

@@ -10,6 +10,7 @@
 #include "platform/display/display.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -42,9 +43,21 @@ struct ClassicBar {
     platform::TextPtr title;
     platform::GroupPtr back;
 };
+// What a screen with an older bar of its own changes on it: the bar picture
+// and its size on screen (the picture's own size 2.5 times when zero), the
+// title's size (the bar's own when zero) and colour (the theme's bar text
+// colour when unset), and the back picture; empty names keep the theme's.
+struct ClassicLook {
+    std::string bar_image;
+    double bar_width = 0, bar_height = 0;
+    double title_size = 0;
+    std::optional<core::Colour> title_colour;
+    std::string back_image;
+};
 ClassicBar create_classic(platform::Group& group, const std::string& title, const std::string& font,
                           std::function<bool(const platform::TouchEvent&)> on_bar,
-                          std::function<bool(const platform::TouchEvent&)> on_back);
+                          std::function<bool(const platform::TouchEvent&)> on_back,
+                          const ClassicLook& look = {});
 
 // The title's text size: 32 x (pixel height / pixel width / 1.5) x unStretchScale.
 double title_size();

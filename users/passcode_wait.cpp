@@ -152,8 +152,9 @@ void take_over_file(Run& r) {
         r.free_at_ms = now_ms() + left * 1000;
         write_record(r);
     }
+    // A file that stays is taken over again with the same count next time.
     if (r.record)
-        platform::remove_file(k_file, platform::Folder::Documents);
+        (void)platform::remove_file(k_file, platform::Folder::Documents);
 }
 
 // The wait as this run knows it, for the diary open now.

@@ -7,16 +7,12 @@
 #include "core/db.h"
 #include "core/keys.h"
 #include "core/text.h"
-#include "core/theme.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
-#include "ui/button.h"
 #include "ui/kit.h"
-#include "ui/navbar.h"
 #include "users/email_check.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace users {
 
@@ -54,44 +50,14 @@ void PwEmailScene::build(Group& view, const Json&) {
     info->y = 520;
     info->name = "info";
 
-    add_title(view);
+    // The theme's bar picture with the header over the form, in every
+    // theme; tapping the bar does nothing.
+    TitleBar bar;
+    bar.text = lg("lg_pwr_header");
+    bar.look = TitleLook::classic;
+    bar.back_place = BackPlace::classic_corner;
+    add_title_bar(view, bar);
     native::setKeyboardFocus(m_email);
-}
-
-void PwEmailScene::add_title(Group& view) {
-    // The theme's bar picture with the header, in every theme; tapping the
-    // bar does nothing.
-    const core::ThemeColours& th = core::theme();
-    ui::ButtonOptions bar;
-    bar.parent = &view;
-    bar.defaultFile = th.listnavbarimg;
-    GroupPtr b = ui::newImageButton(bar);
-    b->x = 384;
-    b->y = ui::kit().movenavbarfromtop;
-    b->xScale = b->yScale = 2.5;
-    b->name = "title bar";
-    TextOptions o;
-    o.text = lg("lg_pwr_header");
-    o.font = app::state().systemFontBold;
-    o.fontSize = ui::navbar::title_size();
-    TextPtr title = Display::newText(&view, o);
-    ui::fill_with(*title, th.listpagetoptxt);
-    title->x = 384;
-    title->y = ui::kit().movenavbarfromtop;
-
-    ui::ButtonOptions back;
-    back.parent = &view;
-    back.defaultFile = th.listbackbtn;
-    back.onRelease = [this](const TouchEvent&) {
-        backBtnRelease();
-        return true;
-    };
-    GroupPtr arrow = ui::newImageButton(back);
-    // Where every screen of the classic look places its back arrow.
-    const double w = arrow->width();
-    arrow->x = ui::min_vis_x() + std::floor(w / 2) + w - 95;
-    arrow->y = ui::kit().movenavbarfromtop + 5;
-    arrow->name = "back";
 }
 
 void PwEmailScene::save() {

@@ -30,8 +30,6 @@ class PwEmailScene : public UserScene {
     void on_remove(app::RemoveReason reason) override;
 
   private:
-    void add_title(platform::Group& view);
-
     platform::native::TextFieldPtr m_email, m_repeat;
 };
 

@@ -37,7 +37,8 @@ bool share_statistics(Research research) {
     if (!module->create_dbxml("noprivatedata", installation_id)) {
         // A write that failed left no file; make sure of it, so that an
         // older full backup cannot go out as the anonymous one.
-        platform::remove_file(core::k_backup_mail_file, Folder::Documents);
+        // Nothing goes out either way, and the next share writes the file anew.
+        (void)platform::remove_file(core::k_backup_mail_file, Folder::Documents);
         return false;
     }
     if (!core::fileexists(core::k_backup_mail_file))

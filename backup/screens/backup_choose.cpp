@@ -62,33 +62,16 @@ void BackupChooseScene::build(Group& view, const Json&) {
     background->setFillColor(20, 20, 20);
     background->name = "chooser background";
 
-    // The title bar and the back arrow of the older look.
-    ui::ButtonOptions bar;
-    bar.parent = &view;
-    bar.defaultFile = "graphics/theme0/navBar.png";
-    GroupPtr navbar = ui::newImageButton(bar);
-    navbar->x = 384;
-    navbar->y = ui::kit().movenavbarfromtop;
-    navbar->xScale = navbar->yScale = 2.5;
-    TextOptions title;
-    title.text = "Choose Backup";
-    title.font = app::state().systemFontBold;
-    title.fontSize = 36;
-    TextPtr t = Display::newText(&view, title);
-    t->setTextColor(255, 255, 255);
-    t->x = 384;
-    t->y = ui::kit().movenavbarfromtop;
-    ui::ButtonOptions back;
-    back.parent = &view;
-    back.defaultFile = "graphics/theme0/backButton_back.png";
-    back.onRelease = [this](const TouchEvent&) {
-        backBtnRelease();
-        return true;
-    };
-    GroupPtr arrow = ui::newImageButton(back);
-    arrow->x = ui::min_vis_x() + 60;
-    arrow->y = ui::kit().movenavbarfromtop;
-    arrow->name = "back";
+    // The title bar and the back arrow of the older look, over the
+    // chooser's own background.
+    TitleBar bar;
+    bar.text = "Choose Backup";
+    bar.look = TitleLook::classic;
+    bar.classic.bar_image = "graphics/theme0/navBar.png";
+    bar.classic.title_size = 36;
+    bar.classic.title_colour = core::Colour{255, 255, 255};
+    bar.back_image = "graphics/theme0/backButton_back.png";
+    add_title_bar(view, bar);
 
     const double top = ui::min_vis_y() + 120;
     // The banner keeps the bottom of the screen.

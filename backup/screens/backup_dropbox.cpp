@@ -87,7 +87,11 @@ void BackupDropboxScene::connect_pressed() {
         // Disconnect: only the stored credentials go; nothing is sent.
         stop_watchers();
         if (DropboxModule* client = dropbox())
-            client->deleteToken();
+            if (const FileResult removed = client->deleteToken(); !removed) {
+                // The credentials stay, and so does the connection.
+                core::tell_not_saved(removed);
+                return;
+            }
         m_connected = false;
         set_button_label(*m_connect, lg("lg_badr_connect"));
         show_connected_controls(false);

@@ -14,6 +14,7 @@
 #include "backup/screens/dropbox_screens.h"
 #include "backup/screens/look.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "l10n/languages.h"
 #include "platform/device/files.h"
 #include "platform/native/native.h"
@@ -52,7 +53,8 @@ std::vector<std::string> BackupDropboxPhotosScene::local_photos() {
 }
 
 void BackupDropboxPhotosScene::build(Group& view, const Json&) {
-    platform::remove_file(k_filelist_file, Folder::Documents);
+    // A restore's search writes the list anew before it is read.
+    (void)platform::remove_file(k_filelist_file, Folder::Documents);
     m_total = 0;
     dropbox_globals().photosuploaded = 0;
     m_connected = DropboxModule::connected();
@@ -82,7 +84,11 @@ void BackupDropboxPhotosScene::connect_pressed() {
     if (m_connected) {
         stop_watchers();
         if (DropboxModule* client = dropbox())
-            client->deleteToken();
+            if (const FileResult removed = client->deleteToken(); !removed) {
+                // The credentials stay, and so does the connection.
+                core::tell_not_saved(removed);
+                return;
+            }
         m_connected = false;
         set_button_label(*m_connect, lg("lg_badr_connect"));
         m_upload->isVisible = m_restore->isVisible = false;
@@ -159,7 +165,8 @@ void BackupDropboxPhotosScene::start_restore() {
     connect_client();
     native::setActivityIndicator(native::Indicator::on);
     set_progress("");
-    platform::remove_file(k_filelist_file, Folder::Documents);
+    // The search writes the list anew before it is read.
+    (void)platform::remove_file(k_filelist_file, Folder::Documents);
     DropboxGlobals& g = dropbox_globals();
     g.searchlistdone = 0;
     if (DropboxModule* client = dropbox())
@@ -175,7 +182,8 @@ void BackupDropboxPhotosScene::start_restore() {
             return true;
         }
         std::string text;
-        platform::read_file(k_filelist_file, Folder::Documents, text);
+        // A list that cannot be read restores nothing.
+        (void)platform::read_file(k_filelist_file, Folder::Documents, text);
         std::vector<std::string> paths;
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);)
@@ -208,7 +216,9 @@ void BackupDropboxPhotosScene::start_restore() {
             if (complete)
                 for (const std::string& name : local_photos())
                     if (!incoming.count(name))
-                        platform::remove_file(std::string(k_photo_folder) + "/" + name, Folder::Documents);
+                        // A photo that stays is only one more than Dropbox holds.
+                        (void)platform::remove_file(std::string(k_photo_folder) + "/" + name,
+                                                    Folder::Documents);
             return true;
         });
         return true;

@@ -78,7 +78,8 @@ void BackupDropboxSelectfileScene::build(Group& view, const Json&) {
     m_rows.clear();
     m_delete_mode = false;
     m_restore_watch = false;
-    platform::remove_file(k_filelist_file, Folder::Documents);
+    // The search writes the list anew before the screen reads it.
+    (void)platform::remove_file(k_filelist_file, Folder::Documents);
 
     // While the search runs only the page shows: the title bar and its back
     // button come with the list.
@@ -109,7 +110,8 @@ void BackupDropboxSelectfileScene::build(Group& view, const Json&) {
             return true;
         }
         std::string text;
-        platform::read_file(k_filelist_file, Folder::Documents, text);
+        // A list that cannot be read shows as an empty one.
+        (void)platform::read_file(k_filelist_file, Folder::Documents, text);
         m_rows = rows_of(text);
         if (GroupPtr v = this->view())
             show_list(*v);

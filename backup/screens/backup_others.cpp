@@ -46,13 +46,16 @@ bool write_mail_backup(const std::string& attachment) {
     if (attachment != core::k_backup_mail_file) {
         // The copy of an earlier mail goes first: it must never go out as
         // the current one.
-        platform::remove_file(attachment, Folder::Documents);
+        const FileResult removed = platform::remove_file(attachment, Folder::Documents);
+        if (done)
+            done = removed;
         if (done)
             done = platform::rename_file(core::k_backup_mail_file, attachment, Folder::Documents);
     }
     if (done)
         return true;
-    platform::remove_file(core::k_backup_mail_file, Folder::Documents);
+    // Nothing goes out, and the next backup writes the file anew.
+    (void)platform::remove_file(core::k_backup_mail_file, Folder::Documents);
     if (last_backup)
         core::bookkeeping(core::db_insertpref(0, core::keys::lb, *last_backup));
     else

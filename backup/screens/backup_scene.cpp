@@ -8,6 +8,7 @@
 #include "core/db.h"
 #include "core/fileops.h"
 #include "core/scenes.h"
+#include "core/text.h"
 #include "core/value.h"
 #include "l10n/languages.h"
 #include "platform/native/native.h"
@@ -79,7 +80,10 @@ void BackupScene::confirm_and_upload() {
                 return;
             after(1, [] {
                 if (core::BackupFileModule* module = core::backup_file_module())
-                    module->create_dbxml("");
+                    if (const platform::FileResult written = module->create_dbxml(""); !written) {
+                        core::tell_not_saved(written, "lg_notwritten_backup");
+                        return;
+                    }
                 if (!core::fileexists(core::k_backup_mail_file))
                     return;
                 core::backup_globals().withoutalertswz = 0;

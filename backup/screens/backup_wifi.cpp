@@ -308,7 +308,8 @@ void BackupWifiScene::build(Group& view, const Json&) {
     }
 
     // The file exists before the first request can be served.
-    wzbackup().create_dbxml();
+    if (const FileResult written = wzbackup().create_dbxml(); !written)
+        core::tell_not_saved(written, "lg_notwritten_backup");
 }
 
 void BackupWifiScene::start_server() {
@@ -530,7 +531,9 @@ void BackupWifiScene::upload_ended() {
     if (m_upload_failed) {
         // Too large, cut off by the deadline or not stored whole: nothing of
         // it is kept and nothing is asked.
-        platform::remove_file(core::k_imported_file, Folder::Documents);
+        if (const FileResult removed = platform::remove_file(core::k_imported_file, Folder::Documents);
+            !removed)
+            log_line("wifi backup", "a refused upload could not be removed: " + removed.message);
         if (m_upload_too_large) {
             refuse_upload(UploadRefusal::too_large);
             return;

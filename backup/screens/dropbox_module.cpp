@@ -523,7 +523,13 @@ void DropboxModule::searchFileList(const std::string& kind) {
                         continue;
                     text = p + "\n" + text;
                 }
-            platform::write_file(k_filelist_file, Folder::Documents, text);
+            if (const FileResult written = platform::write_file(k_filelist_file, Folder::Documents, text);
+                !written) {
+                // The list could not be kept: the screen leaves as after a failed search.
+                core::tell_not_saved(written, "lg_notread_backup");
+                dropbox_globals().searchlistdone = 2;
+                return;
+            }
             dropbox_globals().searchlistdone = 1;
         },
         signed_params(*m_impl));
@@ -536,7 +542,12 @@ void DropboxModule::getFile(const std::string& name, bool show_indicator) {
     s.automatic = name == k_autobackup_name;
     s.leave = false;
     // A failed download must not leave an earlier file to be taken for it.
-    platform::remove_file(k_imported_file, Folder::Documents);
+    if (const FileResult removed = platform::remove_file(k_imported_file, Folder::Documents); !removed) {
+        indicator(native::Indicator::off);
+        core::tell_not_saved(removed, "lg_notread_backup");
+        dropbox_globals().getfile_ended += 1;
+        return;
+    }
     network::RequestParams p = signed_params(s);
     p.response_file = network::FileRef{k_imported_file, Folder::Documents};
     std::weak_ptr<Impl> weak = m_impl;
@@ -635,7 +646,8 @@ void DropboxModule::getPhoto(const std::string& path) {
         return;
     }
     const std::string incoming = std::string(k_photo_folder) + "/" + name + ".download";
-    platform::make_folder(k_photo_folder, Folder::Documents);
+    // A folder that cannot be made refuses the download's file, which counts as a refused photo.
+    (void)platform::make_folder(k_photo_folder, Folder::Documents);
     network::RequestParams p = signed_params(*m_impl);
     p.response_file = network::FileRef{incoming, Folder::Documents};
     network::request(
@@ -653,7 +665,8 @@ void DropboxModule::getPhoto(const std::string& path) {
                 e.number("status") == 200 &&
                 platform::rename_file(incoming, std::string(k_photo_folder) + "/" + name, Folder::Documents);
             if (!kept) {
-                platform::remove_file(incoming, Folder::Documents);
+                // A partial download that stays is written over by the next one.
+                (void)platform::remove_file(incoming, Folder::Documents);
                 dropbox_globals().photo_download_refused += 1;
             }
             dropbox_globals().photosuploaded += 1;
@@ -666,7 +679,10 @@ void DropboxModule::putFile2(const std::string& autoFlag) {
     const std::string header =
         oauth_header(m_paths.oauth_version, s.app_key, s.token, s.app_secret + "&" + s.token_secret);
     if (core::BackupFileModule* module = core::backup_file_module())
-        module->create_dbxml("");
+        if (const FileResult written = module->create_dbxml(""); !written) {
+            core::tell_not_saved(written, "lg_notwritten_backup");
+            return;
+        }
     const std::string remote =
         autoFlag == "1" ? std::string(k_autobackup_name) : dropbox_backup_name(core::now_seconds());
     indicator(native::Indicator::on);
@@ -777,10 +793,12 @@ void DropboxModule::getMeta(const std::string& name) {
         signed_params(*m_impl));
 }
 
-void DropboxModule::deleteToken() {
+platform::FileResult DropboxModule::deleteToken() {
     auto store = platform::credentials();
-    store.remove(k_token_key);
-    store.remove(k_secret_key);
+    // Both are tried: a secret without its token is of no use either.
+    const platform::FileResult token = store.remove(k_token_key);
+    const platform::FileResult secret = store.remove(k_secret_key);
+    return token ? secret : token;
 }
 
 // ---- The variants ----------------------------------------------------------

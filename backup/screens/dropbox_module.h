@@ -21,6 +21,8 @@
  */
 #pragma once
 
+#include "platform/device/files.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -118,7 +120,8 @@ class DropboxModule {
     void putphoto(const std::string& name);
     void deleteFile(const std::string& path);
     void getMeta(const std::string& name);
-    void deleteToken();
+    // Removes the stored credentials; the answer says whether both went.
+    platform::FileResult deleteToken();
 
     // Both credentials are in the credential store.
     static bool connected();

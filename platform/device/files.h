@@ -52,7 +52,9 @@ enum class FileFault { none, no_space, no_permission, other };
 // The fault that an errno value stands for.
 FileFault fault_of_errno(int err);
 
-struct FileResult {
+// Every function that returns one is a read or a write whose caller must
+// look at the answer, so the type itself may not be dropped.
+struct [[nodiscard]] FileResult {
     bool ok = true;
     // The detail for the log (paths and the system's words); never shown.
     std::string message;

@@ -44,7 +44,8 @@ std::vector<std::string> stored_grants() {
 void store_grants(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    store_device_setting("grantedPermissions", names);
+    // The grants hold for this run; the stand-in's file only keeps them for the next.
+    (void)store_device_setting("grantedPermissions", names);
 }
 
 // The owner's answer to a permission dialog: true unless the settings file says "denied".
@@ -112,7 +113,8 @@ bool location_allowed() {
 bool settle_location_permission() {
     if (is_ios()) {
         if (location_permission_state() == "undetermined")
-            store_device_setting("locationPermission", owner_grants("Location") ? "granted" : "denied");
+            // The answer holds for this run; the stand-in's file only keeps it for the next.
+            (void)store_device_setting("locationPermission", owner_grants("Location") ? "granted" : "denied");
         return location_allowed();
     }
     if (is_android() && !permission_granted("Location") && can_request_permissions() &&
@@ -204,7 +206,8 @@ void deliver_location(const LocationFix& fix) {
 
 void deny_location() {
     if (is_ios())
-        store_device_setting("locationPermission", "denied");
+        // The refusal holds for this run; the stand-in's file only keeps it for the next.
+        (void)store_device_setting("locationPermission", "denied");
     else if (is_android())
         set_granted("Location", false);
     if (has_location_service())

@@ -229,7 +229,8 @@ bool request_tracking_authorization(std::function<void(const std::string& status
                 if (s == "authorized" || s == "denied" || s == "restricted")
                     status = s;
             }
-            store_device_setting("trackingStatus", status);
+            // The answer holds for this run; the stand-in's file only keeps it for the next.
+            (void)store_device_setting("trackingStatus", status);
         }
         if (answer)
             answer(status);

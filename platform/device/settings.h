@@ -34,6 +34,6 @@ Json device_settings();
 Json device_setting(const std::string& key);
 // Writes one key back. A damaged file is set aside as
 // "device-settings.json.damaged" first, so the owner's text is not lost.
-bool store_device_setting(const std::string& key, const Json& value);
+[[nodiscard]] bool store_device_setting(const std::string& key, const Json& value);
 
 } // namespace platform

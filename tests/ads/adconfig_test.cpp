@@ -24,7 +24,8 @@ class AdConfig : public testsupport::AdsFixture {
 
 std::string read_doc(const char* name) {
     std::string text;
-    platform::read_file(name, platform::Folder::Documents, text);
+    // A missing file reads as the empty text, which the checks compare.
+    (void)platform::read_file(name, platform::Folder::Documents, text);
     return text;
 }
 
@@ -39,7 +40,7 @@ TEST_F(AdConfig, CacheFileHoldsTheTextInAnArray) {
 TEST_F(AdConfig, DamagedCacheFilesLoadAsEmptyText) {
     for (const char* contents : {"", "not json", "{\"a\":1}", "[]", "[5]", "[null, \"x\"]"}) {
         SCOPED_TRACE(contents);
-        platform::write_file(ads::k_netdata_file, platform::Folder::Documents, contents);
+        ASSERT_TRUE(platform::write_file(ads::k_netdata_file, platform::Folder::Documents, contents));
         EXPECT_EQ(ads::netDataManager::load(), "");
     }
 }

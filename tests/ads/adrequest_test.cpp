@@ -83,7 +83,9 @@ class AdRequest : public testsupport::AdsFixture {
                 out.push_back(r);
         return out;
     }
-    void grant_location() { platform::store_device_setting("grantedPermissions", json::array({"Location"})); }
+    void grant_location() {
+        ASSERT_TRUE(platform::store_device_setting("grantedPermissions", json::array({"Location"})));
+    }
 
     testsupport::FakeServer server;
     bool eu = false;
@@ -108,7 +110,7 @@ TEST_F(AdRequest, AddressesCarryTheExactQuery) {
         SCOPED_TRACE(std::string(c.device) + (c.user ? " dizuzer" : ""));
         server.clear_requests();
         platform::set_device(*platform::find_profile(c.device));
-        platform::store_device_setting("locationPermission", "denied");
+        ASSERT_TRUE(platform::store_device_setting("locationPermission", "denied"));
         if (c.user) {
             EXPECT_TRUE(core::db_renameUser(core::db_getactualuserid(), c.user));
         }
@@ -218,9 +220,9 @@ TEST_F(AdRequest, IosPermissionStates) {
         server.clear_requests();
         ads::globals().shouldShowLocationPopup.reset();
         if (std::string(c.state) == "undetermined")
-            platform::store_device_setting("locationPermission", nullptr);
+            ASSERT_TRUE(platform::store_device_setting("locationPermission", nullptr));
         else
-            platform::store_device_setting("locationPermission", c.state);
+            ASSERT_TRUE(platform::store_device_setting("locationPermission", c.state));
         ads::checkadnetwork(ads::RequestKind::start);
         settle_io();
         EXPECT_EQ(ads::globals().shouldShowLocationPopup.has_value(), c.popup);
@@ -343,7 +345,7 @@ TEST_F(GeoServices, SwitchListStartsXModeOnTheRightPlatform) {
         settle_io();
         EXPECT_EQ(ads::xmodeManager().started(), c.starts);
         std::string stored;
-        platform::read_file(ads::k_logplug_file, platform::Folder::Documents, stored);
+        ASSERT_TRUE(platform::read_file(ads::k_logplug_file, platform::Folder::Documents, stored));
         EXPECT_EQ(stored, c.body);
     }
 }
@@ -358,7 +360,7 @@ TEST_F(GeoServices, NonJsonAnswerFallsBackToTheCache) {
     settle_io();
     EXPECT_TRUE(ads::xmodeManager().started());
     std::string stored;
-    platform::read_file(ads::k_logplug_file, platform::Folder::Documents, stored);
+    ASSERT_TRUE(platform::read_file(ads::k_logplug_file, platform::Folder::Documents, stored));
     EXPECT_EQ(stored, "{\"a\": {\"xm\": 1}}");
 }
 

@@ -134,7 +134,8 @@ class Loopback : public testsupport::AdsFixture {
 
 TEST_F(Loopback, TheDebugSwitchOfTheAdsFollowsTheBuild) {
     // A settings file cannot make a release build show test ads.
-    platform::write_file(ads::k_ad_settings_file, platform::Folder::Documents, "{\"isDebug\": true}");
+    ASSERT_TRUE(
+        platform::write_file(ads::k_ad_settings_file, platform::Folder::Documents, "{\"isDebug\": true}"));
     for (const bool debug : {false, true}) {
         SCOPED_TRACE(debug ? "debug build" : "release build");
         app::state().isDebug = debug;
@@ -201,10 +202,11 @@ TEST_F(Loopback, ConfigurationRequestWithItsPingAndSwitchList) {
         platform::set_device(*platform::find_profile(c.device));
         platform::set_interface_language(c.language);
         app::load_plxAnalyticsManager([] { return core::isFromEU(); });
-        platform::store_device_setting("grantedPermissions",
-                                       c.granted ? json::array({"Location"}) : json::array());
-        platform::store_device_setting("locationPermission", c.granted ? "granted" : "denied");
-        platform::store_device_setting("location", {{"latitude", 40.7}, {"longitude", -74}, {"accuracy", 5}});
+        ASSERT_TRUE(platform::store_device_setting("grantedPermissions",
+                                                   c.granted ? json::array({"Location"}) : json::array()));
+        ASSERT_TRUE(platform::store_device_setting("locationPermission", c.granted ? "granted" : "denied"));
+        ASSERT_TRUE(platform::store_device_setting(
+            "location", {{"latitude", 40.7}, {"longitude", -74}, {"accuracy", 5}}));
 
         ads::checkadnetwork(ads::RequestKind::start);
         settle_io();
@@ -243,7 +245,7 @@ TEST_F(Loopback, ConfigurationRequestWithItsPingAndSwitchList) {
 }
 
 TEST_F(Loopback, DailyPingOnlyOncePerDay) {
-    platform::store_device_setting("grantedPermissions", json::array());
+    ASSERT_TRUE(platform::store_device_setting("grantedPermissions", json::array()));
     ads::checkadnetwork(ads::RequestKind::start);
     settle_io();
     ads::checkadnetwork(ads::RequestKind::resume);
@@ -298,7 +300,7 @@ TEST_F(Loopback, SdkFreeClientsReachNoPeerWithoutATrustedCertificate) {
     phone.hasAdvertisingId = true;
     phone.advertisingId = "ad-1";
     platform::set_device(phone);
-    platform::store_device_setting("trackingStatus", "authorized");
+    ASSERT_TRUE(platform::store_device_setting("trackingStatus", "authorized"));
     ads::settings().applovin_ios = "com.kervo.ios.pelun";
     EXPECT_TRUE(core::db_insertpref(0, "!ipad!", "198.51.100.7"));
 

@@ -19,9 +19,10 @@ namespace {
 class StandIns : public testsupport::AdsFixture {};
 
 TEST_F(StandIns, BehaviourComesFromTheSettingsFile) {
-    platform::write_file(platform::sdk::k_sdk_settings_file, platform::Folder::Documents,
-                         R"({"ironsource": {"present": true, "banner": "fail", "interstitial": "never",
-                             "delayMs": 50}, "xmode": {"present": false}})");
+    ASSERT_TRUE(
+        platform::write_file(platform::sdk::k_sdk_settings_file, platform::Folder::Documents,
+                             R"({"ironsource": {"present": true, "banner": "fail", "interstitial": "never",
+                             "delayMs": 50}, "xmode": {"present": false}})"));
     EXPECT_TRUE(ironsource_sdk().present());
     EXPECT_EQ(ironsource_sdk().outcome("banner"), Outcome::fail);
     EXPECT_EQ(ironsource_sdk().outcome("interstitial"), Outcome::never);
@@ -33,7 +34,8 @@ TEST_F(StandIns, BehaviourComesFromTheSettingsFile) {
     ironsource_sdk().set_behaviour("banner", "succeed");
     EXPECT_EQ(ironsource_sdk().outcome("banner"), Outcome::succeed);
     ironsource_sdk().clear_behaviour();
-    platform::write_file(platform::sdk::k_sdk_settings_file, platform::Folder::Documents, "{not json");
+    ASSERT_TRUE(
+        platform::write_file(platform::sdk::k_sdk_settings_file, platform::Folder::Documents, "{not json"));
     EXPECT_EQ(ironsource_sdk().outcome("banner"), Outcome::succeed);
     EXPECT_EQ(ironsource_sdk().delay_ms(), 300);
 }

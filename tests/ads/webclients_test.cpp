@@ -26,7 +26,7 @@ class Tappx : public testsupport::AdsFixture {
 };
 
 TEST_F(Tappx, SwitchedOffDoesNothing) {
-    platform::write_file(ads::k_tappx_file, platform::Folder::Documents, "<html></html>");
+    ASSERT_TRUE(platform::write_file(ads::k_tappx_file, platform::Folder::Documents, "<html></html>"));
     platform::network::clear_request_log();
     ads::TappxManager t;
     EXPECT_FALSE(t.canShowAd());
@@ -97,8 +97,8 @@ TEST_F(Tappx, SimulatorUsesTheTestIdAndTabletsTheLargeSize) {
 
 TEST_F(Tappx, SavedPageShowsOverADimmedOverlayOutsideTheDocuments) {
     ads::settings().tappx_enabled = true;
-    platform::write_file(ads::k_tappx_file, platform::Folder::Documents,
-                         "<html><body><a href=\"engine:close\">x</a></body></html>");
+    ASSERT_TRUE(platform::write_file(ads::k_tappx_file, platform::Folder::Documents,
+                                     "<html><body><a href=\"engine:close\">x</a></body></html>"));
     ads::TappxManager t;
     ASSERT_TRUE(t.canShowAd());
     t.showAd();

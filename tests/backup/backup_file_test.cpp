@@ -56,7 +56,7 @@ class BackupFileTest : public BackupFixture {
 
 TEST_F(BackupFileTest, WritesTheGoldenFileByteForByte) {
     fill_small_diary();
-    backup::wzbackup().create_dbxml();
+    ASSERT_TRUE(backup::wzbackup().create_dbxml());
     EXPECT_EQ(read_documents_file("pelunbackup_email.pel"), golden("small.pel"));
     EXPECT_EQ(core::backup_globals().lastcreate_dbxml, "2014-01-01 09:05:00");
     EXPECT_EQ(pref("0", "!lbafile!"), "2014-01-01 09:05:00");
@@ -180,7 +180,7 @@ TEST_F(BackupFileTest, EscapedFieldsAreReadBackByteForByte) {
 TEST_F(BackupFileTest, TheFileIsPlainAscii) {
     fill_small_diary();
     EXPECT_TRUE(core::db_insert("2014-02-01", "!no!", std::string("\x00\xff\x7f\x80 end", 8)));
-    backup::wzbackup().create_dbxml();
+    ASSERT_TRUE(backup::wzbackup().create_dbxml());
     for (unsigned char c : read_documents_file("pelunbackup_email.pel")) {
         ASSERT_TRUE(c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7f)) << int(c);
     }
@@ -197,7 +197,7 @@ TEST_F(BackupFileTest, ResearchFormLeavesOutWhatNamesOrWasWrittenByTheUser) {
     EXPECT_TRUE(core::db_insertpref(2, "!syn5!", "secret own symptom"));
     EXPECT_TRUE(core::db_insertpref(0, "!rnd_id!", "secret-installation-id"));
     // The full backup carries all of it, so that a restore brings it back.
-    backup::wzbackup().create_dbxml();
+    ASSERT_TRUE(backup::wzbackup().create_dbxml());
     const std::string full = read_documents_file("pelunbackup_email.pel");
     for (const char* key : account_keys) {
         SCOPED_TRACE(key);
@@ -210,7 +210,7 @@ TEST_F(BackupFileTest, ResearchFormLeavesOutWhatNamesOrWasWrittenByTheUser) {
         EXPECT_NE(full.find(kept), std::string::npos);
     }
     const std::string id = "5e0c1d2a-7b3f-4c61-9d8e-0f1a2b3c4d5e";
-    backup::wzbackup().create_dbxml("noprivatedata", id);
+    ASSERT_TRUE(backup::wzbackup().create_dbxml("noprivatedata", id));
     const std::string text = read_documents_file("pelunbackup_email.pel");
     for (const char* gone :
          {"<kind>!no!</kind>", "<pref>!pelbem!</pref>", "<pref>!pelbid!</pref>", "<pref>!pw!</pref>",
@@ -229,11 +229,11 @@ TEST_F(BackupFileTest, ResearchFormLeavesOutWhatNamesOrWasWrittenByTheUser) {
         EXPECT_NE(text.find(kept), std::string::npos);
     }
     // Without an id of the caller's the row keeps the device's own.
-    backup::wzbackup().create_dbxml("noprivatedata");
+    ASSERT_TRUE(backup::wzbackup().create_dbxml("noprivatedata"));
     EXPECT_NE(read_documents_file("pelunbackup_email.pel").find("<value>secret-installation-id</value>"),
               std::string::npos);
     // Any other mode writes the full backup.
-    backup::wzbackup().create_dbxml("something");
+    ASSERT_TRUE(backup::wzbackup().create_dbxml("something"));
     EXPECT_NE(read_documents_file("pelunbackup_email.pel").find("<kind>!no!</kind>"), std::string::npos);
 }
 
@@ -243,7 +243,7 @@ TEST_F(BackupFileTest, NoBackupCarriesTheCommunityPasswordOrSignInToken) {
         EXPECT_TRUE(core::db_insertpref(0, key, std::string("value") + key));
     for (const char* mode : {"", "noprivatedata", "other"}) {
         SCOPED_TRACE(mode);
-        backup::wzbackup().create_dbxml(mode);
+        ASSERT_TRUE(backup::wzbackup().create_dbxml(mode));
         const std::string text = read_documents_file("pelunbackup_email.pel");
         EXPECT_EQ(text.find("!dbpw!"), std::string::npos);
         EXPECT_EQ(text.find("!dbtok!"), std::string::npos);
@@ -257,7 +257,7 @@ TEST_F(BackupFileTest, NoBackupCarriesTheCommunityPasswordOrSignInToken) {
 
 TEST_F(BackupFileTest, NotesOnlyStillGiveACompleteResearchFile) {
     EXPECT_TRUE(core::db_insert("2014-02-01", "!no!", "private"));
-    backup::wzbackup().create_dbxml("noprivatedata");
+    ASSERT_TRUE(backup::wzbackup().create_dbxml("noprivatedata"));
     const std::string text = read_documents_file("pelunbackup_email.pel");
     EXPECT_NE(text.find("<data>\n</data>"), std::string::npos);
     write_imported(text);
@@ -266,7 +266,7 @@ TEST_F(BackupFileTest, NotesOnlyStillGiveACompleteResearchFile) {
 
 TEST_F(BackupFileTest, ValidationOfIncomingFiles) {
     fill_small_diary();
-    backup::wzbackup().create_dbxml();
+    ASSERT_TRUE(backup::wzbackup().create_dbxml());
     const std::string good = read_documents_file("pelunbackup_email.pel");
     const std::size_t end_at = good.find("<end>");
     struct Case {
@@ -306,7 +306,7 @@ TEST_F(BackupFileTest, ValidationOfIncomingFiles) {
         write_imported(c.text);
         EXPECT_EQ(backup::wzbackup().check_imported(), c.expected);
     }
-    platform::remove_file("imported.xml", platform::Folder::Documents);
+    ASSERT_TRUE(platform::remove_file("imported.xml", platform::Folder::Documents));
     EXPECT_EQ(backup::wzbackup().check_imported(), 0);
 }
 
@@ -672,7 +672,7 @@ TEST_F(BackupFileTest, AFileThatFailsHalfWayThroughTheRestoreLeavesTheOldDiary) 
 }
 
 TEST_F(BackupFileTest, AnUnwritableBackupFileIsNotWritten) {
-    platform::make_folder("pelunbackup_email.pel", platform::Folder::Documents);
+    ASSERT_TRUE(platform::make_folder("pelunbackup_email.pel", platform::Folder::Documents));
     EXPECT_FALSE(backup::wzbackup().create_dbxml());
     EXPECT_FALSE(core::fileexists("pelunbackup_email.pel"));
 }

@@ -44,13 +44,14 @@ class BackupFixture : public testsupport::CoreFixture {
     }
     static std::string read_documents_file(const std::string& name) {
         std::string text;
-        platform::read_file(name, platform::Folder::Documents, text);
+        // A missing file reads as the empty text, which the checks compare.
+        (void)platform::read_file(name, platform::Folder::Documents, text);
         return text;
     }
     // Writes the backup of the current database and hands it over as the
     // incoming file, as a channel would.
     static std::string backup_as_imported() {
-        backup::wzbackup().create_dbxml();
+        EXPECT_TRUE(backup::wzbackup().create_dbxml());
         const std::string text = read_documents_file("pelunbackup_email.pel");
         write_imported(text);
         return text;

@@ -65,7 +65,7 @@ TEST_F(LegacyImportTest, RecognisesTheOlderFormAndItsUserName) {
         EXPECT_EQ(backup::wzbackup().check_androidpelun(), c.expected);
         EXPECT_EQ(backup::state().androidusername, c.expected == 1 ? c.user : "unchanged");
     }
-    platform::remove_file("imported.xml", platform::Folder::Documents);
+    ASSERT_TRUE(platform::remove_file("imported.xml", platform::Folder::Documents));
     EXPECT_EQ(backup::wzbackup().check_androidpelun(), 0);
 }
 

@@ -376,7 +376,7 @@ TEST_F(TransportTest, UploadAnswersAndTheirAlerts) {
         core::globals().gocambridge = c.research;
         answer_uploads(reply(200, c.answer));
         server->route("POST", "/!uploaduserdata/upload_sharestat.php", reply(200, c.answer));
-        platform::write_file("pelunbackup_email.pel", platform::Folder::Documents, "<x/>");
+        ASSERT_TRUE(platform::write_file("pelunbackup_email.pel", platform::Folder::Documents, "<x/>"));
         core::uploadPelunBackup(
             "pelunbackup_email.pel",
             core::upload_path(c.research ? core::UploadPath::sharestat : core::UploadPath::backup));
@@ -397,7 +397,7 @@ TEST_F(TransportTest, PlatformHeaderFollowsTheDevice) {
     const std::pair<const char*, const char*> cases[] = {{"android", "1"}, {"ipad", "2"}, {"iphone", "3"}};
     for (const auto& [device, code] : cases) {
         SCOPED_TRACE(device);
-        platform::write_file("pelunbackup_email.pel", platform::Folder::Documents, "<x/>");
+        ASSERT_TRUE(platform::write_file("pelunbackup_email.pel", platform::Folder::Documents, "<x/>"));
         const platform::DeviceProfile* profile = platform::find_profile(device);
         ASSERT_NE(profile, nullptr);
         platform::set_device(*profile);
@@ -456,7 +456,7 @@ TEST_F(TransportTest, NetworkErrorOfTheUploadIsShownOnce) {
 TEST_F(TransportTest, AFailedWriteOfTheBackupFileStopsTheUpload) {
     answer_uploads(reply(200, "OK! <!2014-01-01 10:00:00!>"));
     // An earlier backup file lies in the documents folder.
-    backup::wzbackup().create_dbxml();
+    ASSERT_TRUE(backup::wzbackup().create_dbxml());
     ASSERT_TRUE(core::fileexists("pelunbackup_email.pel"));
     EXPECT_TRUE(core::db_insertpref(0, "!abs!", "2"));
     // Notes of letters outside ASCII take six bytes each in the file: it
@@ -548,7 +548,7 @@ TEST_F(TransportTest, NoAlertsOnceTheAppIsQuitting) {
     EXPECT_TRUE(core::backup_quitting());
     EXPECT_TRUE(core::db_insertpref(0, "!pelbid!", "ID-77"));
     answer_uploads(reply(200, "No such account"));
-    platform::write_file("pelunbackup_email.pel", platform::Folder::Documents, "<x/>");
+    ASSERT_TRUE(platform::write_file("pelunbackup_email.pel", platform::Folder::Documents, "<x/>"));
     core::uploadPelunBackup("pelunbackup_email.pel", core::upload_path(core::UploadPath::backup));
     settle();
     EXPECT_EQ(server->request_count(), 1u);
@@ -789,7 +789,7 @@ TEST_F(TransportTest, NetworkErrorDuringTheAutomaticRestoreMovesOn) {
         testsupport::FakeServer gone;
         platform::network::set_server_base_url(gone.base_url());
     }
-    platform::write_file("imported.xml", platform::Folder::Documents, kServerBackup);
+    ASSERT_TRUE(platform::write_file("imported.xml", platform::Folder::Documents, kServerBackup));
     const auto before = all_rows();
     core::prefs().autobackup_pelun = 1;
     core::loadautobackup();

@@ -256,8 +256,8 @@ TEST_F(BackupOthersTest, ABackupThatCannotBeWrittenOpensNoMailStampsNothingAndSa
         EXPECT_EQ(alert_texts()[0], lg("lg_p_backupemail") + ": " +
                                         core::lgformat(lg("lg_bamail_notwritten"), std::string(c.reason)));
         answer(1);
-        platform::remove_file("pelunbackup_email.pel/blocker", Folder::Documents);
-        platform::remove_file("pelunbackup_email.pel", Folder::Documents);
+        ASSERT_TRUE(platform::remove_file("pelunbackup_email.pel/blocker", Folder::Documents));
+        ASSERT_TRUE(platform::remove_file("pelunbackup_email.pel", Folder::Documents));
         for (const auto& m : mails())
             std::filesystem::remove(m.file);
     }

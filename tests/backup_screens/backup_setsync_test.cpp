@@ -168,7 +168,7 @@ TEST_F(BackupSetsyncTest, SyncOnRestoresTheServersNewerBackupWithoutAsking) {
     set_pref("!pelbid!", "0123456789abcdef-ann");
     EXPECT_TRUE(core::db_insert("2025-11-30", "!sp!", ""));
     write_diary();
-    backup::wzbackup().create_dbxml();
+    ASSERT_TRUE(backup::wzbackup().create_dbxml());
     std::string other;
     ASSERT_TRUE(platform::read_file("pelunbackup_email.pel", Folder::Documents, other).ok);
     server->keep("ann@example.org", "0123456789abcdef-ann", other);

@@ -247,7 +247,7 @@ TEST_F(WifiTest, ThePageSpeaksThePhonesLanguageWhereTheAppHasItsTexts) {
 TEST_F(WifiTest, AMissingBackupFileGivesTheHeaderAlone) {
     BackupWifiScene* s = open_screen();
     port = s->port();
-    platform::remove_file("pelunbackup_email.pel", Folder::Documents);
+    ASSERT_TRUE(platform::remove_file("pelunbackup_email.pel", Folder::Documents));
     set_pref("!lb!", "5");
     EXPECT_EQ(exchange("GET /" + s->token() + "/pelunbackup HTTP/1.0\r\n\r\n"), k_file_header);
     advance(20);

@@ -165,7 +165,8 @@ class WifiTest : public ScreensFixture {
     }
     std::string doc(const char* name) const {
         std::string text;
-        platform::read_file(name, Folder::Documents, text);
+        // A missing file reads as the empty text, which the checks compare.
+        (void)platform::read_file(name, Folder::Documents, text);
         return text;
     }
 

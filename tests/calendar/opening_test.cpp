@@ -317,8 +317,9 @@ TEST_F(OpeningTest, AnAcceptedLocationPopUpWhosePermissionIsRefusedSaysLocationI
         TearDown();
         CoreFixture::SetUp();
         start("android");
-        store_device_setting("permissionAnswers", Json{{"Location", c.answer}});
-        store_device_setting("location", Json{{"latitude", 52.5}, {"longitude", 13.4}, {"accuracy", 5}});
+        ASSERT_TRUE(store_device_setting("permissionAnswers", Json{{"Location", c.answer}}));
+        ASSERT_TRUE(
+            store_device_setting("location", Json{{"latitude", 52.5}, {"longitude", 13.4}, {"accuracy", 5}}));
         ads::globals().shouldShowLocationPopup = "1";
         app::state().hasShownPelunScene = true;
         open_calendar();

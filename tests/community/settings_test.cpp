@@ -41,8 +41,9 @@ class CommunitySettingsTest : public testsupport::CoreFixture {
     void settings_file(const char* text) {
         std::error_code ec;
         fs::remove(m_resources / core::k_build_settings_file, ec);
-        if (text)
-            platform::write_file_at((m_resources / core::k_build_settings_file).string(), text);
+        if (text) {
+            ASSERT_TRUE(platform::write_file_at((m_resources / core::k_build_settings_file).string(), text));
+        }
     }
     platform::Folders m_saved;
     fs::path m_resources;

@@ -122,11 +122,13 @@ TEST_F(FileOpsTest, TemporaryBackupFiles) {
     const Case cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mail) + std::to_string(c.imported));
-        if (c.mail)
-            platform::write_file(k_backup_mail_file, platform::Folder::Documents, "<backup/>");
-        if (c.imported)
-            platform::write_file(k_imported_file, platform::Folder::Documents, "<backup/>");
-        platform::write_file("other.xml", platform::Folder::Documents, "kept");
+        if (c.mail) {
+            ASSERT_TRUE(platform::write_file(k_backup_mail_file, platform::Folder::Documents, "<backup/>"));
+        }
+        if (c.imported) {
+            ASSERT_TRUE(platform::write_file(k_imported_file, platform::Folder::Documents, "<backup/>"));
+        }
+        ASSERT_TRUE(platform::write_file("other.xml", platform::Folder::Documents, "kept"));
         remove_backupfiles();
         EXPECT_FALSE(fs::exists(doc(k_backup_mail_file)));
         EXPECT_FALSE(fs::exists(doc(k_imported_file)));
@@ -135,8 +137,8 @@ TEST_F(FileOpsTest, TemporaryBackupFiles) {
 }
 
 TEST_F(FileOpsTest, FileTest) {
-    platform::write_file("Images/day.jpg", platform::Folder::Documents, "jpeg");
-    platform::write_file("notes.txt", platform::Folder::Documents, "");
+    ASSERT_TRUE(platform::write_file("Images/day.jpg", platform::Folder::Documents, "jpeg"));
+    ASSERT_TRUE(platform::write_file("notes.txt", platform::Folder::Documents, ""));
     const std::pair<const char*, bool> cases[] = {
         {"Images/day.jpg", true},
         {"notes.txt", true},

@@ -72,7 +72,7 @@ class StatusTest : public testsupport::CoreFixture {
 
     void use_iphone_with_tracking(const char* status) {
         platform::set_device(*platform::find_profile("iphone"));
-        platform::store_device_setting("trackingStatus", status);
+        ASSERT_TRUE(platform::store_device_setting("trackingStatus", status));
     }
 
     std::optional<double> suspendTime;
@@ -242,7 +242,7 @@ TEST_F(StatusTest, ConsentRecordOnlyWhereTrackingIsAllowed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.device) + " " + c.tracking);
         platform::set_device(*platform::find_profile(c.device));
-        platform::store_device_setting("trackingStatus", c.tracking);
+        ASSERT_TRUE(platform::store_device_setting("trackingStatus", c.tracking));
         recordTermsAcceptanceTime(2, {"text"});
         testsupport::run_loop_for(50);
         EXPECT_EQ(platform::network::in_flight(), 0u);
@@ -278,7 +278,7 @@ TEST_F(StatusTest, ConsentRecordTellsWhatBecameOfIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::set_device(*platform::find_profile(c.device));
-        platform::store_device_setting("trackingStatus", "authorized");
+        ASSERT_TRUE(platform::store_device_setting("trackingStatus", "authorized"));
         platform::network::set_server_base_url(c.base);
         EXPECT_TRUE(db_insertpref(0, "!tm_ver!", "4"));
         std::vector<ConsentRecording> heard;

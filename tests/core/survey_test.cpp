@@ -57,7 +57,7 @@ class SurveyTest : public testsupport::CoreFixture {
         survey_settings().server = m_server.base_url();
         // The survey server speaks https with a certificate the client trusts.
         m_certificate = fs::path(documents()) / "survey-server.pem";
-        platform::write_file_at(m_certificate.string(), m_server.certificate_pem());
+        ASSERT_TRUE(platform::write_file_at(m_certificate.string(), m_server.certificate_pem()));
         platform::network::set_trusted_certificates(m_certificate.string());
         clearMASResponse();
         m_server.route("GET", k_survey_path, [this](const FakeRequest&) {
@@ -373,8 +373,9 @@ TEST_F(SurveyTest, SettingsFileAndTheKeyNeverLogged) {
         SCOPED_TRACE(c.file ? c.file : "no file");
         std::error_code ec;
         fs::remove(resources / k_build_settings_file, ec);
-        if (c.file)
-            platform::write_file_at((resources / k_build_settings_file).string(), c.file);
+        if (c.file) {
+            ASSERT_TRUE(platform::write_file_at((resources / k_build_settings_file).string(), c.file));
+        }
         reload_survey_settings();
         EXPECT_EQ(survey_settings().server, c.server);
         EXPECT_EQ(survey_settings().key, c.key);

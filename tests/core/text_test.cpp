@@ -112,8 +112,8 @@ TEST_F(TextTest, TimeStoresWriteTheCurrentSecond) {
 TEST_F(TextTest, ImageFolderIsCreatedAndEmptiedOfFilesOnly) {
     deleteimagefolder(); // no folder: nothing happens
     EXPECT_FALSE(fs::exists(documents() + "/Images"));
-    createimagefolder();
-    createimagefolder(); // an existing folder is no error
+    ASSERT_TRUE(createimagefolder());
+    ASSERT_TRUE(createimagefolder()); // an existing folder is no error
     ASSERT_TRUE(fs::is_directory(documents() + "/Images"));
     touch("Images/a.jpg");
     touch("Images/wallpaper.jpg");
@@ -128,7 +128,7 @@ TEST_F(TextTest, ImageFolderIsCreatedAndEmptiedOfFilesOnly) {
 }
 
 TEST_F(TextTest, FileTestsAndRenamesStayInsideTheDocumentsFolder) {
-    createimagefolder();
+    ASSERT_TRUE(createimagefolder());
     touch("Images/screenshot.jpg");
     touch("note.txt");
     struct Case {
@@ -142,12 +142,12 @@ TEST_F(TextTest, FileTestsAndRenamesStayInsideTheDocumentsFolder) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fileexists2(c.name), c.exists);
     }
-    renamefile("note.txt", "renamed.txt");
+    ASSERT_TRUE(renamefile("note.txt", "renamed.txt"));
     EXPECT_TRUE(fileexists2("renamed.txt"));
     EXPECT_FALSE(fileexists2("note.txt"));
-    renamefile("renamed.txt", "../outside.txt");
+    EXPECT_FALSE(renamefile("renamed.txt", "../outside.txt"));
     EXPECT_TRUE(fileexists2("renamed.txt"));
-    renamefile("missing.txt", "other.txt"); // not reported
+    EXPECT_FALSE(renamefile("missing.txt", "other.txt"));
     EXPECT_FALSE(fileexists2("other.txt"));
 }
 

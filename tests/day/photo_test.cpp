@@ -76,7 +76,8 @@ class PhotoTest : public DayFixture {
         app::state().whatplatform = dev.platformName;
     }
     static void grant_storage(bool granted) {
-        store_device_setting("grantedPermissions", granted ? Json::array({"Storage"}) : Json::array());
+        ASSERT_TRUE(
+            store_device_setting("grantedPermissions", granted ? Json::array({"Storage"}) : Json::array()));
     }
 
     day::PhotoScene* photo() { return module<day::PhotoScene>("pelun-photo"); }
@@ -282,7 +283,7 @@ TEST_F(PhotoTest, TheLibraryWaitsForTheStoragePermissionOnAndroid) {
         native::install();
         use_device(c.device);
         grant_storage(c.granted);
-        store_device_setting("permissionAnswers", Json{{"Storage", c.owner}});
+        ASSERT_TRUE(store_device_setting("permissionAnswers", Json{{"Storage", c.owner}}));
         open("pelun-photo", 2026, 1, 10);
         photo()->choose_library();
         if (c.answer) {

@@ -38,10 +38,11 @@ class StoragePermissionTest : public DayFixture {
         app::state().isSimulator = simulator;
     }
     static void grant(bool granted) {
-        store_device_setting("grantedPermissions", granted ? Json::array({"Storage"}) : Json::array());
+        ASSERT_TRUE(
+            store_device_setting("grantedPermissions", granted ? Json::array({"Storage"}) : Json::array()));
     }
     static void owner_answers(const char* answer) {
-        store_device_setting("permissionAnswers", Json{{"Storage", answer}});
+        ASSERT_TRUE(store_device_setting("permissionAnswers", Json{{"Storage", answer}}));
     }
     static std::vector<std::string> titles() {
         std::vector<std::string> out;

@@ -74,8 +74,8 @@ class DropboxTest : public testsupport::HeadlessApp {
         s.probeUrl = fake->base_url() + "/";
         reset_dropbox_globals();
         switch_on();
-        credentials().remove("access_token");
-        credentials().remove("access_token_secret");
+        ASSERT_TRUE(credentials().remove("access_token"));
+        ASSERT_TRUE(credentials().remove("access_token_secret"));
         EXPECT_TRUE(core::db_insertpref(0, "!lb!", static_cast<long long>(testsupport::k_app_start)));
         if (!app::director().directorView->parent())
             Display::stage().insert(app::director().directorView);
@@ -84,8 +84,8 @@ class DropboxTest : public testsupport::HeadlessApp {
         network::cancel_all();
         native::cancelWebPopup();
         unload_dropbox();
-        credentials().remove("access_token");
-        credentials().remove("access_token_secret");
+        ASSERT_TRUE(credentials().remove("access_token"));
+        ASSERT_TRUE(credentials().remove("access_token_secret"));
         HeadlessApp::TearDown();
         root::use_dropbox_for_backup(false);
         testsupport::backup_host().install();
@@ -99,8 +99,8 @@ class DropboxTest : public testsupport::HeadlessApp {
         root::use_dropbox_for_backup(true);
     }
     void store_credentials() {
-        credentials().set("access_token", FakeDropbox::access_token);
-        credentials().set("access_token_secret", FakeDropbox::access_secret);
+        ASSERT_TRUE(credentials().set("access_token", FakeDropbox::access_token));
+        ASSERT_TRUE(credentials().set("access_token_secret", FakeDropbox::access_secret));
     }
     void connect() { dropbox()->connect(k_key, k_secret, "dropbox"); }
 
@@ -135,7 +135,7 @@ class DropboxTest : public testsupport::HeadlessApp {
     std::string diary_backup() {
         EXPECT_TRUE(backup::wzbackup().create_dbxml(""));
         std::string text;
-        read_file("pelunbackup_email.pel", Folder::Documents, text);
+        EXPECT_TRUE(read_file("pelunbackup_email.pel", Folder::Documents, text));
         return text;
     }
     long long rows(const char* table) {
@@ -198,9 +198,9 @@ TEST_F(DropboxTest, AuthorisationStoresTheAccessTokenInTheCredentialStore) {
     EXPECT_EQ(fake->requests().size(), before);
     expect_no_signature_in_addresses();
 
-    dropbox()->deleteToken();
+    EXPECT_TRUE(dropbox()->deleteToken());
     EXPECT_FALSE(DropboxModule::connected());
-    dropbox()->deleteToken(); // nothing stored: no error
+    EXPECT_TRUE(dropbox()->deleteToken()); // nothing stored: no error
 }
 
 TEST_F(DropboxTest, BackupMadeByHandIsUploadedUnderItsDateAndTime) {
@@ -330,10 +330,10 @@ TEST_F(DropboxTest, FileListRestoresAndDeletes) {
 
 TEST_F(DropboxTest, PhotosGoUpAndComeBackOnlyUnderDayPhotoNames) {
     store_credentials();
-    write_file("Images/dphoto-2026-01-10.jpg", Folder::Documents, "photo one");
-    write_file("Images/dphoto-2026-01-11.jpg", Folder::Documents, "photo two");
-    write_file("Images/.DS_Store", Folder::Documents, "x");
-    make_folder("Images/sub", Folder::Documents);
+    ASSERT_TRUE(write_file("Images/dphoto-2026-01-10.jpg", Folder::Documents, "photo one"));
+    ASSERT_TRUE(write_file("Images/dphoto-2026-01-11.jpg", Folder::Documents, "photo two"));
+    ASSERT_TRUE(write_file("Images/.DS_Store", Folder::Documents, "x"));
+    ASSERT_TRUE(make_folder("Images/sub", Folder::Documents));
     fake->put("images/dphoto-2020-05-05.jpg", "old remote");
     open_scene("pelun-backup-dropbox-photos");
     auto* s = dynamic_cast<BackupDropboxPhotosScene*>(app::director().module("pelun-backup-dropbox-photos"));
@@ -366,7 +366,7 @@ TEST_F(DropboxTest, PhotosGoUpAndComeBackOnlyUnderDayPhotoNames) {
     EXPECT_EQ(fake->requests_to("/1/search/sandbox/images")[0].query, "query=dphoto-");
     EXPECT_TRUE(fake->requests_to("/1/files/sandbox/images/dphoto-evil.jpg").empty());
     std::vector<FolderEntry> entries;
-    list_folder("Images", Folder::Documents, entries);
+    ASSERT_TRUE(list_folder("Images", Folder::Documents, entries));
     EXPECT_EQ(fake->requests_to("/1/files/sandbox/images/dphoto-2026-01-12.jpg").size(), 1u);
     std::vector<std::string> names;
     for (const auto& e : entries)
@@ -375,14 +375,14 @@ TEST_F(DropboxTest, PhotosGoUpAndComeBackOnlyUnderDayPhotoNames) {
     EXPECT_EQ(names, (std::vector<std::string>{"dphoto-2026-01-10.jpg", "dphoto-2026-01-11.jpg",
                                                "dphoto-2026-01-12.jpg"}));
     std::string three;
-    read_file("Images/dphoto-2026-01-12.jpg", Folder::Documents, three);
+    ASSERT_TRUE(read_file("Images/dphoto-2026-01-12.jpg", Folder::Documents, three));
     EXPECT_EQ(three, "photo three");
     expect_no_signature_in_addresses();
 }
 
 TEST_F(DropboxTest, FailedPhotoRestoreKeepsThePhotosOnTheDevice) {
     store_credentials();
-    write_file("Images/dphoto-2026-01-10.jpg", Folder::Documents, "mine");
+    ASSERT_TRUE(write_file("Images/dphoto-2026-01-10.jpg", Folder::Documents, "mine"));
     fake->put("images/dphoto-2026-01-12.jpg", "remote");
     open_scene("pelun-backup-dropbox-photos");
     auto* s = dynamic_cast<BackupDropboxPhotosScene*>(app::director().module("pelun-backup-dropbox-photos"));
@@ -478,7 +478,7 @@ TEST_F(DropboxTest, SearchAnswerListsTheLastEntryFirst) {
     dropbox()->searchFileList();
     ASSERT_TRUE(pump_until([] { return dropbox_globals().searchlistdone == 1; }));
     std::string text;
-    read_file(k_filelist_file, Folder::Documents, text);
+    ASSERT_TRUE(read_file(k_filelist_file, Folder::Documents, text));
     EXPECT_EQ(text, "/C\n/B\n/A\n");
 }
 

@@ -284,7 +284,7 @@ class World {
     void store_device_settings() const {
         const std::string address =
             "127.0." + std::to_string(1 + getpid() % 250) + "." + std::to_string(2 + getpid() % 200);
-        store_device_setting("networkAddress", address);
+        ASSERT_TRUE(store_device_setting("networkAddress", address));
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -295,7 +295,7 @@ class World {
             ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
             port = ntohs(addr.sin_port);
         ::close(fd);
-        store_device_setting("wifiBackupPort", port);
+        ASSERT_TRUE(store_device_setting("wifiBackupPort", port));
     }
 
     std::string docs, resources;

@@ -291,12 +291,7 @@ TEST_F(FilesTest, PicturesMailsAndRenamedFilesAreTheUsersAloneUnderTheUsualUmask
         const char* folder;
     };
     const Case cases[] = {
-        {"a photo's folder",
-         [] {
-             core::createimagefolder();
-             return true;
-         },
-         "Images"},
+        {"a photo's folder", [] { return core::createimagefolder().ok; }, "Images"},
         {"a photo",
          [&] {
              return write_image(picture, (docs() / "Images/dphoto-2026-01-06.jpg").string(),

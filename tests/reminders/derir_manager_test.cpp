@@ -32,7 +32,8 @@ class PartnerLayer : public RemindersFixture {
     }
     static std::string log_file() {
         std::string text;
-        read_file(sdk::k_adsdk_log, Folder::Documents, text);
+        // A missing file reads as the empty text, which the checks compare.
+        (void)read_file(sdk::k_adsdk_log, Folder::Documents, text);
         return text;
     }
 };

@@ -71,7 +71,7 @@ TEST_F(SignUp, TheNumberGoesToThePartnerAndIsNotKept) {
     EXPECT_EQ(pref("!neuraphone!"), "(none)");
     EXPECT_EQ(stored_anywhere("123 45 67"), "");
     std::string log;
-    read_file(sdk::k_adsdk_log, Folder::Documents, log);
+    ASSERT_TRUE(read_file(sdk::k_adsdk_log, Folder::Documents, log));
     EXPECT_EQ(log.find("123 45 67"), std::string::npos) << "the stand-in's log keeps no number either";
     EXPECT_FALSE(screen()) << "the sign-up is left";
 }

@@ -55,7 +55,7 @@ std::string jpeg_bytes(int w, int h, std::uint32_t colour) {
     EXPECT_TRUE(write_image(pm, path, ImageFormat::jpeg, 0.9));
     std::string bytes;
     EXPECT_TRUE(read_file("picture.jpg", Folder::Temporary, bytes));
-    remove_file("picture.jpg", Folder::Temporary);
+    EXPECT_TRUE(remove_file("picture.jpg", Folder::Temporary));
     return bytes;
 }
 

@@ -258,8 +258,8 @@ TEST_F(ThemeUploadTest, EveryAnswerEndsTheWait) {
         native::reset();
         native::install();
         m_server.clear_requests();
-        remove_file("Images/screenshot.jpg", Folder::Documents);
-        remove_file("Images/dphoto-wallpaper.jpg", Folder::Documents);
+        ASSERT_TRUE(remove_file("Images/screenshot.jpg", Folder::Documents));
+        ASSERT_TRUE(remove_file("Images/dphoto-wallpaper.jpg", Folder::Documents));
         if (c.capture) {
             ASSERT_TRUE(write_file("Images/screenshot.jpg", Folder::Documents, k_capture));
         }

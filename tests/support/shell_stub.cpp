@@ -79,9 +79,6 @@ void ShellStub::init_ad_sdk_managers() {
 void ShellStub::load_ad_configuration() {
     call_if_set(on.load_ad_configuration);
 }
-void ShellStub::apply_ad_globals() {
-    call_if_set(on.apply_ad_globals);
-}
 void ShellStub::install_ad_listeners() {
     call_if_set(on.install_ad_listeners);
 }
@@ -176,7 +173,6 @@ void ShellStub::use_ad_subsystem() {
     s.load_adManager = [] {};
     s.init_ad_sdk_managers = [] { ads::init_ad_sdk_managers(); };
     s.load_ad_configuration = [] { ads::load_ad_configuration(); };
-    s.apply_ad_globals = [] { ads::apply_ad_globals(); };
     s.install_ad_listeners = [] {};
     s.checkadnetwork = [](bool fromResume) { ads::checkadnetwork_with_run_state(fromResume); };
     s.hideAds = [] { ads::hideAds(); };

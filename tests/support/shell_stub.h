@@ -41,7 +41,7 @@ class ShellStub final : public app::ShellHost {
         // Empty: the run state's canUseDropbox stays as it is.
         std::function<bool()> load_dropbox;
         std::function<void()> load_ironSourceManager, load_adManager, init_ad_sdk_managers;
-        std::function<void()> load_ad_configuration, apply_ad_globals, install_ad_listeners;
+        std::function<void()> load_ad_configuration, install_ad_listeners;
         // Empty: only the companion requests go out.
         std::function<void(bool fromResume)> checkadnetwork;
         std::function<void()> hideAds, showBannerAd, vungleManager_newSession;
@@ -77,7 +77,6 @@ class ShellStub final : public app::ShellHost {
     void load_adManager() override;
     void init_ad_sdk_managers() override;
     void load_ad_configuration() override;
-    void apply_ad_globals() override;
     void install_ad_listeners() override;
     void checkadnetwork(bool fromResume) override;
     void hideAds() override;

@@ -245,7 +245,7 @@ class RecordedConsentTest : public ConsentTest {
   protected:
     void SetUp() override {
         start("iphone");
-        store_device_setting("trackingStatus", "authorized");
+        ASSERT_TRUE(store_device_setting("trackingStatus", "authorized"));
         network::set_server_base_url(m_server.base_url());
     }
     void answer_with(int status) {

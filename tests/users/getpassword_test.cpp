@@ -130,7 +130,7 @@ TEST_F(FingerprintLockTest, TheFingerprintAnswerDecides) {
     EXPECT_TRUE(core::db_insertpref(0, "!tchID!", "1"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store_device_setting("fingerprintAnswer", c.answer);
+        ASSERT_TRUE(store_device_setting("fingerprintAnswer", c.answer));
         finish_changes();
         app::director().changeScene("pelun-getpassword");
         Runtime::get().advance(100);
@@ -156,7 +156,7 @@ TEST_F(FingerprintLockTest, TheFingerprintAnswerDecides) {
 
 TEST_F(FingerprintLockTest, WithoutTheSwitchThereIsNoPrompt) {
     EXPECT_TRUE(core::db_insertpref(0, "!pw!", "1234"));
-    store_device_setting("fingerprintAnswer", "success");
+    ASSERT_TRUE(store_device_setting("fingerprintAnswer", "success"));
     open_lock();
     settle(1500);
     EXPECT_EQ(scene(), "pelun-getpassword");
@@ -431,7 +431,7 @@ TEST_F(WaitTest, NoEditOfTheRecordOrOfTheOldFileShortensTheWait) {
     };
     const std::vector<Case> cases = {
         // The file of earlier versions plays no part any more.
-        {"the old file deleted", [] { remove_file(k_file, Folder::Documents); }, true, 60},
+        {"the old file deleted", [] { ASSERT_TRUE(remove_file(k_file, Folder::Documents)); }, true, 60},
         {"the old file emptied", [] { ASSERT_TRUE(write_file(k_file, Folder::Documents, "").ok); }, false,
          60},
         // The record: missing, damaged or changed means the longest wait.

@@ -117,7 +117,7 @@ TEST_F(TouchIdTest, WhereFingerprintLoginIsOfferedAndWhatThePromptAnswers) {
     };
     for (const auto& [answer, expected] : answers) {
         SCOPED_TRACE(answer.dump());
-        store_device_setting("fingerprintAnswer", answer);
+        ASSERT_TRUE(store_device_setting("fingerprintAnswer", answer));
         std::vector<std::pair<bool, std::string>> heard;
         users::touchIDManager::touchLogin([&](bool ok, const std::string& r) { heard.emplace_back(ok, r); });
         settle(50);

@@ -62,9 +62,9 @@ TEST_F(PrivacyTest, TheServerConfigurationDecidesWhichRequestsAreOffered) {
 TEST_F(PrivacyTest, TheIdLineNamesThePlatformAndTheIdWhereItMayBeRead) {
     EXPECT_EQ(PrivacySettingsScene::id_line(), "AID: -ad");
     restart_on("iphone");
-    store_device_setting("trackingStatus", "denied");
+    ASSERT_TRUE(store_device_setting("trackingStatus", "denied"));
     EXPECT_EQ(PrivacySettingsScene::id_line(), "AID: -io");
-    store_device_setting("trackingStatus", "authorized");
+    ASSERT_TRUE(store_device_setting("trackingStatus", "authorized"));
     EXPECT_EQ(PrivacySettingsScene::id_line(), "AID: " + device().advertisingId + "-io");
     restart_on("iphone", true);
     EXPECT_EQ(PrivacySettingsScene::id_line(), "AID: 11111111-2222-4333-8444-555555555555-io");
@@ -87,7 +87,7 @@ TEST_F(PrivacyTest, TheRequestBodiesNameEveryStoredAddress) {
     // A new documents folder on an iPhone that allows tracking.
     testsupport::users_host().on.getUserEmail = nullptr;
     restart_on("iphone");
-    store_device_setting("trackingStatus", "authorized");
+    ASSERT_TRUE(store_device_setting("trackingStatus", "authorized"));
     EXPECT_TRUE(core::db_insertpref(0, "!pelbem!", "backup@example.org"));
     EXPECT_EQ(PrivacySettingsScene::request_body(Request::deletion),
               "Please delete all of my information you may hold relating to the following:\n\n"

@@ -203,7 +203,8 @@ TEST_F(ShareStatsTest, EnteringTheScreenEndsAResearchWait) {
 TEST_F(ShareStatsTest, NoFileNoUpload) {
     // Without the backup module nothing is written, and an older full
     // backup lying in the folder is never sent in its place.
-    platform::write_file(core::k_backup_mail_file, Folder::Documents, "<full backup with !pelbem!/>");
+    ASSERT_TRUE(
+        platform::write_file(core::k_backup_mail_file, Folder::Documents, "<full backup with !pelbem!/>"));
     core::BackupFileModule* module = core::backup_file_module();
     core::set_backup_file_module(nullptr);
     EXPECT_FALSE(users::share_statistics(users::Research::no));
