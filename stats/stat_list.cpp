@@ -535,6 +535,244 @@ std::vector<HistoryEntry> read_history(const HistoryQuery& q) {
     return out;
 }
 
+// ---- Rows made as they are asked for ----------------------------------------
+
+namespace {
+
+// The days of the first step: a screenful of rows and some more. Each step
+// reads twice the days of the one before, up to a step that still fits in
+// a frame while the list scrolls.
+constexpr std::size_t k_first_days = 16;
+constexpr std::size_t k_most_days = 512;
+
+std::string placeholders(std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += i ? ", ?" : "?";
+    return out;
+}
+
+} // namespace
+
+HistoryPages::HistoryPages(HistoryQuery query, HistorySettings settings)
+    : m_query(std::move(query)), m_settings(std::move(settings)), m_days(k_first_days), m_done(false) {
+    // The kinds of the table data that make rows, those that merge per day
+    // last: a note search reads notes only.
+    const auto shown = [&](int filter) { return m_settings.hidden.count(filter) == 0; };
+    std::vector<std::string> merging;
+    if (m_query.search) {
+        if (shown(filter_row_of(core::keys::no)))
+            m_kinds.push_back(core::keys::no);
+    } else {
+        for (const KindRow& k : k_kinds) {
+            if (!shown(k.filter))
+                continue;
+            if (k.kind == Kind::hs && m_settings.protectedsex != "1")
+                merging.push_back(k.name);
+            else
+                m_kinds.push_back(k.name);
+        }
+        if (shown(filter_row_of(k_intercourse)))
+            merging.push_back(k_intercourse);
+    }
+    m_merging = merging.size();
+    m_kinds.insert(m_kinds.end(), merging.begin(), merging.end());
+
+    // One row per entry of the other kinds, one per day of the merging ones;
+    // both counts walk the indexes only.
+    const core::sql::Connection& db = core::db();
+    const std::size_t separate = m_kinds.size() - m_merging;
+    const std::string search = m_query.search ? " AND value LIKE '%' || ? || '%'" : "";
+    if (separate > 0) {
+        std::vector<std::string> params{m_query.user};
+        params.insert(params.end(), m_kinds.begin(), m_kinds.begin() + static_cast<long>(separate));
+        std::string sql =
+            "SELECT count(*) FROM data WHERE userid = ? AND kind IN (" + placeholders(separate) + ")";
+        sql += days_sql(params, std::nullopt) + search;
+        if (m_query.search)
+            params.push_back(*m_query.search);
+        core::sql::Statement st = db.prepare(sql);
+        st.bind_all(params);
+        if (st.step())
+            m_count += static_cast<std::size_t>(st.integer(0));
+    }
+    std::vector<std::string> parts, params;
+    if (m_merging > 0) {
+        params.push_back(m_query.user);
+        params.insert(params.end(), m_kinds.begin() + static_cast<long>(separate), m_kinds.end());
+        parts.push_back("SELECT day FROM data WHERE userid = ? AND kind IN (" + placeholders(m_merging) +
+                        ")" + days_sql(params, std::nullopt));
+    }
+    if (m_query.intercourse) {
+        params.push_back(m_query.user);
+        parts.push_back("SELECT day FROM multisex WHERE userid = ?" + days_sql(params, std::nullopt));
+    }
+    if (!parts.empty()) {
+        std::string sql = "SELECT count(*) FROM (" + parts[0];
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            sql += " UNION " + parts[i];
+        core::sql::Statement st = db.prepare(sql + ")");
+        st.bind_all(params);
+        if (st.step())
+            m_count += static_cast<std::size_t>(st.integer(0));
+    }
+    m_done = m_count == 0;
+}
+
+bool HistoryPages::before(const std::string& a, const std::string& b) const {
+    return m_settings.sortStatList == 1 ? a < b : a > b;
+}
+
+std::string HistoryPages::days_sql(std::vector<std::string>& params,
+                                   const std::optional<std::string>& last) const {
+    // Day keys compare as texts, as the rows sort. Each query gets exactly
+    // one lower and one upper bound, so that it walks the index between them.
+    std::optional<Bound> lower, upper;
+    if (m_query.range) {
+        lower = Bound{m_query.range->first};
+        upper = Bound{m_query.range->second};
+    }
+    auto raise = [](std::optional<Bound>& b, const Bound& to) {
+        if (!b || to.day > b->day || (to.day == b->day && !to.included))
+            b = to;
+    };
+    auto lower_to = [](std::optional<Bound>& b, const Bound& to) {
+        if (!b || to.day < b->day || (to.day == b->day && !to.included))
+            b = to;
+    };
+    const bool ascending = m_settings.sortStatList == 1;
+    if (m_read)
+        ascending ? raise(lower, {*m_read, false}) : lower_to(upper, {*m_read, false});
+    if (last)
+        ascending ? lower_to(upper, {*last, true}) : raise(lower, {*last, true});
+    std::string sql;
+    // Without a bound of its own a side stops at the texts' end: a day key
+    // stored as a number, nothing or bytes takes no part.
+    if (lower) {
+        sql += lower->included ? " AND day >= ?" : " AND day > ?";
+        params.push_back(lower->day);
+    } else {
+        sql += " AND day >= ''";
+    }
+    if (upper) {
+        sql += upper->included ? " AND day <= ?" : " AND day < ?";
+        params.push_back(upper->day);
+    } else {
+        sql += " AND day < x''";
+    }
+    return sql;
+}
+
+void HistoryPages::read_next(bool to_the_end) {
+    if (m_done)
+        return;
+    const core::sql::Connection& db = core::db();
+    const bool ascending = m_settings.sortStatList == 1;
+    const std::string order = ascending ? " ORDER BY day" : " ORDER BY day DESC";
+    const std::string search = m_query.search ? " AND value LIKE '%' || ? || '%'" : "";
+
+    // The last day of this step: the first days of every kind in list
+    // order, then no further than any kind whose days were not all seen.
+    std::optional<std::string> last;
+    if (!to_the_end) {
+        std::vector<std::string> days;
+        std::optional<std::string> limit;
+        const std::string limit_sql = " LIMIT " + std::to_string(m_days);
+        auto probe = [&](core::sql::Statement& st) {
+            std::size_t n = 0;
+            while (st.step()) {
+                days.push_back(st.text(0));
+                ++n;
+            }
+            if (n == m_days && (!limit || before(days.back(), *limit)))
+                limit = days.back();
+        };
+        if (!m_kinds.empty()) {
+            std::vector<std::string> params{m_query.user, ""};
+            std::string sql =
+                "SELECT day FROM data WHERE userid = ? AND kind = ?" + days_sql(params, std::nullopt);
+            if (m_query.search)
+                params.push_back(*m_query.search);
+            core::sql::Statement st = db.prepare(sql + search + order + limit_sql);
+            for (const std::string& kind : m_kinds) {
+                st.reset();
+                params[1] = kind;
+                st.bind_all(params);
+                probe(st);
+            }
+        }
+        if (m_query.intercourse) {
+            std::vector<std::string> params{m_query.user};
+            std::string sql = "SELECT day FROM multisex WHERE userid = ?" + days_sql(params, std::nullopt);
+            core::sql::Statement st = db.prepare(sql + order + limit_sql);
+            st.bind_all(params);
+            probe(st);
+        }
+        if (days.empty()) {
+            m_done = true;
+            return;
+        }
+        std::sort(days.begin(), days.end(),
+                  [&](const std::string& a, const std::string& b) { return before(a, b); });
+        days.erase(std::unique(days.begin(), days.end()), days.end());
+        last = days[std::min(m_days, days.size()) - 1];
+        if (limit && before(*limit, *last))
+            last = limit;
+    }
+
+    // Every entry of those days, in the order read_history reads them: the
+    // day entries by their row ids, then the intercourse entries, the later
+    // ones of a day first.
+    std::vector<std::pair<long long, HistoryEntry>> data, intercourse;
+    if (!m_kinds.empty()) {
+        std::vector<std::string> params{m_query.user};
+        params.insert(params.end(), m_kinds.begin(), m_kinds.end());
+        std::string sql = "SELECT day, kind, value, id FROM data WHERE userid = ? AND kind IN (" +
+                          placeholders(m_kinds.size()) + ")" + days_sql(params, last) + search;
+        if (m_query.search)
+            params.push_back(*m_query.search);
+        core::sql::Statement st = db.prepare(sql);
+        st.bind_all(params);
+        while (st.step())
+            data.push_back({st.integer(3), {st.text(0), st.text(1), st.text(2)}});
+    }
+    if (m_query.intercourse) {
+        std::vector<std::string> params{m_query.user};
+        std::string sql = "SELECT day, protected, id FROM multisex WHERE userid = ?" + days_sql(params, last);
+        core::sql::Statement st = db.prepare(sql);
+        st.bind_all(params);
+        while (st.step())
+            intercourse.push_back({st.integer(2), {st.text(0), k_intercourse, st.text(1)}});
+    }
+    std::sort(data.begin(), data.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(intercourse.begin(), intercourse.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<HistoryEntry> entries;
+    entries.reserve(data.size() + intercourse.size());
+    for (auto* part : {&data, &intercourse})
+        for (auto& [id, entry] : *part)
+            entries.push_back(std::move(entry));
+
+    std::vector<HistoryRow> rows = history_rows(entries, m_settings);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (last)
+        m_read = last;
+    else
+        m_done = true;
+    m_days = std::min(m_days * 2, k_most_days);
+}
+
+const HistoryRow* HistoryPages::row(std::size_t index) {
+    while (index >= m_rows.size() && index < m_count && !m_done)
+        read_next(false);
+    return index < m_rows.size() ? &m_rows[index] : nullptr;
+}
+
+const std::vector<HistoryRow>& HistoryPages::rows() {
+    read_next(true);
+    return m_rows;
+}
+
 // ---- The screen -------------------------------------------------------------
 
 StatListScene::~StatListScene() {
@@ -562,19 +800,19 @@ void StatListScene::build(Group& view, const Json&) {
     if (s.statlistsearchdoit == 1)
         query.search = s.statlistsearch;
     query.intercourse = s.statlistsearchdoit == 0 && settings.hidden.count(4) == 0;
-    const std::vector<HistoryEntry> entries = read_history(query);
+    const bool modern = settings.theme50;
+    m_pages = HistoryPages(std::move(query), std::move(settings));
     s.statlistsearchdoit = 0;
 
-    // 5 to 7: rows, merged and sorted, and the mail text.
-    // The mail text follows from the rows; it is written out when it is sent.
-    m_rows = history_rows(entries, settings);
+    // 5 to 7: rows, merged and sorted, and the mail text. The rows are
+    // counted now and made as the list asks for them; the mail text follows
+    // from the rows and is written out when it is sent.
 
     // 8: the search row first, then the entry rows. The list's records
     // carry only their position; the renderer reads the row itself.
-    const bool modern = settings.theme50;
     std::vector<Json> data;
-    data.reserve(m_rows.size() + 1);
-    for (std::size_t i = 0; i <= m_rows.size(); ++i)
+    data.reserve(m_pages.size() + 1);
+    for (std::size_t i = 0; i <= m_pages.size(); ++i)
         data.push_back(Json(static_cast<int>(i) + 1));
     m_list = add_list(
         view, std::move(data), k_button_band_height + app::state().bannerHeight,
@@ -585,7 +823,7 @@ void StatListScene::build(Group& view, const Json&) {
     m_band_top = ui::min_vis_y() + ui::visible_height() - app::state().bannerHeight - k_button_band_height;
 
     // 9: nothing to list.
-    if (m_rows.empty()) {
+    if (m_pages.size() == 0) {
         TextOptions o;
         o.text = lg("lg_nodatanow");
         o.font = s.systemFontBold;
@@ -731,10 +969,13 @@ ObjectPtr StatListScene::build_row(const Json& record) {
     const int id = record.is_number_integer() ? record.get<int>() : 0;
     if (id == 1)
         return build_search_row();
-    const std::size_t index = static_cast<std::size_t>(id - 2);
-    if (id < 2 || index >= m_rows.size())
+    if (id < 2)
         return nullptr;
-    const HistoryRow& row = m_rows[index];
+    const std::size_t index = static_cast<std::size_t>(id - 2);
+    const HistoryRow* made = m_pages.row(index);
+    if (!made)
+        return nullptr;
+    const HistoryRow& row = *made;
     const bool modern = ui::is_theme50();
     const bool rtl = l10n::mirrored_layout();
     const double w = ui::visible_width();
@@ -766,7 +1007,7 @@ ObjectPtr StatListScene::build_row(const Json& record) {
     const Rgba title_colour = row_text_colour();
     // The date line only on the first row of a day.
     TextOptions o;
-    if (index == 0 || m_rows[index - 1].title != row.title)
+    if (index == 0 || m_pages.row(index - 1)->title != row.title)
         o.text = history_date_line(row.title);
     o.font = app::state().systemFontBold;
     o.fontSize = 28;
@@ -839,9 +1080,10 @@ void StatListScene::mailBtnRelease() {
 }
 
 void StatListScene::listButtonRelease(int id) {
-    if (id < 2 || static_cast<std::size_t>(id - 2) >= m_rows.size())
+    const HistoryRow* row = id < 2 ? nullptr : m_pages.row(static_cast<std::size_t>(id - 2));
+    if (!row)
         return; // the search row does nothing
-    const std::string day = m_rows[static_cast<std::size_t>(id - 2)].title;
+    const std::string day = row->title;
     const auto year = core::to_number(day.substr(0, 4));
     const auto month = core::to_number(day.size() >= 7 ? day.substr(5, 2) : std::string());
     const auto dayno = core::to_number(day.size() >= 10 ? day.substr(8, 2) : std::string());

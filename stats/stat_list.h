@@ -9,9 +9,11 @@
  * away.
  *
  * The rows are worked out in plain functions below (reading, texts,
- * merging, order, mail text), which the screen and the tests share; the
- * list view builds only the rows that scroll into view, so a diary of many
- * thousand entries opens as fast as a short one.
+ * merging, order, mail text), which the screen and the tests share. The
+ * screen counts its rows in the database and makes them a few days at a
+ * time as they scroll into view, and the list view builds display objects
+ * only for the rows in view, so a diary of many thousand entries opens as
+ * fast as a short one.
  */
 #pragma once
 
@@ -104,14 +106,60 @@ std::vector<HistoryEntry> read_history(const HistoryQuery& query);
 // The time range in force: both ends set (other than the number 0).
 std::optional<std::pair<std::string, std::string>> history_range();
 
+// The rows of a query in list order, made a few days at a time as they are
+// asked for. The number of rows is counted in the database when the pages
+// are made; each later step reads and turns into rows only the entries of
+// the next days in list order, so the first rows of a long diary are ready
+// long before its last ones would be. The rows stay once made, and they
+// are the rows history_rows makes of all entries that read_history reads,
+// for every day key stored as text.
+class HistoryPages {
+  public:
+    HistoryPages() = default;
+    HistoryPages(HistoryQuery query, HistorySettings settings);
+
+    // The number of rows, made or not.
+    std::size_t size() const { return m_count; }
+    // The row at a position from 0, made together with every row before
+    // it; nothing past the end. The pointer lasts until the next row is made.
+    const HistoryRow* row(std::size_t index);
+    // Every row.
+    const std::vector<HistoryRow>& rows();
+    // The rows made so far.
+    std::size_t made() const { return m_rows.size(); }
+
+  private:
+    struct Bound {
+        std::string day;
+        bool included = true;
+    };
+    // Makes the rows of the next days, or of all days left.
+    void read_next(bool to_the_end);
+    // " AND day ..." with one lower and one upper bound: the range, the
+    // days already read and, when given, the last day of this step.
+    std::string days_sql(std::vector<std::string>& params, const std::optional<std::string>& last) const;
+    // Whether day a comes before day b in list order.
+    bool before(const std::string& a, const std::string& b) const;
+
+    HistoryQuery m_query;
+    HistorySettings m_settings;
+    std::vector<std::string> m_kinds; // the kinds of the table data that make rows
+    std::size_t m_merging = 0;        // the last ones of m_kinds merge per day
+    std::vector<HistoryRow> m_rows;
+    std::size_t m_count = 0;
+    std::optional<std::string> m_read; // the last day read
+    std::size_t m_days = 0;            // the days of the next step
+    bool m_done = true;
+};
+
 class StatListScene : public StatScene {
   public:
     ~StatListScene() override;
 
-    // What the tests look at.
-    const std::vector<HistoryRow>& rows() const { return m_rows; }
+    // What the tests look at: every row, made now when not yet made.
+    const std::vector<HistoryRow>& rows() const { return m_pages.rows(); }
     // The mail text of the rows shown.
-    std::string mail_body() const { return history_mail_text(m_rows); }
+    std::string mail_body() const { return history_mail_text(m_pages.rows()); }
     const ui::tableView::ListPtr& list() const { return m_list; }
     const platform::native::TextFieldPtr& search_field() const { return m_field; }
 
@@ -133,7 +181,8 @@ class StatListScene : public StatScene {
     void follow_search_row();
     void rebuild();
 
-    std::vector<HistoryRow> m_rows;
+    // The rows are made as the list asks for them, also from const readers.
+    mutable HistoryPages m_pages;
     ui::tableView::ListPtr m_list;
     platform::native::TextFieldPtr m_field;
     platform::ListenerId m_frame_listener = 0;
