@@ -539,9 +539,9 @@ std::vector<HistoryEntry> read_history(const HistoryQuery& q) {
 
 namespace {
 
-// The days of the first step: a screenful of rows and some more. Each step
-// reads twice the days of the one before, up to a step that still fits in
-// a frame while the list scrolls.
+// The days of the first step that makes rows: a screenful of rows and some
+// more. Each step reads twice the days of the one before, up to a step that
+// still fits in a frame while the list scrolls.
 constexpr std::size_t k_first_days = 16;
 constexpr std::size_t k_most_days = 512;
 
@@ -555,7 +555,8 @@ std::string placeholders(std::size_t n) {
 } // namespace
 
 HistoryPages::HistoryPages(HistoryQuery query, HistorySettings settings)
-    : m_query(std::move(query)), m_settings(std::move(settings)), m_days(k_first_days), m_done(false) {
+    : m_query(std::move(query)), m_settings(std::move(settings)), m_days(k_first_days), m_done(false),
+      m_counted_all(false) {
     // The kinds of the table data that make rows, those that merge per day
     // last: a note search reads notes only.
     const auto shown = [&](int filter) { return m_settings.hidden.count(filter) == 0; };
@@ -577,53 +578,13 @@ HistoryPages::HistoryPages(HistoryQuery query, HistorySettings settings)
     }
     m_merging = merging.size();
     m_kinds.insert(m_kinds.end(), merging.begin(), merging.end());
-
-    // One row per entry of the other kinds, one per day of the merging ones;
-    // both counts walk the indexes only.
-    const core::sql::Connection& db = core::db();
-    const std::size_t separate = m_kinds.size() - m_merging;
-    const std::string search = m_query.search ? " AND value LIKE '%' || ? || '%'" : "";
-    if (separate > 0) {
-        std::vector<std::string> params{m_query.user};
-        params.insert(params.end(), m_kinds.begin(), m_kinds.begin() + static_cast<long>(separate));
-        std::string sql =
-            "SELECT count(*) FROM data WHERE userid = ? AND kind IN (" + placeholders(separate) + ")";
-        sql += days_sql(params, std::nullopt) + search;
-        if (m_query.search)
-            params.push_back(*m_query.search);
-        core::sql::Statement st = db.prepare(sql);
-        st.bind_all(params);
-        if (st.step())
-            m_count += static_cast<std::size_t>(st.integer(0));
-    }
-    std::vector<std::string> parts, params;
-    if (m_merging > 0) {
-        params.push_back(m_query.user);
-        params.insert(params.end(), m_kinds.begin() + static_cast<long>(separate), m_kinds.end());
-        parts.push_back("SELECT day FROM data WHERE userid = ? AND kind IN (" + placeholders(m_merging) +
-                        ")" + days_sql(params, std::nullopt));
-    }
-    if (m_query.intercourse) {
-        params.push_back(m_query.user);
-        parts.push_back("SELECT day FROM multisex WHERE userid = ?" + days_sql(params, std::nullopt));
-    }
-    if (!parts.empty()) {
-        std::string sql = "SELECT count(*) FROM (" + parts[0];
-        for (std::size_t i = 1; i < parts.size(); ++i)
-            sql += " UNION " + parts[i];
-        core::sql::Statement st = db.prepare(sql + ")");
-        st.bind_all(params);
-        if (st.step())
-            m_count += static_cast<std::size_t>(st.integer(0));
-    }
-    m_done = m_count == 0;
 }
 
 bool HistoryPages::before(const std::string& a, const std::string& b) const {
     return m_settings.sortStatList == 1 ? a < b : a > b;
 }
 
-std::string HistoryPages::days_sql(std::vector<std::string>& params,
+std::string HistoryPages::days_sql(std::vector<std::string>& params, const std::optional<std::string>& after,
                                    const std::optional<std::string>& last) const {
     // Day keys compare as texts, as the rows sort. Each query gets exactly
     // one lower and one upper bound, so that it walks the index between them.
@@ -641,8 +602,8 @@ std::string HistoryPages::days_sql(std::vector<std::string>& params,
             b = to;
     };
     const bool ascending = m_settings.sortStatList == 1;
-    if (m_read)
-        ascending ? raise(lower, {*m_read, false}) : lower_to(upper, {*m_read, false});
+    if (after)
+        ascending ? raise(lower, {*after, false}) : lower_to(upper, {*after, false});
     if (last)
         ascending ? lower_to(upper, {*last, true}) : raise(lower, {*last, true});
     std::string sql;
@@ -663,74 +624,138 @@ std::string HistoryPages::days_sql(std::vector<std::string>& params,
     return sql;
 }
 
-void HistoryPages::read_next(bool to_the_end) {
-    if (m_done)
-        return;
-    const core::sql::Connection& db = core::db();
-    const bool ascending = m_settings.sortStatList == 1;
-    const std::string order = ascending ? " ORDER BY day" : " ORDER BY day DESC";
-    const std::string search = m_query.search ? " AND value LIKE '%' || ? || '%'" : "";
+std::string HistoryPages::search_sql(std::vector<std::string>& params) const {
+    if (!m_query.search)
+        return "";
+    // The text is bound as it is: its % and _ act as the wildcards of LIKE.
+    params.push_back(*m_query.search);
+    return " AND value LIKE '%' || ? || '%'";
+}
 
-    // The last day of this step: the first days of every kind in list
-    // order, then no further than any kind whose days were not all seen.
-    std::optional<std::string> last;
-    if (!to_the_end) {
-        std::vector<std::string> days;
-        std::optional<std::string> limit;
-        const std::string limit_sql = " LIMIT " + std::to_string(m_days);
-        auto probe = [&](core::sql::Statement& st) {
-            std::size_t n = 0;
-            while (st.step()) {
-                days.push_back(st.text(0));
-                ++n;
-            }
-            if (n == m_days && (!limit || before(days.back(), *limit)))
-                limit = days.back();
-        };
-        if (!m_kinds.empty()) {
-            std::vector<std::string> params{m_query.user, ""};
-            std::string sql =
-                "SELECT day FROM data WHERE userid = ? AND kind = ?" + days_sql(params, std::nullopt);
-            if (m_query.search)
-                params.push_back(*m_query.search);
-            core::sql::Statement st = db.prepare(sql + search + order + limit_sql);
-            for (const std::string& kind : m_kinds) {
-                st.reset();
-                params[1] = kind;
-                st.bind_all(params);
-                probe(st);
-            }
+std::optional<std::string> HistoryPages::next_last(const std::optional<std::string>& after,
+                                                   std::size_t days) const {
+    // The first days of every kind in list order, then no further than any
+    // kind whose days were not all seen, so that a step stays near its days.
+    const core::sql::Connection& db = core::db();
+    const std::string order = m_settings.sortStatList == 1 ? " ORDER BY day" : " ORDER BY day DESC";
+    const std::string limit_sql = " LIMIT " + std::to_string(days);
+    std::vector<std::string> found;
+    std::optional<std::string> limit;
+    auto probe = [&](core::sql::Statement& st) {
+        std::size_t n = 0;
+        while (st.step()) {
+            found.push_back(st.text(0));
+            ++n;
         }
-        if (m_query.intercourse) {
-            std::vector<std::string> params{m_query.user};
-            std::string sql = "SELECT day FROM multisex WHERE userid = ?" + days_sql(params, std::nullopt);
-            core::sql::Statement st = db.prepare(sql + order + limit_sql);
+        if (n == days && (!limit || before(found.back(), *limit)))
+            limit = found.back();
+    };
+    if (!m_kinds.empty()) {
+        std::vector<std::string> params{m_query.user, ""};
+        std::string sql =
+            "SELECT day FROM data WHERE userid = ? AND kind = ?" + days_sql(params, after, std::nullopt);
+        sql += search_sql(params);
+        core::sql::Statement st = db.prepare(sql + order + limit_sql);
+        for (const std::string& kind : m_kinds) {
+            st.reset();
+            params[1] = kind;
             st.bind_all(params);
             probe(st);
         }
-        if (days.empty()) {
+    }
+    if (m_query.intercourse) {
+        std::vector<std::string> params{m_query.user};
+        std::string sql = "SELECT day FROM multisex WHERE userid = ?" + days_sql(params, after, std::nullopt);
+        core::sql::Statement st = db.prepare(sql + order + limit_sql);
+        st.bind_all(params);
+        probe(st);
+    }
+    if (found.empty())
+        return std::nullopt;
+    std::sort(found.begin(), found.end(),
+              [&](const std::string& a, const std::string& b) { return before(a, b); });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::string last = found[std::min(days, found.size()) - 1];
+    if (limit && before(*limit, last))
+        last = *limit;
+    return last;
+}
+
+void HistoryPages::count_more(std::size_t days) {
+    if (m_counted_all)
+        return;
+    const std::optional<std::string> last = next_last(m_counted_to, days);
+    if (!last) {
+        m_counted_all = true;
+        return;
+    }
+    // One row per entry of the other kinds, one per day of the merging ones;
+    // both counts walk the indexes only.
+    const core::sql::Connection& db = core::db();
+    const std::size_t separate = m_kinds.size() - m_merging;
+    if (separate > 0) {
+        std::vector<std::string> params{m_query.user};
+        params.insert(params.end(), m_kinds.begin(), m_kinds.begin() + static_cast<long>(separate));
+        std::string sql =
+            "SELECT count(*) FROM data WHERE userid = ? AND kind IN (" + placeholders(separate) + ")";
+        sql += days_sql(params, m_counted_to, last);
+        sql += search_sql(params);
+        core::sql::Statement st = db.prepare(sql);
+        st.bind_all(params);
+        if (st.step())
+            m_count += static_cast<std::size_t>(st.integer(0));
+    }
+    std::vector<std::string> parts, params;
+    if (m_merging > 0) {
+        params.push_back(m_query.user);
+        params.insert(params.end(), m_kinds.begin() + static_cast<long>(separate), m_kinds.end());
+        parts.push_back("SELECT day FROM data WHERE userid = ? AND kind IN (" + placeholders(m_merging) +
+                        ")" + days_sql(params, m_counted_to, last));
+    }
+    if (m_query.intercourse) {
+        params.push_back(m_query.user);
+        parts.push_back("SELECT day FROM multisex WHERE userid = ?" + days_sql(params, m_counted_to, last));
+    }
+    if (!parts.empty()) {
+        std::string sql = "SELECT count(*) FROM (" + parts[0];
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            sql += " UNION " + parts[i];
+        core::sql::Statement st = db.prepare(sql + ")");
+        st.bind_all(params);
+        if (st.step())
+            m_count += static_cast<std::size_t>(st.integer(0));
+    }
+    m_counted_to = last;
+}
+
+void HistoryPages::count_all() {
+    while (!m_counted_all)
+        count_more(k_most_counted_days);
+}
+
+void HistoryPages::read_next(bool to_the_end) {
+    if (m_done)
+        return;
+    std::optional<std::string> last;
+    if (!to_the_end) {
+        last = next_last(m_read, m_days);
+        if (!last) {
             m_done = true;
             return;
         }
-        std::sort(days.begin(), days.end(),
-                  [&](const std::string& a, const std::string& b) { return before(a, b); });
-        days.erase(std::unique(days.begin(), days.end()), days.end());
-        last = days[std::min(m_days, days.size()) - 1];
-        if (limit && before(*limit, *last))
-            last = limit;
     }
 
     // Every entry of those days, in the order read_history reads them: the
     // day entries by their row ids, then the intercourse entries, the later
     // ones of a day first.
+    const core::sql::Connection& db = core::db();
     std::vector<std::pair<long long, HistoryEntry>> data, intercourse;
     if (!m_kinds.empty()) {
         std::vector<std::string> params{m_query.user};
         params.insert(params.end(), m_kinds.begin(), m_kinds.end());
         std::string sql = "SELECT day, kind, value, id FROM data WHERE userid = ? AND kind IN (" +
-                          placeholders(m_kinds.size()) + ")" + days_sql(params, last) + search;
-        if (m_query.search)
-            params.push_back(*m_query.search);
+                          placeholders(m_kinds.size()) + ")" + days_sql(params, m_read, last);
+        sql += search_sql(params);
         core::sql::Statement st = db.prepare(sql);
         st.bind_all(params);
         while (st.step())
@@ -738,7 +763,8 @@ void HistoryPages::read_next(bool to_the_end) {
     }
     if (m_query.intercourse) {
         std::vector<std::string> params{m_query.user};
-        std::string sql = "SELECT day, protected, id FROM multisex WHERE userid = ?" + days_sql(params, last);
+        std::string sql =
+            "SELECT day, protected, id FROM multisex WHERE userid = ?" + days_sql(params, m_read, last);
         core::sql::Statement st = db.prepare(sql);
         st.bind_all(params);
         while (st.step())
@@ -763,7 +789,7 @@ void HistoryPages::read_next(bool to_the_end) {
 }
 
 const HistoryRow* HistoryPages::row(std::size_t index) {
-    while (index >= m_rows.size() && index < m_count && !m_done)
+    while (index >= m_rows.size() && !m_done)
         read_next(false);
     return index < m_rows.size() ? &m_rows[index] : nullptr;
 }
@@ -774,6 +800,16 @@ const std::vector<HistoryRow>& HistoryPages::rows() {
 }
 
 // ---- The screen -------------------------------------------------------------
+
+namespace {
+
+// The days whose rows are counted before the first frame: more rows than
+// the tallest screen shows. The others are counted a few thousand days a
+// frame, a step that takes a few milliseconds.
+constexpr std::size_t k_first_counted_days = 64;
+constexpr std::size_t k_counted_days_a_frame = 2048;
+
+} // namespace
 
 StatListScene::~StatListScene() {
     if (m_frame_listener)
@@ -804,9 +840,11 @@ void StatListScene::build(Group& view, const Json&) {
     m_pages = HistoryPages(std::move(query), std::move(settings));
     s.statlistsearchdoit = 0;
 
-    // 5 to 7: rows, merged and sorted, and the mail text. The rows are
-    // counted now and made as the list asks for them; the mail text follows
-    // from the rows and is written out when it is sent.
+    // 5 to 7: rows, merged and sorted, and the mail text. The rows of the
+    // first days are counted now, those of the other days in the frames
+    // that follow; all are made as the list asks for them. The mail text
+    // follows from the rows and is written out when it is sent.
+    m_pages.count_more(k_first_counted_days);
 
     // 8: the search row first, then the entry rows. The list's records
     // carry only their position; the renderer reads the row itself.
@@ -895,10 +933,23 @@ void StatListScene::build(Group& view, const Json&) {
     if (m_frame_listener)
         Runtime::get().remove_listener(m_frame_listener);
     m_frame_listener = Runtime::get().add_listener("enterFrame", while_alive([this](const Event&) {
+                                                       count_more_rows();
                                                        follow_search_row();
                                                        return false;
                                                    }));
     follow_search_row();
+}
+
+void StatListScene::count_more_rows() {
+    if (!m_list || m_pages.counted_all())
+        return;
+    const std::size_t counted = m_pages.size();
+    m_pages.count_more(k_counted_days_a_frame);
+    std::vector<Json> more;
+    more.reserve(m_pages.size() - counted);
+    for (std::size_t i = counted; i < m_pages.size(); ++i)
+        more.push_back(Json(static_cast<int>(i) + 2));
+    m_list->add_rows(std::move(more));
 }
 
 void StatListScene::follow_search_row() {

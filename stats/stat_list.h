@@ -106,20 +106,25 @@ std::vector<HistoryEntry> read_history(const HistoryQuery& query);
 // The time range in force: both ends set (other than the number 0).
 std::optional<std::pair<std::string, std::string>> history_range();
 
-// The rows of a query in list order, made a few days at a time as they are
-// asked for. The number of rows is counted in the database when the pages
-// are made; each later step reads and turns into rows only the entries of
-// the next days in list order, so the first rows of a long diary are ready
-// long before its last ones would be. The rows stay once made, and they
-// are the rows history_rows makes of all entries that read_history reads,
-// for every day key stored as text.
+// The rows of a query in list order, counted and made a few days at a time
+// in list order. Counting walks the database's indexes only, and making
+// reads and turns into rows only the entries of the next days, so the first
+// rows of a long diary are ready long before its last ones would be. The
+// rows are those that history_rows makes of all entries that read_history
+// reads, for every day key stored as text; they stay once made.
 class HistoryPages {
   public:
     HistoryPages() = default;
     HistoryPages(HistoryQuery query, HistorySettings settings);
 
-    // The number of rows, made or not.
+    // Counts the rows of up to that many more days.
+    void count_more(std::size_t days);
+    // Counts the rows of every day left.
+    void count_all();
+    // The rows counted so far, made or not, and whether every day is counted.
     std::size_t size() const { return m_count; }
+    bool counted_all() const { return m_counted_all; }
+
     // The row at a position from 0, made together with every row before
     // it; nothing past the end. The pointer lasts until the next row is made.
     const HistoryRow* row(std::size_t index);
@@ -135,21 +140,31 @@ class HistoryPages {
     };
     // Makes the rows of the next days, or of all days left.
     void read_next(bool to_the_end);
+    // The last day of a step of that many days after a day (from the first
+    // day when none); nothing when no day is left.
+    std::optional<std::string> next_last(const std::optional<std::string>& after, std::size_t days) const;
     // " AND day ..." with one lower and one upper bound: the range, the
-    // days already read and, when given, the last day of this step.
-    std::string days_sql(std::vector<std::string>& params, const std::optional<std::string>& last) const;
+    // days after `after` and, when given, up to `last`.
+    std::string days_sql(std::vector<std::string>& params, const std::optional<std::string>& after,
+                         const std::optional<std::string>& last) const;
+    // " AND value LIKE ..." for a note search.
+    std::string search_sql(std::vector<std::string>& params) const;
     // Whether day a comes before day b in list order.
     bool before(const std::string& a, const std::string& b) const;
+
+    static constexpr std::size_t k_most_counted_days = 4096;
 
     HistoryQuery m_query;
     HistorySettings m_settings;
     std::vector<std::string> m_kinds; // the kinds of the table data that make rows
     std::size_t m_merging = 0;        // the last ones of m_kinds merge per day
     std::vector<HistoryRow> m_rows;
-    std::size_t m_count = 0;
-    std::optional<std::string> m_read; // the last day read
-    std::size_t m_days = 0;            // the days of the next step
+    std::optional<std::string> m_read; // the last day made
+    std::size_t m_days = 0;            // the days of the next step that makes rows
     bool m_done = true;
+    std::size_t m_count = 0;
+    std::optional<std::string> m_counted_to; // the last day counted
+    bool m_counted_all = true;
 };
 
 class StatListScene : public StatScene {
@@ -179,6 +194,8 @@ class StatListScene : public StatScene {
     platform::ObjectPtr build_row(const platform::Json& record);
     platform::ObjectPtr build_search_row();
     void follow_search_row();
+    // Lays out the rows of the next days counted, until every day is.
+    void count_more_rows();
     void rebuild();
 
     // The rows are made as the list asks for them, also from const readers.

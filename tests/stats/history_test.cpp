@@ -349,7 +349,7 @@ TEST_F(HistoryTest, ReadingKeepsToTheRangeTheSearchAndTheActiveUser) {
     }
 }
 
-TEST_F(HistoryTest, PagesMakeTheRowsOfEveryEntryInListOrderAFewDaysAtATime) {
+TEST_F(HistoryTest, PagesCountAndMakeTheRowsOfEveryEntryInListOrderAFewDaysAtATime) {
     // A diary of many days: several kinds a day, notes that read alike on
     // one day, old flags and intercourse entries that merge per day, kinds
     // the list does not show and another user's entries.
@@ -415,8 +415,20 @@ TEST_F(HistoryTest, PagesMakeTheRowsOfEveryEntryInListOrderAFewDaysAtATime) {
         for (const HistoryRow& r : stats::history_rows(stats::read_history(q), s))
             expected.push_back(line(r));
 
+        // Counted in steps of a few days or all at once, the same number.
         stats::HistoryPages pages(q, s);
-        ASSERT_EQ(pages.size(), expected.size());
+        std::size_t steps = 0;
+        while (!pages.counted_all()) {
+            pages.count_more(7);
+            ++steps;
+        }
+        EXPECT_EQ(pages.size(), expected.size());
+        if (!expected.empty()) {
+            EXPECT_GT(steps, 2u);
+        }
+        stats::HistoryPages at_once(q, s);
+        at_once.count_all();
+        ASSERT_EQ(at_once.size(), expected.size());
         if (!expected.empty()) {
             ASSERT_TRUE(pages.row(0));
             EXPECT_LT(pages.made(), expected.size() / 2) << "the first row makes only the first days";
@@ -655,6 +667,8 @@ TEST_F(HistoryTest, ScrollingToTheEndShowsTheOldestRow) {
     core::db().exec("COMMIT");
     open("pelun-stat-list");
     const auto& view = list()->list();
+    // The first days are counted before the first frame, the others in the
+    // frames after it.
     ASSERT_EQ(view->row_count(), 4502);
     // The text of the built row at a position of the list.
     auto text_at = [&](int position) -> std::string {
