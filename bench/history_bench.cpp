@@ -5,7 +5,8 @@
  * formats every row of the history, and the peak memory while the list is
  * open. The list should cost the same whatever the diary's size: the ratio
  * of the 80-year list to the empty one shows its growth, and the memory is
- * given per thousand rows.
+ * given per thousand rows. The frames after the first, in which the list
+ * takes in the rows of the other days, should stay as short.
  */
 #include "app/director.h"
 #include "core/dates.h"
@@ -55,6 +56,7 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
 
 struct SizeFigures {
     double first_frame_ms = 0, floor_ms = 0, peak_mb = 0;
+    double later_frame_ms = 0; // the longest frame after the first while the list takes in its rows
     long long rows = 0;
 };
 
@@ -75,6 +77,12 @@ SizeFigures measure(int years) {
         benchmark::DoNotOptimize(frame.pixels.data());
         frames.push_back(ms_since(t0));
         f.peak_mb = std::max(f.peak_mb, benchsupport::peak_resident_mb());
+        // The frames after the first count the rows of the other days.
+        while (!module->counted_all()) {
+            const auto t1 = std::chrono::steady_clock::now();
+            Runtime::get().advance(Runtime::frame_ms);
+            f.later_frame_ms = std::max(f.later_frame_ms, ms_since(t1));
+        }
         module->removeall();
         floors.push_back(benchsupport::history_floor_ms(user, f.rows));
     }
@@ -96,6 +104,8 @@ void BM_HistoryListBySize(benchmark::State& state) {
                                      f.floor_ms);
         }
         benchsupport::note_figure("  80 years / empty", at[80].first_frame_ms / at[0].first_frame_ms, "x");
+        benchsupport::note_below("  the longest frame after it, counting the other rows, 100 years",
+                                 at[100].later_frame_ms, "ms", 30);
         benchsupport::note_below("peak memory with the history list open, 100 years", at[100].peak_mb, "MB",
                                  80);
         const double per_thousand = at[100].rows > 0 ? (at[100].peak_mb - at[0].peak_mb) /

@@ -804,10 +804,10 @@ const std::vector<HistoryRow>& HistoryPages::rows() {
 namespace {
 
 // The days whose rows are counted before the first frame: more rows than
-// the tallest screen shows. The others are counted a few thousand days a
-// frame, a step that takes a few milliseconds.
+// the tallest screen shows. The others are counted about three years a
+// frame, a step of a few milliseconds.
 constexpr std::size_t k_first_counted_days = 64;
-constexpr std::size_t k_counted_days_a_frame = 2048;
+constexpr std::size_t k_counted_days_a_frame = 1024;
 
 } // namespace
 

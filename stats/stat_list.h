@@ -176,6 +176,8 @@ class StatListScene : public StatScene {
     // The mail text of the rows shown.
     std::string mail_body() const { return history_mail_text(m_pages.rows()); }
     const ui::tableView::ListPtr& list() const { return m_list; }
+    // Whether the list holds the rows of every day yet.
+    bool counted_all() const { return m_pages.counted_all(); }
     const platform::native::TextFieldPtr& search_field() const { return m_field; }
 
     // The controls.

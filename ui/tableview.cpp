@@ -730,8 +730,6 @@ void ListView::sync_rows() {
 void ListView::add_rows(std::vector<Json> rows) {
     if (m_cleaned || !m_group || m_options.cat || m_rows.empty() || rows.empty())
         return;
-    m_options.data.reserve(m_options.data.size() + rows.size());
-    m_rows.reserve(m_rows.size() + rows.size());
     double y = m_layout_end;
     for (Json& row : rows) {
         m_options.data.push_back(std::move(row));
