@@ -118,8 +118,6 @@ void BM_HistoryListBySize(benchmark::State& state) {
         benchsupport::note_figure("  80 years / empty", at[80].first_frame_ms / at[0].first_frame_ms, "x");
         benchsupport::note_below("  the longest frame after it, counting the other rows, 100 years",
                                  at[100].later_frame_ms, "ms", 30);
-        benchsupport::note_below("  peak memory once the list holds every row, 100 years",
-                                 at[100].counted_peak_mb, "MB", 80);
         benchsupport::note_below("peak memory with the history list open, 100 years", at[100].peak_mb, "MB",
                                  80);
         const double per_thousand = at[100].rows > 0 ? (at[100].peak_mb - at[0].peak_mb) /
@@ -127,6 +125,8 @@ void BM_HistoryListBySize(benchmark::State& state) {
                                                      : 0;
         benchsupport::note_below("  its growth per 1,000 rows (100 years beside empty)", per_thousand, "MB",
                                  0.2);
+        benchsupport::note_below("  peak memory once the list holds every row, 100 years",
+                                 at[100].counted_peak_mb, "MB", 80);
     }
 }
 BENCHMARK(BM_HistoryListBySize)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
