@@ -5,7 +5,8 @@
  * formats every row of the history, and the peak memory while the list is
  * open. The list should cost the same whatever the diary's size: the ratio
  * of the 80-year list to the empty one shows its growth, and the memory is
- * given per thousand rows.
+ * given per thousand rows. The frames after the first, in which the list
+ * takes in the rows of the other days, should stay as short.
  */
 #include "app/director.h"
 #include "core/dates.h"
@@ -55,6 +56,8 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
 
 struct SizeFigures {
     double first_frame_ms = 0, floor_ms = 0, peak_mb = 0;
+    double later_frame_ms = 0;  // the longest frame after the first while the list takes in its rows
+    double counted_peak_mb = 0; // the peak once it holds them all
     long long rows = 0;
 };
 
@@ -78,6 +81,23 @@ SizeFigures measure(int years) {
         module->removeall();
         floors.push_back(benchsupport::history_floor_ms(user, f.rows));
     }
+    // Once more with the frames after the first, which count the rows of
+    // the other days, and the memory once the list holds them all.
+    {
+        clear_render_caches();
+        benchsupport::reset_peak();
+        auto module = std::make_unique<stats::StatListScene>();
+        Display::stage().insert(module->create(Json::object()));
+        Pixmap frame = render_screen();
+        benchmark::DoNotOptimize(frame.pixels.data());
+        while (!module->counted_all()) {
+            const auto t1 = std::chrono::steady_clock::now();
+            Runtime::get().advance(Runtime::frame_ms);
+            f.later_frame_ms = std::max(f.later_frame_ms, ms_since(t1));
+        }
+        f.counted_peak_mb = benchsupport::peak_resident_mb();
+        module->removeall();
+    }
     f.first_frame_ms = benchsupport::median(frames);
     f.floor_ms = benchsupport::median(floors);
     return f;
@@ -96,6 +116,8 @@ void BM_HistoryListBySize(benchmark::State& state) {
                                      f.floor_ms);
         }
         benchsupport::note_figure("  80 years / empty", at[80].first_frame_ms / at[0].first_frame_ms, "x");
+        benchsupport::note_below("  the longest frame after it, counting the other rows, 100 years",
+                                 at[100].later_frame_ms, "ms", 30);
         benchsupport::note_below("peak memory with the history list open, 100 years", at[100].peak_mb, "MB",
                                  80);
         const double per_thousand = at[100].rows > 0 ? (at[100].peak_mb - at[0].peak_mb) /
@@ -103,6 +125,8 @@ void BM_HistoryListBySize(benchmark::State& state) {
                                                      : 0;
         benchsupport::note_below("  its growth per 1,000 rows (100 years beside empty)", per_thousand, "MB",
                                  0.2);
+        benchsupport::note_below("  peak memory once the list holds every row, 100 years",
+                                 at[100].counted_peak_mb, "MB", 80);
     }
 }
 BENCHMARK(BM_HistoryListBySize)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

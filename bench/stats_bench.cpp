@@ -85,8 +85,11 @@ void BM_HistoryListFirstFrame(benchmark::State& state) {
         Display::stage().insert(view);
         Pixmap frame = render_screen();
         benchmark::DoNotOptimize(frame.pixels.data());
+        // Every row, made only when asked for, is counted outside the time.
+        state.PauseTiming();
         rows = module->rows().size();
         module->removeall();
+        state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["data_rows"] = static_cast<double>(w.stats.data_rows);
@@ -115,6 +118,9 @@ void BM_HistoryListScrollOneScreen(benchmark::State& state) {
     Display::stage().insert(view);
     auto& rt = Runtime::get();
     const auto& list = module->list();
+    // The frames after the first lay out the rows of every day.
+    while (!module->counted_all())
+        rt.advance(Runtime::frame_ms);
     const double middle = -list->height() / 2;
     list->setYPos(middle);
     const double y = 700;

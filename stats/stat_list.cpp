@@ -535,7 +535,281 @@ std::vector<HistoryEntry> read_history(const HistoryQuery& q) {
     return out;
 }
 
+// ---- Rows made as they are asked for ----------------------------------------
+
+namespace {
+
+// The days of the first step that makes rows: a screenful of rows and some
+// more. Each step reads twice the days of the one before, up to a step that
+// still fits in a frame while the list scrolls.
+constexpr std::size_t k_first_days = 16;
+constexpr std::size_t k_most_days = 512;
+
+std::string placeholders(std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += i ? ", ?" : "?";
+    return out;
+}
+
+} // namespace
+
+HistoryPages::HistoryPages(HistoryQuery query, HistorySettings settings)
+    : m_query(std::move(query)), m_settings(std::move(settings)), m_days(k_first_days), m_done(false),
+      m_counted_all(false) {
+    // The kinds of the table data that make rows, those that merge per day
+    // last: a note search reads notes only.
+    const auto shown = [&](int filter) { return m_settings.hidden.count(filter) == 0; };
+    std::vector<std::string> merging;
+    if (m_query.search) {
+        if (shown(filter_row_of(core::keys::no)))
+            m_kinds.push_back(core::keys::no);
+    } else {
+        for (const KindRow& k : k_kinds) {
+            if (!shown(k.filter))
+                continue;
+            if (k.kind == Kind::hs && m_settings.protectedsex != "1")
+                merging.push_back(k.name);
+            else
+                m_kinds.push_back(k.name);
+        }
+        if (shown(filter_row_of(k_intercourse)))
+            merging.push_back(k_intercourse);
+    }
+    m_merging = merging.size();
+    m_kinds.insert(m_kinds.end(), merging.begin(), merging.end());
+}
+
+bool HistoryPages::before(const std::string& a, const std::string& b) const {
+    return m_settings.sortStatList == 1 ? a < b : a > b;
+}
+
+std::string HistoryPages::days_sql(std::vector<std::string>& params, const std::optional<std::string>& after,
+                                   const std::optional<std::string>& last) const {
+    // Day keys compare as texts, as the rows sort. Each query gets exactly
+    // one lower and one upper bound, so that it walks the index between them.
+    std::optional<Bound> lower, upper;
+    if (m_query.range) {
+        lower = Bound{m_query.range->first};
+        upper = Bound{m_query.range->second};
+    }
+    auto raise = [](std::optional<Bound>& b, const Bound& to) {
+        if (!b || to.day > b->day || (to.day == b->day && !to.included))
+            b = to;
+    };
+    auto lower_to = [](std::optional<Bound>& b, const Bound& to) {
+        if (!b || to.day < b->day || (to.day == b->day && !to.included))
+            b = to;
+    };
+    const bool ascending = m_settings.sortStatList == 1;
+    if (after)
+        ascending ? raise(lower, {*after, false}) : lower_to(upper, {*after, false});
+    if (last)
+        ascending ? lower_to(upper, {*last, true}) : raise(lower, {*last, true});
+    std::string sql;
+    // Without a bound of its own a side stops at the texts' end: a day key
+    // stored as a number, nothing or bytes takes no part.
+    if (lower) {
+        sql += lower->included ? " AND day >= ?" : " AND day > ?";
+        params.push_back(lower->day);
+    } else {
+        sql += " AND day >= ''";
+    }
+    if (upper) {
+        sql += upper->included ? " AND day <= ?" : " AND day < ?";
+        params.push_back(upper->day);
+    } else {
+        sql += " AND day < x''";
+    }
+    return sql;
+}
+
+std::string HistoryPages::search_sql(std::vector<std::string>& params) const {
+    if (!m_query.search)
+        return "";
+    // The text is bound as it is: its % and _ act as the wildcards of LIKE.
+    params.push_back(*m_query.search);
+    return " AND value LIKE '%' || ? || '%'";
+}
+
+std::optional<std::string> HistoryPages::next_last(const std::optional<std::string>& after,
+                                                   std::size_t days) const {
+    // The first days of every kind in list order, then no further than any
+    // kind whose days were not all seen, so that a step stays near its days.
+    const core::sql::Connection& db = core::db();
+    const std::string order = m_settings.sortStatList == 1 ? " ORDER BY day" : " ORDER BY day DESC";
+    const std::string limit_sql = " LIMIT " + std::to_string(days);
+    std::vector<std::string> found;
+    std::optional<std::string> limit;
+    auto probe = [&](core::sql::Statement& st) {
+        std::size_t n = 0;
+        while (st.step()) {
+            found.push_back(st.text(0));
+            ++n;
+        }
+        if (n == days && (!limit || before(found.back(), *limit)))
+            limit = found.back();
+    };
+    if (!m_kinds.empty()) {
+        std::vector<std::string> params{m_query.user, ""};
+        std::string sql =
+            "SELECT day FROM data WHERE userid = ? AND kind = ?" + days_sql(params, after, std::nullopt);
+        sql += search_sql(params);
+        core::sql::Statement st = db.prepare(sql + order + limit_sql);
+        for (const std::string& kind : m_kinds) {
+            st.reset();
+            params[1] = kind;
+            st.bind_all(params);
+            probe(st);
+        }
+    }
+    if (m_query.intercourse) {
+        std::vector<std::string> params{m_query.user};
+        std::string sql = "SELECT day FROM multisex WHERE userid = ?" + days_sql(params, after, std::nullopt);
+        core::sql::Statement st = db.prepare(sql + order + limit_sql);
+        st.bind_all(params);
+        probe(st);
+    }
+    if (found.empty())
+        return std::nullopt;
+    std::sort(found.begin(), found.end(),
+              [&](const std::string& a, const std::string& b) { return before(a, b); });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::string last = found[std::min(days, found.size()) - 1];
+    if (limit && before(*limit, last))
+        last = *limit;
+    return last;
+}
+
+void HistoryPages::count_more(std::size_t days) {
+    if (m_counted_all)
+        return;
+    const std::optional<std::string> last = next_last(m_counted_to, days);
+    if (!last) {
+        m_counted_all = true;
+        return;
+    }
+    // One row per entry of the other kinds, one per day of the merging ones;
+    // both counts walk the indexes only.
+    const core::sql::Connection& db = core::db();
+    const std::size_t separate = m_kinds.size() - m_merging;
+    if (separate > 0) {
+        std::vector<std::string> params{m_query.user};
+        params.insert(params.end(), m_kinds.begin(), m_kinds.begin() + static_cast<long>(separate));
+        std::string sql =
+            "SELECT count(*) FROM data WHERE userid = ? AND kind IN (" + placeholders(separate) + ")";
+        sql += days_sql(params, m_counted_to, last);
+        sql += search_sql(params);
+        core::sql::Statement st = db.prepare(sql);
+        st.bind_all(params);
+        if (st.step())
+            m_count += static_cast<std::size_t>(st.integer(0));
+    }
+    std::vector<std::string> parts, params;
+    if (m_merging > 0) {
+        params.push_back(m_query.user);
+        params.insert(params.end(), m_kinds.begin() + static_cast<long>(separate), m_kinds.end());
+        parts.push_back("SELECT day FROM data WHERE userid = ? AND kind IN (" + placeholders(m_merging) +
+                        ")" + days_sql(params, m_counted_to, last));
+    }
+    if (m_query.intercourse) {
+        params.push_back(m_query.user);
+        parts.push_back("SELECT day FROM multisex WHERE userid = ?" + days_sql(params, m_counted_to, last));
+    }
+    if (!parts.empty()) {
+        std::string sql = "SELECT count(*) FROM (" + parts[0];
+        for (std::size_t i = 1; i < parts.size(); ++i)
+            sql += " UNION " + parts[i];
+        core::sql::Statement st = db.prepare(sql + ")");
+        st.bind_all(params);
+        if (st.step())
+            m_count += static_cast<std::size_t>(st.integer(0));
+    }
+    m_counted_to = last;
+}
+
+void HistoryPages::count_all() {
+    while (!m_counted_all)
+        count_more(k_most_counted_days);
+}
+
+void HistoryPages::read_next(bool to_the_end) {
+    if (m_done)
+        return;
+    std::optional<std::string> last;
+    if (!to_the_end) {
+        last = next_last(m_read, m_days);
+        if (!last) {
+            m_done = true;
+            return;
+        }
+    }
+
+    // Every entry of those days, in the order read_history reads them: the
+    // day entries by their row ids, then the intercourse entries, the later
+    // ones of a day first.
+    const core::sql::Connection& db = core::db();
+    std::vector<std::pair<long long, HistoryEntry>> data, intercourse;
+    if (!m_kinds.empty()) {
+        std::vector<std::string> params{m_query.user};
+        params.insert(params.end(), m_kinds.begin(), m_kinds.end());
+        std::string sql = "SELECT day, kind, value, id FROM data WHERE userid = ? AND kind IN (" +
+                          placeholders(m_kinds.size()) + ")" + days_sql(params, m_read, last);
+        sql += search_sql(params);
+        core::sql::Statement st = db.prepare(sql);
+        st.bind_all(params);
+        while (st.step())
+            data.push_back({st.integer(3), {st.text(0), st.text(1), st.text(2)}});
+    }
+    if (m_query.intercourse) {
+        std::vector<std::string> params{m_query.user};
+        std::string sql =
+            "SELECT day, protected, id FROM multisex WHERE userid = ?" + days_sql(params, m_read, last);
+        core::sql::Statement st = db.prepare(sql);
+        st.bind_all(params);
+        while (st.step())
+            intercourse.push_back({st.integer(2), {st.text(0), k_intercourse, st.text(1)}});
+    }
+    std::sort(data.begin(), data.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(intercourse.begin(), intercourse.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<HistoryEntry> entries;
+    entries.reserve(data.size() + intercourse.size());
+    for (auto* part : {&data, &intercourse})
+        for (auto& [id, entry] : *part)
+            entries.push_back(std::move(entry));
+
+    std::vector<HistoryRow> rows = history_rows(entries, m_settings);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (last)
+        m_read = last;
+    else
+        m_done = true;
+    m_days = std::min(m_days * 2, k_most_days);
+}
+
+const HistoryRow* HistoryPages::row(std::size_t index) {
+    while (index >= m_rows.size() && !m_done)
+        read_next(false);
+    return index < m_rows.size() ? &m_rows[index] : nullptr;
+}
+
+const std::vector<HistoryRow>& HistoryPages::rows() {
+    read_next(true);
+    return m_rows;
+}
+
 // ---- The screen -------------------------------------------------------------
+
+namespace {
+
+// The days whose rows are counted before the first frame: more rows than
+// the tallest screen shows. The others are counted about three years a
+// frame, a step of a few milliseconds.
+constexpr std::size_t k_first_counted_days = 64;
+constexpr std::size_t k_counted_days_a_frame = 1024;
+
+} // namespace
 
 StatListScene::~StatListScene() {
     if (m_frame_listener)
@@ -562,19 +836,21 @@ void StatListScene::build(Group& view, const Json&) {
     if (s.statlistsearchdoit == 1)
         query.search = s.statlistsearch;
     query.intercourse = s.statlistsearchdoit == 0 && settings.hidden.count(4) == 0;
-    const std::vector<HistoryEntry> entries = read_history(query);
+    const bool modern = settings.theme50;
+    m_pages = HistoryPages(std::move(query), std::move(settings));
     s.statlistsearchdoit = 0;
 
-    // 5 to 7: rows, merged and sorted, and the mail text.
-    // The mail text follows from the rows; it is written out when it is sent.
-    m_rows = history_rows(entries, settings);
+    // 5 to 7: rows, merged and sorted, and the mail text. The rows of the
+    // first days are counted now, those of the other days in the frames
+    // that follow; all are made as the list asks for them. The mail text
+    // follows from the rows and is written out when it is sent.
+    m_pages.count_more(k_first_counted_days);
 
     // 8: the search row first, then the entry rows. The list's records
     // carry only their position; the renderer reads the row itself.
-    const bool modern = settings.theme50;
     std::vector<Json> data;
-    data.reserve(m_rows.size() + 1);
-    for (std::size_t i = 0; i <= m_rows.size(); ++i)
+    data.reserve(m_pages.size() + 1);
+    for (std::size_t i = 0; i <= m_pages.size(); ++i)
         data.push_back(Json(static_cast<int>(i) + 1));
     m_list = add_list(
         view, std::move(data), k_button_band_height + app::state().bannerHeight,
@@ -585,7 +861,7 @@ void StatListScene::build(Group& view, const Json&) {
     m_band_top = ui::min_vis_y() + ui::visible_height() - app::state().bannerHeight - k_button_band_height;
 
     // 9: nothing to list.
-    if (m_rows.empty()) {
+    if (m_pages.size() == 0) {
         TextOptions o;
         o.text = lg("lg_nodatanow");
         o.font = s.systemFontBold;
@@ -657,10 +933,23 @@ void StatListScene::build(Group& view, const Json&) {
     if (m_frame_listener)
         Runtime::get().remove_listener(m_frame_listener);
     m_frame_listener = Runtime::get().add_listener("enterFrame", while_alive([this](const Event&) {
+                                                       count_more_rows();
                                                        follow_search_row();
                                                        return false;
                                                    }));
     follow_search_row();
+}
+
+void StatListScene::count_more_rows() {
+    if (!m_list || m_pages.counted_all())
+        return;
+    const std::size_t counted = m_pages.size();
+    m_pages.count_more(k_counted_days_a_frame);
+    std::vector<Json> more;
+    more.reserve(m_pages.size() - counted);
+    for (std::size_t i = counted; i < m_pages.size(); ++i)
+        more.push_back(Json(static_cast<int>(i) + 2));
+    m_list->add_rows(std::move(more));
 }
 
 void StatListScene::follow_search_row() {
@@ -731,10 +1020,13 @@ ObjectPtr StatListScene::build_row(const Json& record) {
     const int id = record.is_number_integer() ? record.get<int>() : 0;
     if (id == 1)
         return build_search_row();
-    const std::size_t index = static_cast<std::size_t>(id - 2);
-    if (id < 2 || index >= m_rows.size())
+    if (id < 2)
         return nullptr;
-    const HistoryRow& row = m_rows[index];
+    const std::size_t index = static_cast<std::size_t>(id - 2);
+    const HistoryRow* made = m_pages.row(index);
+    if (!made)
+        return nullptr;
+    const HistoryRow& row = *made;
     const bool modern = ui::is_theme50();
     const bool rtl = l10n::mirrored_layout();
     const double w = ui::visible_width();
@@ -766,7 +1058,7 @@ ObjectPtr StatListScene::build_row(const Json& record) {
     const Rgba title_colour = row_text_colour();
     // The date line only on the first row of a day.
     TextOptions o;
-    if (index == 0 || m_rows[index - 1].title != row.title)
+    if (index == 0 || m_pages.row(index - 1)->title != row.title)
         o.text = history_date_line(row.title);
     o.font = app::state().systemFontBold;
     o.fontSize = 28;
@@ -839,9 +1131,10 @@ void StatListScene::mailBtnRelease() {
 }
 
 void StatListScene::listButtonRelease(int id) {
-    if (id < 2 || static_cast<std::size_t>(id - 2) >= m_rows.size())
+    const HistoryRow* row = id < 2 ? nullptr : m_pages.row(static_cast<std::size_t>(id - 2));
+    if (!row)
         return; // the search row does nothing
-    const std::string day = m_rows[static_cast<std::size_t>(id - 2)].title;
+    const std::string day = row->title;
     const auto year = core::to_number(day.substr(0, 4));
     const auto month = core::to_number(day.size() >= 7 ? day.substr(5, 2) : std::string());
     const auto dayno = core::to_number(day.size() >= 10 ? day.substr(8, 2) : std::string());

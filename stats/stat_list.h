@@ -9,9 +9,11 @@
  * away.
  *
  * The rows are worked out in plain functions below (reading, texts,
- * merging, order, mail text), which the screen and the tests share; the
- * list view builds only the rows that scroll into view, so a diary of many
- * thousand entries opens as fast as a short one.
+ * merging, order, mail text), which the screen and the tests share. The
+ * screen counts its rows in the database and makes them a few days at a
+ * time as they scroll into view, and the list view builds display objects
+ * only for the rows in view, so a diary of many thousand entries opens as
+ * fast as a short one.
  */
 #pragma once
 
@@ -104,15 +106,78 @@ std::vector<HistoryEntry> read_history(const HistoryQuery& query);
 // The time range in force: both ends set (other than the number 0).
 std::optional<std::pair<std::string, std::string>> history_range();
 
+// The rows of a query in list order, counted and made a few days at a time
+// in list order. Counting walks the database's indexes only, and making
+// reads and turns into rows only the entries of the next days, so the first
+// rows of a long diary are ready long before its last ones would be. The
+// rows are those that history_rows makes of all entries that read_history
+// reads, for every day key stored as text; they stay once made.
+class HistoryPages {
+  public:
+    HistoryPages() = default;
+    HistoryPages(HistoryQuery query, HistorySettings settings);
+
+    // Counts the rows of up to that many more days.
+    void count_more(std::size_t days);
+    // Counts the rows of every day left.
+    void count_all();
+    // The rows counted so far, made or not, and whether every day is counted.
+    std::size_t size() const { return m_count; }
+    bool counted_all() const { return m_counted_all; }
+
+    // The row at a position from 0, made together with every row before
+    // it; nothing past the end. The pointer lasts until the next row is made.
+    const HistoryRow* row(std::size_t index);
+    // Every row.
+    const std::vector<HistoryRow>& rows();
+    // The rows made so far.
+    std::size_t made() const { return m_rows.size(); }
+
+  private:
+    struct Bound {
+        std::string day;
+        bool included = true;
+    };
+    // Makes the rows of the next days, or of all days left.
+    void read_next(bool to_the_end);
+    // The last day of a step of that many days after a day (from the first
+    // day when none); nothing when no day is left.
+    std::optional<std::string> next_last(const std::optional<std::string>& after, std::size_t days) const;
+    // " AND day ..." with one lower and one upper bound: the range, the
+    // days after `after` and, when given, up to `last`.
+    std::string days_sql(std::vector<std::string>& params, const std::optional<std::string>& after,
+                         const std::optional<std::string>& last) const;
+    // " AND value LIKE ..." for a note search.
+    std::string search_sql(std::vector<std::string>& params) const;
+    // Whether day a comes before day b in list order.
+    bool before(const std::string& a, const std::string& b) const;
+
+    static constexpr std::size_t k_most_counted_days = 4096;
+
+    HistoryQuery m_query;
+    HistorySettings m_settings;
+    std::vector<std::string> m_kinds; // the kinds of the table data that make rows
+    std::size_t m_merging = 0;        // the last ones of m_kinds merge per day
+    std::vector<HistoryRow> m_rows;
+    std::optional<std::string> m_read; // the last day made
+    std::size_t m_days = 0;            // the days of the next step that makes rows
+    bool m_done = true;
+    std::size_t m_count = 0;
+    std::optional<std::string> m_counted_to; // the last day counted
+    bool m_counted_all = true;
+};
+
 class StatListScene : public StatScene {
   public:
     ~StatListScene() override;
 
-    // What the tests look at.
-    const std::vector<HistoryRow>& rows() const { return m_rows; }
+    // What the tests look at: every row, made now when not yet made.
+    const std::vector<HistoryRow>& rows() const { return m_pages.rows(); }
     // The mail text of the rows shown.
-    std::string mail_body() const { return history_mail_text(m_rows); }
+    std::string mail_body() const { return history_mail_text(m_pages.rows()); }
     const ui::tableView::ListPtr& list() const { return m_list; }
+    // Whether the list holds the rows of every day yet.
+    bool counted_all() const { return m_pages.counted_all(); }
     const platform::native::TextFieldPtr& search_field() const { return m_field; }
 
     // The controls.
@@ -131,9 +196,12 @@ class StatListScene : public StatScene {
     platform::ObjectPtr build_row(const platform::Json& record);
     platform::ObjectPtr build_search_row();
     void follow_search_row();
+    // Lays out the rows of the next days counted, until every day is.
+    void count_more_rows();
     void rebuild();
 
-    std::vector<HistoryRow> m_rows;
+    // The rows are made as the list asks for them, also from const readers.
+    mutable HistoryPages m_pages;
     ui::tableView::ListPtr m_list;
     platform::native::TextFieldPtr m_field;
     platform::ListenerId m_frame_listener = 0;

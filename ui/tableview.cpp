@@ -727,6 +727,27 @@ void ListView::sync_rows() {
     }
 }
 
+void ListView::add_rows(std::vector<Json> rows) {
+    if (m_cleaned || !m_group || m_options.cat || m_rows.empty() || rows.empty())
+        return;
+    double y = m_layout_end;
+    for (Json& row : rows) {
+        m_options.data.push_back(std::move(row));
+        m_rows.push_back(RowSlot{static_cast<int>(m_options.data.size()), y, nullptr});
+        y += m_row_height;
+    }
+    m_layout_end = y;
+    // The background reaches to the new end, as when the list was made.
+    if (m_background) {
+        const double h = height();
+        m_background->set_size(m_background->width(), h);
+        m_background->y = h / 2;
+    }
+    m_synced_from = 1;
+    m_synced_to = 0;
+    sync_rows();
+}
+
 void ListView::shift_layout(double dy) {
     for (auto& slot : m_rows)
         slot.y += dy;

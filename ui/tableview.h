@@ -102,6 +102,10 @@ class ListView : public std::enable_shared_from_this<ListView> {
     double row_top(int position) const;
     // Brings the built rows in line with the visible area now.
     void sync_rows();
+    // Lays out more rows after the last one, for a list without category
+    // headers that holds a row already: the rows at positions after the
+    // data so far, built as they scroll into view like the others.
+    void add_rows(std::vector<Json> rows);
 
     // Lists are made by newList; the module is the list form's own state.
     ListView(Module& module, ListOptions options);

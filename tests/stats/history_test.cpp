@@ -349,6 +349,109 @@ TEST_F(HistoryTest, ReadingKeepsToTheRangeTheSearchAndTheActiveUser) {
     }
 }
 
+TEST_F(HistoryTest, PagesCountAndMakeTheRowsOfEveryEntryInListOrderAFewDaysAtATime) {
+    // A diary of many days: several kinds a day, notes that read alike on
+    // one day, old flags and intercourse entries that merge per day, kinds
+    // the list does not show and another user's entries.
+    core::db().exec("BEGIN");
+    for (int i = 0; i < 400; ++i) {
+        const std::string day = core::add_days("2026-01-15", -i);
+        if (i % 3 == 0)
+            entry(day, "!we!", std::to_string(120 + i % 40));
+        if (i % 4 == 0)
+            entry(day, "!no!", i % 8 == 0 ? "Same note" : "Walk " + std::to_string(i));
+        if (i % 8 == 0)
+            entry(day, "!no!", "Same note");
+        if (i % 5 == 0)
+            entry(day, "!mo!", std::to_string(i % 100));
+        if (i % 6 == 0)
+            entry(day, "!hs!", i % 12 == 0 ? "p" : "u");
+        if (i % 7 == 0)
+            entry(day, "!xx!", "1");
+        if (i % 9 < 3)
+            intercourse(day, i % 2 ? "1" : "0");
+        if (i % 9 == 0)
+            intercourse(day, "1");
+        if (i % 50 == 0)
+            core::db().run("INSERT INTO data (userid, day, kind, value) VALUES ('2', ?, '!sp!', '')", {day});
+    }
+    core::db().exec("COMMIT");
+
+    struct Case {
+        std::string name;
+        int sort = 0;
+        std::string hidden, protectedsex = "0";
+        std::optional<std::pair<std::string, std::string>> range;
+        std::optional<std::string> search;
+    };
+    const std::vector<Case> cases{
+        {"newest first", 0, "", "0", std::nullopt, std::nullopt},
+        {"oldest first", 1, "", "0", std::nullopt, std::nullopt},
+        {"old flags on their own", 0, "", "1", std::nullopt, std::nullopt},
+        {"kinds hidden", 1, "8-1*9-1*", "0", std::nullopt, std::nullopt},
+        {"intercourse hidden", 0, "4-1*", "0", std::nullopt, std::nullopt},
+        {"a range", 0, "", "0", std::make_pair(std::string("2025-03-01"), std::string("2025-09-30")),
+         std::nullopt},
+        {"a range, oldest first", 1, "", "1",
+         std::make_pair(std::string("2025-03-01"), std::string("2025-09-30")), std::nullopt},
+        {"a note search", 0, "", "0", std::nullopt, std::string("same")},
+        {"everything hidden", 0, "1-1*2-1*3-1*4-1*5-1*6-1*7-1*8-1*9-1*10-1*11-1*12-1*13-1*14-1*15-1*", "0",
+         std::nullopt, std::nullopt},
+    };
+    auto line = [](const HistoryRow& r) { return r.title + " " + r.shown_text() + " " + r.image; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistorySettings s;
+        s.sortStatList = c.sort;
+        s.hidden = stats::hidden_filter_rows(c.hidden);
+        s.protectedsex = c.protectedsex;
+        stats::HistoryQuery q;
+        q.user = core::prefs().actuserid;
+        q.range = c.range;
+        q.search = c.search;
+        q.intercourse = !c.search && s.hidden.count(4) == 0;
+        // What the whole diary read at once makes.
+        std::vector<std::string> expected;
+        for (const HistoryRow& r : stats::history_rows(stats::read_history(q), s))
+            expected.push_back(line(r));
+
+        // Counted in steps of a few days or all at once, the same number.
+        stats::HistoryPages pages(q, s);
+        std::size_t steps = 0;
+        while (!pages.counted_all()) {
+            pages.count_more(7);
+            ++steps;
+        }
+        EXPECT_EQ(pages.size(), expected.size());
+        if (!expected.empty()) {
+            EXPECT_GT(steps, 2u);
+        }
+        stats::HistoryPages at_once(q, s);
+        at_once.count_all();
+        ASSERT_EQ(at_once.size(), expected.size());
+        if (!expected.empty()) {
+            ASSERT_TRUE(pages.row(0));
+            EXPECT_LT(pages.made(), expected.size() / 2) << "the first row makes only the first days";
+        }
+        std::vector<std::string> got;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const HistoryRow* r = pages.row(i);
+            ASSERT_TRUE(r) << "row " << i;
+            got.push_back(line(*r));
+        }
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(pages.row(pages.size()), nullptr);
+
+        // All rows at once, after only some were made.
+        stats::HistoryPages partly(q, s);
+        partly.row(expected.size() / 3);
+        got.clear();
+        for (const HistoryRow& r : partly.rows())
+            got.push_back(line(r));
+        EXPECT_EQ(got, expected);
+    }
+}
+
 // ---- The screen --------------------------------------------------------------------
 
 TEST_F(HistoryTest, ScreenListsTheDiaryWithTheSearchRowFirst) {
@@ -551,6 +654,47 @@ TEST_F(HistoryTest, ThousandsOfEntriesBuildOnlyTheRowsInView) {
     open("pelun-stat-list");
     ASSERT_EQ(list()->list()->row_count(), 5001);
     EXPECT_LT(list()->list()->built_rows(), 30);
+}
+
+TEST_F(HistoryTest, ScrollingToTheEndShowsTheOldestRow) {
+    core::db().exec("BEGIN");
+    for (int i = 0; i < 3000; ++i) {
+        entry(core::add_days("2026-01-15", -i), "!ba!", "97.50");
+        if (i % 2 == 0)
+            intercourse(core::add_days("2026-01-15", -i), "1");
+    }
+    entry("2017-10-01", "!no!", "The oldest note");
+    core::db().exec("COMMIT");
+    open("pelun-stat-list");
+    const auto& view = list()->list();
+    // The first days are counted before the first frame, the others in the
+    // frames after it.
+    ASSERT_EQ(view->row_count(), 4502);
+    // The text of the built row at a position of the list.
+    auto text_at = [&](int position) -> std::string {
+        const GroupPtr row = view->row_at(position);
+        if (!row)
+            return "(not built)";
+        std::string found = "(no text)";
+        std::function<void(const Group&)> walk = [&](const Group& g) {
+            for (const ObjectPtr& child : g.children()) {
+                if (child->name == "text")
+                    found = static_cast<const TextObject&>(*child).text();
+                else if (const auto* inner = dynamic_cast<const Group*>(child.get()))
+                    walk(*inner);
+            }
+        };
+        walk(*row);
+        return found;
+    };
+    EXPECT_EQ(text_at(2), "Temperature  97.50 F");
+    EXPECT_EQ(text_at(3), "Intimate");
+    view->setYPos(view->row_top(4502));
+    view->sync_rows();
+    EXPECT_EQ(text_at(4502), "The oldest note");
+    EXPECT_EQ(text_at(4501), "Temperature  97.50 F");
+    EXPECT_LT(view->built_rows(), 30);
+    EXPECT_EQ(list()->rows().back().title, "2017-10-01");
 }
 
 TEST_F(HistoryTest, MailWritesTheListAsPlainTextIntoTheOutbox) {

@@ -700,6 +700,33 @@ TEST_F(ListViewTest, RowsOffScreenAreNotKept) {
     EXPECT_LT(list->built_rows(), 20);
 }
 
+TEST_F(ListViewTest, RowsAddedLaterFollowTheLastAndScrollIntoView) {
+    ListOptions o;
+    o.data = rows(3);
+    o.callback = row_callback;
+    o.backgroundColor = Rgba{10, 20, 30, 40};
+    auto list = ui::tableView::newList(o);
+    std::vector<Json> more;
+    for (int i = 4; i <= 300; ++i)
+        more.push_back({{"name", "row " + std::to_string(i)}});
+    list->add_rows(std::move(more));
+    ASSERT_EQ(list->row_count(), 300);
+    EXPECT_DOUBLE_EQ(list->height(), 300 * row_h);
+    EXPECT_DOUBLE_EQ(list->group()->child(1)->height(), 300 * row_h);
+    EXPECT_TRUE(list->row_at(4));
+    EXPECT_FALSE(list->row_at(300));
+    list->setYPos(list->row_top(300));
+    auto last = list->row_at(300);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->tag["id"], 300);
+    EXPECT_DOUBLE_EQ(last->y, 299 * row_h);
+    // A drag past the new end springs back to it, not to the old one.
+    list->setYPos(0);
+    flick(300, 800, -60, 5);
+    frames(600);
+    EXPECT_LT(list->group()->y, -(3 * row_h));
+}
+
 TEST_F(ListViewTest, ARowThatHoldsTheTouchStaysUntilTheTouchEnds) {
     auto list = make(200);
     touch(TouchPhase::began, 300, 65); // row 1
