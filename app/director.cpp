@@ -10,6 +10,7 @@
 #include "platform/display/display.h"
 #include "platform/native/native.h"
 #include "platform/native/webview.h"
+#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 
 #include <algorithm>
@@ -588,6 +589,13 @@ void Director::swap() {
         layer(Layer::current).insert(m_current_view);
     m_current_name = m_entering_name.value_or(m_incoming_name);
     m_entering_name.reset();
+    // The screen left is only covered when the new one goes back to it (it
+    // is the previous scene); the renderer then keeps the copies of its
+    // pictures for its return. A screen rebuilt in its own place stays the
+    // same screen.
+    if (leaving != m_current_name)
+        platform::screen_changed(m_previous_name == leaving ? platform::ScreenLeft::covered
+                                                            : platform::ScreenLeft::gone);
 
     GroupPtr in = m_layers[1];
     in->x = m_w;

@@ -70,6 +70,14 @@ template <class Value> class LruCache {
         return dropped;
     }
 
+    // Whether pred(key, value) accepts any entry.
+    template <class Pred> bool any_of(Pred pred) const {
+        for (const Entry& e : m_entries)
+            if (pred(e.key, e.value))
+                return true;
+        return false;
+    }
+
     void clear() {
         m_entries.clear();
         m_index.clear();

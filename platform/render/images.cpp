@@ -237,10 +237,23 @@ struct SizeEntry {
 
 struct SurfaceEntry {
     FileStamp stamp;
-    SharedSurface surface;   // null: the file could not be decoded
-    bool opaque = false;     // every pixel's alpha is 255 (known for scaled copies only)
-    std::uint64_t frame = 0; // the screen's copies: the frame that last drew it
+    SharedSurface surface;    // null: the file could not be decoded
+    bool opaque = false;      // every pixel's alpha is 255 (known for scaled copies only)
+    std::uint64_t frame = 0;  // the screen's copies: the frame that last drew it
+    std::uint64_t screen = 0; // and the screen that frame showed (see next_screen)
 };
+
+// The screens counted by the changes between them: the copies a frame
+// draws belong to the current one. covered is the one before when it is
+// only covered by the current one (0 when it is gone).
+struct Screens {
+    std::uint64_t current = 1;
+    std::uint64_t covered = 0;
+};
+Screens& screens() {
+    static Screens s;
+    return s;
+}
 
 // True when every pixel of an ARGB32 surface is opaque.
 bool surface_opaque(cairo_surface_t* s) {
@@ -444,7 +457,7 @@ void keep_scaled_image(const std::string& key, const std::string& path, double s
     image_cache().erase(decoded_key(path, is_jpeg(path), scale));
     image_cache().erase(path);
     const std::size_t cost = surface_bytes(copy.get());
-    image_cache().put(key, SurfaceEntry{*stamp, std::move(copy), opaque, frame}, cost);
+    image_cache().put(key, SurfaceEntry{*stamp, std::move(copy), opaque, frame, screens().current}, cost);
 }
 
 bool room_for_drawn_copy(std::size_t bytes, std::uint64_t frame) {
@@ -460,7 +473,7 @@ void keep_drawn_copy(const std::string& key, const std::string& path, SharedSurf
     if (!stamp || !copy)
         return;
     const std::size_t cost = surface_bytes(copy.get());
-    drawn_copy_cache().put(key, SurfaceEntry{*stamp, std::move(copy), false, frame}, cost);
+    drawn_copy_cache().put(key, SurfaceEntry{*stamp, std::move(copy), false, frame, screens().current}, cost);
 }
 
 SharedSurface find_drawn_copy(const std::string& key, const std::string& path, std::uint64_t frame) {
@@ -469,6 +482,7 @@ SharedSurface find_drawn_copy(const std::string& key, const std::string& path, s
         return {};
     if (auto* e = drawn_copy_cache().find(key); e && e->stamp == *stamp) {
         e->frame = frame;
+        e->screen = screens().current;
         return e->surface;
     }
     return {};
@@ -477,11 +491,26 @@ SharedSurface find_drawn_copy(const std::string& key, const std::string& path, s
 bool drop_copies_not_drawn_by(std::uint64_t frame, const std::unordered_set<std::string>& shown) {
     // Among the decoded pictures only the screen's copies have a frame.
     // Their keys begin with the picture's file.
+    const Screens& s = screens();
     const auto stale = [&](const std::string& key, const SurfaceEntry& e) {
-        return e.frame != 0 && e.frame != frame && !shown.contains(key.substr(0, key.find('\n')));
+        return e.frame != 0 && e.frame != frame && e.screen != s.current && e.screen != s.covered &&
+               !shown.contains(key.substr(0, key.find('\n')));
     };
     const std::size_t dropped = drawn_copy_cache().erase_if(stale) + image_cache().erase_if(stale);
     return dropped > 0;
+}
+
+void next_screen(bool covered) {
+    Screens& s = screens();
+    s.covered = covered ? s.current : 0;
+    ++s.current;
+}
+
+bool keeps_copies_of(const std::string& path) {
+    const auto of_path = [&](const std::string& key, const SurfaceEntry& e) {
+        return e.frame != 0 && key.substr(0, key.find('\n')) == path;
+    };
+    return drawn_copy_cache().any_of(of_path) || image_cache().any_of(of_path);
 }
 
 ScaledSurface find_scaled_image(const std::string& key, const std::string& path, std::uint64_t frame) {
@@ -489,8 +518,10 @@ ScaledSurface find_scaled_image(const std::string& key, const std::string& path,
     if (!stamp)
         return {};
     if (auto* e = image_cache().find(key); e && e->stamp == *stamp) {
-        if (frame != 0)
+        if (frame != 0) {
             e->frame = frame;
+            e->screen = screens().current;
+        }
         return {e->surface, e->opaque};
     }
     return {};

@@ -63,11 +63,19 @@ void keep_drawn_copy(const std::string& key, const std::string& path, SharedSurf
                      std::uint64_t frame);
 SharedSurface find_drawn_copy(const std::string& key, const std::string& path, std::uint64_t frame);
 // Drops the screen's copies (the drawn copies and the scaled ones) that
-// `frame` did not draw, of files no picture of the stage shows (`shown`):
-// those of a screen taken away, of an earlier theme. A screen covered by
-// another keeps its copies for when it shows again. Tells whether it
-// dropped any.
+// `frame` did not draw, of files no picture of the stage shows (`shown`),
+// drawn last by a screen that is gone: neither the current screen, which
+// keeps its copies while it takes its view down for a change, nor the one
+// it covers (see next_screen). A screen under a pop-up still shows its
+// pictures and keeps its copies too. `frame` 0 stands for none, between
+// frames. Tells whether it dropped any.
 bool drop_copies_not_drawn_by(std::uint64_t frame, const std::unordered_set<std::string>& shown);
+// Another screen has taken the place of the current one; `covered` tells
+// whether the one before stays only covered (it shows again later) or is
+// gone.
+void next_screen(bool covered);
+// Whether a copy of a picture of that file is kept.
+bool keeps_copies_of(const std::string& path);
 
 // The picture at half its size (rounded up), each pixel the average of four.
 SharedSurface halved(const SharedSurface& larger);

@@ -857,9 +857,9 @@ void paint_stage(Target& t, double origin_x, double origin_y, bool screen_copies
     Painter painter(t.cr.get(), t.width, t.height, screen_copies);
     painter.skip_to(std::move(cover));
     painter.draw(Display::stage(), 1.0);
-    // Copies of pictures only the screens before drew (a scene taken away, a
-    // theme chosen away from) are let go at once rather than when the budget
-    // runs out, and their pages with them.
+    // Copies of pictures only screens that are gone drew (neither the
+    // current screen nor the one it covers) are let go at once rather than
+    // when the budget runs out, and their pages with them.
     if (screen_copies && drop_copies_not_drawn_by(painter.frame(), files_on_stage()))
         malloc_trim(0);
 }
@@ -883,6 +883,18 @@ bool image_file_size(const std::string& path, double& width, double& height) {
     width = w;
     height = h;
     return true;
+}
+
+void screen_changed(ScreenLeft left) {
+    next_screen(left == ScreenLeft::covered);
+    // The copies of the screens gone are let go before the new screen's
+    // first frame, which may need the room.
+    if (drop_copies_not_drawn_by(0, files_on_stage()))
+        malloc_trim(0);
+}
+
+bool keeps_copies_of(const std::string& path) {
+    return render_detail::keeps_copies_of(path);
 }
 
 void install_render_services() {

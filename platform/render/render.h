@@ -74,4 +74,20 @@ int count_missing_glyphs(const std::string& text, const std::string& font);
 // Forgets the decoded images and shaped texts kept between frames.
 void clear_render_caches();
 
+// What became of the screen that another one has taken the place of: only
+// covered by it (the new screen goes back to it) or gone.
+enum class ScreenLeft { covered, gone };
+// The scene manager tells the renderer of every change to another screen,
+// once the new one is in place. The copies of pictures that the renderer
+// keeps at their drawn size belong to the screen that drew them last: the
+// current screen's stay while it is current, also once it has taken its
+// view down for a change; a covered screen's stay while it is covered, so
+// that its first frame when it shows again draws from them. The others go
+// at the change, or once a frame has not drawn them, unless a picture on
+// the stage shows their file.
+void screen_changed(ScreenLeft left);
+// Whether the renderer keeps a copy of a picture of that file (the path
+// the image object resolved) at a drawn size.
+bool keeps_copies_of(const std::string& path);
+
 } // namespace platform

@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "core/services.h"
 #include "platform/native/native.h"
+#include "platform/render/render.h"
 #include "platform/runtime/runtime.h"
 
 #include <gtest/gtest.h>
@@ -356,6 +357,58 @@ TEST_F(DirectorTest, PreviousSceneFollowsTheReloadMarker) {
             ASSERT_EQ(director().getCurrScene(), step.scene);
             EXPECT_EQ(director().getPrevScene(), step.previous);
         }
+    }
+}
+
+// The screen left for another that goes back to it (its previous scene)
+// is only covered: the renderer keeps the copy of its wallpaper for its
+// return. One left otherwise, or two screens back, is gone; a screen that
+// rebuilds itself in its place leaves that as it was.
+TEST_F(DirectorTest, TheScreenTheNewOneGoesBackToKeepsItsPictureCopies) {
+    using E = app::SceneEffect;
+    struct Step {
+        std::string scene;
+        E effect = E::none;
+        app::SceneMark mark = app::SceneMark::plain;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps; // from a, which shows the wallpaper
+        bool kept;
+    };
+    const Case cases[] = {
+        {"left for another", {{"b"}}, true},
+        {"two screens back", {{"b"}, {"c"}}, false},
+        {"left with an effect, which keeps the previous scene as it was", {{"b", E::crossfade}}, false},
+        {"the screen over it rebuilt in its place", {{"b"}, {"b", E::none, app::SceneMark::reload}}, true},
+    };
+    Pixmap frame;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::unload_director();
+        app::state().isReloadingCurrentScene = Json();
+        app::state().director = &app::load_director();
+        Display::stage().insert(director().directorView);
+        clear_render_caches();
+        enter("a");
+        auto* view = dynamic_cast<Group*>(director().current_view().get());
+        ASSERT_NE(view, nullptr);
+        const DisplayMetrics& m = Display::metrics();
+        auto wallpaper = Display::newImageRect(view, "graphics/theme999/bg_background_sunrise.jpg",
+                                               Folder::Resource, m.contentWidth, m.contentHeight);
+        ASSERT_FALSE(wallpaper->missing());
+        wallpaper->x = m.contentWidth / 2;
+        wallpaper->y = m.contentHeight / 2;
+        const std::string file = wallpaper->path();
+        render_screen(frame);
+        ASSERT_TRUE(keeps_copies_of(file));
+        for (const Step& step : c.steps) {
+            ASSERT_TRUE(director().changeScene(app::SceneChange{step.scene, step.effect, step.mark}));
+            advance(1100);
+            ASSERT_EQ(director().getCurrScene(), step.scene);
+            render_screen(frame);
+        }
+        EXPECT_EQ(keeps_copies_of(file), c.kept);
     }
 }
 

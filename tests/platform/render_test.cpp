@@ -739,6 +739,78 @@ TEST_F(RenderTest, PicturesKeptAtTheirDrawnSizeDrawAsADirectDrawDoes) {
     }
 }
 
+// The copies of a screen's pictures (the screen-sized wallpaper and the
+// smaller pictures kept at their drawn size) belong to the screen: they stay
+// while it takes its view down for a change and while another screen only
+// covers it, and go once it is gone or lies two screens back. A screen that
+// shows again draws from them what a direct draw shows.
+TEST_F(RenderTest, CopiesOfACoveredScreenStayAndThoseOfAScreenGoneGo) {
+    Display::configure(1536, 2048, 0);
+    using L = ScreenLeft;
+    struct Case {
+        const char* what;
+        std::vector<L> changes; // from the first screen on, each to a plain screen
+        bool kept;
+    };
+    const Case cases[] = {
+        {"covered", {L::covered}, true},
+        {"gone", {L::gone}, false},
+        {"two screens back", {L::covered, L::covered}, false},
+    };
+    // The first screen's view, built anew each time it shows.
+    std::vector<std::string> files;
+    auto build = [&files] {
+        auto view = Display::newGroup();
+        auto wallpaper = Display::newImageRect(view.get(), "graphics/theme999/bg_background_sunrise.jpg",
+                                               Folder::Resource, 768, 1024);
+        wallpaper->x = 384;
+        wallpaper->y = 512;
+        auto picture = Display::newImageRect(view.get(), "test/picture.png", Folder::Resource, 64, 64);
+        picture->x = 200.5;
+        picture->y = 300.5;
+        picture->alpha = 0.5;
+        files = {wallpaper->path(), picture->path()};
+        return view;
+    };
+    Pixmap frame;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_render_caches();
+        Display::reset();
+        auto view = build();
+        render_screen(frame);
+        render_screen(frame);
+        for (const std::string& f : files)
+            ASSERT_TRUE(keeps_copies_of(f)) << f;
+        // The screen takes its view down before the change.
+        view->removeSelf();
+        render_screen(frame);
+        for (const std::string& f : files)
+            EXPECT_TRUE(keeps_copies_of(f)) << f << " while the screen is current";
+        for (const L left : c.changes) {
+            Display::reset();
+            rect(0, 0, 768, 1024, {30, 60, 120, 255});
+            screen_changed(left);
+            render_screen(frame);
+            render_screen(frame);
+        }
+        for (const std::string& f : files)
+            EXPECT_EQ(keeps_copies_of(f), c.kept) << f;
+        // The screen shows again, the one over it only covered now.
+        Display::reset();
+        build();
+        screen_changed(L::covered);
+        const Pixmap direct = render_bounds({0, 0, 768, 1024});
+        for (int i = 0; i < 2; ++i) {
+            render_screen(frame);
+            ASSERT_EQ(frame.pixels.size(), direct.pixels.size());
+            EXPECT_LE(largest_difference(frame, direct), 2) << "frame " << i;
+        }
+        for (const std::string& f : files)
+            EXPECT_TRUE(keeps_copies_of(f)) << f << " shown again";
+    }
+}
+
 TEST_F(RenderTest, ScreenCoveringPictureFollowsChangesOfItsFile) {
     const std::string path = temp("tmp/wallpaper.png");
     const Rgba colours[] = {{255, 0, 0, 255}, {0, 0, 255, 255}};
