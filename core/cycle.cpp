@@ -9,7 +9,9 @@
 #include "core/state.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -21,6 +23,30 @@ const char* const earliest_day = "1990-01-01";
 
 const std::string& user() {
     return prefs().actuserid;
+}
+
+// The sum and count behind an average, kept with what they were read from.
+// The preferences are loaded several times while nothing is written (twice
+// at every start), and each reading goes through every recorded period.
+struct AverageMemo {
+    sql::DataState state;
+    std::string user, after, zone;
+    long long sum = 0, count = 0;
+};
+
+// The memo's sum and count when the diary, the user, the bound and the time
+// zone (the day differences are counted in local time) are those it was
+// read with; otherwise read afresh and kept.
+template <class Read>
+std::pair<long long, long long> remembered(AverageMemo& memo, const std::string& after, Read read) {
+    const sql::DataState state = db().data_state("data");
+    const char* tz = std::getenv("TZ");
+    const std::string zone = tz ? "=" + std::string(tz) : std::string();
+    if (state == memo.state && memo.user == user() && memo.after == after && memo.zone == zone)
+        return {memo.sum, memo.count};
+    const auto [sum, count] = read();
+    memo = AverageMemo{state, user(), after, zone, sum, count};
+    return {sum, count};
 }
 
 // The latest day of one kind on or before day ("" for no bound), "" when none.
@@ -201,25 +227,29 @@ int db_countpregs() {
 
 int calc_avgcyclelength(std::string_view afterDay, int fallback) {
     const std::string after = afterDay.empty() ? std::string(earliest_day) : std::string(afterDay);
-    auto st =
-        db().prepare("SELECT day FROM data WHERE userid = ? AND kind = ? AND day > ? ORDER BY day DESC");
-    st.bind_all({user(), core::keys::sp, after});
-    long long sum = 0;
-    long long count = 0;
-    long long newer_ts = 0;
-    bool first = true;
-    while (st.step()) {
-        const long long ts = day_to_dayts(st.text(0));
-        if (!first) {
-            const int gap = day_difference_ts(ts, newer_ts);
-            if (gap < 60) {
-                sum += gap;
-                ++count;
+    thread_local AverageMemo memo;
+    const auto [sum, count] = remembered(memo, after, [&] {
+        auto st =
+            db().prepare("SELECT day FROM data WHERE userid = ? AND kind = ? AND day > ? ORDER BY day DESC");
+        st.bind_all({user(), core::keys::sp, after});
+        long long sum = 0;
+        long long count = 0;
+        long long newer_ts = 0;
+        bool first = true;
+        while (st.step()) {
+            const long long ts = day_to_dayts(st.text(0));
+            if (!first) {
+                const int gap = day_difference_ts(ts, newer_ts);
+                if (gap < 60) {
+                    sum += gap;
+                    ++count;
+                }
             }
+            first = false;
+            newer_ts = ts;
         }
-        first = false;
-        newer_ts = ts;
-    }
+        return std::pair{sum, count};
+    });
     if (count == 0)
         return fallback;
     return static_cast<int>(round_half_up(static_cast<double>(sum) / static_cast<double>(count)));
@@ -227,26 +257,30 @@ int calc_avgcyclelength(std::string_view afterDay, int fallback) {
 
 int calc_avgperiodlength(std::string_view afterDay, int fallback) {
     const std::string after = afterDay.empty() ? std::string(earliest_day) : std::string(afterDay);
-    // Newest first; on one day the end is met before its start, so a
-    // one-day period counts one day.
-    auto st = db().prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?) AND day > ? "
-                           "ORDER BY day DESC, kind ASC");
-    st.bind_all({user(), core::keys::sp, core::keys::ep, after});
-    long long sum = 0;
-    long long count = 0;
-    bool has_pending_end = false;
-    long long pending_end = 0;
-    while (st.step()) {
-        const long long ts = day_to_dayts(st.text(0));
-        if (st.text(1) == core::keys::ep) {
-            pending_end = ts;
-            has_pending_end = true;
-        } else if (has_pending_end) {
-            sum += day_difference_ts(ts, pending_end) + 1;
-            ++count;
-            has_pending_end = false;
+    thread_local AverageMemo memo;
+    const auto [sum, count] = remembered(memo, after, [&] {
+        // Newest first; on one day the end is met before its start, so a
+        // one-day period counts one day.
+        auto st = db().prepare("SELECT day, kind FROM data WHERE userid = ? AND kind IN (?, ?) AND day > ? "
+                               "ORDER BY day DESC, kind ASC");
+        st.bind_all({user(), core::keys::sp, core::keys::ep, after});
+        long long sum = 0;
+        long long count = 0;
+        bool has_pending_end = false;
+        long long pending_end = 0;
+        while (st.step()) {
+            const long long ts = day_to_dayts(st.text(0));
+            if (st.text(1) == core::keys::ep) {
+                pending_end = ts;
+                has_pending_end = true;
+            } else if (has_pending_end) {
+                sum += day_difference_ts(ts, pending_end) + 1;
+                ++count;
+                has_pending_end = false;
+            }
         }
-    }
+        return std::pair{sum, count};
+    });
     if (count == 0)
         return fallback;
     return static_cast<int>(round_half_up(static_cast<double>(sum) / static_cast<double>(count)));

@@ -9,12 +9,16 @@
 #include "core/state.h"
 #include "platform/device/files.h"
 
+#include <libdeflate.h>
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -54,15 +58,79 @@ bool is_damage_code(int code) {
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
 }
 
-// Reads the file's structure. Only the answers "not a database" and
+enum class Check { full, schema_only };
+
+// Reads the file's structure, or with schema_only just its schema (whether
+// the file can be read now at all). Only the answers "not a database" and
 // "damaged" count as damage; a busy or unreadable file is left alone.
-Soundness check_database(const sql::Connection& conn) {
-    sql::Statement st = conn.prepare("PRAGMA quick_check(1)");
+Soundness check_database(const sql::Connection& conn, Check check = Check::full) {
+    sql::Statement st =
+        conn.prepare(check == Check::full ? "PRAGMA quick_check(1)" : "SELECT count(*) FROM sqlite_master");
     if (!st)
         return is_damage_code(conn.last_error_code()) ? Soundness::Damaged : Soundness::Unknown;
     if (!st.step())
         return is_damage_code(conn.last_error_code()) ? Soundness::Damaged : Soundness::Unknown;
-    return st.text(0) == "ok" ? Soundness::Sound : Soundness::Damaged;
+    return check == Check::schema_only || st.text(0) == "ok" ? Soundness::Sound : Soundness::Damaged;
+}
+
+// The digest of a whole file (its length and two checksums of its bytes),
+// "" when it cannot be read.
+std::string file_digest(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::vector<char> buffer(1 << 16);
+    std::uint32_t crc = 0, adler = 1;
+    unsigned long long length = 0;
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        crc = libdeflate_crc32(crc, buffer.data(), got);
+        adler = libdeflate_adler32(adler, buffer.data(), got);
+        length += got;
+    }
+    if (!in.eof())
+        return {};
+    return std::to_string(length) + " " + std::to_string(crc) + " " + std::to_string(adler);
+}
+
+// The note of a diary found sound when the app last ended normally: the
+// digest of the file as it was left. A file that is byte for byte the same
+// at the next start needs no check of its structure again; any change to it
+// while the app was closed, or a journal beside it, brings the full check.
+std::string sound_note_path(const std::string& path) {
+    return (fs::path(path).parent_path() / ".pelun-checked").string();
+}
+
+bool has_companions(const std::string& path) {
+    std::error_code ec;
+    for (const char* suffix : companion_suffixes)
+        if (fs::exists(path + suffix, ec) || ec)
+            return true;
+    return false;
+}
+
+bool left_sound(const std::string& path) {
+    std::string noted;
+    if (!platform::read_file_at(sound_note_path(path), noted) || noted.empty() || has_companions(path))
+        return false;
+    return noted == file_digest(path) + "\n";
+}
+
+void note_sound_diary_now() {
+    Store& s = store();
+    if (!s.db.is_open())
+        return;
+    const std::string path = s.db.path();
+    std::error_code ec;
+    fs::remove(sound_note_path(path), ec);
+    if (!sqlite3_get_autocommit(s.db.handle()) || check_database(s.db) != Soundness::Sound ||
+        has_companions(path))
+        return;
+    const std::string digest = file_digest(path);
+    if (!digest.empty() && !platform::write_file_at(sound_note_path(path), digest + "\n", 0600,
+                                                    platform::MissingFolders::refuse))
+        fs::remove(sound_note_path(path), ec);
 }
 
 std::string time_stamp_for_name() {
@@ -130,7 +198,12 @@ void open_checked(Store& s, const std::string& path) {
     if (!lacks_database_header(path)) {
         if (!s.db.open(path))
             return;
-        const Soundness sound = check_database(s.db);
+        // The diary is checked in full when the process ends normally (the
+        // store outlives the handler), so that the next start can skip the
+        // check of a file left as it was.
+        static const bool noted_at_exit = std::atexit(note_sound_diary_now) == 0;
+        (void)noted_at_exit;
+        const Soundness sound = check_database(s.db, left_sound(path) ? Check::schema_only : Check::full);
         if (sound == Soundness::Unknown &&
             (s.db.last_error_code() == SQLITE_BUSY || s.db.last_error_code() == SQLITE_LOCKED)) {
             core_log("The database " + path + " is held by another program: " + s.db.error());
@@ -265,6 +338,10 @@ platform::FileFault db_write_fault() {
 
 std::string database_path() {
     return platform::path_for_file(db_file_name, platform::Folder::Documents);
+}
+
+void note_sound_diary() {
+    note_sound_diary_now();
 }
 
 std::optional<DamagedDatabase> take_damaged_database_notice() {

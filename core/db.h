@@ -68,6 +68,10 @@ platform::FileFault db_write_fault();
 // Hands over the notice of a damaged database once: the first call after
 // the damage was found returns it, later calls return nothing.
 std::optional<DamagedDatabase> take_damaged_database_notice();
+// Checks the open diary in full and, when it is sound and settled, notes its
+// digest, so that the next opening of the same bytes needs no check. Runs
+// by itself when the process ends normally.
+void note_sound_diary();
 
 // Database life cycle.
 // Opens (creating when missing) "pelun.db" and creates the missing tables;

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,9 +149,11 @@ Connection::~Connection() {
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : m_db(other.m_db), m_cache(std::move(other.m_cache)), m_path(std::move(other.m_path)),
+    : m_db(other.m_db), m_opening(other.m_opening), m_writes(std::move(other.m_writes)),
+      m_cache(std::move(other.m_cache)), m_path(std::move(other.m_path)),
       m_open_error(std::move(other.m_open_error)) {
     other.m_db = nullptr;
+    other.m_opening = 0;
     other.m_cache.clear();
 }
 
@@ -157,6 +161,9 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
         close();
         m_db = other.m_db;
+        m_opening = other.m_opening;
+        other.m_opening = 0;
+        m_writes = std::move(other.m_writes);
         m_cache = std::move(other.m_cache);
         other.m_cache.clear();
         m_path = std::move(other.m_path);
@@ -206,7 +213,20 @@ bool Connection::open(const std::string& path, OpenMode mode) {
     // Another process holding the file briefly (a backup tool) should not
     // make a read fail at once.
     sqlite3_busy_timeout(db, 200);
+    static std::atomic<unsigned long long> openings{0};
     m_db = db;
+    m_opening = ++openings;
+    // Each row written is counted for its table (the count lives apart from
+    // the connection object, which may move).
+    m_writes = std::make_unique<Writes>();
+    sqlite3_update_hook(
+        db,
+        [](void* writes, int, const char*, const char* table, sqlite3_int64) {
+            auto* w = static_cast<Writes*>(writes);
+            ++w->by_table[table];
+            ++w->all;
+        },
+        m_writes.get());
     return true;
 }
 
@@ -245,6 +265,8 @@ void Connection::close() {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_opening = 0;
+    m_writes.reset();
 }
 
 Statement Connection::prepare(const std::string& sql) const {
@@ -312,6 +334,27 @@ long long Connection::last_insert_rowid() const {
 
 int Connection::changes() const {
     return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+DataState Connection::data_state(const std::string& table) const {
+    DataState state;
+    if (!m_db || !m_writes)
+        return state;
+    const auto found = m_writes->by_table.find(table);
+    state.table_writes = found == m_writes->by_table.end() ? 0 : found->second;
+    // A table emptied whole by a DELETE without a condition is not counted
+    // row by row, but its rows are among the connection's changes.
+    state.unseen_writes = sqlite3_total_changes64(m_db) - m_writes->all;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT * FROM pragma_data_version, pragma_schema_version", -1, &stmt,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        state.version = sqlite3_column_int64(stmt, 0);
+        state.schema = sqlite3_column_int64(stmt, 1);
+        state.opening = m_opening;
+    }
+    sqlite3_finalize(stmt);
+    return state;
 }
 
 int Connection::last_write_failure_code() const {

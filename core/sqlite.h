@@ -85,6 +85,24 @@ class Statement {
 
 enum class OpenMode { ReadWriteCreate, ReadOnly };
 
+// Where one table of a connection's database stands: equal states mean that
+// no row of the table was written in between, through this connection or
+// any other, that no table was made or dropped, and that the connection was
+// not opened anew. A closed connection, or one whose state could not be
+// read, has none and equals no state.
+struct DataState {
+    unsigned long long opening = 0; // which opening of a connection, 0 for none
+    long long table_writes = 0;     // rows of the table written through this connection
+    long long unseen_writes = 0;    // rows written that no table's count holds (a table emptied whole)
+    long long version = 0;          // commits of other connections seen
+    long long schema = 0;           // the schema's version
+    bool operator==(const DataState& o) const {
+        return opening != 0 && opening == o.opening && table_writes == o.table_writes &&
+               unseen_writes == o.unseen_writes && version == o.version && schema == o.schema;
+    }
+    bool operator!=(const DataState& o) const { return !(*this == o); }
+};
+
 class Connection {
   public:
     Connection() = default;
@@ -119,6 +137,9 @@ class Connection {
 
     long long last_insert_rowid() const;
     int changes() const;
+    // The state of a table as this connection sees it now; results computed
+    // from its rows hold while it stays the same.
+    DataState data_state(const std::string& table) const;
     // The primary result code of the latest failed call on this connection.
     int last_error_code() const;
     // The primary result code of the latest write or statement run that
@@ -134,7 +155,15 @@ class Connection {
     Statement cached(const std::string& sql) const;
     void drop_cache() const;
 
+    // The rows written through the connection, by table.
+    struct Writes {
+        std::unordered_map<std::string, long long> by_table;
+        long long all = 0;
+    };
+
     sqlite3* m_db = nullptr;
+    unsigned long long m_opening = 0;
+    std::unique_ptr<Writes> m_writes;
     mutable std::unordered_map<std::string, sqlite3_stmt*> m_cache;
     std::string m_path;
     std::string m_open_error;

@@ -7,10 +7,13 @@
 #include "core/cycle.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/prefs.h"
 #include "core/state.h"
 #include "support/core_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace core;
 
@@ -381,6 +384,83 @@ TEST_F(CycleTest, RingDays) {
         prefs().nuvaring_out = c.wear;
         prefs().nuvaring_in = c.free;
         EXPECT_EQ(calc_actdaynuva("2014-01-01", c.day), c.result);
+    }
+}
+
+// Both averages read every recorded period; a reading is kept only while
+// nothing could have changed its rows, so each way of changing them shows.
+TEST_F(CycleTest, TheAveragesFollowEveryChangeOfTheDiary) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int cycle, period;
+    };
+    const Case cases[] = {
+        {"a preference written", [] { EXPECT_TRUE(db_insertpref(1, "!we!", "1")); }, 28, 5},
+        {"a period added",
+         [] {
+             mark("2014-02-27", "!sp!");
+             mark("2014-03-08", "!ep!");
+         },
+         29, 7},
+        {"a day moved in place",
+         [] {
+             EXPECT_TRUE(db().run("UPDATE data SET day = ? WHERE day = ?", {"2014-03-05", "2014-03-08"}));
+         },
+         29, 6},
+        {"the diary emptied and filled again",
+         [] {
+             EXPECT_TRUE(db().exec("DELETE FROM data"));
+             mark("2014-01-01", "!sp!");
+             mark("2014-01-03", "!ep!");
+             mark("2014-01-31", "!sp!");
+             mark("2014-02-02", "!ep!");
+         },
+         30, 3},
+        {"written by another connection",
+         [this] {
+             sql::Connection other;
+             ASSERT_TRUE(other.open(db_path()));
+             EXPECT_TRUE(other.run("UPDATE data SET day = ? WHERE day = ?", {"2014-02-04", "2014-02-02"}));
+         },
+         30, 4},
+        {"the tables made anew, as a restore does",
+         [] {
+             EXPECT_TRUE(db().exec("DROP TABLE data"));
+             EXPECT_TRUE(newdb("0", "yes"));
+         },
+         31, 6},
+        {"another user",
+         [] {
+             prefs().actuserid = "2";
+             mark("2014-01-01", "!sp!");
+             mark("2014-01-02", "!ep!");
+             mark("2014-01-28", "!sp!");
+         },
+         27, 2},
+        {"the database opened anew on a changed file",
+         [this] {
+             store().db.close();
+             sql::Connection other;
+             ASSERT_TRUE(other.open(db_path()));
+             EXPECT_TRUE(other.run("DELETE FROM data WHERE day = ?", {"2014-01-28"}));
+             other.close();
+             ASSERT_TRUE(open_database());
+             prefs().actuserid = "2";
+         },
+         31, 2},
+    };
+    mark("2014-01-01", "!sp!");
+    mark("2014-01-05", "!ep!");
+    mark("2014-01-29", "!sp!");
+    mark("2014-02-02", "!ep!");
+    EXPECT_EQ(calc_avgcyclelength("", 31), 28);
+    EXPECT_EQ(calc_avgperiodlength("", 6), 5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(calc_avgcyclelength("", 31), c.cycle);
+        EXPECT_EQ(calc_avgperiodlength("", 6), c.period);
     }
 }
 

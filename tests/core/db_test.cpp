@@ -535,6 +535,57 @@ TEST_F(DamagedDbTest, ADatabaseWithDamagedPagesIsKeptAsideAndReplaced) {
     EXPECT_TRUE(take_damaged_database_notice().has_value());
 }
 
+// A diary found sound at the end of a run is opened again without a check
+// only while it is byte for byte the same: damage done while the app was
+// closed is still found, and so is damage found by the check at the end.
+TEST_F(DamagedDbTest, ADiaryNotedSoundAtTheEndIsCheckedAgainWhenItChanged) {
+    struct Case {
+        const char* name;
+        bool damaged_before_the_end, damaged_after_the_end, kept_aside;
+    };
+    const Case cases[] = {
+        {"left as it was", false, false, false},
+        {"damaged while the app was closed", false, true, true},
+        {"damaged before the end", true, false, true},
+    };
+    auto damage = [this] {
+        std::string bytes = read_file(db_path());
+        for (std::size_t i = 8192; i < 40000; ++i)
+            bytes[i] = static_cast<char>((i * 7) & 0xff);
+        write_file(db_path(), bytes);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(db_path());
+        for (const auto& name : damaged_files_in(documents()))
+            fs::remove(documents() + "/" + name);
+        core::reset_for_tests();
+        core::globals().log = [](const std::string&) {};
+        open_database();
+        db().exec("BEGIN");
+        for (int i = 0; i < 2000; ++i)
+            EXPECT_TRUE(db_insert("2014-01-01", "!no!" + std::to_string(i), std::string(200, 'n')));
+        db().exec("COMMIT");
+        if (c.damaged_before_the_end) {
+            // Opened past the check, as a file damaged while the app runs.
+            store().db.close();
+            damage();
+            ASSERT_TRUE(store().db.open(db_path()));
+        }
+        note_sound_diary();
+        store().db.close();
+        if (c.damaged_after_the_end)
+            damage();
+        core::reset_for_tests();
+        core::globals().log = [](const std::string&) {};
+
+        open_database();
+        EXPECT_EQ(damaged_files_in(documents()).size(), c.kept_aside ? 1u : 0u);
+        EXPECT_EQ(take_damaged_database_notice().has_value(), c.kept_aside);
+        EXPECT_EQ(db_ifset("2014-01-01", "!no!5"), c.kept_aside ? 0 : 1);
+    }
+}
+
 TEST_F(DamagedDbTest, TwoDamagedFilesInTheSameSecondKeepDistinctNames) {
     write_file(db_path(), std::string(4096, 'a'));
     open_database();
