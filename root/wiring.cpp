@@ -2,8 +2,8 @@
  * Puts the modules of the app together: the shell calls the server
  * configuration, the logger, the analytics clients and the later operations
  * of the core library through its host (Shell below), and the core library reads
- * the shell's globals and the language texts through its own link. Both are
- * filled here, once, before the start-up runs.
+ * the shell's globals and the language texts through its own link (CoreLink
+ * below). Both are installed here, once, before the start-up runs.
  */
 #include "root/root.h"
 
@@ -146,6 +146,21 @@ class Shell final : public ShellHost {
     void close_web_popups() override { platform::native::cancelWebPopup(); }
 };
 
+// What the core library reads of the shell and the localisation: the
+// language texts, the run state's globals and the server configuration.
+class CoreLink final : public core::ShellLink {
+  public:
+    std::string language_text(std::string_view key) override { return l10n::lg(key); }
+    std::optional<double> suspendTime() override { return state().suspendTime; }
+    bool isSimulator() override { return state().isSimulator; }
+    bool isDebug() override { return state().isDebug; }
+    std::string appversion() override { return state().appversion; }
+    std::optional<bool> use_mas() override { return plxconfig().use_mas; }
+    std::string device_language() override { return l10n::device_language(); }
+    std::optional<double> consent_version() override { return plxconfig().t_and_c.version; }
+    platform::NotificationOptions& notf_options() override { return state().notf_options; }
+};
+
 } // namespace
 
 // A new subsystem fills the hooks that others call here.
@@ -154,6 +169,8 @@ void install_services() {
     set_shell_host(&shell);
     static Config config;
     set_config_host(&config);
+    static CoreLink core_link;
+    core::set_shell_link(&core_link);
     install_subsystem_hosts();
 
     // The full-screen ad scenes.
@@ -181,16 +198,6 @@ void install_services() {
     popups.tagEngagement = [](const std::string& feature, const std::string& action) {
         reminders::derirManager().tagEngagement(feature, action);
     };
-
-    core::ShellLink& link = core::shell_link();
-    link.language_text = [](std::string_view key) { return l10n::lg(key); };
-    link.suspendTime = [] { return state().suspendTime; };
-    link.isSimulator = [] { return state().isSimulator; };
-    link.isDebug = [] { return state().isDebug; };
-    link.appversion = [] { return state().appversion; };
-    link.use_mas = []() -> std::optional<bool> { return plxconfig().use_mas; };
-    link.consent_version = []() -> std::optional<double> { return plxconfig().t_and_c.version; };
-    link.notf_options = &state().notf_options;
 }
 
 } // namespace root
