@@ -19,8 +19,6 @@
 #include "app/state.h"
 #include "backup/backup.h"
 #include "backup/screens/dropbox_module.h"
-#include "backup/screens/email_popup.h"
-#include "calendar/opening.h"
 #include "core/backup_transport.h"
 #include "core/passcode.h"
 #include "core/shell_link.h"
@@ -30,9 +28,7 @@
 #include "legacy/legacy.h"
 #include "platform/native/webview.h"
 #include "platform/sdk/crash_reporters.h"
-#include "reminders/derir_hookpopup.h"
 #include "reminders/derir_manager.h"
-#include "reminders/derir_valueintroductionpopup.h"
 #include "reminders/reminders.h"
 #include "users/termspopup.h"
 
@@ -163,7 +159,7 @@ class CoreLink final : public core::ShellLink {
 
 } // namespace
 
-// A new subsystem fills the hooks that others call here.
+// A new subsystem installs the hosts that others call here.
 void install_services() {
     static Shell shell;
     set_shell_host(&shell);
@@ -175,29 +171,7 @@ void install_services() {
 
     // The full-screen ad scenes.
     ads::install_shell_services();
-    // The consent pop-up: the calendar asks for the consent when it is
-    // outdated.
-    calendar::opening_popups().termsPopup_show = [] { users::termsPopup::show(); };
-
     backup::install();
-    // The calendar's last start-up offer is the e-mail sign-up; the pop-up
-    // decides itself whether it is due.
-    calendar::opening_popups().emailPopup_show = [] {
-        backup::screens::emailPopup::show(backup::screens::emailPopup::Force::no);
-    };
-
-    // The partner reminder layer (a fresh one for each run of the start-up,
-    // see Shell::load_derirManager): the core library's planner and the
-    // calendar asking it, and the pop-ups and tags of the calendar's opening
-    // chain and the location pop-up going to it.
-    calendar::OpeningPopups& popups = calendar::opening_popups();
-    popups.derirHookPopup_show = [](const std::string& kind) { reminders::derirHookPopup::show(kind); };
-    popups.derirIntroductionPopup_show = [](std::function<void(const std::string&)> leave) {
-        reminders::derirValueIntroductionPopup::show(std::move(leave));
-    };
-    popups.tagEngagement = [](const std::string& feature, const std::string& action) {
-        reminders::derirManager().tagEngagement(feature, action);
-    };
 }
 
 } // namespace root

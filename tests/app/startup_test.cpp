@@ -31,6 +31,7 @@
 #include "support/app_run.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
+#include "support/host_stubs.h"
 #include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,9 @@ class StartupTest : public ::testing::Test {
         testsupport::shell_link_stub().use_device_language();
         testsupport::shell_stub().on.setlg_en = [] { l10n::setlg_en(); };
         testsupport::shell_stub().on.setlocallanguage = [] { l10n::setlocallanguage(); };
+        // The calendar that the start-up ends on opens with none of the
+        // other subsystems' pop-ups.
+        testsupport::opening_popups_stub().install();
         if (after_install)
             after_install();
         std::vector<std::string> args = {

@@ -37,6 +37,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/ads_sdk.h"
 #include "support/headless_app.h"
+#include "support/host_stubs.h"
 #include "support/shell_stub.h"
 #include "support/temp_folder.h"
 #include "ui/tableview.h"
@@ -1012,7 +1013,7 @@ TEST_F(CalendarTest, WhileAPopUpIsOpenTheCalendarTakesNoKey) {
 
 TEST_F(CalendarTest, InTheSimulatorTheHelpButtonBringsTheConsentPopUp) {
     int shown = 0;
-    calendar::opening_popups().termsPopup_show = [&] { ++shown; };
+    testsupport::opening_popups_stub().on.termsPopup_show = [&] { ++shown; };
     ads::globals().canShowHelpButton = 1;
     // The consent is current, so no build of the calendar asks for it.
     EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", "99"));
@@ -1034,7 +1035,7 @@ TEST_F(CalendarTest, InTheSimulatorTheHelpButtonBringsTheConsentPopUp) {
         EXPECT_EQ(shown, simulator ? 1 : 0);
         EXPECT_EQ(app::director().getCurrScene(), simulator ? "pelun" : "pelun-helpscreen");
     }
-    calendar::opening_popups().termsPopup_show = nullptr;
+    testsupport::opening_popups_stub().on.termsPopup_show = nullptr;
 }
 
 TEST_F(CalendarTest, BackKeyWithABackupDueLeavesASecondLater) {

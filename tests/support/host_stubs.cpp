@@ -135,6 +135,36 @@ void BackupHostStub::dropbox_autorestore(std::string_view mode) {
         on.dropbox_autorestore(mode);
 }
 
+void OpeningPopupsStub::install() {
+    on = {};
+    calendar::set_opening_popups(this);
+}
+
+void OpeningPopupsStub::termsPopup_show() {
+    if (on.termsPopup_show)
+        on.termsPopup_show();
+}
+
+void OpeningPopupsStub::emailPopup_show() {
+    if (on.emailPopup_show)
+        on.emailPopup_show();
+}
+
+void OpeningPopupsStub::derirHookPopup_show(const std::string& kind) {
+    if (on.derirHookPopup_show)
+        on.derirHookPopup_show(kind);
+}
+
+void OpeningPopupsStub::derirIntroductionPopup_show(std::function<void(const std::string& scene)> leave) {
+    if (on.derirIntroductionPopup_show)
+        on.derirIntroductionPopup_show(std::move(leave));
+}
+
+void OpeningPopupsStub::tagEngagement(const std::string& name, const std::string& value) {
+    if (on.tagEngagement)
+        on.tagEngagement(name, value);
+}
+
 void AdHostStub::install() {
     on = {};
     base = nullptr;
@@ -249,6 +279,11 @@ BackupHostStub& backup_host() {
     return stub;
 }
 
+OpeningPopupsStub& opening_popups_stub() {
+    static OpeningPopupsStub stub;
+    return stub;
+}
+
 AdHostStub& ad_host() {
     static AdHostStub stub;
     return stub;
@@ -260,6 +295,7 @@ void install_host_stubs() {
     community_host().install();
     backup_screens_host().install();
     backup_host().install();
+    opening_popups_stub().install();
     ad_host().install();
 }
 
