@@ -505,9 +505,8 @@ void CalendarScene::drawPageHeader(int p) {
     // it keeps clear of its neighbours, of the first row and of the month
     // title above.
     const double column = 110 - 10;
-    const auto& measure = display_services().measure_text;
     const double latin_height =
-        measure ? measure("Mo", app::state().systemFontBold, size, 0, TextAlign::left).height : 0;
+        display_services().measure_text("Mo", app::state().systemFontBold, size, 0, TextAlign::left).height;
     double labels_top = std::numeric_limits<double>::max();
     for (int i = 0; i < 7; ++i) {
         TextPtr t = bold_text(m_strip.get(), l10n::lg_entry("lg_wkdays", (start + i) % 7 + 1), size,
