@@ -486,7 +486,7 @@ class Walk {
             return false;
         });
         root::install();
-        rt.run_catching([&] { app_hooks().start(options); }, "start");
+        rt.run_catching([&] { app_host().start(options); }, "start");
         Event started;
         started.name = "system";
         started.data["type"] = "applicationStart";
