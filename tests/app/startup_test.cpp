@@ -31,7 +31,6 @@
 #include "support/app_run.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
-#include "support/host_stubs.h"
 #include "support/shell_stub.h"
 
 #include <gtest/gtest.h>

@@ -37,7 +37,6 @@
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/ads_sdk.h"
 #include "support/headless_app.h"
-#include "support/host_stubs.h"
 #include "support/shell_stub.h"
 #include "support/temp_folder.h"
 #include "ui/tableview.h"

@@ -38,7 +38,6 @@
 #include "platform/sdk/ads_sdk.h"
 #include "support/fake_server.h"
 #include "support/headless_app.h"
-#include "support/host_stubs.h"
 #include "support/shell_stub.h"
 #include "ui/tableview.h"
 

@@ -5,6 +5,7 @@
 
 #include "core/state.h"
 #include "platform/sdk/crash_reporters.h"
+#include "support/shell_stub.h"
 
 namespace testsupport {
 
@@ -135,36 +136,6 @@ void BackupHostStub::dropbox_autorestore(std::string_view mode) {
         on.dropbox_autorestore(mode);
 }
 
-void OpeningPopupsStub::install() {
-    on = {};
-    calendar::set_opening_popups(this);
-}
-
-void OpeningPopupsStub::termsPopup_show() {
-    if (on.termsPopup_show)
-        on.termsPopup_show();
-}
-
-void OpeningPopupsStub::emailPopup_show() {
-    if (on.emailPopup_show)
-        on.emailPopup_show();
-}
-
-void OpeningPopupsStub::derirHookPopup_show(const std::string& kind) {
-    if (on.derirHookPopup_show)
-        on.derirHookPopup_show(kind);
-}
-
-void OpeningPopupsStub::derirIntroductionPopup_show(std::function<void(const std::string& scene)> leave) {
-    if (on.derirIntroductionPopup_show)
-        on.derirIntroductionPopup_show(std::move(leave));
-}
-
-void OpeningPopupsStub::tagEngagement(const std::string& name, const std::string& value) {
-    if (on.tagEngagement)
-        on.tagEngagement(name, value);
-}
-
 void AdHostStub::install() {
     on = {};
     base = nullptr;
@@ -276,11 +247,6 @@ BackupScreensHostStub& backup_screens_host() {
 
 BackupHostStub& backup_host() {
     static BackupHostStub stub;
-    return stub;
-}
-
-OpeningPopupsStub& opening_popups_stub() {
-    static OpeningPopupsStub stub;
     return stub;
 }
 

@@ -12,7 +12,6 @@
 
 #include "ads/globals.h"
 #include "backup/screens/screens.h"
-#include "calendar/opening.h"
 #include "community/hooks.h"
 #include "core/backup_transport.h"
 #include "legacy/legacy.h"
@@ -106,25 +105,6 @@ class BackupHostStub final : public core::BackupHost {
     void dropbox_autorestore(std::string_view mode) override;
 };
 
-// The calendars' opening pop-ups: none shows, nothing is tagged.
-class OpeningPopupsStub final : public calendar::OpeningPopups {
-  public:
-    struct {
-        std::function<void()> termsPopup_show;
-        std::function<void()> emailPopup_show;
-        std::function<void(const std::string& kind)> derirHookPopup_show;
-        std::function<void(std::function<void(const std::string& scene)> leave)> derirIntroductionPopup_show;
-        std::function<void(const std::string& name, const std::string& value)> tagEngagement;
-    } on;
-    // Empties `on` and installs this stub as the calendar's pop-ups.
-    void install();
-    void termsPopup_show() override;
-    void emailPopup_show() override;
-    void derirHookPopup_show(const std::string& kind) override;
-    void derirIntroductionPopup_show(std::function<void(const std::string& scene)> leave) override;
-    void tagEngagement(const std::string& name, const std::string& value) override;
-};
-
 // The ad code's stub. A call whose `on` member is unset goes to `base` when
 // a test sets it (the app's own host, root::ad_host()), else it answers as
 // without the service: no scene, no pop-up, no consent version, the
@@ -177,10 +157,10 @@ LegacyHostStub& legacy_host();
 CommunityHostStub& community_host();
 BackupScreensHostStub& backup_screens_host();
 BackupHostStub& backup_host();
-OpeningPopupsStub& opening_popups_stub();
 AdHostStub& ad_host();
 
-// Empties every stub's `on` members and installs the stubs as the hosts.
+// Empties every stub's `on` members and installs the stubs as the hosts,
+// the calendars' opening pop-ups among them (shell_stub.h).
 void install_host_stubs();
 
 } // namespace testsupport

@@ -1,9 +1,10 @@
 /*
- * Installs the tests' stand-ins for the shell's hosts and the core library's
- * link to the shell when a test program starts, before any test runs, as
- * the program's main installs the composition root's. It is linked into
- * every test program on its own (not through the support library, which
- * would leave out a file that nothing calls).
+ * Installs the tests' stand-ins for the shell's hosts, the core library's
+ * link to the shell and the calendars' opening pop-ups when a test program
+ * starts, before any test runs, as the program's main installs the
+ * composition root's. It is linked into every test program on its own (not
+ * through the support library, which would leave out a file that nothing
+ * calls).
  */
 #include "support/shell_stub.h"
 
@@ -13,6 +14,7 @@ const bool g_installed = [] {
     testsupport::shell_stub().install();
     testsupport::config_stub().install();
     testsupport::shell_link_stub().install();
+    testsupport::opening_popups_stub().install();
     return true;
 }();
 

@@ -218,6 +218,41 @@ ShellLinkStub& shell_link_stub() {
     return stub;
 }
 
+void OpeningPopupsStub::install() {
+    on = {};
+    calendar::set_opening_popups(this);
+}
+
+void OpeningPopupsStub::termsPopup_show() {
+    if (on.termsPopup_show)
+        on.termsPopup_show();
+}
+
+void OpeningPopupsStub::emailPopup_show() {
+    if (on.emailPopup_show)
+        on.emailPopup_show();
+}
+
+void OpeningPopupsStub::derirHookPopup_show(const std::string& kind) {
+    if (on.derirHookPopup_show)
+        on.derirHookPopup_show(kind);
+}
+
+void OpeningPopupsStub::derirIntroductionPopup_show(std::function<void(const std::string& scene)> leave) {
+    if (on.derirIntroductionPopup_show)
+        on.derirIntroductionPopup_show(std::move(leave));
+}
+
+void OpeningPopupsStub::tagEngagement(const std::string& name, const std::string& value) {
+    if (on.tagEngagement)
+        on.tagEngagement(name, value);
+}
+
+OpeningPopupsStub& opening_popups_stub() {
+    static OpeningPopupsStub stub;
+    return stub;
+}
+
 ConfigStub& config_stub() {
     static ConfigStub stub;
     return stub;

@@ -1,10 +1,11 @@
 /*
  * The stand-ins that the tests install for what the shell and its server
  * configuration ask of the modules above them, in place of the composition
- * root's hosts, and for what the core library reads of the shell. Every
- * test program starts with them installed (install_stub_hosts.cc); the
- * headless-app fixture installs them afresh with each start and stop, and
- * the fixtures that reset the core library install its link stub again.
+ * root's hosts, for what the core library reads of the shell, and for the
+ * pop-ups that the calendars open. Every test program starts with them
+ * installed (install_stub_hosts.cc), benchmarks included; the headless-app
+ * fixture installs them afresh with each start, and the fixtures that
+ * reset the core library install its link stub again.
  *
  * A test changes one operation by setting its `on` member, for example
  *     testsupport::shell_stub().on.hideAds = [&] { ++hidden; };
@@ -15,6 +16,7 @@
 
 #include "app/config.h"
 #include "app/services.h"
+#include "calendar/opening.h"
 #include "core/shell_link.h"
 
 #include <functional>
@@ -158,9 +160,30 @@ class ShellLinkStub final : public core::ShellLink {
     platform::NotificationOptions m_notf_options = core::default_notf_options();
 };
 
-// The one shell stub, the one configuration stub and the one link stub.
+// The calendars' opening pop-ups: none shows, nothing is tagged.
+class OpeningPopupsStub final : public calendar::OpeningPopups {
+  public:
+    struct {
+        std::function<void()> termsPopup_show;
+        std::function<void()> emailPopup_show;
+        std::function<void(const std::string& kind)> derirHookPopup_show;
+        std::function<void(std::function<void(const std::string& scene)> leave)> derirIntroductionPopup_show;
+        std::function<void(const std::string& name, const std::string& value)> tagEngagement;
+    } on;
+    // Empties `on` and installs this stub as the calendar's pop-ups.
+    void install();
+    void termsPopup_show() override;
+    void emailPopup_show() override;
+    void derirHookPopup_show(const std::string& kind) override;
+    void derirIntroductionPopup_show(std::function<void(const std::string& scene)> leave) override;
+    void tagEngagement(const std::string& name, const std::string& value) override;
+};
+
+// The one shell stub, the one configuration stub, the one link stub and the
+// one stub of the calendars' opening pop-ups.
 ShellStub& shell_stub();
 ConfigStub& config_stub();
 ShellLinkStub& shell_link_stub();
+OpeningPopupsStub& opening_popups_stub();
 
 } // namespace testsupport
