@@ -407,9 +407,10 @@ void reset_app() {
 }
 
 void start_up(const LaunchOptions& options) {
-    // Without the composition root's host the shell could not take a step:
-    // stop here, before anything is shown.
+    // Without the composition root's hosts the shell and the core library
+    // could not take a step: stop here, before anything is shown.
     shell_host();
+    core::shell_link();
     reset_app();
     Display::reset();
     native::reset();

@@ -266,8 +266,7 @@ void CalendarScene::button_action(const std::string& name) {
         // In the simulator the help button brings up the consent pop-up
         // over the calendar, to try it without a new version from the server.
         if (app::state().isSimulator) {
-            if (auto& show = opening_popups().termsPopup_show)
-                show();
+            opening_popups().termsPopup_show();
             director.changeScene(core::scenes::pelun);
             return;
         }

@@ -32,14 +32,24 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 
 namespace calendar {
 
 using namespace platform;
 
+namespace {
+OpeningPopups* g_popups = nullptr;
+}
+
+void set_opening_popups(OpeningPopups* popups) {
+    g_popups = popups;
+}
+
 OpeningPopups& opening_popups() {
-    static OpeningPopups popups;
-    return popups;
+    if (!g_popups)
+        throw std::logic_error("calendar: no opening pop-ups installed");
+    return *g_popups;
 }
 
 namespace opening {
@@ -213,8 +223,7 @@ void report_fullscreen(int code) {
 void opening_decision(const Later& later) {
     const app::PlxConfig& config = app::plxconfig();
     if (pref_number(core::keys::tm_ver, 0) < config.t_and_c.version) {
-        if (auto& show = opening_popups().termsPopup_show)
-            show();
+        opening_popups().termsPopup_show();
     } else if (!in_preview_or_screenshot()) {
         if (app::state().hasShownPelunScene) {
             do_fullscreenad(later);
@@ -320,7 +329,6 @@ void showOtherAlerts(const Later& later) {
         g.shouldShowLocationPopup.reset();
 
     day::Handover& handover = day::handover();
-    OpeningPopups& popups = opening_popups();
     if (g.shouldShowLocationPopup) {
         location_popup(later);
     } else if (intro_seen == "0" && derir.getIsLive()) {
@@ -328,19 +336,16 @@ void showOtherAlerts(const Later& later) {
             if (!calendar_is_current())
                 return;
             core::bookkeeping(core::db_insertpref(0, core::keys::derirIntro, "1"));
-            if (auto& show = opening_popups().derirIntroductionPopup_show)
-                show([](const std::string& scene) { leave_for(scene); });
+            opening_popups().derirIntroductionPopup_show([](const std::string& scene) { leave_for(scene); });
         });
     } else if (!handover.triggerDerirHook.empty()) {
-        if (popups.derirHookPopup_show)
-            popups.derirHookPopup_show(handover.triggerDerirHook);
+        opening_popups().derirHookPopup_show(handover.triggerDerirHook);
         handover.triggerDerirHook.clear();
     } else if (core::db_getvaluepref(0, core::keys::abwarn, "0") == "0" &&
                !core::db_getvaluepref(0, core::keys::pelbem, "").empty() &&
                core::prefs().autobackup_pelun == 0) {
         core::bookkeeping(core::db_insertpref(0, core::keys::abwarn, "1"));
-        if (popups.tagEngagement)
-            popups.tagEngagement("autobackupsync", "attempt");
+        opening_popups().tagEngagement("autobackupsync", "attempt");
         using l10n::lg;
         // The calendar's own question: it goes when the calendar is left,
         // so that its answer never leads from another screen (the lock
@@ -349,13 +354,12 @@ void showOtherAlerts(const Later& later) {
             calendar->ask(lg("lg_warning"), lg("lg_review_autobackup"),
                           {lg("lg_d_remtookpilli"), lg("lg_pw_no")}, [](const Event& e) {
                               if (e.text("action") == "clicked" && e.number("index") == 1) {
-                                  if (auto& tag = opening_popups().tagEngagement)
-                                      tag("autobackupsync", "success");
+                                  opening_popups().tagEngagement("autobackupsync", "success");
                                   leave_for(core::scenes::backup_setsync);
                               }
                           });
-    } else if (popups.emailPopup_show) {
-        popups.emailPopup_show();
+    } else {
+        opening_popups().emailPopup_show();
     }
 }
 

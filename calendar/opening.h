@@ -27,22 +27,27 @@
 
 namespace calendar {
 
-// The pop-ups of other subsystems that the chain shows. Each owner installs
-// its operation here; an operation that is not installed shows nothing.
-struct OpeningPopups {
+// The pop-ups of other subsystems that the chain shows (and the older
+// calendars with it). The calendar declares them as one interface; the
+// composition root implements it and installs it before the start-up runs.
+class OpeningPopups {
+  public:
+    virtual ~OpeningPopups() = default;
     // `termsPopup.show()`: the consent pop-up.
-    std::function<void()> termsPopup_show;
+    virtual void termsPopup_show() = 0;
     // `emailPopup.show()`: the e-mail sign-up; it decides itself whether it is due.
-    std::function<void()> emailPopup_show;
+    virtual void emailPopup_show() = 0;
     // `derirHookPopup.show(kind)`: the partner reminder offer ("period" or "pill").
-    std::function<void(const std::string& kind)> derirHookPopup_show;
+    virtual void derirHookPopup_show(const std::string& kind) = 0;
     // `derir-valueIntroductionPopup.show(callback)`: the partner-service
     // introduction; the callback leaves the calendar for a scene.
-    std::function<void(std::function<void(const std::string& scene)>)> derirIntroductionPopup_show;
+    virtual void derirIntroductionPopup_show(std::function<void(const std::string& scene)> leave) = 0;
     // `derirManager.tagEngagement(name, value)`.
-    std::function<void(const std::string& name, const std::string& value)> tagEngagement;
+    virtual void tagEngagement(const std::string& name, const std::string& value) = 0;
 };
 
+void set_opening_popups(OpeningPopups* popups);
+// The installed pop-ups; throws std::logic_error("calendar: no opening pop-ups installed") when none are.
 OpeningPopups& opening_popups();
 
 namespace opening {

@@ -492,9 +492,8 @@ void CalendarScene::drawPageHeader(int p) {
     // it keeps clear of its neighbours, of the first row and of the month
     // title above.
     const double column = 110 - 10;
-    const auto& measure = display_services().measure_text;
     const double latin_height =
-        measure ? measure("Mo", app::state().systemFontBold, size, 0, TextAlign::left).height : 0;
+        display_services().measure_text("Mo", app::state().systemFontBold, size, 0, TextAlign::left).height;
     const double first_row_top = row_centre(1) - m_row_height / 2;
     // The scale at which a label fits a width and the label band.
     auto fit_for = [&](const TextPtr& t, double width) {

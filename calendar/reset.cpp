@@ -9,7 +9,7 @@ namespace calendar {
 
 void reset_for_tests() {
     opening::reset();
-    opening_popups() = {};
+    set_opening_popups(nullptr);
 }
 
 } // namespace calendar

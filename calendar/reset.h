@@ -7,8 +7,8 @@
 
 namespace calendar {
 
-// Forgets the opening chain's pending location start and empties its
-// pop-up hooks.
+// Forgets the opening chain's pending location start and removes its
+// pop-ups' host.
 void reset_for_tests();
 
 } // namespace calendar

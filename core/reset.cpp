@@ -18,7 +18,7 @@ void reset_for_tests() {
     globals() = CoreGlobals{};
     theme() = ThemeColours{};
     services() = Services{};
-    shell_link() = ShellLink{};
+    set_shell_link(nullptr);
     reset_backup_transport();
     set_backup_host(nullptr);
     set_backup_file_module(nullptr);

@@ -9,8 +9,8 @@ namespace core {
 
 // Closes the database connection and puts the store (change flag 0), the
 // preference mirrors, the run-time globals, the theme colours, the service
-// table, the link to the shell and the backup transport back to their start
-// state, and removes the transport's host and backup module.
+// table and the backup transport back to their start state, and removes the
+// link to the shell and the transport's host and backup module.
 void reset_for_tests();
 
 } // namespace core

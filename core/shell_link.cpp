@@ -1,6 +1,6 @@
 /*
- * The links from the core services to the app shell and the localisation,
- * with the answers used while nothing is installed.
+ * The link from the core services to the app shell and the localisation
+ * (see shell_link.h).
  */
 #include "core/shell_link.h"
 
@@ -8,60 +8,55 @@
 #include "core/keys.h"
 #include "core/value.h"
 #include "platform/device/profile.h"
-#include "platform/version.h"
+
+#include <stdexcept>
 
 namespace core {
 
+namespace {
+ShellLink* g_link = nullptr;
+}
+
+void set_shell_link(ShellLink* link) {
+    g_link = link;
+}
+
 ShellLink& shell_link() {
-    static ShellLink link;
-    return link;
+    if (!g_link)
+        throw std::logic_error("core: no shell link installed");
+    return *g_link;
 }
 
 std::string lg(std::string_view key) {
-    const auto& hook = shell_link().language_text;
-    return hook ? hook(key) : std::string();
+    return shell_link().language_text(key);
 }
 
 std::optional<double> shell_suspendTime() {
-    const auto& hook = shell_link().suspendTime;
-    return hook ? hook() : std::nullopt;
+    return shell_link().suspendTime();
 }
 
 bool shell_isSimulator() {
-    const auto& hook = shell_link().isSimulator;
-    return hook ? hook() : platform::is_simulator();
+    return shell_link().isSimulator();
 }
 
 bool shell_isDebug() {
-    const auto& hook = shell_link().isDebug;
-    if (hook)
-        return hook();
-    // The start-up's rule: the simulator, or an application name containing "debug".
-    return platform::is_simulator() || platform::app_name().find("debug") != std::string::npos;
+    return shell_link().isDebug();
 }
 
 std::string shell_appversion() {
-    const auto& hook = shell_link().appversion;
-    if (hook)
-        return hook();
-    return platform::is_android() ? platform::app_version() : std::string(platform::application_version);
+    return shell_link().appversion();
 }
 
 bool shell_use_mas() {
-    const auto& hook = shell_link().use_mas;
-    if (!hook)
-        return false;
-    return hook().value_or(false);
+    return shell_link().use_mas().value_or(false);
 }
 
 std::string shell_device_language() {
-    const auto& hook = shell_link().device_language;
-    return hook ? hook() : std::string("1");
+    return shell_link().device_language();
 }
 
 bool data_processing_consent() {
-    const auto& hook = shell_link().consent_version;
-    const std::optional<double> current = hook ? hook() : std::nullopt;
+    const std::optional<double> current = shell_link().consent_version();
     if (!current)
         return false;
     const std::optional<double> accepted = to_number(db_getvaluepref(0, core::keys::tm_ver, "0"));
@@ -78,10 +73,7 @@ platform::NotificationOptions default_notf_options() {
 }
 
 platform::NotificationOptions& shell_notf_options() {
-    if (auto* shell = shell_link().notf_options)
-        return *shell;
-    static platform::NotificationOptions own = default_notf_options();
-    return own;
+    return shell_link().notf_options();
 }
 
 std::string platform_code() {

@@ -5,55 +5,58 @@
  * notification template), the survey switch and the consent version of the
  * server configuration.
  *
- * The app shell and the localisation install these at start-up. Until a hook
- * is installed the accessors below answer as the app would on its own: no
- * text, no suspend yet, the platform's environment and version, the default
- * notification template, the survey switched off and no consent.
+ * The core declares them as one interface; the composition root implements
+ * it and installs it before the start-up runs, and the start-up stops at
+ * once without it. A call while none is installed is an error, never an
+ * answer made up here.
  */
 #pragma once
 
 #include "platform/device/notifications.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace core {
 
-struct ShellLink {
+class ShellLink {
+  public:
+    virtual ~ShellLink() = default;
     // The text in force for a language key ("lg_ok" -> "OK").
-    std::function<std::string(std::string_view key)> language_text;
+    virtual std::string language_text(std::string_view key) = 0;
     // `suspendTime`: epoch seconds of the last suspend in this run, nothing before the first.
-    std::function<std::optional<double>()> suspendTime;
+    virtual std::optional<double> suspendTime() = 0;
     // `isSimulator` and `isDebug`.
-    std::function<bool()> isSimulator;
-    std::function<bool()> isDebug;
+    virtual bool isSimulator() = 0;
+    virtual bool isDebug() = 0;
     // `appversion`.
-    std::function<std::string()> appversion;
+    virtual std::string appversion() = 0;
     // `plxconfig.use_mas`; nothing while the configuration does not hold it.
-    std::function<std::optional<bool>()> use_mas;
+    virtual std::optional<bool> use_mas() = 0;
     // The number of the device's interface language, as the language choice
     // takes it without a stored choice ("2" for de-CH, "1" for a language
     // the app does not know).
-    std::function<std::string()> device_language;
+    virtual std::string device_language() = 0;
     // `plxconfig.t_and_c.version`, the version of the data-processing terms
     // the user must have accepted; nothing while the configuration has none.
-    std::function<std::optional<double>()> consent_version;
-    // The shell's notification template `notf_options`; the core's own copy when null.
-    platform::NotificationOptions* notf_options = nullptr;
+    virtual std::optional<double> consent_version() = 0;
+    // The shell's notification template `notf_options`.
+    virtual platform::NotificationOptions& notf_options() = 0;
 };
 
+void set_shell_link(ShellLink* link);
+// The installed link; throws std::logic_error("core: no shell link installed") when none is.
 ShellLink& shell_link();
 
-// The accessors, with the fallbacks described above.
+// The accessors: each asks the installed link.
 std::string lg(std::string_view key);
 std::optional<double> shell_suspendTime();
 bool shell_isSimulator();
 bool shell_isDebug();
 std::string shell_appversion();
 bool shell_use_mas();
-// The device language's number; "1" (English) without the hook.
+// The device language's number.
 std::string shell_device_language();
 // Whether the user consented to the processing of her data: the accepted
 // version "!tm_ver!" (device-wide, read as a number) is above 0 and at least

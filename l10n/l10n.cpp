@@ -5,23 +5,15 @@
 
 #include "app/director.h"
 #include "core/scenes.h"
-#include "core/shell_link.h"
 #include "core/state.h"
 #include "l10n/chooselang.h"
 #include "l10n/languages.h"
 #include "l10n/optionlists.h"
 #include "l10n/translate.h"
-#include "platform/device/profile.h"
 
 namespace l10n {
 
 void install() {
-    // The preference mirrors take the device's language while no choice is
-    // stored, as the language choice does.
-    core::shell_link().device_language = [] {
-        return std::to_string(
-            device_language_number(platform::interface_language(), platform::locale_country()));
-    };
     core::globals().language_list = [](const std::string& name) -> std::vector<std::string> {
         if (name == "monthlist") {
             std::vector<std::string> out;

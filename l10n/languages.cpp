@@ -248,12 +248,15 @@ int device_language_number(std::string_view language_tag, std::string_view count
     return 1;
 }
 
+std::string device_language() {
+    return std::to_string(device_language_number(platform::interface_language(), platform::locale_country()));
+}
+
 void setlocallanguage() {
     auto& prefs = core::prefs();
     core::setglobalcolors(prefs.acttheme);
     if (core::db_ifsetpref(prefs.actuserid, core::keys::la) == 0) {
-        prefs.actlanguage = std::to_string(
-            device_language_number(platform::interface_language(), platform::locale_country()));
+        prefs.actlanguage = device_language();
     } else {
         prefs.actlanguage = core::db_getvaluepref(prefs.actuserid, core::keys::la, "1");
     }

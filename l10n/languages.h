@@ -94,6 +94,9 @@ void setlocallanguage();
 // The language number that a device language tag ("de-CH", "zh-Hant-TW")
 // and locale country ("TW") select; 1 for any language without a table.
 int device_language_number(std::string_view language_tag, std::string_view country);
+// The number of the device's interface language as a text ("2" for de-CH),
+// as the language choice takes it while no choice is stored.
+std::string device_language();
 
 // `actlanguage` as a number; 0 when it is not a whole number.
 int actlanguage_number();

@@ -629,8 +629,8 @@ bool LegacyCalendar::onKeyEvent(const Event& event) {
     }
     const app::RunState& s = app::state();
     if (m_variant == Variant::second && key == "i" && s.isSimulator && s.isDebug) {
-        if (auto& show = calendar::opening_popups().derirIntroductionPopup_show)
-            show(while_alive([this](const std::string& scene) { leave_for(scene); }));
+        calendar::opening_popups().derirIntroductionPopup_show(
+            while_alive([this](const std::string& scene) { leave_for(scene); }));
         return true;
     }
     if (key == "back" || (s.isSimulator && key == "end")) {

@@ -416,8 +416,7 @@ bool PelunV2Scene::onBottomButtonTouch(const TouchEvent& e, const std::string& n
         go(core::scenes::partneremail);
     } else if (name == "community") {
         if (s.isSimulator) {
-            if (auto& show = calendar::opening_popups().emailPopup_show)
-                show();
+            calendar::opening_popups().emailPopup_show();
         } else {
             const std::string user = host().getUserID();
             go(user.empty() ? core::scenes::login : core::scenes::community);
@@ -542,16 +541,14 @@ void PelunV2Scene::start_fullscreen() {
             if (app::director().getCurrScene() != core::scenes::pelun)
                 return;
             core::bookkeeping(core::db_insertpref(0, core::keys::derirIntro, "1"));
-            if (auto& show = calendar::opening_popups().derirIntroductionPopup_show)
-                show([](const std::string& scene) {
-                    if (auto* front = dynamic_cast<app::Scene*>(app::director().current_module()))
-                        front->removeall();
-                    app::change_scene_soon(scene);
-                });
+            calendar::opening_popups().derirIntroductionPopup_show([](const std::string& scene) {
+                if (auto* front = dynamic_cast<app::Scene*>(app::director().current_module()))
+                    front->removeall();
+                app::change_scene_soon(scene);
+            });
         });
     } else if (intro != "0" && !handover.triggerDerirHook.empty()) {
-        if (auto& show = calendar::opening_popups().derirHookPopup_show)
-            show(handover.triggerDerirHook);
+        calendar::opening_popups().derirHookPopup_show(handover.triggerDerirHook);
         handover.triggerDerirHook.clear();
     }
 }

@@ -1,9 +1,10 @@
 /*
  * Scene registration: every subsystem registers its scenes here, and the
- * app hands the platform its start hook, which runs the start-up sequence,
- * and the queries of the headless driver (the scene on screen, the requests
- * made). With PELUN_START=plain in the environment a plain start screen
- * stands in for the app, for trying the backends alone.
+ * app hands the platform its host, whose start runs the start-up sequence
+ * and which answers the queries of the headless driver (the scene on
+ * screen, the requests made, the language texts). With PELUN_START=plain
+ * in the environment a plain start screen stands in for the app, for trying
+ * the backends alone.
  */
 #include "root/root.h"
 
@@ -32,6 +33,37 @@ namespace root {
 using app::director;
 using app::director_loaded;
 
+namespace {
+
+// The plain start screen in place of the app, on the platform alone.
+class PlainStart final : public platform::PlainAppHost {
+  public:
+    void start(const platform::LaunchOptions& options) override { app::show_plain_start_screen(options); }
+};
+
+// The app: its start-up sequence, the scene on screen, the requests made
+// and the language texts.
+class App final : public platform::AppHost {
+  public:
+    void start(const platform::LaunchOptions& options) override { app::start_up(options); }
+    std::optional<std::string> current_scene() override {
+        return director_loaded() ? director().getCurrScene() : std::string("main");
+    }
+    bool print(const std::string& what, std::string& out) override {
+        if (what != "requests")
+            return false;
+        out.clear();
+        for (const auto& line : platform::network::request_log())
+            out += line + "\n";
+        if (out.empty())
+            out = "no requests\n";
+        return true;
+    }
+    std::optional<std::string> language_text(const std::string& key) override { return l10n::lg(key); }
+};
+
+} // namespace
+
 void install() {
     // A new subsystem registers its scenes here.
     l10n::install();
@@ -44,25 +76,14 @@ void install() {
     stats::install();
     reminders::install();
     users::install();
-    auto& hooks = platform::app_hooks();
     const char* start = std::getenv("PELUN_START");
     if (start && std::strcmp(start, "plain") == 0) {
-        hooks.start = app::show_plain_start_screen;
+        static PlainStart plain;
+        platform::set_app_host(&plain);
         return;
     }
-    hooks.start = [](const platform::LaunchOptions& options) { app::start_up(options); };
-    hooks.current_scene = [] { return director_loaded() ? director().getCurrScene() : std::string("main"); };
-    hooks.language_text = [](const std::string& key) { return l10n::lg(key); };
-    hooks.print = [](const std::string& what, std::string& out) {
-        if (what != "requests")
-            return false;
-        out.clear();
-        for (const auto& line : platform::network::request_log())
-            out += line + "\n";
-        if (out.empty())
-            out = "no requests\n";
-        return true;
-    };
+    static App app;
+    platform::set_app_host(&app);
 }
 
 void shut_down() {

@@ -1,8 +1,8 @@
 /*
  * The composition root: the one place that knows every subsystem of the
- * app. It registers their scenes with the scene manager, hands the app's
- * start and query hooks to the platform, and fills the hook and service
- * tables through which the lower libraries reach the modules above them.
+ * app. It registers their scenes with the scene manager, hands the platform
+ * the app's host (its start and the driver's queries), and installs the
+ * hosts through which the lower libraries reach the modules above them.
  * Nothing below it includes it; the pelun program and the tests call it
  * once before anything runs.
  */
@@ -14,18 +14,19 @@ class AdHost;
 
 namespace root {
 
-// Registers every subsystem's scenes (each subsystem's install()) and the
-// app's start and query hooks of the platform: the start-up sequence, the
-// scene on screen and the requests made.
+// Registers every subsystem's scenes (each subsystem's install()) and
+// installs the app's host of the platform: the start-up sequence, the scene
+// on screen, the requests made and the language texts.
 void install();
 
-// Installs the shell's host and fills the core library's link to the shell
-// and the hooks between the subsystems with the modules of this build.
+// Installs the shell's hosts, the core library's link to the shell and the
+// subsystems' hosts with the modules of this build.
 void install_services();
 
 // Installs the hosts that the subsystems above the app shell call (the
-// users', the older calendars', the community's and the backup screens')
-// and the core library's backup transport, as install_services does.
+// users', the older calendars', the community's, the backup screens' and
+// the calendars' opening pop-ups) and the core library's backup transport,
+// as install_services does.
 void install_subsystem_hosts();
 
 // The ad code's host of this build (tests that check the ad code against

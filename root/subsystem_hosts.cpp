@@ -17,6 +17,7 @@
 #include "backup/screens/dropbox_module.h"
 #include "backup/screens/email_popup.h"
 #include "backup/screens/screens.h"
+#include "calendar/opening.h"
 #include "community/hooks.h"
 #include "community/loginmanager.h"
 #include "core/backup_transport.h"
@@ -26,7 +27,9 @@
 #include "core/survey.h"
 #include "l10n/languages.h"
 #include "legacy/legacy.h"
+#include "reminders/derir_hookpopup.h"
 #include "reminders/derir_manager.h"
+#include "reminders/derir_valueintroductionpopup.h"
 #include "users/termspopup.h"
 #include "users/termspopup_backupcommunity.h"
 #include "users/users.h"
@@ -88,6 +91,26 @@ class BackupScreensHost final : public backup::screens::ScreensHost {
         reminders::derirManager().tagEngagement(feature, action);
     }
     std::string getUserEmail() override { return community::loginManager::getUserEmail(); }
+};
+
+// The pop-ups over the month calendar and the older calendars: the consent
+// pop-up when the accepted terms are outdated, the e-mail sign-up (which
+// decides itself whether it is due), and the partner reminder layer's
+// offer, introduction and tags (a fresh layer for each run of the start-up,
+// see the shell host's load_derirManager).
+class OpeningPopups final : public calendar::OpeningPopups {
+  public:
+    void termsPopup_show() override { users::termsPopup::show(); }
+    void emailPopup_show() override {
+        backup::screens::emailPopup::show(backup::screens::emailPopup::Force::no);
+    }
+    void derirHookPopup_show(const std::string& kind) override { reminders::derirHookPopup::show(kind); }
+    void derirIntroductionPopup_show(std::function<void(const std::string& scene)> leave) override {
+        reminders::derirValueIntroductionPopup::show(std::move(leave));
+    }
+    void tagEngagement(const std::string& name, const std::string& value) override {
+        reminders::derirManager().tagEngagement(name, value);
+    }
 };
 
 // The backup transport of the core library: the scene manager, the
@@ -176,10 +199,12 @@ void install_subsystem_hosts() {
     static LegacyHost legacy_host;
     static CommunityHost community_host;
     static BackupScreensHost backup_screens_host;
+    static OpeningPopups opening_popups;
     users::set_host(&users_host);
     legacy::set_host(&legacy_host);
     community::set_host(&community_host);
     backup::screens::set_host(&backup_screens_host);
+    calendar::set_opening_popups(&opening_popups);
     core::set_backup_host(&backup_host());
     ads::set_host(&ad_host());
 }

@@ -2,8 +2,8 @@
  * Puts the modules of the app together: the shell calls the server
  * configuration, the logger, the analytics clients and the later operations
  * of the core library through its host (Shell below), and the core library reads
- * the shell's globals and the language texts through its own link. Both are
- * filled here, once, before the start-up runs.
+ * the shell's globals and the language texts through its own link (CoreLink
+ * below). Both are installed here, once, before the start-up runs.
  */
 #include "root/root.h"
 
@@ -19,8 +19,6 @@
 #include "app/state.h"
 #include "backup/backup.h"
 #include "backup/screens/dropbox_module.h"
-#include "backup/screens/email_popup.h"
-#include "calendar/opening.h"
 #include "core/backup_transport.h"
 #include "core/passcode.h"
 #include "core/shell_link.h"
@@ -30,9 +28,7 @@
 #include "legacy/legacy.h"
 #include "platform/native/webview.h"
 #include "platform/sdk/crash_reporters.h"
-#include "reminders/derir_hookpopup.h"
 #include "reminders/derir_manager.h"
-#include "reminders/derir_valueintroductionpopup.h"
 #include "reminders/reminders.h"
 #include "users/termspopup.h"
 
@@ -145,51 +141,36 @@ class Shell final : public ShellHost {
     void close_web_popups() override { platform::native::cancelWebPopup(); }
 };
 
+// What the core library reads of the shell and the localisation: the
+// language texts, the run state's globals and the server configuration.
+class CoreLink final : public core::ShellLink {
+  public:
+    std::string language_text(std::string_view key) override { return l10n::lg(key); }
+    std::optional<double> suspendTime() override { return state().suspendTime; }
+    bool isSimulator() override { return state().isSimulator; }
+    bool isDebug() override { return state().isDebug; }
+    std::string appversion() override { return state().appversion; }
+    std::optional<bool> use_mas() override { return plxconfig().use_mas; }
+    std::string device_language() override { return l10n::device_language(); }
+    std::optional<double> consent_version() override { return plxconfig().t_and_c.version; }
+    platform::NotificationOptions& notf_options() override { return state().notf_options; }
+};
+
 } // namespace
 
-// A new subsystem fills the hooks that others call here.
+// A new subsystem installs the hosts that others call here.
 void install_services() {
     static Shell shell;
     set_shell_host(&shell);
     static Config config;
     set_config_host(&config);
+    static CoreLink core_link;
+    core::set_shell_link(&core_link);
     install_subsystem_hosts();
 
     // The full-screen ad scenes.
     ads::install_shell_services();
-    // The consent pop-up: the calendar asks for the consent when it is
-    // outdated.
-    calendar::opening_popups().termsPopup_show = [] { users::termsPopup::show(); };
-
     backup::install();
-    // The calendar's last start-up offer is the e-mail sign-up; the pop-up
-    // decides itself whether it is due.
-    calendar::opening_popups().emailPopup_show = [] {
-        backup::screens::emailPopup::show(backup::screens::emailPopup::Force::no);
-    };
-
-    // The partner reminder layer (a fresh one for each run of the start-up,
-    // see Shell::load_derirManager): the core library's planner and the
-    // calendar asking it, and the pop-ups and tags of the calendar's opening
-    // chain and the location pop-up going to it.
-    calendar::OpeningPopups& popups = calendar::opening_popups();
-    popups.derirHookPopup_show = [](const std::string& kind) { reminders::derirHookPopup::show(kind); };
-    popups.derirIntroductionPopup_show = [](std::function<void(const std::string&)> leave) {
-        reminders::derirValueIntroductionPopup::show(std::move(leave));
-    };
-    popups.tagEngagement = [](const std::string& feature, const std::string& action) {
-        reminders::derirManager().tagEngagement(feature, action);
-    };
-
-    core::ShellLink& link = core::shell_link();
-    link.language_text = [](std::string_view key) { return l10n::lg(key); };
-    link.suspendTime = [] { return state().suspendTime; };
-    link.isSimulator = [] { return state().isSimulator; };
-    link.isDebug = [] { return state().isDebug; };
-    link.appversion = [] { return state().appversion; };
-    link.use_mas = []() -> std::optional<bool> { return plxconfig().use_mas; };
-    link.consent_version = []() -> std::optional<double> { return plxconfig().t_and_c.version; };
-    link.notf_options = &state().notf_options;
 }
 
 } // namespace root

@@ -375,12 +375,12 @@ class Driver {
             out = w.text;
             return true;
         }
-        auto& hooks = app_hooks();
-        out = hooks.language_text ? hooks.language_text(w.text) : std::string();
+        const std::optional<std::string> text = app_host().language_text(w.text);
+        out = text.value_or(std::string());
         if (!out.empty())
             return true;
         out = "the language key " + w.text + " names no text" +
-              (hooks.language_text ? std::string() : std::string(" (no language texts in this run)"));
+              (text ? std::string() : std::string(" (no language texts in this run)"));
         return false;
     }
 
@@ -488,12 +488,11 @@ class Driver {
     Outcome expect(const std::vector<ScriptWord>& w) {
         const std::string& what = w[1].text;
         if (what == "scene") {
-            auto& hooks = app_hooks();
-            if (!hooks.current_scene)
+            const std::optional<std::string> scene = app_host().current_scene();
+            if (!scene)
                 return fail("no scene manager: the app shows its plain start screen");
-            std::string scene = hooks.current_scene();
-            if (scene != w[2].text)
-                return fail("the scene on screen is " + quote(scene));
+            if (*scene != w[2].text)
+                return fail("the scene on screen is " + quote(*scene));
             return Outcome::next;
         }
         if (what == "layout") {
@@ -619,18 +618,17 @@ class Driver {
 
     Outcome print(const std::string& what) {
         if (what == "scene") {
-            auto& hooks = app_hooks();
-            if (!hooks.current_scene)
+            const std::optional<std::string> scene = app_host().current_scene();
+            if (!scene)
                 return fail("no scene manager: the app shows its plain start screen");
-            std::cout << hooks.current_scene() << std::endl;
+            std::cout << *scene << std::endl;
             return Outcome::next;
         }
         const std::string command = "print " + what;
         if (has_driver_command(command))
             return service(command, {});
-        auto& hooks = app_hooks();
         std::string out;
-        if (hooks.print && hooks.print(what, out)) {
+        if (app_host().print(what, out)) {
             std::cout << out;
             if (!out.empty() && out.back() != '\n')
                 std::cout << '\n';

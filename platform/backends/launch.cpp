@@ -199,9 +199,17 @@ bool parse_launch_options(int argc, char** argv, LaunchOptions& options, std::st
     return true;
 }
 
-AppHooks& app_hooks() {
-    static AppHooks hooks;
-    return hooks;
+namespace {
+AppHost* g_app_host = nullptr;
+}
+
+void set_app_host(AppHost* host) {
+    g_app_host = host;
+}
+
+AppHost& app_host() {
+    static PlainAppHost plain;
+    return g_app_host ? *g_app_host : plain;
 }
 
 const LaunchOptions& launch_options() {
@@ -293,8 +301,7 @@ int launch(int argc, char** argv) {
     install_device_services();
     native::install();
 
-    if (app_hooks().start)
-        rt.run_catching([&] { app_hooks().start(options); }, "start");
+    rt.run_catching([&] { app_host().start(options); }, "start");
     Event started;
     started.name = "system";
     started.data["type"] = "applicationStart";

@@ -7,7 +7,7 @@
  */
 #pragma once
 
-#include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -26,22 +26,40 @@ struct LaunchOptions {
 // Parses the arguments; on failure returns false with a message in error.
 bool parse_launch_options(int argc, char** argv, LaunchOptions& options, std::string& error);
 
-// What the app above the platform offers the backends. The app installs
-// these before launch; until the app shell exists a plain start screen stands in.
-struct AppHooks {
+// What the app above the platform offers the backends. The app installs its
+// host before launch; without one the platform runs alone (PlainAppHost).
+class AppHost {
+  public:
+    virtual ~AppHost() = default;
     // Builds the first screen once the platform is ready.
-    std::function<void(const LaunchOptions&)> start;
-    // Name of the scene on screen, for "expect scene" and "print scene".
-    std::function<std::string()> current_scene;
+    virtual void start(const LaunchOptions& options) = 0;
+    // Name of the scene on screen, for "expect scene" and "print scene";
+    // nothing without a scene manager.
+    virtual std::optional<std::string> current_scene() = 0;
     // "print WHAT" for services beyond the display (alerts, notifications,
     // requests, mails); returns false when WHAT is unknown.
-    std::function<bool(const std::string& what, std::string& out)> print;
+    virtual bool print(const std::string& what, std::string& out) = 0;
     // The text in force that a language key names ("lg_today" -> "Today"),
-    // for scripts that walk the same road in every language; empty when the
-    // key names no text.
-    std::function<std::string(const std::string& key)> language_text;
+    // for scripts that walk the same road in every language: empty when the
+    // key names no text, nothing when the run has no language texts.
+    virtual std::optional<std::string> language_text(const std::string& key) = 0;
 };
-AppHooks& app_hooks();
+
+// The platform alone: its start builds no screen, and there is no scene
+// manager, nothing beyond the display to print and no language texts. The
+// app's plain start screen builds on it.
+class PlainAppHost : public AppHost {
+  public:
+    void start(const LaunchOptions&) override {}
+    std::optional<std::string> current_scene() override { return std::nullopt; }
+    bool print(const std::string&, std::string&) override { return false; }
+    std::optional<std::string> language_text(const std::string&) override { return std::nullopt; }
+};
+
+// Installs the app's host; null puts the platform alone back.
+void set_app_host(AppHost* host);
+// The installed host, else the platform alone.
+AppHost& app_host();
 
 // The options of this run, as launch() parsed them, for the parts of the app
 // that read the interface language or the server address.

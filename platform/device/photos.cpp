@@ -104,7 +104,7 @@ bool answer_photo_picker(const std::string& file, std::string& message) {
     e.data["completed"] = true;
     e.data["file"] = copy;
     double w = 0, h = 0;
-    if (display_services().image_size && display_services().image_size(copy, w, h)) {
+    if (display_services().image_size(copy, w, h)) {
         e.data["width"] = w;
         e.data["height"] = h;
     }

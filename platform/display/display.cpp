@@ -48,32 +48,6 @@ std::size_t count_code_points(const std::string& s, std::size_t from, std::size_
     return n;
 }
 
-// The stand-in measurement used until the renderer installs its own: 0.55 em
-// a character and 1.2 em a line, with box widths wrapping by line length.
-TextSize rough_measure(const std::string& text, double size, double box_width) {
-    double char_w = 0.55 * size, line_h = 1.2 * size;
-    double widest = 0;
-    double lines = 0;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        double w = static_cast<double>(count_code_points(text, start, end)) * char_w;
-        if (box_width > 0 && w > box_width) {
-            lines += std::ceil(w / box_width);
-            widest = box_width;
-        } else {
-            lines += 1;
-            widest = std::max(widest, w);
-        }
-        if (end == text.size())
-            break;
-        start = end + 1;
-    }
-    return {widest, lines * line_h};
-}
-
 } // namespace
 
 // ---- geometry -------------------------------------------------------------
@@ -109,16 +83,34 @@ const char* to_string(TouchPhase p) {
     return "cancelled";
 }
 
-DisplayServices& display_services() {
-    static DisplayServices services;
-    return services;
+TextSize RoughDisplayServices::measure_text(const std::string& text, const std::string&, double size,
+                                            double box_width, TextAlign) {
+    double char_w = 0.55 * size, line_h = 1.2 * size;
+    double widest = 0;
+    double lines = 0;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        double w = static_cast<double>(count_code_points(text, start, end)) * char_w;
+        if (box_width > 0 && w > box_width) {
+            lines += std::ceil(w / box_width);
+            widest = box_width;
+        } else {
+            lines += 1;
+            widest = std::max(widest, w);
+        }
+        if (end == text.size())
+            break;
+        start = end + 1;
+    }
+    return {widest, lines * line_h};
 }
 
-std::vector<TextLine> text_lines_of(const std::string& text, const std::string& font, double size,
-                                    double box_width) {
-    if (const auto& lay_out = display_services().lay_out_lines)
-        return lay_out(text, font, size, box_width);
-    // As rough_measure counts: 0.55 em a character, 1.2 em a line.
+std::vector<TextLine> RoughDisplayServices::lay_out_lines(const std::string& text, const std::string&,
+                                                          double size, double box_width) {
+    // As measure_text counts: 0.55 em a character, 1.2 em a line.
     const double char_w = 0.55 * size, line_h = 1.2 * size;
     const std::size_t per_line =
         box_width > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(box_width / char_w)) : 0;
@@ -150,6 +142,28 @@ std::vector<TextLine> text_lines_of(const std::string& text, const std::string& 
         start = end + 1;
     }
     return lines;
+}
+
+bool RoughDisplayServices::image_size(const std::string&, double&, double&) {
+    return false;
+}
+
+namespace {
+DisplayServices* g_services = nullptr;
+}
+
+void set_display_services(DisplayServices* services) {
+    g_services = services;
+}
+
+DisplayServices& display_services() {
+    static RoughDisplayServices rough;
+    return g_services ? *g_services : rough;
+}
+
+std::vector<TextLine> text_lines_of(const std::string& text, const std::string& font, double size,
+                                    double box_width) {
+    return display_services().lay_out_lines(text, font, size, box_width);
 }
 
 // ---- DisplayObject --------------------------------------------------------
@@ -503,12 +517,7 @@ void TextObject::setSize(double s) {
 }
 
 void TextObject::measure() {
-    TextSize size;
-    const auto& services = display_services();
-    if (services.measure_text)
-        size = services.measure_text(m_text, m_font, m_size, m_box_w, align);
-    else
-        size = rough_measure(m_text, m_size, m_box_w);
+    const TextSize size = display_services().measure_text(m_text, m_font, m_size, m_box_w, align);
     // A box fixes the width (and, when given, the height); the anchor point
     // stays where it is, so x and y do not change.
     set_size(m_box_w > 0 ? m_box_w : size.width, m_box_h > 0 ? m_box_h : size.height);

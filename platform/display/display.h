@@ -298,8 +298,10 @@ struct TextOptions {
 };
 
 // What the display tree needs from the renderer: text measurement and image
-// file sizes. The renderer installs these at start; until then texts are
-// measured roughly (0.55 em a character) and every image counts as missing.
+// file sizes. The renderer installs its own at start; until then (and in
+// tests of the display tree without it) the rough measure stands in: texts
+// are measured roughly (0.55 em a character, 1.2 em a line) and every image
+// counts as missing.
 struct TextSize {
     double width = 0, height = 0;
 };
@@ -310,19 +312,33 @@ struct TextLine {
     std::size_t start = 0, length = 0;
     double top = 0, bottom = 0;
 };
-struct DisplayServices {
-    std::function<TextSize(const std::string& text, const std::string& font, double size, double box_width,
-                           TextAlign align)>
-        measure_text;
+class DisplayServices {
+  public:
+    virtual ~DisplayServices() = default;
+    // The size of a text, wrapped at box_width when it is > 0.
+    virtual TextSize measure_text(const std::string& text, const std::string& font, double size,
+                                  double box_width, TextAlign align) = 0;
     // The lines of a text laid out as measure_text lays it out.
-    std::function<std::vector<TextLine>(const std::string& text, const std::string& font, double size,
-                                        double box_width)>
-        lay_out_lines;
-    std::function<bool(const std::string& path, double& width, double& height)> image_size;
+    virtual std::vector<TextLine> lay_out_lines(const std::string& text, const std::string& font, double size,
+                                                double box_width) = 0;
+    // The size of an image file; false when it cannot be read.
+    virtual bool image_size(const std::string& path, double& width, double& height) = 0;
 };
+// The rough measure: 0.55 em a character and 1.2 em a line, box widths
+// wrapping by line length, whatever the font; no image can be read.
+class RoughDisplayServices : public DisplayServices {
+  public:
+    TextSize measure_text(const std::string& text, const std::string& font, double size, double box_width,
+                          TextAlign align) override;
+    std::vector<TextLine> lay_out_lines(const std::string& text, const std::string& font, double size,
+                                        double box_width) override;
+    bool image_size(const std::string& path, double& width, double& height) override;
+};
+// Installs the services the display tree uses; null puts the rough measure back.
+void set_display_services(DisplayServices* services);
+// The installed services, else the rough measure.
 DisplayServices& display_services();
-// The lines of a text, through the renderer's layout when there is one,
-// else measured roughly as texts are before the renderer starts.
+// The lines of a text, as the installed services lay it out.
 std::vector<TextLine> text_lines_of(const std::string& text, const std::string& font, double size,
                                     double box_width);
 

@@ -115,8 +115,7 @@ bool load_image(ImageObject& img, const std::string& file, Folder folder, std::s
                 double& h) {
     path = path_for_file(file, folder);
     w = h = 0;
-    const auto& services = display_services();
-    bool ok = !path.empty() && services.image_size && services.image_size(path, w, h) && w > 0 && h > 0;
+    bool ok = !path.empty() && display_services().image_size(path, w, h) && w > 0 && h > 0;
     if (!ok) {
         log_missing_image(file, path);
         w = h = 0;
@@ -301,8 +300,7 @@ void Group::setMask(const std::string& file, Folder folder) {
         return;
     std::string path = path_for_file(file, folder);
     double w = 0, h = 0;
-    const auto& services = display_services();
-    if (path.empty() || !services.image_size || !services.image_size(path, w, h) || w <= 0 || h <= 0) {
+    if (path.empty() || !display_services().image_size(path, w, h) || w <= 0 || h <= 0) {
         // Without a readable mask the group shows unmasked rather than not at all.
         log_missing_image(file, path);
         m_mask.reset();

@@ -316,11 +316,9 @@ std::string TextField::visible_end_of_line(double room_w) const {
             dots += "\u2022";
         return dots;
     };
-    const auto& measure = display_services().measure_text;
+    DisplayServices& services = display_services();
     auto fits = [&](const std::string& text) {
-        const double width = measure ? measure(text, font, fontSize, 0, align).width
-                                     : 0.55 * fontSize * static_cast<double>(length_of(text));
-        return width <= room_w;
+        return services.measure_text(text, font, fontSize, 0, align).width <= room_w;
     };
     const std::size_t total = isSecure ? std::min(m_length, most_dots) : m_length;
     std::size_t fitting = 0;

@@ -224,9 +224,7 @@ bool is_block(const std::string& tag) {
 }
 
 double text_height(const std::string& text, const std::string& font, double size, double width) {
-    if (display_services().measure_text)
-        return display_services().measure_text(text, font, size, width, TextAlign::left).height;
-    return size * 1.2 * (1 + static_cast<double>(std::count(text.begin(), text.end(), '\n')));
+    return display_services().measure_text(text, font, size, width, TextAlign::left).height;
 }
 
 // Cuts a line of a page (its title, a link's text) that no screen could

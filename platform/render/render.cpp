@@ -897,11 +897,29 @@ bool keeps_copies_of(const std::string& path) {
     return render_detail::keeps_copies_of(path);
 }
 
+namespace {
+
+// The renderer's measure and image sizes, as the display tree asks for them.
+class RendererServices final : public DisplayServices {
+  public:
+    TextSize measure_text(const std::string& text, const std::string& font, double size, double box_width,
+                          TextAlign align) override {
+        return platform::measure_text(text, font, size, box_width, align);
+    }
+    std::vector<TextLine> lay_out_lines(const std::string& text, const std::string& font, double size,
+                                        double box_width) override {
+        return platform::lay_out_lines(text, font, size, box_width);
+    }
+    bool image_size(const std::string& path, double& width, double& height) override {
+        return image_file_size(path, width, height);
+    }
+};
+
+} // namespace
+
 void install_render_services() {
-    auto& services = display_services();
-    services.measure_text = measure_text;
-    services.lay_out_lines = lay_out_lines;
-    services.image_size = image_file_size;
+    static RendererServices services;
+    set_display_services(&services);
     prepare_text_shaping();
 }
 

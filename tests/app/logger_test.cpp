@@ -580,7 +580,7 @@ TEST_F(LoggerTest, TheServerSwitchLeavesTheReleaseConsoleInTheFiles) {
     EXPECT_NE(text.find("INFO - while logging runs"), std::string::npos) << text;
     EXPECT_NE(text.find("INFO - after the server switched logging off"), std::string::npos) << text;
     testsupport::shell_stub().install();
-    core::shell_link() = core::ShellLink{};
+    testsupport::shell_link_stub().install();
     testsupport::backup_host().install();
     core::set_backup_file_module(nullptr);
 }

@@ -67,6 +67,7 @@ class StartupTest : public ::testing::Test {
         m_docs = m_root->path() + "/docs";
         fs::create_directories(m_docs);
         core::reset_for_tests();
+        testsupport::shell_link_stub().install();
         core::globals().log = [](const std::string&) {};
         testsupport::shell_stub().install();
         testsupport::shell_stub().on.loadautobackup = [this] {
@@ -87,6 +88,7 @@ class StartupTest : public ::testing::Test {
         native::reset();
         platform::reset_notifications();
         core::reset_for_tests();
+        testsupport::shell_link_stub().install();
         testsupport::use_real_clock();
         m_root.reset();
         m_zone.reset();
@@ -96,6 +98,7 @@ class StartupTest : public ::testing::Test {
     void fresh_docs() {
         app::reset_app();
         core::reset_for_tests();
+        testsupport::shell_link_stub().install();
         platform::reset_notifications();
         fs::remove_all(m_docs);
         fs::create_directories(m_docs);
@@ -108,6 +111,7 @@ class StartupTest : public ::testing::Test {
         core::prefs().actuserid = core::db_getactualuserid();
         fill();
         core::reset_for_tests();
+        testsupport::shell_link_stub().install();
     }
 
     // Runs the headless app with the script; returns the exit status.
@@ -123,9 +127,13 @@ class StartupTest : public ::testing::Test {
         // The core library words its notices in the active language, and the
         // start-up chooses that language, as the composition root links them
         // in the program.
-        core::shell_link().language_text = [](std::string_view key) { return l10n::lg(key); };
+        testsupport::shell_link_stub().on.language_text = [](std::string_view key) { return l10n::lg(key); };
+        testsupport::shell_link_stub().use_device_language();
         testsupport::shell_stub().on.setlg_en = [] { l10n::setlg_en(); };
         testsupport::shell_stub().on.setlocallanguage = [] { l10n::setlocallanguage(); };
+        // The calendar that the start-up ends on opens with none of the
+        // other subsystems' pop-ups.
+        testsupport::opening_popups_stub().install();
         if (after_install)
             after_install();
         std::vector<std::string> args = {
@@ -356,6 +364,7 @@ TEST_F(StartupTest, ADiaryThatAnotherProgramHoldsIsToldAndIsNoFirstStart) {
         messages.push_back(a.message);
     app::reset_app();
     core::reset_for_tests();
+    testsupport::shell_link_stub().install();
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(status, 0) << "no welcome screen, as if there were no diary";
@@ -557,6 +566,7 @@ TEST_F(StartupTest, ThePillActionOfTheReminderMarksThePillTaken) {
             SCOPED_TRACE("start " + std::to_string(start));
             app::reset_app();
             core::reset_for_tests();
+            testsupport::shell_link_stub().install();
             platform::reset_notifications();
             nlohmann::json args = {{"androidIntent", {{"extras", c.extras}}}};
             if (!c.notification.is_null())

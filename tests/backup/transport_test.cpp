@@ -8,7 +8,6 @@
  */
 #include "backup_fixture.h"
 
-#include "core/shell_link.h"
 #include "core/text.h"
 #include "platform/device/profile.h"
 #include "platform/native/mail.h"
@@ -19,6 +18,7 @@
 #include "support/fake_server.h"
 #include "support/file_size_limit.h"
 #include "support/host_stubs.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ class TransportTest : public BackupFixture {
         auto& h = testsupport::backup_host().on;
         h.gotoScene = [this](const std::string& scene) { scenes.push_back(scene); };
         h.setlocallanguage = [this] { ++language_loads; };
-        core::ShellLink& link = core::shell_link();
+        auto& link = testsupport::shell_link_stub().on;
         link.language_text = [](std::string_view key) {
             auto it = kEnglish.find(key);
             return it == kEnglish.end() ? std::string(key) : it->second;

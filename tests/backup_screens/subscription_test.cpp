@@ -283,9 +283,7 @@ TEST_F(EmailPopupTest, ClosingAClosedPopUpLeavesAnotherScreensBlocker) {
 
 TEST_F(EmailPopupTest, TheCalendarsOfferReachesThePopUp) {
     ads::globals().emailRequestDays = 0;
-    auto& show = calendar::opening_popups().emailPopup_show;
-    ASSERT_TRUE(show);
-    show();
+    calendar::opening_popups().emailPopup_show();
     EXPECT_TRUE(popup::is_open());
 }
 

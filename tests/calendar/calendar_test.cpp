@@ -1028,7 +1028,7 @@ TEST_F(CalendarTest, WhileAPopUpIsOpenTheCalendarTakesNoKey) {
 
 TEST_F(CalendarTest, InTheSimulatorTheHelpButtonBringsTheConsentPopUp) {
     int shown = 0;
-    calendar::opening_popups().termsPopup_show = [&] { ++shown; };
+    testsupport::opening_popups_stub().on.termsPopup_show = [&] { ++shown; };
     ads::globals().canShowHelpButton = 1;
     // The consent is current, so no build of the calendar asks for it.
     EXPECT_TRUE(core::db_insertpref(0, "!tm_ver!", "99"));
@@ -1050,7 +1050,7 @@ TEST_F(CalendarTest, InTheSimulatorTheHelpButtonBringsTheConsentPopUp) {
         EXPECT_EQ(shown, simulator ? 1 : 0);
         EXPECT_EQ(app::director().getCurrScene(), simulator ? "pelun" : "pelun-helpscreen");
     }
-    calendar::opening_popups().termsPopup_show = nullptr;
+    testsupport::opening_popups_stub().on.termsPopup_show = nullptr;
 }
 
 TEST_F(CalendarTest, BackKeyWithABackupDueLeavesASecondLater) {

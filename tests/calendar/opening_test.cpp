@@ -80,7 +80,7 @@ class OpeningTest : public calendartest::CalendarFixture {
         ads::globals().interstitial = "0";
         ads::globals().interstitial2 = "0";
         m_shown.clear();
-        calendar::OpeningPopups& p = calendar::opening_popups();
+        auto& p = testsupport::opening_popups_stub().on;
         p.termsPopup_show = [this] { m_shown.push_back("terms"); };
         p.emailPopup_show = [this] { m_shown.push_back("email"); };
         p.derirHookPopup_show = [this](const std::string& kind) { m_shown.push_back("hook " + kind); };

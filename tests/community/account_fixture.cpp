@@ -11,13 +11,13 @@
 #include "community/reset.h"
 #include "community/settings.h"
 #include "core/db.h"
-#include "core/shell_link.h"
 #include "l10n/languages.h"
 #include "platform/device/credentials.h"
 #include "platform/net/http.h"
 #include "platform/runtime/runtime.h"
 #include "support/fake_server.h"
 #include "support/host_stubs.h"
+#include "support/shell_stub.h"
 #include "ui/touchblocker.h"
 
 #include <filesystem>
@@ -37,7 +37,7 @@ void AccountFixture::SetUp() {
     network::set_server_base_url(m_server->base_url());
     ads::globals().popupIsOpen = false;
     // The core library's alerts in the language of the app.
-    core::shell_link().language_text = [](std::string_view key) { return l10n::lg(key); };
+    testsupport::shell_link_stub().on.language_text = [](std::string_view key) { return l10n::lg(key); };
 }
 
 void AccountFixture::TearDown() {

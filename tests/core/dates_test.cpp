@@ -6,6 +6,7 @@
 #include "core/reset.h"
 #include "core/state.h"
 #include "support/core_fixture.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,14 @@ const char* const zones[] = {"Europe/Berlin",    "America/New_York", "America/Lo
 
 class DatesTest : public ::testing::Test {
   protected:
-    void SetUp() override { core::reset_for_tests(); }
-    void TearDown() override { core::reset_for_tests(); }
+    void SetUp() override {
+        core::reset_for_tests();
+        testsupport::shell_link_stub().install();
+    }
+    void TearDown() override {
+        core::reset_for_tests();
+        testsupport::shell_link_stub().install();
+    }
     ScopedTimeZone m_zone{"Europe/Berlin"};
 };
 

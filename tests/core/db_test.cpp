@@ -7,6 +7,7 @@
 #include "core/reset.h"
 #include "core/state.h"
 #include "support/core_fixture.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -524,6 +525,7 @@ TEST_F(DamagedDbTest, ADatabaseWithDamagedPagesIsKeptAsideAndReplaced) {
         bytes[i] = static_cast<char>((i * 7) & 0xff);
     write_file(db_path(), bytes);
     core::reset_for_tests();
+    testsupport::shell_link_stub().install();
     core::globals().log = [](const std::string&) {};
 
     open_database();

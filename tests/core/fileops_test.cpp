@@ -6,7 +6,6 @@
  */
 #include "core/fileops.h"
 
-#include "core/shell_link.h"
 #include "platform/device/files.h"
 #include "platform/display/display.h"
 #include "platform/native/native.h"
@@ -17,6 +16,7 @@
 #include "support/closed_port.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ class FileOpsTest : public testsupport::CoreFixture {
         platform::Display::configure(540, 1080, 0);
         platform::install_render_services();
         platform::native::reset();
-        shell_link().language_text = [](std::string_view key) {
+        testsupport::shell_link_stub().on.language_text = [](std::string_view key) {
             auto it = k_texts.find(key);
             return it == k_texts.end() ? std::string() : it->second;
         };

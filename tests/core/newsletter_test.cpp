@@ -6,7 +6,6 @@
  */
 #include "core/newsletter.h"
 
-#include "core/shell_link.h"
 #include "core/state.h"
 #include "platform/device/files.h"
 #include "platform/device/profile.h"
@@ -17,6 +16,7 @@
 #include "support/closed_port.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ class NewsletterTest : public testsupport::CoreFixture {
         m_base = platform::network::server_base_url();
         platform::reset_for_tests();
         platform::Display::configure(768, 1024, 0);
-        shell_link().language_text = [](std::string_view key) {
+        testsupport::shell_link_stub().on.language_text = [](std::string_view key) {
             auto it = k_texts.find(key);
             return it == k_texts.end() ? std::string() : it->second;
         };

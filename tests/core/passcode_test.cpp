@@ -8,7 +8,6 @@
 
 #include "core/db.h"
 #include "core/services.h"
-#include "core/shell_link.h"
 #include "core/state.h"
 #include "platform/device/profile.h"
 #include "platform/device/settings.h"
@@ -17,6 +16,7 @@
 #include "support/closed_port.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -56,10 +56,10 @@ class StatusTest : public testsupport::CoreFixture {
         m_base = platform::network::server_base_url();
         testsupport::use_virtual_clock(k_now);
         open_database();
-        shell_link().suspendTime = [this] { return suspendTime; };
-        shell_link().isSimulator = [this] { return simulator; };
-        shell_link().isDebug = [this] { return debug; };
-        shell_link().appversion = [] { return std::string("3.312"); };
+        testsupport::shell_link_stub().on.suspendTime = [this] { return suspendTime; };
+        testsupport::shell_link_stub().on.isSimulator = [this] { return simulator; };
+        testsupport::shell_link_stub().on.isDebug = [this] { return debug; };
+        testsupport::shell_link_stub().on.appversion = [] { return std::string("3.312"); };
     }
 
     void TearDown() override {

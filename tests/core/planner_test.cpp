@@ -14,6 +14,7 @@
 #include "platform/device/profile.h"
 #include "platform/runtime/clock.h"
 #include "support/core_fixture.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ class PlannerTest : public testsupport::CoreFixture {
         testsupport::use_virtual_clock(local("2014-01-20 18:00"));
         platform::reset_notifications();
         open_database();
-        shell_link().language_text = [](std::string_view key) {
+        testsupport::shell_link_stub().on.language_text = [](std::string_view key) {
             auto it = k_texts.find(key);
             return it == k_texts.end() ? std::string() : it->second;
         };

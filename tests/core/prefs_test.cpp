@@ -8,10 +8,10 @@
 #include "core/db.h"
 #include "core/prefs.h"
 #include "core/services.h"
-#include "core/shell_link.h"
 #include "core/state.h"
 #include "core/theme.h"
 #include "support/core_fixture.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ TEST_F(PrefsTest, WithoutAStoredLanguageTheDeviceLanguageCounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        shell_link().device_language =
+        testsupport::shell_link_stub().on.device_language =
             c.device ? std::function<std::string()>([d = std::string(c.device)] { return d; }) : nullptr;
         prefs().actlanguage = c.before;
         EXPECT_TRUE(setbasicprefs());
@@ -125,7 +125,7 @@ TEST_F(PrefsTest, WithoutAStoredLanguageTheDeviceLanguageCounts) {
     EXPECT_TRUE(db_insertpref(1, "!la!", "7"));
     loadbasicprefs();
     EXPECT_EQ(prefs().actlanguage, "7");
-    shell_link() = ShellLink{};
+    testsupport::shell_link_stub().install();
 }
 
 TEST_F(PrefsTest, EachFirstStartGetsANewInstallationId) {

@@ -8,7 +8,6 @@
 #include "core/survey.h"
 
 #include "core/db.h"
-#include "core/shell_link.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "platform/device/files.h"
@@ -16,6 +15,7 @@
 #include "support/closed_port.h"
 #include "support/core_fixture.h"
 #include "support/fake_server.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +49,9 @@ class SurveyTest : public testsupport::CoreFixture {
         m_now = local("2014-03-01 12:00");
         testsupport::use_virtual_clock(m_now);
         open_database();
-        shell_link().use_mas = [this] { return use_mas; };
+        testsupport::shell_link_stub().on.use_mas = [this] { return use_mas; };
         // The user accepted the data-processing terms of version 2.
-        shell_link().consent_version = [this] { return consent_version; };
+        testsupport::shell_link_stub().on.consent_version = [this] { return consent_version; };
         EXPECT_TRUE(db_insertpref(0, "!tm_ver!", "2"));
         m_settings = survey_settings();
         survey_settings().server = m_server.base_url();
@@ -150,8 +150,8 @@ TEST_F(SurveyTest, WhenTheRequestIsDue) {
         use_mas = c.use_mas;
         EXPECT_EQ(send().size(), c.sent ? 1u : 0u);
     }
-    // Without the configuration's hook the survey is off.
-    shell_link().use_mas = nullptr;
+    // Without the configuration's switch the survey is off.
+    testsupport::shell_link_stub().on.use_mas = nullptr;
     EXPECT_TRUE(send().empty());
 }
 

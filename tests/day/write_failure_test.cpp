@@ -8,8 +8,8 @@
 #include "day_fixture.h"
 
 #include "app/services.h"
-#include "core/shell_link.h"
 #include "day/multisex_edit.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +23,11 @@ class WriteFailureTest : public DayFixture {
         DayFixture::SetUp();
         // The core library words the reason in the active language, as the
         // app's composition root links it.
-        m_language_text = core::shell_link().language_text;
-        core::shell_link().language_text = [](std::string_view key) { return l10n::lg(key); };
+        m_language_text = testsupport::shell_link_stub().on.language_text;
+        testsupport::shell_link_stub().on.language_text = [](std::string_view key) { return l10n::lg(key); };
     }
     void TearDown() override {
-        core::shell_link().language_text = m_language_text;
+        testsupport::shell_link_stub().on.language_text = m_language_text;
         DayFixture::TearDown();
     }
     std::function<std::string(std::string_view)> m_language_text;

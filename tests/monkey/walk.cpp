@@ -423,6 +423,7 @@ void prepare_diary(const WalkStart& start, std::uint32_t seed) {
     }
     core::db().close();
     core::reset_for_tests();
+    testsupport::shell_link_stub().install();
 }
 
 // How the diary came to change: an action on a screen, a return to the app
@@ -455,9 +456,12 @@ class Walk {
     void start() {
         network::cancel_all();
         core::reset_for_tests();
-        // The reset removed the backup transport's host; the walk's app
-        // runs on the tests' stand-in for it.
+        // The reset removed the backup transport's host and the link to the
+        // shell; the walk's app runs on the tests' stand-ins for them, with
+        // the device language as the program has it.
         testsupport::backup_host().install();
+        testsupport::shell_link_stub().install();
+        testsupport::shell_link_stub().use_device_language();
         LaunchOptions options;
         options.headless = true;
         options.docs = m_world.docs;
@@ -482,7 +486,7 @@ class Walk {
             return false;
         });
         root::install();
-        rt.run_catching([&] { app_hooks().start(options); }, "start");
+        rt.run_catching([&] { app_host().start(options); }, "start");
         Event started;
         started.name = "system";
         started.data["type"] = "applicationStart";
@@ -1200,6 +1204,7 @@ WalkReport run_walk(const WalkStart& start, const std::string& device, std::uint
     Display::reset();
     native::reset();
     core::reset_for_tests();
+    testsupport::shell_link_stub().install();
     testsupport::use_real_clock();
     return report;
 }

@@ -22,18 +22,44 @@ using namespace platform;
 
 namespace {
 
+// The rough measure, with a test's own measurement or image files in its
+// place when the test sets them.
+class TestServices final : public RoughDisplayServices {
+  public:
+    std::function<TextSize(const std::string& text, const std::string& font, double size, double box,
+                           TextAlign align)>
+        measure;
+    std::function<bool(const std::string& path, double& w, double& h)> images;
+
+    TextSize measure_text(const std::string& text, const std::string& font, double size, double box,
+                          TextAlign align) override {
+        return measure ? measure(text, font, size, box, align)
+                       : RoughDisplayServices::measure_text(text, font, size, box, align);
+    }
+    bool image_size(const std::string& path, double& w, double& h) override {
+        return images ? images(path, w, h) : RoughDisplayServices::image_size(path, w, h);
+    }
+};
+
+TestServices& test_services() {
+    static TestServices services;
+    return services;
+}
+
 class DisplayTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Runtime::get().reset(std::make_unique<VirtualClock>(1705311000));
-        m_saved = display_services();
-        display_services() = DisplayServices{};
+        m_saved = &display_services();
+        test_services().measure = nullptr;
+        test_services().images = nullptr;
+        set_display_services(&test_services());
         platform::reset_for_tests();
         Display::configure(768, 1024, 0);
     }
     void TearDown() override {
         platform::reset_for_tests();
-        display_services() = m_saved;
+        set_display_services(m_saved);
         Runtime::get().reset(std::make_unique<VirtualClock>(1705311000));
     }
 
@@ -52,7 +78,7 @@ class DisplayTest : public ::testing::Test {
     }
     // Installs an image service that knows a few files by name.
     static void install_images() {
-        display_services().image_size = [](const std::string& path, double& w, double& h) {
+        test_services().images = [](const std::string& path, double& w, double& h) {
             auto ends = [&](const char* s) {
                 std::string tail(s);
                 return path.size() >= tail.size() &&
@@ -73,7 +99,7 @@ class DisplayTest : public ::testing::Test {
     }
 
   private:
-    DisplayServices m_saved;
+    DisplayServices* m_saved = nullptr;
 };
 
 void expect_bounds(const Bounds& b, double x0, double y0, double x1, double y1) {
@@ -1034,8 +1060,8 @@ TEST_F(DisplayTest, TextsUseTheInstalledMeasurementAndReMeasureOnChange) {
         double size, box;
     };
     std::vector<Call> calls;
-    display_services().measure_text = [&](const std::string& text, const std::string& font, double size,
-                                          double box, TextAlign) {
+    test_services().measure = [&](const std::string& text, const std::string& font, double size, double box,
+                                  TextAlign) {
         calls.push_back({text, font, size, box});
         return TextSize{10.0 * static_cast<double>(text.size()), size * 1.5};
     };

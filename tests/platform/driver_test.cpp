@@ -656,9 +656,14 @@ TEST_F(DriverInProcess, LanguageKeysStandForTheirTexts) {
         return true;
     });
     text(nullptr, "lg_today", 100, 300);
-    app_hooks().language_text = [](const std::string& key) {
-        return key == "lg_today" ? std::string("Heute") : std::string();
-    };
+    // An app that knows one language key.
+    class Texts final : public PlainAppHost {
+      public:
+        std::optional<std::string> language_text(const std::string& key) override {
+            return key == "lg_today" ? std::string("Heute") : std::string();
+        }
+    } texts;
+    set_app_host(&texts);
     struct Case {
         std::string script;
         int status;
@@ -679,7 +684,7 @@ TEST_F(DriverInProcess, LanguageKeysStandForTheirTexts) {
         EXPECT_NE(err.find(c.in_err), std::string::npos) << err;
     }
     EXPECT_EQ(hits, (std::vector<std::string>{"began", "ended"}));
-    app_hooks().language_text = nullptr;
+    set_app_host(nullptr);
     std::string err;
     EXPECT_EQ(run("expect text lg_today\n", &err), 1);
     EXPECT_NE(err.find("no language texts in this run"), std::string::npos) << err;

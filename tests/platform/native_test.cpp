@@ -632,20 +632,33 @@ TextPtr field_label(const native::TextField& field) {
 // hears every text it measures or breaks into lines), and that part is the
 // end of the text, as much of it as fits.
 TEST_F(NativeTest, ALongTextIsLaidOutOnlyWhereItIsInView) {
-    auto& services = display_services();
-    const auto measure = services.measure_text;
-    const auto lay_out = services.lay_out_lines;
-    std::size_t longest = 0;
-    services.measure_text = [&](const std::string& text, const std::string& font, double size, double width,
-                                TextAlign align) {
-        longest = std::max(longest, text.size());
-        return measure(text, font, size, width, align);
+    // The renderer's services, hearing the longest text they are given,
+    // for as long as the test runs.
+    class Listening final : public DisplayServices {
+      public:
+        explicit Listening(DisplayServices& renderer) : m_renderer(renderer) { set_display_services(this); }
+        ~Listening() override { set_display_services(&m_renderer); }
+        std::size_t longest = 0;
+        TextSize measure_text(const std::string& text, const std::string& font, double size, double width,
+                              TextAlign align) override {
+            longest = std::max(longest, text.size());
+            return m_renderer.measure_text(text, font, size, width, align);
+        }
+        std::vector<TextLine> lay_out_lines(const std::string& text, const std::string& font, double size,
+                                            double width) override {
+            longest = std::max(longest, text.size());
+            return m_renderer.lay_out_lines(text, font, size, width);
+        }
+        bool image_size(const std::string& path, double& width, double& height) override {
+            return m_renderer.image_size(path, width, height);
+        }
+
+      private:
+        DisplayServices& m_renderer;
     };
-    services.lay_out_lines = [&](const std::string& text, const std::string& font, double size,
-                                 double width) {
-        longest = std::max(longest, text.size());
-        return lay_out(text, font, size, width);
-    };
+    DisplayServices& renderer = display_services();
+    Listening listening(renderer);
+    std::size_t& longest = listening.longest;
     std::string words, letters, lines;
     for (std::size_t i = 0; words.size() < 40000; ++i)
         words += "cramps " + std::to_string(i) + " ";
@@ -694,18 +707,18 @@ TEST_F(NativeTest, ALongTextIsLaidOutOnlyWhereItIsInView) {
         if (c.box) {
             EXPECT_LE(label->height(), room_h + 0.5);
             // As many lines as fit: one more would not.
-            const auto all = lay_out(whole.substr(whole.size() - std::min(whole.size(), shown.size() + 400)),
-                                     field->font, field->fontSize, room_w);
+            const auto all = renderer.lay_out_lines(
+                whole.substr(whole.size() - std::min(whole.size(), shown.size() + 400)), field->font,
+                field->fontSize, room_w);
             EXPECT_GT(label->height(), room_h - 2 * (all.front().bottom - all.front().top));
         } else {
             EXPECT_LE(label->width(), room_w);
             const std::string more = whole.substr(whole.size() - shown.size() - (c.secure ? 3 : 1));
-            EXPECT_GT(measure(more, field->font, field->fontSize, 0, TextAlign::left).width, room_w);
+            EXPECT_GT(renderer.measure_text(more, field->font, field->fontSize, 0, TextAlign::left).width,
+                      room_w);
         }
         field->removeSelf();
     }
-    services.measure_text = measure;
-    services.lay_out_lines = lay_out;
 }
 
 TEST_F(NativeTest, APageLongerThanTheViewIsCutAndSaysSo) {

@@ -17,6 +17,7 @@
 #include "settings/themedownload.h"
 #include "settings/themepages.h"
 #include "settings/themestate.h"
+#include "support/shell_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,7 @@ TEST_F(ThemeDownloadTest, OnlyAWholeAndSoundDownloadChangesTheTheme) {
         m_server.clear_requests();
         // Every case starts from the start colours of a fresh start.
         core::reset_for_tests();
+        testsupport::shell_link_stub().install();
         core::globals().log = [](const std::string&) {};
         open_database();
         settings::reset_for_tests();

@@ -9,6 +9,7 @@
 #include "platform/device/files.h"
 #include "platform/runtime/runtime.h"
 #include "support/host_stubs.h"
+#include "support/shell_stub.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -45,6 +46,7 @@ void CoreFixture::SetUp() {
     m_zone = std::make_unique<ScopedTimeZone>("Europe/Berlin");
     m_docs = std::make_unique<TempFolder>();
     core::reset_for_tests();
+    shell_link_stub().install();
     backup_host().install();
     // Keep the test output quiet: log lines are collected nowhere.
     core::globals().log = [](const std::string&) {};
@@ -53,6 +55,7 @@ void CoreFixture::SetUp() {
 
 void CoreFixture::TearDown() {
     core::reset_for_tests();
+    shell_link_stub().install();
     use_real_clock();
     m_docs.reset();
     m_zone.reset();

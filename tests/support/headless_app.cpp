@@ -81,6 +81,7 @@ void HeadlessApp::start(const AppOptions& options) {
     shell.on.create_option_lists = [] { l10n::option_lists() = l10n::OptionLists{}; };
     shell.on.setlg_en = [] { l10n::setlg_en(); };
     shell.on.setlocallanguage = [] { l10n::setlocallanguage(); };
+    shell_link_stub().use_device_language();
     day::reset_for_tests();
     legacy::reset_for_tests();
     root::install();

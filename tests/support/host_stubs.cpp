@@ -5,6 +5,7 @@
 
 #include "core/state.h"
 #include "platform/sdk/crash_reporters.h"
+#include "support/shell_stub.h"
 
 namespace testsupport {
 
@@ -260,6 +261,7 @@ void install_host_stubs() {
     community_host().install();
     backup_screens_host().install();
     backup_host().install();
+    opening_popups_stub().install();
     ad_host().install();
 }
 

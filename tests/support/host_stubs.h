@@ -159,7 +159,8 @@ BackupScreensHostStub& backup_screens_host();
 BackupHostStub& backup_host();
 AdHostStub& ad_host();
 
-// Empties every stub's `on` members and installs the stubs as the hosts.
+// Empties every stub's `on` members and installs the stubs as the hosts,
+// the calendars' opening pop-ups among them (shell_stub.h).
 void install_host_stubs();
 
 } // namespace testsupport

@@ -12,9 +12,12 @@
 #include "app/sysevents.h"
 #include "core/db.h"
 #include "core/passcode.h"
+#include "l10n/languages.h"
+#include "platform/device/profile.h"
 #include "platform/native/webview.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sdk/crash_reporters.h"
+#include "platform/version.h"
 
 namespace testsupport {
 
@@ -155,6 +158,96 @@ void ConfigStub::breadcrumb(const std::string& text) {
 void ConfigStub::install() {
     on = {};
     app::set_config_host(this);
+}
+
+void ShellLinkStub::install() {
+    on = {};
+    m_notf_options = core::default_notf_options();
+    core::set_shell_link(this);
+}
+
+void ShellLinkStub::use_device_language() {
+    on.device_language = [] { return l10n::device_language(); };
+}
+
+std::string ShellLinkStub::language_text(std::string_view key) {
+    return on.language_text ? on.language_text(key) : std::string();
+}
+
+std::optional<double> ShellLinkStub::suspendTime() {
+    return on.suspendTime ? on.suspendTime() : std::nullopt;
+}
+
+bool ShellLinkStub::isSimulator() {
+    return on.isSimulator ? on.isSimulator() : platform::is_simulator();
+}
+
+bool ShellLinkStub::isDebug() {
+    if (on.isDebug)
+        return on.isDebug();
+    return platform::is_simulator() || platform::app_name().find("debug") != std::string::npos;
+}
+
+std::string ShellLinkStub::appversion() {
+    if (on.appversion)
+        return on.appversion();
+    return platform::is_android() ? platform::app_version() : std::string(platform::application_version);
+}
+
+std::optional<bool> ShellLinkStub::use_mas() {
+    return on.use_mas ? on.use_mas() : std::nullopt;
+}
+
+std::string ShellLinkStub::device_language() {
+    return on.device_language ? on.device_language() : std::string("1");
+}
+
+std::optional<double> ShellLinkStub::consent_version() {
+    return on.consent_version ? on.consent_version() : std::nullopt;
+}
+
+platform::NotificationOptions& ShellLinkStub::notf_options() {
+    return m_notf_options;
+}
+
+ShellLinkStub& shell_link_stub() {
+    static ShellLinkStub stub;
+    return stub;
+}
+
+void OpeningPopupsStub::install() {
+    on = {};
+    calendar::set_opening_popups(this);
+}
+
+void OpeningPopupsStub::termsPopup_show() {
+    if (on.termsPopup_show)
+        on.termsPopup_show();
+}
+
+void OpeningPopupsStub::emailPopup_show() {
+    if (on.emailPopup_show)
+        on.emailPopup_show();
+}
+
+void OpeningPopupsStub::derirHookPopup_show(const std::string& kind) {
+    if (on.derirHookPopup_show)
+        on.derirHookPopup_show(kind);
+}
+
+void OpeningPopupsStub::derirIntroductionPopup_show(std::function<void(const std::string& scene)> leave) {
+    if (on.derirIntroductionPopup_show)
+        on.derirIntroductionPopup_show(std::move(leave));
+}
+
+void OpeningPopupsStub::tagEngagement(const std::string& name, const std::string& value) {
+    if (on.tagEngagement)
+        on.tagEngagement(name, value);
+}
+
+OpeningPopupsStub& opening_popups_stub() {
+    static OpeningPopupsStub stub;
+    return stub;
 }
 
 ConfigStub& config_stub() {

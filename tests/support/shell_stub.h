@@ -1,9 +1,11 @@
 /*
  * The stand-ins that the tests install for what the shell and its server
  * configuration ask of the modules above them, in place of the composition
- * root's hosts. Every test program starts with them installed
- * (install_stub_hosts.cc); the headless-app fixture installs them afresh
- * with each start and stop.
+ * root's hosts, for what the core library reads of the shell, and for the
+ * pop-ups that the calendars open. Every test program starts with them
+ * installed (install_stub_hosts.cc), benchmarks included; the headless-app
+ * fixture installs them afresh with each start, and the fixtures that
+ * reset the core library install its link stub again.
  *
  * A test changes one operation by setting its `on` member, for example
  *     testsupport::shell_stub().on.hideAds = [&] { ++hidden; };
@@ -14,10 +16,13 @@
 
 #include "app/config.h"
 #include "app/services.h"
+#include "calendar/opening.h"
+#include "core/shell_link.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
@@ -114,8 +119,70 @@ class ConfigStub final : public app::ConfigHost {
     void breadcrumb(const std::string& text) override;
 };
 
-// The one shell stub and the one configuration stub.
+// The stand-in for what the core library reads of the shell and the
+// localisation. An empty member answers as the core library does without
+// the shell: no text, no suspend yet, the platform's simulator switch, the
+// start-up's debug rule (the simulator, or an application name containing
+// "debug"), the platform's version, no survey switch, English as the device
+// language and no consent version. The notification template is the stub's
+// own, the start-up's template when installed.
+class ShellLinkStub final : public core::ShellLink {
+  public:
+    struct {
+        std::function<std::string(std::string_view key)> language_text;
+        std::function<std::optional<double>()> suspendTime;
+        std::function<bool()> isSimulator, isDebug;
+        std::function<std::string()> appversion;
+        std::function<std::optional<bool>()> use_mas;
+        std::function<std::string()> device_language;
+        std::function<std::optional<double>()> consent_version;
+    } on;
+
+    // Empties `on`, puts the template back and installs this stub as the
+    // core library's link.
+    void install();
+    // Takes the device language from the localisation, as the composition
+    // root does.
+    void use_device_language();
+
+    std::string language_text(std::string_view key) override;
+    std::optional<double> suspendTime() override;
+    bool isSimulator() override;
+    bool isDebug() override;
+    std::string appversion() override;
+    std::optional<bool> use_mas() override;
+    std::string device_language() override;
+    std::optional<double> consent_version() override;
+    platform::NotificationOptions& notf_options() override;
+
+  private:
+    platform::NotificationOptions m_notf_options = core::default_notf_options();
+};
+
+// The calendars' opening pop-ups: none shows, nothing is tagged.
+class OpeningPopupsStub final : public calendar::OpeningPopups {
+  public:
+    struct {
+        std::function<void()> termsPopup_show;
+        std::function<void()> emailPopup_show;
+        std::function<void(const std::string& kind)> derirHookPopup_show;
+        std::function<void(std::function<void(const std::string& scene)> leave)> derirIntroductionPopup_show;
+        std::function<void(const std::string& name, const std::string& value)> tagEngagement;
+    } on;
+    // Empties `on` and installs this stub as the calendar's pop-ups.
+    void install();
+    void termsPopup_show() override;
+    void emailPopup_show() override;
+    void derirHookPopup_show(const std::string& kind) override;
+    void derirIntroductionPopup_show(std::function<void(const std::string& scene)> leave) override;
+    void tagEngagement(const std::string& name, const std::string& value) override;
+};
+
+// The one shell stub, the one configuration stub, the one link stub and the
+// one stub of the calendars' opening pop-ups.
 ShellStub& shell_stub();
 ConfigStub& config_stub();
+ShellLinkStub& shell_link_stub();
+OpeningPopupsStub& opening_popups_stub();
 
 } // namespace testsupport

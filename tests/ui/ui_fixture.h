@@ -15,6 +15,7 @@
 #include "platform/reset.h"
 #include "platform/runtime/runtime.h"
 #include "support/core_fixture.h"
+#include "support/shell_stub.h"
 #include "ui/kit.h"
 #include "ui/reset.h"
 #include "ui/tableview.h"
@@ -38,6 +39,7 @@ class UiTest : public ::testing::Test {
         m_zone = std::make_unique<testsupport::ScopedTimeZone>("Europe/Berlin");
         m_docs = std::make_unique<testsupport::TempFolder>();
         core::reset_for_tests();
+        testsupport::shell_link_stub().install();
         core::globals().log = [](const std::string&) {};
         set_folders(std::string(PELUN_RESOURCE_DIR), m_docs->path(), m_docs->path() + "/tmp");
         Runtime::get().reset(std::make_unique<VirtualClock>(start_epoch));
@@ -52,6 +54,7 @@ class UiTest : public ::testing::Test {
         platform::reset_for_tests();
         Runtime::get().reset(std::make_unique<VirtualClock>(start_epoch));
         core::reset_for_tests();
+        testsupport::shell_link_stub().install();
         m_docs.reset();
         m_zone.reset();
     }
