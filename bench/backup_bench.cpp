@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "platform/device/files.h"
 #include "support/diary_generator.h"
+#include "support/host_stubs.h"
 
 #include "support/goals.h"
 #include "support/require.h"
@@ -53,6 +54,9 @@ class Diary {
         benchsupport::DiaryOptions options;
         options.years = 20;
         stats = benchsupport::write_diary(options);
+        // The backup module asks the app shell through its host; the
+        // benchmark runs the module alone, with the tests' stand-in.
+        testsupport::backup_host().install();
         backup::install();
         benchsupport::require(backup::wzbackup().create_dbxml().ok, "create_dbxml");
         std::string text;
