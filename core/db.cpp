@@ -111,8 +111,14 @@ bool has_companions(const std::string& path) {
 }
 
 bool left_sound(const std::string& path) {
+    // No note is the usual case after a first start or an unclean end, and
+    // not worth a line in the log.
+    const std::string note = sound_note_path(path);
+    std::error_code ec;
+    if (!fs::exists(note, ec))
+        return false;
     std::string noted;
-    if (!platform::read_file_at(sound_note_path(path), noted) || noted.empty() || has_companions(path))
+    if (!platform::read_file_at(note, noted) || noted.empty() || has_companions(path))
         return false;
     return noted == file_digest(path) + "\n";
 }
