@@ -121,15 +121,19 @@ void TableView::spring_back() {
 bool TableView::drag(const TouchEvent& e) {
     if (!m_content)
         return false;
+    // A touch that began on a control of a row (a time to tap, a switch)
+    // never reached the view; once it moves, the view takes it over from
+    // where the finger is, so that every drag inside the list scrolls it and
+    // the control does not count the lift as its tap.
+    if (e.phase == TouchPhase::moved && m_drag_finger != e.id) {
+        Display::setFocus(m_catcher, e.id);
+        start_drag(e);
+    }
     switch (e.phase) {
     case TouchPhase::began:
-        if (m_spring)
-            Runtime::get().cancel_transition(m_spring);
-        m_spring = 0;
         if (Display::focus(e.id) == nullptr)
             Display::setFocus(m_catcher, e.id);
-        m_drag_start_y = e.y;
-        m_drag_start_pos = m_content->y;
+        start_drag(e);
         break;
     case TouchPhase::moved: {
         double y = m_drag_start_pos + (e.y - m_drag_start_y);
@@ -145,10 +149,20 @@ bool TableView::drag(const TouchEvent& e) {
     case TouchPhase::ended:
     case TouchPhase::cancelled:
         Display::setFocus(nullptr, e.id);
+        m_drag_finger.reset();
         spring_back();
         break;
     }
     return true;
+}
+
+void TableView::start_drag(const TouchEvent& e) {
+    if (m_spring)
+        Runtime::get().cancel_transition(m_spring);
+    m_spring = 0;
+    m_drag_finger = e.id;
+    m_drag_start_y = e.y;
+    m_drag_start_pos = m_content->y;
 }
 
 TableViewPtr newTableView(Group* parent, const TableViewOptions& options) {

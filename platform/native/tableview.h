@@ -15,8 +15,10 @@
 
 #include "platform/display/display.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,7 @@ class TableView : public Group {
 
   private:
     bool drag(const TouchEvent& e);
+    void start_drag(const TouchEvent& e);
     double lowest() const;
     void spring_back();
 
@@ -75,6 +78,9 @@ class TableView : public Group {
     std::vector<GroupPtr> m_row_groups;
     double m_content_height = 0;
     double m_drag_start_y = 0, m_drag_start_pos = 0;
+    // The finger that drags the rows, from its first touch on the view or,
+    // for a touch that began on a control of a row, from its first move.
+    std::optional<std::uint64_t> m_drag_finger;
     TransitionId m_spring = 0;
 };
 

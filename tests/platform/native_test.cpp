@@ -1156,6 +1156,49 @@ TEST_F(NativeTest, TableViewRowsScrollAndSpringBack) {
     EXPECT_DOUBLE_EQ(table->contentHeight(), 0);
 }
 
+// A drag that begins on a control of a row (a time to tap) scrolls the rows
+// from where the finger first moves, in the finger's direction, and the
+// control counts no tap when the finger lifts over it again.
+TEST_F(NativeTest, ADragThatBeginsOnARowControlScrollsTheRows) {
+    native::TableViewOptions o;
+    o.top = 100;
+    o.width = 768;
+    o.height = 500;
+    int taps = 0;
+    o.onRowRender = [&](Group& row, const native::TableRowInfo& info) {
+        auto control = Display::newRect(&row, 200, 50, 300, 100);
+        control->name = "control " + info.id;
+        control->isHitTestable = true;
+        control->addTouchListener([&taps](const TouchEvent& e) {
+            if (e.phase == TouchPhase::ended)
+                ++taps;
+            return e.phase == TouchPhase::began || e.phase == TouchPhase::ended;
+        });
+    };
+    auto table = native::newTableView(nullptr, o);
+    for (const char* id : {"a", "b", "c", "d"})
+        table->insertRow({id, 250});
+    // The first row's control lies at y 150 to 250 on the screen.
+    const std::uint64_t id = 90;
+    Display::touch(TouchPhase::began, 300, 200, id, Runtime::get().getTimer());
+    Runtime::get().advance(16);
+    Display::touch(TouchPhase::moved, 300, 180, id, Runtime::get().getTimer());
+    Runtime::get().advance(16);
+    Display::touch(TouchPhase::moved, 300, 80 + 50, id, Runtime::get().getTimer());
+    EXPECT_NEAR(table->getContentPosition(), -50, 0.5) << "the rows follow the finger up from its first move";
+    Display::touch(TouchPhase::moved, 300, 200, id, Runtime::get().getTimer());
+    Display::touch(TouchPhase::ended, 300, 200, id, Runtime::get().getTimer());
+    Runtime::get().advance(400);
+    EXPECT_NEAR(table->getContentPosition(), 0, 0.5)
+        << "back over the control, the rows are where they began";
+    EXPECT_EQ(taps, 0) << "the lift belongs to the drag";
+
+    // A plain tap on the control still reaches it.
+    Display::touch(TouchPhase::began, 300, 200, id + 1, Runtime::get().getTimer());
+    Display::touch(TouchPhase::ended, 300, 200, id + 1, Runtime::get().getTimer());
+    EXPECT_EQ(taps, 1);
+}
+
 } // namespace
 
 TEST_F(NativeTest, PageContentTitleTextAndLinks) {
