@@ -19,6 +19,7 @@ import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import StaleElementReferenceException, WebDriverException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions
 from selenium.webdriver.support.ui import WebDriverWait
@@ -66,12 +67,29 @@ def shot(driver, width, height, path):
     driver.save_screenshot(path)
 
 
+def gone(element):
+    """Whether the page that held element was replaced. While Chromium is
+    replacing it, it can answer that the node no longer belongs to the
+    document instead of calling the element stale; both mean it is gone."""
+    def replaced(_):
+        try:
+            element.is_enabled()
+            return False
+        except StaleElementReferenceException:
+            return True
+        except WebDriverException as e:
+            if "does not belong to the document" in str(e):
+                return True
+            raise
+    return replaced
+
+
 def send_file(driver, path):
     driver.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(path)
     form = driver.find_element(By.TAG_NAME, "form")
     driver.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
     # The phone answers with a page once it has the whole request.
-    WebDriverWait(driver, 120).until(expected_conditions.staleness_of(form))
+    WebDriverWait(driver, 120).until(gone(form))
 
 
 def refused(driver, shot_path):
