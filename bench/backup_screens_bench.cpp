@@ -207,6 +207,13 @@ void BM_RestoreThroughTheScreen(benchmark::State& state) {
         s->restore_pressed();
         bool done = a.pump_until([] { return !native::alerts().empty(); });
         native::answerAlert(2);
+        // A restore the user started ends with its success alert, and the
+        // calendar follows that alert's OK.
+        done = done && a.pump_until([] {
+            const auto shown = native::alerts();
+            return !shown.empty() && shown.front().buttons.size() == 1;
+        });
+        native::answerAlert(1);
         done = done && a.pump_until([] { return app::director().getCurrScene() == core::scenes::pelun; });
         state.SetIterationTime(seconds_since(start));
         if (!done) {
