@@ -123,22 +123,6 @@ bool left_sound(const std::string& path) {
     return noted == file_digest(path) + "\n";
 }
 
-void note_sound_diary_now() {
-    Store& s = store();
-    if (!s.db.is_open())
-        return;
-    const std::string path = s.db.path();
-    std::error_code ec;
-    fs::remove(sound_note_path(path), ec);
-    if (!sqlite3_get_autocommit(s.db.handle()) || check_database(s.db) != Soundness::Sound ||
-        has_companions(path))
-        return;
-    const std::string digest = file_digest(path);
-    if (!digest.empty() && !platform::write_file_at(sound_note_path(path), digest + "\n", 0600,
-                                                    platform::MissingFolders::refuse))
-        fs::remove(sound_note_path(path), ec);
-}
-
 std::string time_stamp_for_name() {
     std::time_t t = static_cast<std::time_t>(now_seconds());
     std::tm lt{};
@@ -207,7 +191,7 @@ void open_checked(Store& s, const std::string& path) {
         // The diary is checked in full when the process ends normally (the
         // store outlives the handler), so that the next start can skip the
         // check of a file left as it was.
-        static const bool noted_at_exit = std::atexit(note_sound_diary_now) == 0;
+        static const bool noted_at_exit = std::atexit(note_sound_diary) == 0;
         (void)noted_at_exit;
         const Soundness sound = check_database(s.db, left_sound(path) ? Check::schema_only : Check::full);
         if (sound == Soundness::Unknown &&
@@ -347,7 +331,19 @@ std::string database_path() {
 }
 
 void note_sound_diary() {
-    note_sound_diary_now();
+    Store& s = store();
+    if (!s.db.is_open())
+        return;
+    const std::string path = s.db.path();
+    std::error_code ec;
+    fs::remove(sound_note_path(path), ec);
+    if (!sqlite3_get_autocommit(s.db.handle()) || check_database(s.db) != Soundness::Sound ||
+        has_companions(path))
+        return;
+    const std::string digest = file_digest(path);
+    if (!digest.empty() && !platform::write_file_at(sound_note_path(path), digest + "\n", 0600,
+                                                    platform::MissingFolders::refuse))
+        fs::remove(sound_note_path(path), ec);
 }
 
 std::optional<DamagedDatabase> take_damaged_database_notice() {
